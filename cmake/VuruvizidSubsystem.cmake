@@ -1,0 +1,23 @@
+# vuruvizid_add_subsystem(NAME [LINKS targets...])
+#
+# Builds one subsystem folder as the static library `vuruvizid_<NAME>` from every
+# .cpp/.h below it. Sources are globbed so that a new type only needs a new
+# file pair; CONFIGURE_DEPENDS re-runs the glob when files appear or go.
+# Include paths are rooted at app/, so code includes "shared/model/StepResult.h".
+function(vuruvizid_add_subsystem name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources)
+    # A folder that has no types yet still gives its target, so dependants link.
+    add_library(vuruvizid_${name} INTERFACE)
+    target_include_directories(vuruvizid_${name} INTERFACE ${PROJECT_SOURCE_DIR}/app)
+    target_link_libraries(vuruvizid_${name} INTERFACE ${ARG_LINKS})
+    return()
+  endif()
+  add_library(vuruvizid_${name} STATIC ${sources})
+  target_include_directories(vuruvizid_${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
+  target_compile_options(vuruvizid_${name} PRIVATE -Wall -Wextra)
+  target_link_libraries(vuruvizid_${name} PUBLIC ${ARG_LINKS})
+  set_target_properties(vuruvizid_${name} PROPERTIES AUTOMOC ON)
+endfunction()

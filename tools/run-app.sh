@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and starts the application.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh
+cmake --preset default
+cmake --build --preset default --parallel "$(nproc)"
+
+app=build/default/app/shell/vuruvizid
+if [ ! -x "$app" ]; then
+  echo "The application itself is not built yet. What the build holds now:"
+  find build/default -maxdepth 4 -type f \( -name 'libvuruvizid_*.a' -o -name '*.so' -o -name '*.dylib' -o -name 'vuruvizid-*' \) \
+    -printf '  %P\n' | sort
+  exit 0
+fi
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting the application on a virtual display (xvfb-run)."
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$app" "$@"
+fi
+exec "$app" "$@"

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test and benchmark.
+# Idempotent: asks apt only for what is missing, and refreshes the package lists
+# only when something has to be installed. Run as root on Debian 12.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
+  # application: Qt 6.4 and friends
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-5compat-dev qml6-module-qt5compat-graphicaleffects qt6-svg-dev libqt6svg6
+  qt6-multimedia-dev qml6-module-qtmultimedia
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qtquick-window
+  qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qttest
+  qml6-module-qtqml qml6-module-qtqml-models
+  qcoro-qt6-dev nlohmann-json3-dev libssl-dev libsecret-1-dev libsystemd-dev
+  libcurl4-openssl-dev fonts-inter
+  # libkwvc
+  libevent-dev libjansson-dev zlib1g-dev libhttp-parser-dev
+  # tests
+  googletest libgtest-dev libgmock-dev libbenchmark-dev python3
+  xvfb xauth libgl1-mesa-dri dbus dbus-bin dbus-x11 gnome-keyring util-linux
+  # benchmarks' peers
+  hyperfine fdupes jdupes rmlint curl
+)
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup.sh: run as root (it installs Debian packages)" >&2
+  exit 1
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup.sh: every package is installed"
+  exit 0
+fi
+
+echo "setup.sh: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
