@@ -1,0 +1,145 @@
+#include "shared/logging/AppLogger.h"
+
+#include <QMetaType>
+#include <QStringList>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+
+// Box drawing: the dump's rules must line up in a fixed-width log viewer.
+constexpr char16_t verticalBar = u'\u2502';
+constexpr char16_t topLeft = u'\u250C';
+constexpr char16_t horizontal = u'\u2500';
+constexpr char16_t bottomLeft = u'\u2514';
+constexpr int minimumRuleLength = 30;
+constexpr int ruleLengthBeyondKeys = 20;
+
+// Keys are padded by user-perceived characters, so an emoji counts once.
+int characterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString describeElement(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return QLatin1Char('"') + value.toString() + QLatin1Char('"');
+    return AppLogger::describe(value);
+}
+
+} // namespace
+
+AppLogger::AppLogger(const QString& category)
+    : m_logger(UnifiedLogger::forBundle(category))
+    , m_category(category)
+{
+}
+
+void AppLogger::info(const QString& message) const
+{
+    write(message, LogType::info, QStringLiteral("ℹ️"));
+}
+
+void AppLogger::notice(const QString& message) const
+{
+    write(message, LogType::standard, QStringLiteral("📌"));
+}
+
+void AppLogger::success(const QString& message) const
+{
+    write(message, LogType::standard, QStringLiteral("✅"));
+}
+
+void AppLogger::error(const QString& message) const
+{
+    write(message, LogType::error, QStringLiteral("❌"));
+}
+
+void AppLogger::warning(const QString& message) const
+{
+    write(message, LogType::error, QStringLiteral("⚠️"));
+}
+
+void AppLogger::debug(const QString& message) const
+{
+    write(message, LogType::debug, QStringLiteral("🐞"));
+}
+
+void AppLogger::critical(const QString& message) const
+{
+    write(message, LogType::fault, QStringLiteral("🔥"));
+}
+
+void AppLogger::dump(const QString& title, const DumpFields& fields) const
+{
+    const QString block = dumpBlock(title, fields);
+    if (!m_logger.isEnabled(LogType::info))
+        return;
+    m_logger.log(LogType::info, QStringLiteral("📦 [%1]\n%2").arg(m_category, block));
+}
+
+void AppLogger::write(const QString& message, LogType type, const QString& prefix) const
+{
+    if (!m_logger.isEnabled(type))
+        return;
+    m_logger.log(type, prefix + QStringLiteral(" [") + m_category + QStringLiteral("] ") + message);
+}
+
+QString AppLogger::dumpBlock(const QString& title, const DumpFields& fields)
+{
+    int width = 0;
+    for (const auto& [key, value] : fields)
+        width = std::max(width, characterCount(key));
+
+    QStringList lines;
+    for (const auto& [key, value] : fields) {
+        const QString padding(width - characterCount(key), QLatin1Char(' '));
+        lines.append(QChar(verticalBar) + QStringLiteral(" ") + key + padding + QStringLiteral(" : ")
+                     + describe(value));
+    }
+    const int ruleLength = std::max(width + ruleLengthBeyondKeys, minimumRuleLength);
+    return QChar(topLeft) + QString(2, QChar(horizontal)) + QStringLiteral(" ") + title + QLatin1Char('\n')
+        + lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + QChar(bottomLeft)
+        + QString(ruleLength, QChar(horizontal));
+}
+
+QString AppLogger::describe(const QVariant& value)
+{
+    if (!value.isValid() || value.typeId() == QMetaType::Nullptr)
+        return QStringLiteral("nil");
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        QString text = QString::number(number, 'g', 15);
+        // Floating values read as such ("1.0"), not as integers.
+        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')))
+            text += QStringLiteral(".0");
+        return text;
+    }
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        QStringList elements;
+        for (const QVariant& element : value.toList())
+            elements.append(describeElement(element));
+        return QLatin1Char('[') + elements.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case QMetaType::QVariantMap: {
+        QStringList entries;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            entries.append(QLatin1Char('"') + it.key() + QStringLiteral("\": ") + describeElement(it.value()));
+        return entries.isEmpty() ? QStringLiteral("[:]") : QLatin1Char('[') + entries.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    default:
+        return value.toString();
+    }
+}
