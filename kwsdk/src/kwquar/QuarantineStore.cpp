@@ -1,0 +1,419 @@
+#include "QuarantineStore.h"
+
+#include "kwsdk/KwSdk.h"
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace kwsdk {
+
+namespace {
+
+constexpr size_t chunkBytes = 1 << 20;
+constexpr size_t maxMetadataBytes = 64 * 1024;
+constexpr int metadataFormat = 1;
+
+std::string dataName(const std::string& id) { return id + ".data"; }
+std::string metadataName(const std::string& id) { return id + ".json"; }
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+// AES-256-CTR is its own inverse, so one routine both hides and recovers.
+CipherContext makeCipher(const std::string& key)
+{
+    CipherContext context(EVP_CIPHER_CTX_new());
+    if (!context || key.size() != 48
+        || EVP_EncryptInit_ex(context.get(), EVP_aes_256_ctr(), nullptr,
+                              reinterpret_cast<const unsigned char*>(key.data()),
+                              reinterpret_cast<const unsigned char*>(key.data()) + 32)
+            != 1)
+        return nullptr;
+    return context;
+}
+
+bool transform(EVP_CIPHER_CTX* context, const char* in, size_t size, std::vector<char>& out)
+{
+    out.resize(size + 32);
+    int written = 0;
+    if (EVP_EncryptUpdate(context, reinterpret_cast<unsigned char*>(out.data()), &written,
+                          reinterpret_cast<const unsigned char*>(in), static_cast<int>(size))
+        != 1)
+        return false;
+    out.resize(static_cast<size_t>(written));
+    return true;
+}
+
+std::string encodeItem(const QuarantineItem& item)
+{
+    nlohmann::json json = {
+        {"format", metadataFormat},
+        {"id", item.id},
+        {"originalPath", item.originalPath},
+        {"threatName", item.threatName ? nlohmann::json(*item.threatName) : nlohmann::json(nullptr)},
+        {"scanStatus", item.scanStatus},
+        {"mode", item.mode},
+        {"quarantineTime", item.quarantineTime},
+        {"sha256", toHex(item.sha256)},
+        {"fileSize", item.fileSize},
+        {"key", toHex(reinterpret_cast<const uint8_t*>(item.key.data()), item.key.size())},
+    };
+    return json.dump(2) + "\n";
+}
+
+bool decodeItem(const std::string& text, QuarantineItem& item)
+{
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_object() || json.value("format", 0) != metadataFormat)
+        return false;
+    try {
+        item.id = json.at("id").get<std::string>();
+        item.originalPath = json.at("originalPath").get<std::string>();
+        const auto& threat = json.at("threatName");
+        item.threatName = threat.is_null() ? std::nullopt : std::optional(threat.get<std::string>());
+        item.scanStatus = json.at("scanStatus").get<int32_t>();
+        item.mode = json.at("mode").get<uint32_t>() & 0777;
+        item.quarantineTime = json.at("quarantineTime").get<int64_t>();
+        item.fileSize = json.at("fileSize").get<uint64_t>();
+        std::string digest;
+        if (!fromHex(json.at("sha256").get<std::string>(), digest) || digest.size() != 32
+            || !fromHex(json.at("key").get<std::string>(), item.key) || item.key.size() != 48)
+            return false;
+        std::memcpy(item.sha256.data(), digest.data(), 32);
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+    return QuarantineStore::isValidId(item.id) && !item.originalPath.empty() && item.originalPath[0] == '/';
+}
+
+// The folder that holds `path`, opened component by component from the root
+// without following a single symbolic link; missing folders are created.
+UniqueFd openFolderWithoutLinks(const std::string& folder, int& error)
+{
+    error = 0;
+    UniqueFd current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    size_t start = 1;
+    while (current.valid() && start < folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos)
+            end = folder.size();
+        const std::string component = folder.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            error = EINVAL;
+            return UniqueFd();
+        }
+        int next = ::openat(current.get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(current.get(), component.c_str(), 0755) != 0 && errno != EEXIST) {
+                error = errno;
+                return UniqueFd();
+            }
+            next = ::openat(current.get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0)
+            error = errno;
+        current.reset(next);
+    }
+    return current;
+}
+
+// Where the file really is: the real folder (links in it resolved once, now)
+// and the file's own name, so that a restore later needs to follow nothing.
+std::string canonicalPath(const std::string& path)
+{
+    const auto parts = splitPath(path);
+    char resolved[PATH_MAX];
+    if (!::realpath(parts.folder.c_str(), resolved))
+        return path;
+    std::string folder = resolved;
+    return folder == "/" ? "/" + parts.name : folder + "/" + parts.name;
+}
+
+const QuarantineHandleOps handleOps = {
+    [](void* handle, int fd, const char* originalPath, const char* threatName, int32_t scanStatus, int64_t maxFileSize,
+       char* idOut) -> int32_t {
+        if (!handle || !originalPath || !idOut)
+            return KW_E_INVALID_ARG;
+        std::string id;
+        const int32_t result = static_cast<QuarantineStore*>(handle)->store(fd, originalPath, threatName, scanStatus,
+                                                                          maxFileSize, id);
+        if (result == KW_OK)
+            std::memcpy(idOut, id.c_str(), id.size() + 1);
+        return result;
+    },
+    [](void* handle, const char* quarId) -> int32_t {
+        if (!handle || !quarId)
+            return KW_E_INVALID_ARG;
+        return static_cast<QuarantineStore*>(handle)->discard(quarId);
+    },
+};
+
+} // namespace
+
+QuarantineStore::QuarantineStore()
+    : header{quarantineHandleMagic, &handleOps}
+{
+}
+
+bool QuarantineStore::isValidId(const std::string& id)
+{
+    return id.size() == 32
+        && std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+int32_t QuarantineStore::setFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return KW_E_INVALID_ARG;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return KW_E_IO;
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
+        return KW_E_IO;
+    std::lock_guard lock(m_mutex);
+    m_folder = std::move(fd);
+    return KW_OK;
+}
+
+int32_t QuarantineStore::store(int fd, const std::string& originalPath, const char* threatName, int32_t scanStatus,
+                               int64_t maxFileSize, std::string& id)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return KW_E_NOT_REGULAR;
+    std::lock_guard lock(m_mutex);
+    if (!m_folder.valid())
+        return KW_E_NOT_INITIALIZED;
+    for (const int64_t limit : {maxFileSize, m_maxFileSize}) {
+        if (limit >= 0 && status.st_size > limit)
+            return KW_E_TOO_LARGE;
+    }
+
+    QuarantineItem item;
+    uint8_t random[16];
+    item.key.resize(48);
+    if (!randomBytes(random, sizeof random) || !randomBytes(item.key.data(), item.key.size()))
+        return KW_E_IO;
+    item.id = toHex(random, sizeof random);
+    item.originalPath = canonicalPath(originalPath);
+    if (threatName)
+        item.threatName = threatName;
+    item.scanStatus = scanStatus;
+    item.mode = status.st_mode & 0777;
+    item.quarantineTime = static_cast<int64_t>(std::time(nullptr));
+
+    auto cipher = makeCipher(item.key);
+    UniqueFd data(::openat(m_folder.get(), dataName(item.id).c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!cipher || !data.valid())
+        return KW_E_IO;
+    const auto fail = [&](int32_t result) {
+        ::unlinkat(m_folder.get(), dataName(item.id).c_str(), 0);
+        return result;
+    };
+    Sha256 hash;
+    std::vector<char> plain(chunkBytes), hidden;
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t count = ::pread(fd, plain.data(), plain.size(), offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return fail(KW_E_IO);
+        if (count == 0)
+            break;
+        hash.update(plain.data(), static_cast<size_t>(count));
+        if (!transform(cipher.get(), plain.data(), static_cast<size_t>(count), hidden)
+            || !writeAll(data.get(), hidden.data(), hidden.size()))
+            return fail(KW_E_IO);
+        offset += count;
+    }
+    item.fileSize = static_cast<uint64_t>(offset);
+    item.sha256 = hash.finish();
+    if (::fsync(data.get()) != 0)
+        return fail(KW_E_IO);
+    if (!writeFileAtomically(m_folder.get(), metadataName(item.id), encodeItem(item), 0600))
+        return fail(KW_E_IO);
+    id = item.id;
+    return KW_OK;
+}
+
+int32_t QuarantineStore::discard(const std::string& id)
+{
+    if (!isValidId(id))
+        return KW_E_INVALID_ARG;
+    std::lock_guard lock(m_mutex);
+    return removeLocked(id);
+}
+
+int32_t QuarantineStore::readItem(const std::string& id, QuarantineItem& item)
+{
+    UniqueFd fd(::openat(m_folder.get(), metadataName(id).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return errno == ENOENT ? KW_E_NOT_FOUND : KW_E_IO;
+    std::string text;
+    if (!readAll(fd.get(), text, maxMetadataBytes) || !decodeItem(text, item) || item.id != id)
+        return KW_E_INTEGRITY;
+    return KW_OK;
+}
+
+int32_t QuarantineStore::list(std::vector<QuarantineItem>& items)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_folder.valid())
+        return KW_E_NOT_INITIALIZED;
+    const int listingFd = ::openat(m_folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+    if (!folder) {
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return KW_E_IO;
+    }
+    items.clear();
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() != 37 || name.compare(32, 5, ".json") != 0)
+            continue;
+        QuarantineItem item;
+        // An item whose metadata is damaged is left out rather than failing the list.
+        if (isValidId(name.substr(0, 32)) && readItem(name.substr(0, 32), item) == KW_OK)
+            items.push_back(std::move(item));
+    }
+    ::closedir(folder);
+    std::sort(items.begin(), items.end(), [](const QuarantineItem& a, const QuarantineItem& b) {
+        return a.quarantineTime != b.quarantineTime ? a.quarantineTime < b.quarantineTime : a.id < b.id;
+    });
+    return KW_OK;
+}
+
+int32_t QuarantineStore::get(const std::string& id, QuarantineItem& item)
+{
+    if (!isValidId(id))
+        return KW_E_INVALID_ARG;
+    std::lock_guard lock(m_mutex);
+    if (!m_folder.valid())
+        return KW_E_NOT_INITIALIZED;
+    return readItem(id, item);
+}
+
+int32_t QuarantineStore::removeLocked(const std::string& id)
+{
+    if (!m_folder.valid())
+        return KW_E_NOT_INITIALIZED;
+    // Metadata first: the item disappears at once, and a leftover data file
+    // without metadata is never listed.
+    if (::unlinkat(m_folder.get(), metadataName(id).c_str(), 0) != 0)
+        return errno == ENOENT ? KW_E_NOT_FOUND : KW_E_IO;
+    ::unlinkat(m_folder.get(), dataName(id).c_str(), 0);
+    return KW_OK;
+}
+
+int32_t QuarantineStore::remove(const std::string& id)
+{
+    if (!isValidId(id))
+        return KW_E_INVALID_ARG;
+    std::lock_guard lock(m_mutex);
+    return removeLocked(id);
+}
+
+int32_t QuarantineStore::restore(const std::string& id, const std::string& targetPath)
+{
+    if (!isValidId(id))
+        return KW_E_INVALID_ARG;
+    std::lock_guard lock(m_mutex);
+    if (!m_folder.valid())
+        return KW_E_NOT_INITIALIZED;
+    QuarantineItem item;
+    if (const int32_t result = readItem(id, item); result != KW_OK)
+        return result;
+    const std::string target = targetPath.empty() ? item.originalPath : targetPath;
+    const auto parts = splitPath(target);
+    if (target[0] != '/' || !isPlainName(parts.name))
+        return KW_E_INVALID_ARG;
+    int folderError = 0;
+    UniqueFd folder = openFolderWithoutLinks(parts.folder, folderError);
+    if (!folder.valid())
+        return folderError == ELOOP || folderError == ENOTDIR ? KW_E_LINK_REFUSED : KW_E_IO;
+    struct stat existing {};
+    if (::fstatat(folder.get(), parts.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return KW_E_EXISTS;
+
+    UniqueFd data(::openat(m_folder.get(), dataName(id).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    auto cipher = makeCipher(item.key);
+    if (!data.valid() || !cipher)
+        return KW_E_IO;
+    uint8_t random[6];
+    if (!randomBytes(random, sizeof random))
+        return KW_E_IO;
+    const std::string temporary = "." + parts.name.substr(0, 200) + ".kwrestore-" + toHex(random, sizeof random);
+    UniqueFd out(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid())
+        return KW_E_IO;
+    const auto fail = [&](int32_t result) {
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        return result;
+    };
+    Sha256 hash;
+    std::vector<char> hidden(chunkBytes), plain;
+    uint64_t total = 0;
+    for (;;) {
+        const ssize_t count = ::read(data.get(), hidden.data(), hidden.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return fail(KW_E_IO);
+        if (count == 0)
+            break;
+        if (!transform(cipher.get(), hidden.data(), static_cast<size_t>(count), plain)
+            || !writeAll(out.get(), plain.data(), plain.size()))
+            return fail(KW_E_IO);
+        hash.update(plain.data(), plain.size());
+        total += plain.size();
+    }
+    if (total != item.fileSize || hash.finish() != item.sha256)
+        return fail(KW_E_INTEGRITY);
+    if (::fchmod(out.get(), item.mode) != 0 || ::fsync(out.get()) != 0)
+        return fail(KW_E_IO);
+    out.reset();
+    // RENAME_NOREPLACE: whatever appeared at the target meanwhile is kept.
+    if (::renameat2(folder.get(), temporary.c_str(), folder.get(), parts.name.c_str(), RENAME_NOREPLACE) != 0)
+        return fail(errno == EEXIST ? KW_E_EXISTS : KW_E_IO);
+    removeLocked(id);
+    return KW_OK;
+}
+
+int32_t QuarantineStore::removeAll()
+{
+    std::vector<QuarantineItem> items;
+    if (const int32_t result = list(items); result != KW_OK)
+        return result;
+    std::lock_guard lock(m_mutex);
+    int32_t outcome = KW_OK;
+    for (const auto& item : items) {
+        if (removeLocked(item.id) != KW_OK)
+            outcome = KW_E_IO;
+    }
+    return outcome;
+}
+
+} // namespace kwsdk

@@ -1,0 +1,222 @@
+// The quarantine library through dlopen: items come in through the engine's
+// quarantine action, then are listed, restored and deleted.
+
+#include "KwSdkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+using namespace kwsdktest;
+
+namespace {
+
+struct Item {
+    std::string id;
+    std::string path;
+    std::optional<std::string> threatName;
+    int32_t status;
+    int64_t time;
+    uint64_t size;
+};
+
+class QuarantineTest : public ::testing::Test {
+protected:
+    Library scan{"libkwscan.dylib"};
+    Library quar{"libkwquar.dylib"};
+    TemporaryFolder folder;
+    std::string store = folder.file("quarantine");
+    KwQuarantine* handle = nullptr;
+
+    void SetUp() override
+    {
+        const KwQuarCreateParams params{12, 0, 0};
+        ASSERT_EQ(quar.get<QuarCreateEx_t>("QuarCreateEx")(&handle, &params), KW_OK);
+        ASSERT_EQ(quar.get<QuarSetStringOption_t>("QuarSetStringOption")(handle, KW_QUAR_OPT_FOLDER, store.c_str()),
+                  KW_OK);
+        fs::create_directories(folder.file("definitions"));
+        fs::copy_file(shippedFeedDir() + "/testset.kwdb", folder.file("definitions/testset.kwdb"));
+        KwInitializeParams params2{};
+        params2.nStructSize = 160;
+        params2.pQuarHandle = handle;
+        params2.quarMaxFileSize = -1;
+        char error[KW_ERROR_BUFFER_SIZE] = {};
+        ASSERT_EQ(scan.get<ThreatScanner_InitializeEx_t>("ThreatScanner_InitializeEx")(
+                      folder.file("definitions").c_str(), error, &params2),
+                  KW_OK)
+            << error;
+    }
+
+    void TearDown() override
+    {
+        scan.get<ThreatScanner_Uninitialize_t>("ThreatScanner_Uninitialize")();
+        quar.get<QuarDelete_t>("QuarDelete")(handle);
+    }
+
+    // Scans `path` and answers its detection with a quarantine move.
+    void quarantine(const std::string& path)
+    {
+        KwScannerInstance* instance = nullptr;
+        ASSERT_EQ(scan.get<ThreatScanner_CreateInstance_t>("ThreatScanner_CreateInstance")(&instance), KW_OK);
+        int32_t outcome = -1;
+        auto callback = [](const KwScanObjectRecord* record, int32_t* action, void* context) {
+            if (record->nStatus == KW_STATUS_INFECTED)
+                *action = KW_ACTION_QUARANTINE_MOVE;
+            else
+                *static_cast<int32_t*>(context) = record->nStatus;
+        };
+        scan.get<ThreatScanner_SetScanCallback2_t>("ThreatScanner_SetScanCallback2")(instance, callback, &outcome);
+        EXPECT_EQ(scan.get<ThreatScanner_ScanPath_t>("ThreatScanner_ScanPath")(instance, 0, path.c_str(), nullptr),
+                  KW_OK);
+        scan.get<ThreatScanner_DestroyInstance_t>("ThreatScanner_DestroyInstance")(instance);
+        EXPECT_EQ(outcome, KW_STATUS_MOVED);
+    }
+
+    std::vector<Item> list()
+    {
+        KwQuarEnum* enumeration = nullptr;
+        EXPECT_EQ(quar.get<QuarEnumCreate_t>("QuarEnumCreate")(handle, &enumeration), KW_OK);
+        std::vector<Item> items;
+        QuarEnumItem* item = nullptr;
+        while (quar.get<QuarEnumNext_t>("QuarEnumNext")(enumeration, &item) == KW_OK) {
+            items.push_back({item->szQuarId, item->szOriginalPath,
+                             item->szThreatName ? std::optional<std::string>(item->szThreatName) : std::nullopt,
+                             item->nScanStatus, item->tQuarantineTime, item->nFileSize});
+            quar.get<QuarReleaseData_t>("QuarReleaseData")(handle, item);
+        }
+        quar.get<QuarEnumDelete_t>("QuarEnumDelete")(handle, enumeration);
+        return items;
+    }
+
+    int32_t act(const std::string& id, const std::string& path, int32_t mode)
+    {
+        return quar.get<QuarRestoreFile_t>("QuarRestoreFile")(handle, id.c_str(), path.c_str(), mode, 0);
+    }
+};
+
+TEST_F(QuarantineTest, QuarantinesListsAndRestoresAFile)
+{
+    const std::string path = folder.file("downloads/tool");
+    writeFile(path, standardTestFile(), 0750);
+    const auto before = std::time(nullptr);
+    quarantine(path);
+    EXPECT_FALSE(fs::exists(path));
+
+    const auto items = list();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].id.size(), 32u);
+    EXPECT_EQ(items[0].path, fs::canonical(folder.path()).string() + "/downloads/tool");
+    EXPECT_EQ(items[0].threatName, "Test.File.AntivirusStandard");
+    EXPECT_EQ(items[0].status, KW_STATUS_INFECTED);
+    EXPECT_EQ(items[0].size, standardTestFile().size());
+    EXPECT_GE(items[0].time, before);
+
+    EXPECT_EQ(act(items[0].id, items[0].path, KW_QUAR_MODE_RESTORE), KW_OK);
+    EXPECT_EQ(readFile(path), standardTestFile());
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0750u);
+    EXPECT_TRUE(list().empty());
+}
+
+TEST_F(QuarantineTest, StoredCopiesNeitherRunNorMatchAgain)
+{
+    writeFile(folder.file("a"), standardTestFile(), 0755);
+    quarantine(folder.file("a"));
+
+    KwScannerInstance* instance = nullptr;
+    ASSERT_EQ(scan.get<ThreatScanner_CreateInstance_t>("ThreatScanner_CreateInstance")(&instance), KW_OK);
+    int detections = 0;
+    scan.get<ThreatScanner_SetScanCallback2_t>("ThreatScanner_SetScanCallback2")(
+        instance, [](const KwScanObjectRecord*, int32_t*, void* count) { ++*static_cast<int*>(count); }, &detections);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(store)) {
+        ++files;
+        EXPECT_EQ(readFile(entry.path()).find(standardTestFile()), std::string::npos);
+        struct stat status {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0111, 0u) << entry.path();
+        scan.get<ThreatScanner_ScanPath_t>("ThreatScanner_ScanPath")(instance, 0, entry.path().c_str(), nullptr);
+    }
+    scan.get<ThreatScanner_DestroyInstance_t>("ThreatScanner_DestroyInstance")(instance);
+    EXPECT_EQ(files, 2); // the content and its metadata; no temporary file is left
+    EXPECT_EQ(detections, 0);
+}
+
+TEST_F(QuarantineTest, RestoreNeverOverwritesNorFollowsALink)
+{
+    const std::string path = folder.file("place/file");
+    writeFile(path, standardTestFile());
+    quarantine(path);
+    const std::string id = list().at(0).id;
+
+    writeFile(path, "newer file");
+    EXPECT_EQ(act(id, path, KW_QUAR_MODE_RESTORE), KW_E_EXISTS);
+    EXPECT_EQ(readFile(path), "newer file");
+
+    fs::remove(path);
+    fs::create_symlink(folder.file("elsewhere"), path);
+    EXPECT_EQ(act(id, path, KW_QUAR_MODE_RESTORE), KW_E_EXISTS);
+    EXPECT_FALSE(fs::exists(folder.file("elsewhere")));
+
+    fs::create_directories(folder.file("real-folder"));
+    fs::create_directory_symlink(folder.file("real-folder"), folder.file("linked-folder"));
+    EXPECT_EQ(act(id, folder.file("linked-folder/file"), KW_QUAR_MODE_RESTORE), KW_E_LINK_REFUSED);
+    EXPECT_TRUE(fs::is_empty(folder.file("real-folder")));
+
+    // Every refusal kept the item; a missing folder is made again.
+    EXPECT_EQ(list().size(), 1u);
+    EXPECT_EQ(act(id, folder.file("gone/again/file"), KW_QUAR_MODE_RESTORE), KW_OK);
+    EXPECT_EQ(readFile(folder.file("gone/again/file")), standardTestFile());
+}
+
+TEST_F(QuarantineTest, IdsAreCheckedBeforeTheyBecomePaths)
+{
+    writeFile(folder.file("victim.json"), "{}");
+    for (const std::string id : {"", "../victim", "ABCDEF0123456789ABCDEF0123456789", "0123456789abcdef",
+                                 "0123456789abcdef0123456789abcdeg", "0123456789abcdef0123456789abcdef/"}) {
+        EXPECT_EQ(act(id, folder.file("x"), KW_QUAR_MODE_DELETE), KW_E_INVALID_ARG) << id;
+        EXPECT_EQ(act(id, folder.file("x"), KW_QUAR_MODE_RESTORE), KW_E_INVALID_ARG) << id;
+    }
+    EXPECT_EQ(act("0123456789abcdef0123456789abcdef", "", KW_QUAR_MODE_DELETE), KW_E_NOT_FOUND);
+    EXPECT_TRUE(fs::exists(folder.file("victim.json")));
+}
+
+TEST_F(QuarantineTest, DeleteRemovesTheItemAndDamagedMetadataIsLeftOut)
+{
+    writeFile(folder.file("one"), standardTestFile());
+    writeFile(folder.file("two"), standardTestFile());
+    quarantine(folder.file("one"));
+    quarantine(folder.file("two"));
+    auto items = list();
+    ASSERT_EQ(items.size(), 2u);
+
+    EXPECT_EQ(act(items[0].id, "", KW_QUAR_MODE_DELETE), KW_OK);
+    EXPECT_EQ(act(items[0].id, "", KW_QUAR_MODE_DELETE), KW_E_NOT_FOUND);
+    EXPECT_EQ(act(items[1].id, "", 3), KW_E_UNSUPPORTED);
+    ASSERT_EQ(list().size(), 1u);
+
+    writeFile(store + "/" + items[1].id + ".json", "{ not json");
+    EXPECT_TRUE(list().empty());
+    EXPECT_EQ(act(items[1].id, items[1].path, KW_QUAR_MODE_RESTORE), KW_E_INTEGRITY);
+    EXPECT_FALSE(fs::exists(items[1].path));
+}
+
+TEST_F(QuarantineTest, GetDataAndDeleteAll)
+{
+    writeFile(folder.file("one"), standardTestFile());
+    quarantine(folder.file("one"));
+    const auto id = list().at(0).id;
+    QuarEnumItem* item = nullptr;
+    ASSERT_EQ(quar.get<QuarGetData_t>("QuarGetData")(handle, id.c_str(), &item), KW_OK);
+    EXPECT_EQ(std::string(item->szQuarId), id);
+    quar.get<QuarReleaseData_t>("QuarReleaseData")(handle, item);
+    EXPECT_EQ(quar.get<QuarDeleteAllItems_t>("QuarDeleteAllItems")(handle), KW_OK);
+    EXPECT_TRUE(list().empty());
+    EXPECT_TRUE(fs::is_empty(store));
+}
+
+} // namespace

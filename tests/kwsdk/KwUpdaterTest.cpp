@@ -1,0 +1,246 @@
+// The definitions updater through dlopen, fed from a folder (file://) and
+// from a local HTTPS server whose test CA is made for the run.
+
+#include "KwSdkTestSupport.h"
+#include "TestFeedServer.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/sha.h>
+
+#include <algorithm>
+
+using namespace kwsdktest;
+
+namespace {
+
+struct Event {
+    int32_t code;
+    std::string text;
+    int64_t value = 0;
+};
+
+std::string sha256Hex(const std::string& data)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : digest) {
+        hex.push_back(digits[byte >> 4]);
+        hex.push_back(digits[byte & 15]);
+    }
+    return hex;
+}
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    Library library{"libkwupdatesdk.dylib"};
+    TemporaryFolder folder;
+    std::string definitions = folder.file("app/definitions");
+    std::vector<Event> events;
+
+    void SetUp() override { fs::create_directories(definitions); }
+
+    static int32_t callback(int32_t code, void* data, void* context)
+    {
+        Event event{code, {}};
+        if (data && (code == KW_UPD_EVT_FILE_BEGIN || code == KW_UPD_EVT_INVALID_FILE))
+            event.text = static_cast<const char*>(data);
+        else if (data && (code == KW_UPD_EVT_FILES_TO_INSTALL || code == KW_UPD_EVT_VERSION))
+            event.value = *static_cast<int32_t*>(data);
+        else if (data)
+            event.value = *static_cast<int64_t*>(data);
+        static_cast<UpdaterTest*>(context)->events.push_back(event);
+        return 0;
+    }
+
+    // One update run like the application's; returns PerformUpdate's result
+    // and, when files arrived, PerformInstall's through `installResult`.
+    int32_t update(const std::string& server, const std::string& caFile = {}, int32_t* installResult = nullptr)
+    {
+        events.clear();
+        auto updater = library.get<KWUpdSdkCreate_t>("KWUpdSdkCreate")();
+        auto setOption = library.get<KWUpdSdkSetOption_t>("KWUpdSdkSetOption");
+        EXPECT_EQ(setOption(updater, KW_UPD_SERVER, server.c_str()), KW_OK);
+        EXPECT_EQ(setOption(updater, KW_UPD_LOCAL_PATH, definitions.c_str()), KW_OK);
+        EXPECT_EQ(setOption(updater, KW_UPD_CALLBACK, reinterpret_cast<const void*>(&callback)), KW_OK);
+        EXPECT_EQ(setOption(updater, KW_UPD_CALLBACK_CTX, this), KW_OK);
+        if (!caFile.empty())
+            EXPECT_EQ(setOption(updater, KW_UPD_CA_INFO, caFile.c_str()), KW_OK);
+        const int32_t result = library.get<KWUpdSdkPerformUpdate_t>("KWUpdSdkPerformUpdate")(updater);
+        const int64_t toInstall = filesToInstall();
+        if (result == KW_OK && toInstall > 0) {
+            const int32_t installed = library.get<KWUpdSdkPerformInstall_t>("KWUpdSdkPerformInstall")(updater);
+            if (installResult)
+                *installResult = installed;
+            EXPECT_EQ(installed, KW_OK);
+        }
+        library.get<KWUpdSdkDestroy_t>("KWUpdSdkDestroy")(updater);
+        return result;
+    }
+
+    int64_t filesToInstall() const
+    {
+        for (const auto& event : events) {
+            if (event.code == KW_UPD_EVT_FILES_TO_INSTALL)
+                return event.value;
+        }
+        return 0;
+    }
+
+    bool sawEvent(int32_t code) const
+    {
+        return std::any_of(events.begin(), events.end(), [&](const Event& event) { return event.code == code; });
+    }
+
+    // Nothing but the definitions folder may be left beside it.
+    void expectNoStagingLeft() const
+    {
+        for (const auto& entry : fs::directory_iterator(folder.file("app")))
+            EXPECT_EQ(entry.path().filename(), "definitions");
+    }
+
+    std::string makeFeed(const std::string& name, const std::map<std::string, std::string>& files,
+                         const std::map<std::string, std::string>& publishedDigests = {})
+    {
+        const std::string feed = folder.file(name);
+        std::string entries;
+        for (const auto& [file, contents] : files) {
+            writeFile(feed + "/" + file, contents);
+            const auto digest = publishedDigests.count(file) ? publishedDigests.at(file) : sha256Hex(contents);
+            entries += std::string(entries.empty() ? "" : ",") + "{\"name\":\"" + file
+                + "\",\"size\":" + std::to_string(contents.size()) + ",\"sha256\":\"" + digest + "\"}";
+        }
+        writeFile(feed + "/manifest.json", "{\"format\":1,\"version\":7,\"files\":[" + entries + "]}");
+        return feed;
+    }
+};
+
+TEST_F(UpdaterTest, InstallsTheShippedFeedFromAFolderThenFindsNothingNew)
+{
+    ASSERT_EQ(update("file://" + shippedFeedDir()), KW_OK);
+    std::vector<int32_t> codes;
+    for (const auto& event : events) {
+        if (event.code != KW_UPD_EVT_PROGRESS)
+            codes.push_back(event.code);
+    }
+    EXPECT_EQ(codes, (std::vector<int32_t>{KW_UPD_EVT_STARTED, KW_UPD_EVT_VERSION, KW_UPD_EVT_TOTAL_SIZE,
+                                           KW_UPD_EVT_FILE_BEGIN, KW_UPD_EVT_FILE_DONE, KW_UPD_EVT_FILES_TO_INSTALL,
+                                           KW_UPD_EVT_DONE}));
+    EXPECT_EQ(events[3].text, "testset.kwdb");
+    EXPECT_EQ(filesToInstall(), 1);
+    EXPECT_EQ(readFile(definitions + "/testset.kwdb"), readFile(shippedFeedDir() + "/testset.kwdb"));
+    expectNoStagingLeft();
+
+    ASSERT_EQ(update("file://" + shippedFeedDir()), KW_OK);
+    EXPECT_TRUE(sawEvent(KW_UPD_EVT_NO_UPDATE));
+    EXPECT_FALSE(sawEvent(KW_UPD_EVT_FILES_TO_INSTALL));
+}
+
+TEST_F(UpdaterTest, ReplacesChangedFilesAndRetiresOnesNoLongerPublished)
+{
+    writeFile(definitions + "/old.kwdb", "pattern 1 infected none 41424344 Old\n");
+    writeFile(definitions + "/keep.kwdb", "pattern 1 infected none 45464748 Keep\n");
+    writeFile(definitions + "/notes.txt", "not a definitions file");
+    const auto feed = makeFeed("feed", {{"keep.kwdb", "pattern 1 infected none 45464748 Keep\n"},
+                                        {"new.kwdb", "pattern 1 infected none 494a4b4c New\n"}});
+    ASSERT_EQ(update("file://" + feed), KW_OK);
+    EXPECT_EQ(filesToInstall(), 2); // one download, one retirement
+    EXPECT_TRUE(fs::exists(definitions + "/new.kwdb"));
+    EXPECT_FALSE(fs::exists(definitions + "/old.kwdb"));
+    EXPECT_TRUE(fs::exists(definitions + "/keep.kwdb"));
+    EXPECT_TRUE(fs::exists(definitions + "/notes.txt"));
+}
+
+TEST_F(UpdaterTest, RejectsTamperedOrUnsafeFeedsAndChangesNothing)
+{
+    writeFile(definitions + "/current.kwdb", "pattern 1 infected none 41424344 Current\n");
+    const std::string wrongDigest(64, '0');
+    struct Case {
+        std::string feed;
+        int32_t result;
+        int32_t event;
+    };
+    const std::vector<Case> cases = {
+        {makeFeed("tampered", {{"a.kwdb", "content"}}, {{"a.kwdb", wrongDigest}}), KW_E_INTEGRITY,
+         KW_UPD_EVT_INVALID_FILE},
+        {makeFeed("escape", {{"a.kwdb", "content"}}), KW_OK, 0}, // patched below to name "../escape.kwdb"
+        {makeFeed("hidden", {{"a.kwdb", "content"}}), KW_OK, 0},
+        {folder.file("no-feed-here"), KW_E_SERVER, KW_UPD_EVT_HTTP_404},
+    };
+    writeFile(cases[1].feed + "/manifest.json",
+              "{\"format\":1,\"version\":1,\"files\":[{\"name\":\"../escape.kwdb\",\"size\":7,\"sha256\":\""
+                  + sha256Hex("content") + "\"}]}");
+    writeFile(cases[2].feed + "/manifest.json",
+              "{\"format\":1,\"version\":1,\"files\":[{\"name\":\".hidden\",\"size\":7,\"sha256\":\""
+                  + sha256Hex("content") + "\"}]}");
+    // A file longer than its manifest says is cut off and refused.
+    const auto longer = makeFeed("longer", {{"a.kwdb", "content"}});
+    writeFile(longer + "/a.kwdb", "content and more");
+
+    for (const auto& [feed, result, event] : std::vector<Case>{
+             cases[0], {cases[1].feed, KW_E_BAD_MANIFEST, KW_UPD_EVT_BAD_RESPONSE},
+             {cases[2].feed, KW_E_BAD_MANIFEST, KW_UPD_EVT_BAD_RESPONSE}, cases[3],
+             {longer, KW_E_TOO_LARGE, KW_UPD_EVT_INVALID_FILE}}) {
+        SCOPED_TRACE(feed);
+        EXPECT_EQ(update("file://" + feed), result);
+        EXPECT_TRUE(sawEvent(event));
+        EXPECT_EQ(filesToInstall(), 0);
+        expectNoStagingLeft();
+        EXPECT_FALSE(fs::exists(folder.file("escape.kwdb")));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(definitions))
+            names.push_back(entry.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"current.kwdb"});
+    }
+}
+
+TEST_F(UpdaterTest, RefusesPlainHttpAndUnknownOptions)
+{
+    auto updater = library.get<KWUpdSdkCreate_t>("KWUpdSdkCreate")();
+    auto setOption = library.get<KWUpdSdkSetOption_t>("KWUpdSdkSetOption");
+    EXPECT_EQ(setOption(updater, KW_UPD_SERVER, "http://127.0.0.1:1/feed"), KW_E_INVALID_ARG);
+    EXPECT_EQ(setOption(updater, 601, "x"), KW_E_UNSUPPORTED);
+    EXPECT_EQ(library.get<KWUpdSdkPerformUpdate_t>("KWUpdSdkPerformUpdate")(updater), KW_E_INVALID_ARG);
+    EXPECT_EQ(library.get<KWUpdSdkPerformInstall_t>("KWUpdSdkPerformInstall")(updater), KW_E_NOTHING_STAGED);
+    library.get<KWUpdSdkDestroy_t>("KWUpdSdkDestroy")(updater);
+}
+
+TEST_F(UpdaterTest, DownloadsOverHttpsOnlyFromAServerItTrusts)
+{
+    const auto certificates = makeTestCertificates(folder.path());
+    const auto requests = folder.file("requests.log");
+    TestFeedServer server(shippedFeedDir(), certificates, requests);
+    ASSERT_TRUE(server.running());
+
+    EXPECT_EQ(update(server.url()), KW_E_NETWORK); // the test CA is not trusted by default
+    EXPECT_TRUE(sawEvent(KW_UPD_EVT_FAILED));
+    EXPECT_FALSE(fs::exists(definitions + "/testset.kwdb"));
+
+    ASSERT_EQ(update(server.url(), certificates.caFile), KW_OK);
+    EXPECT_EQ(readFile(definitions + "/testset.kwdb"), readFile(shippedFeedDir() + "/testset.kwdb"));
+    EXPECT_EQ(readFile(requests), "/manifest.json\n/testset.kwdb\n");
+
+    EXPECT_EQ(update(server.url() + "/missing", certificates.caFile), KW_E_SERVER);
+    EXPECT_TRUE(sawEvent(KW_UPD_EVT_HTTP_404));
+
+    // A name the certificate does not carry fails the host check.
+    const std::string byName = "https://localhost.invalid:" + server.url().substr(server.url().rfind(':') + 1);
+    EXPECT_NE(update(byName, certificates.caFile), KW_OK);
+}
+
+TEST_F(UpdaterTest, ACallbackIsOptionalAndSeesNoNullData)
+{
+    auto updater = library.get<KWUpdSdkCreate_t>("KWUpdSdkCreate")();
+    auto setOption = library.get<KWUpdSdkSetOption_t>("KWUpdSdkSetOption");
+    const std::string feed = "file://" + shippedFeedDir();
+    setOption(updater, KW_UPD_SERVER, feed.c_str());
+    setOption(updater, KW_UPD_LOCAL_PATH, definitions.c_str());
+    EXPECT_EQ(library.get<KWUpdSdkPerformUpdate_t>("KWUpdSdkPerformUpdate")(updater), KW_OK);
+    EXPECT_EQ(library.get<KWUpdSdkPerformInstall_t>("KWUpdSdkPerformInstall")(updater), KW_OK);
+    library.get<KWUpdSdkDestroy_t>("KWUpdSdkDestroy")(updater);
+    EXPECT_TRUE(fs::exists(definitions + "/testset.kwdb"));
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "TestFeedServer.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace kwsdktest {
+
+namespace {
+
+void run(const std::string& command)
+{
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+        throw std::runtime_error("command failed: " + command);
+}
+
+} // namespace
+
+TestCertificates makeTestCertificates(const std::string& folder)
+{
+    TestCertificates certificates{folder + "/ca.pem", folder + "/server.pem", folder + "/server.key"};
+    const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    run("openssl req -x509 " + ec + " -keyout '" + folder + "/ca.key' -out '" + certificates.caFile
+        + "' -days 2 -subj '/CN=Vuruvizid Test CA' -addext basicConstraints=critical,CA:TRUE"
+          " -addext keyUsage=critical,keyCertSign,cRLSign");
+    run("openssl req " + ec + " -keyout '" + certificates.keyFile + "' -out '" + folder
+        + "/server.csr' -subj '/CN=127.0.0.1'");
+    std::ofstream(folder + "/server.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                                             "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
+    run("openssl x509 -req -in '" + folder + "/server.csr' -CA '" + certificates.caFile + "' -CAkey '" + folder
+        + "/ca.key' -CAcreateserial -out '" + certificates.certFile + "' -days 2 -extfile '" + folder
+        + "/server.ext'");
+    return certificates;
+}
+
+TestFeedServer::TestFeedServer(const std::string& root, const TestCertificates& certificates,
+                               const std::string& requestLog)
+{
+    int output[2];
+    if (::pipe(output) != 0)
+        return;
+    const std::string script = std::string(TEST_SOURCE_DIR) + "/tests/servers/update_feed_server.py";
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::close(output[0]);
+        ::close(output[1]);
+        if (requestLog.empty())
+            ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--cert",
+                     certificates.certFile.c_str(), "--key", certificates.keyFile.c_str(), nullptr);
+        else
+            ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--cert",
+                     certificates.certFile.c_str(), "--key", certificates.keyFile.c_str(), "--log",
+                     requestLog.c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    FILE* stream = ::fdopen(output[0], "r");
+    if (stream) {
+        if (std::fscanf(stream, "%d", &m_port) != 1)
+            m_port = 0;
+        std::fclose(stream);
+    }
+}
+
+TestFeedServer::~TestFeedServer()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+} // namespace kwsdktest

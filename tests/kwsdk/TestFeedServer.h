@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace kwsdktest {
+
+// A test CA and a certificate for 127.0.0.1 signed by it, made with the
+// openssl command in `folder`.
+struct TestCertificates {
+    std::string caFile;
+    std::string certFile;
+    std::string keyFile;
+};
+TestCertificates makeTestCertificates(const std::string& folder);
+
+// tests/servers/update_feed_server.py serving `root` over HTTPS on 127.0.0.1.
+class TestFeedServer {
+public:
+    TestFeedServer(const std::string& root, const TestCertificates& certificates, const std::string& requestLog = {});
+    ~TestFeedServer();
+    TestFeedServer(const TestFeedServer&) = delete;
+    TestFeedServer& operator=(const TestFeedServer&) = delete;
+
+    bool running() const { return m_port > 0; }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+} // namespace kwsdktest
