@@ -1,0 +1,150 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Vuruvizid.Design
+
+// The standard push button: a frosted rounded panel with a gradient hairline
+// and a title, in nine size styles and three states; the glow styles add a
+// drop shadow and a green glow behind the panel. Every value drawn comes from
+// ActionButtonLook, so the table lives (and is tested) in C++.
+Item {
+    id: root
+
+    property string title
+    property int buttonState: ActionButtonState.Normal
+    property int style: ActionButtonStyle.Normal
+    // 0 keeps the style's own minimum width and height.
+    property real customMinWidth: 0
+    property real customHeight: 0
+    // A small activity view shown before the title while a `normal` button works.
+    property Component loader: null
+    // Pointer flags; kept by the button, settable for previews.
+    property alias hovered: look.hovered
+    property alias pressed: look.pressed
+    readonly property alias look: look
+
+    signal clicked()
+
+    ActionButtonLook {
+        id: look
+        style: root.style
+        buttonState: root.buttonState
+        hasLoader: root.loader !== null
+        customMinWidth: root.customMinWidth
+        customHeight: root.customHeight
+    }
+
+    readonly property int transition: look.transitionDuration
+
+    implicitWidth: Math.max(look.minimumWidth, label.implicitWidth + 2 * 20)
+    implicitHeight: look.height
+    opacity: look.opacity
+
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.description: look.accessibilityHint
+    Accessible.onPressAction: if (look.interactive) root.clicked()
+
+    // Glow: the panel's shape in green, blurred, behind everything else.
+    Rectangle {
+        id: glowShape
+        anchors.fill: parent
+        radius: look.glowRadius
+        color: look.glowColor
+        visible: false
+    }
+    GaussianBlur {
+        objectName: "actionButtonGlow"
+        anchors.fill: parent
+        visible: look.showsGlow
+        source: glowShape
+        transparentBorder: true
+        radius: look.glowBlur * 2
+        samples: look.glowBlur * 4 + 1
+        deviation: look.glowBlur
+        opacity: look.glowOpacity
+        Behavior on opacity { NumberAnimation { duration: root.transition; easing.type: Easing.InOutQuad } }
+    }
+
+    // Drop shadow: black, moved down, between the glow and the panel.
+    Rectangle {
+        id: shadowShape
+        anchors.fill: parent
+        radius: look.shadowRadius
+        color: "black"
+        visible: false
+    }
+    GaussianBlur {
+        anchors.fill: parent
+        anchors.topMargin: look.shadowOffsetY
+        anchors.bottomMargin: -look.shadowOffsetY
+        visible: look.showsShadow
+        source: shadowShape
+        transparentBorder: true
+        radius: look.shadowBlur * 2
+        samples: look.shadowBlur * 4 + 1
+        deviation: look.shadowBlur
+        opacity: look.shadowOpacity
+        Behavior on opacity { NumberAnimation { duration: root.transition; easing.type: Easing.InOutQuad } }
+    }
+
+    VisualEffectView {
+        anchors.fill: parent
+        material: VisualEffectMaterial.HudWindow
+        blendingMode: VisualEffectMaterial.WithinWindow
+        radius: look.cornerRadius
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: look.cornerRadius
+        color: look.fillColor
+        Behavior on color { ColorAnimation { duration: root.transition; easing.type: Easing.InOutQuad } }
+    }
+
+    Row {
+        id: label
+        anchors.centerIn: parent
+        spacing: loaderSlot.visible ? 10 : 0
+
+        Item {
+            id: loaderSlot
+            width: visible ? 18 : 0
+            height: 18
+            anchors.verticalCenter: parent.verticalCenter
+            visible: opacity > 0
+            opacity: look.showsLoader ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+
+            Loader {
+                anchors.fill: parent
+                active: root.loader !== null
+                sourceComponent: root.loader
+            }
+        }
+        DSText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.title
+            fontSize: 15
+            fontWeight: DSFontWeight.Regular
+            colorRole: DSColor.Positive
+            targetLineHeight: 30
+            lineLimit: 1
+            opacity: look.titleOpacity
+        }
+    }
+
+    GradientBorder {
+        anchors.fill: parent
+        radius: look.cornerRadius
+        lineWidth: 1
+        gradient: DSColor.accentBorder()
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: look.interactive
+        hoverEnabled: true
+        onContainsMouseChanged: look.pointerHovered(containsMouse)
+        onPressedChanged: look.pointerPressed(pressed)
+        onClicked: if (look.interactive) root.clicked()
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+// What a frosted panel blurs. A window (or any container) names the item that
+// lies behind its content with `Backdrop.item: picture`; every VisualEffectView
+// inside looks up the nearest such item among its ancestors.
+class Backdrop : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_ATTACHED(Backdrop)
+    QML_UNCREATABLE("Backdrop is an attached property")
+
+    // The item to blur behind the frosted views below this one.
+    Q_PROPERTY(QQuickItem* item READ item WRITE setItem NOTIFY itemChanged)
+
+public:
+    explicit Backdrop(QObject* parent = nullptr);
+
+    static Backdrop* qmlAttachedProperties(QObject* object);
+
+    QQuickItem* item() const { return m_item; }
+    void setItem(QQuickItem* item);
+
+    // The backdrop named by the nearest ancestor of `item` (itself included), or null.
+    Q_INVOKABLE QQuickItem* itemFor(QQuickItem* item) const;
+    static QQuickItem* findFor(QQuickItem* item);
+
+signals:
+    void itemChanged();
+
+private:
+    QPointer<QQuickItem> m_item;
+};

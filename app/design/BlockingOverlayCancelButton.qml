@@ -1,0 +1,45 @@
+import QtQuick
+import Vuruvizid.Design
+
+// The overlay's "Cancel": a quiet outlined button that also answers Escape.
+Item {
+    id: root
+
+    // Pointer over the button; settable for previews. Changes are not animated.
+    property bool isHovered: false
+
+    signal cancelRequested()
+
+    implicitWidth: Math.max(120, caption.implicitWidth + 32)
+    implicitHeight: 36
+
+    Accessible.role: Accessible.Button
+    Accessible.name: caption.text
+    Accessible.onPressAction: root.cancelRequested()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: Qt.rgba(1, 1, 1, root.isHovered ? 0.06 : 0.03)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, root.isHovered ? 0.2 : 0.1)
+    }
+    Text {
+        id: caption
+        anchors.centerIn: parent
+        text: qsTr("Cancel")
+        font: DSFont.font(15, DSFontWeight.Medium)
+        color: "white"
+    }
+    HoverHandler {
+        onHoveredChanged: root.isHovered = hovered
+    }
+    TapHandler {
+        onTapped: root.cancelRequested()
+    }
+    Shortcut {
+        sequence: StandardKey.Cancel
+        enabled: root.visible && root.enabled
+        onActivated: root.cancelRequested()
+    }
+}

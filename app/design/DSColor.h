@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QColor>
+#include <QGradientStops>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// The colour vocabulary of every screen: text roles per colour scheme, the two
+// text gradients, a few fixed translucent shades, and the hex parser through
+// which every colour written as a string is made. Exposed to QML as a singleton.
+class DSColor : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    // Panel and button background: #000A08 at 0.4.
+    Q_PROPERTY(QColor shade40 READ shade40 CONSTANT)
+    // White at 0.1.
+    Q_PROPERTY(QColor white10 READ white10 CONSTANT)
+    // White at 0.2.
+    Q_PROPERTY(QColor white20 READ white20 CONSTANT)
+
+public:
+    enum class Text {
+        Text100, Text90, Text80, Text70, Text60, Text50, TextBack, Subheader, SubheaderDark,
+        Link, LinkHover, Button, Positive, Warning, Critical, Premium,
+    };
+    Q_ENUM(Text)
+
+    enum class Gradient { MgrText1, BorderGradient };
+    Q_ENUM(Gradient)
+
+    enum class ColorScheme { Light, Dark };
+    Q_ENUM(ColorScheme)
+
+    // A two-stop linear gradient; points are unit coordinates of the filled box.
+    struct LinearGradient {
+        QGradientStops stops;
+        QPointF start;
+        QPointF end;
+        bool operator==(const LinearGradient&) const = default;
+    };
+
+    explicit DSColor(QObject* parent = nullptr);
+
+    // Never fails: a wrong length gives opaque white, unreadable digits read as 0.
+    static QColor fromHex(const QString& hex);
+    static QColor themed(const QString& hex, double opacity);
+    // Clear when the scheme's palette has no entry for the role.
+    static QColor color(Text role, ColorScheme scheme);
+    static LinearGradient gradient(Gradient gradient);
+    static const LinearGradient& accentBorderGradient();
+    static QColor shade40();
+    static QColor white10();
+    static QColor white20();
+    // The shade follows the stored "userTheme"; an absent key counts as "dark".
+    static QColor themeShade20ForTheme(const QString& theme);
+    static QColor themeShade20();
+    static QString storedUserTheme();
+
+    Q_INVOKABLE QColor hex(const QString& hex) const { return fromHex(hex); }
+    Q_INVOKABLE QColor hexWithOpacity(const QString& hex, double opacity) const { return themed(hex, opacity); }
+    Q_INVOKABLE QColor textColor(DSColor::Text role, DSColor::ColorScheme scheme = ColorScheme::Dark) const
+    {
+        return color(role, scheme);
+    }
+    // { stops: [{position, color}], start: point, end: point } in unit coordinates, for QML gradients.
+    Q_INVOKABLE QVariantMap gradientFor(DSColor::Gradient gradient) const;
+    Q_INVOKABLE QVariantMap accentBorder() const;
+    // Read each time, since the theme lives in the settings rather than here.
+    Q_INVOKABLE QColor currentThemeShade20() const { return themeShade20(); }
+    // A colour with a further opacity factor, as the platform's opacity modifier does.
+    Q_INVOKABLE QColor withOpacity(const QColor& color, double opacity) const;
+
+    static QVariantMap toVariant(const LinearGradient& gradient);
+};

@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vuruvizid.Design
+
+// A popover that explains a finding, hanging below its anchor with an arrow on
+// its top edge. Whether it shows is the caller's: it follows `isPresented`, and
+// reports a dismissal (a click outside, or the close button) through
+// `dismissed`, which the caller answers by clearing its flag. The close button
+// then also reports `closeClicked`, after the dismissal.
+Popup {
+    id: root
+
+    property Item anchorItem: parent
+    property bool isPresented: false
+    property DetailsPopoverVM viewModel: null
+    property real contentWidth: 290
+    property real contentPadding: 20
+    property bool showCloseButton: true
+    property int colorScheme: DSColor.Dark
+
+    signal dismissed()
+    signal closeClicked()
+
+    readonly property real arrowHeight: 8
+
+    parent: anchorItem
+    x: anchorItem ? (anchorItem.width - width) / 2 : 0
+    y: anchorItem ? anchorItem.height + 2 : 0
+    topPadding: arrowHeight
+    leftPadding: 0
+    rightPadding: 0
+    bottomPadding: 0
+    modal: false
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+
+    onIsPresentedChanged: isPresented ? open() : close()
+    Component.onCompleted: if (isPresented) open()
+    onClosed: if (isPresented) dismissed()
+
+    background: Item {
+        Canvas {
+            id: arrow
+            width: 18
+            height: root.arrowHeight
+            anchors.horizontalCenter: parent.horizontalCenter
+            onPaint: {
+                const context = getContext("2d")
+                context.reset()
+                context.fillStyle = Qt.rgba(0.16, 0.18, 0.19, 0.96)
+                context.strokeStyle = Qt.rgba(1, 1, 1, 0.12)
+                context.beginPath()
+                context.moveTo(0, height)
+                context.lineTo(width / 2, 0)
+                context.lineTo(width, height)
+                context.fill()
+                context.beginPath()
+                context.moveTo(0, height)
+                context.lineTo(width / 2, 0)
+                context.lineTo(width, height)
+                context.stroke()
+            }
+        }
+        VisualEffectView {
+            anchors.fill: parent
+            anchors.topMargin: root.arrowHeight
+            material: VisualEffectMaterial.Popover
+            radius: 10
+        }
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: root.arrowHeight
+            radius: 10
+            color: "transparent"
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+            border.width: 1
+        }
+    }
+
+    contentItem: Item {
+        implicitWidth: root.viewModel ? root.contentWidth : Math.max(root.contentWidth, empty.implicitWidth)
+        implicitHeight: root.viewModel ? details.implicitHeight + 2 * root.contentPadding : empty.implicitHeight
+
+        DetailsPopoverContentView {
+            id: details
+            visible: root.viewModel !== null
+            x: root.contentPadding
+            y: root.contentPadding
+            width: root.contentWidth - 2 * root.contentPadding
+            viewModel: root.viewModel
+            colorScheme: root.colorScheme
+        }
+
+        Column {
+            id: empty
+            visible: root.viewModel === null
+            padding: 16
+            spacing: 12
+            DSText {
+                text: qsTr("No details available")
+                fontSize: 14
+                fontWeight: DSFontWeight.Medium
+                colorRole: DSColor.Text80
+                targetLineHeight: 22
+            }
+        }
+
+        Item {
+            visible: root.showCloseButton
+            anchors.top: parent.top
+            anchors.right: parent.right
+            width: 12 + 16
+            height: 12 + 16
+
+            Image {
+                anchors.centerIn: parent
+                width: 12
+                height: 12
+                source: Assets.image("popover_close")
+                sourceSize: Qt.size(24, 24)
+            }
+            TapHandler {
+                onTapped: {
+                    root.dismissed()
+                    root.closeClicked()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Vuruvizid.Design
+
+// The frosted backdrop of panels and buttons: what lies behind (the nearest
+// `Backdrop.item` among the ancestors) blurred, under the material's tint.
+// Without a backdrop the tint alone gives the translucent look.
+Item {
+    id: root
+
+    property int material: VisualEffectMaterial.HudWindow
+    property int blendingMode: VisualEffectMaterial.WithinWindow
+    // Rounds the corners of the material; 0 leaves it square (the caller may clip).
+    property real radius: 0
+
+    property Item backdrop: null
+    property rect region: Qt.rect(0, 0, 0, 0)
+
+    function updateRegion() {
+        if (!backdrop || !visible)
+            return
+        const origin = root.mapToItem(backdrop, 0, 0)
+        const next = Qt.rect(origin.x, origin.y, width, height)
+        if (next.x !== region.x || next.y !== region.y || next.width !== region.width || next.height !== region.height)
+            region = next
+    }
+    function findBackdrop() {
+        backdrop = VisualEffectMaterial.backdropFor(root)
+        updateRegion()
+    }
+
+    Component.onCompleted: findBackdrop()
+    onParentChanged: findBackdrop()
+    onWidthChanged: updateRegion()
+    onHeightChanged: updateRegion()
+
+    // Panels move with their pages (and animations), so the region under the
+    // view is looked up again before each frame; unchanged regions cost nothing.
+    Connections {
+        target: root.Window.window
+        enabled: root.backdrop !== null
+        function onAfterAnimating() { root.updateRegion() }
+    }
+
+    Item {
+        id: surface
+        anchors.fill: parent
+        layer.enabled: root.radius > 0
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: surface.width
+                height: surface.height
+                radius: root.radius
+            }
+        }
+
+        ShaderEffectSource {
+            id: behind
+            anchors.fill: parent
+            visible: false
+            sourceItem: root.backdrop
+            sourceRect: root.region
+            live: true
+        }
+        FastBlur {
+            anchors.fill: parent
+            visible: root.backdrop !== null
+            source: behind
+            radius: VisualEffectMaterial.blurRadius(root.material)
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: VisualEffectMaterial.tint(root.material)
+        }
+    }
+}
