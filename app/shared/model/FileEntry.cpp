@@ -1,0 +1,19 @@
+#include "shared/model/FileEntry.h"
+
+#include "shared/model/JsonCoding.h"
+
+void to_json(nlohmann::json& json, const FileEntry& entry)
+{
+    json = nlohmann::json{{"path", entry.path}, {"sizeBytes", entry.sizeBytes}};
+    jsoncoding::putOptional(json, "type", entry.type);
+}
+
+void from_json(const nlohmann::json& json, FileEntry& entry)
+{
+    jsoncoding::expectObject(json);
+    FileEntry decoded;
+    decoded.path = jsoncoding::required<std::string>(json, "path");
+    decoded.sizeBytes = jsoncoding::required<std::int64_t>(json, "sizeBytes");
+    decoded.type = jsoncoding::optional<LargeOldFileType>(json, "type");
+    entry = std::move(decoded);
+}

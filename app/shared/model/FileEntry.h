@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shared/model/LargeOldFileType.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// One item of a large-and-old group: a file, or a package treated as one item.
+struct FileEntry {
+    // The absolute path as the scanner recorded it.
+    std::string path;
+    std::int64_t sizeBytes = 0;
+    // Why it was listed; left out of the JSON when absent.
+    std::optional<LargeOldFileType> type;
+
+    bool operator==(const FileEntry&) const = default;
+};
+
+void to_json(nlohmann::json& json, const FileEntry& entry);
+void from_json(const nlohmann::json& json, FileEntry& entry);
