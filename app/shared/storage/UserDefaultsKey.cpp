@@ -1,0 +1,16 @@
+#include "shared/storage/UserDefaultsKey.h"
+
+QString storedName(UserDefaultsKey key)
+{
+    switch (key) {
+    case UserDefaultsKey::firstLaunchDate:
+        return QStringLiteral("firstLaunchDate");
+    case UserDefaultsKey::installId:
+        return QStringLiteral("installId");
+    case UserDefaultsKey::partnerTracking:
+        return QStringLiteral("partnerTracking");
+    case UserDefaultsKey::accountData:
+        return QStringLiteral("accountData");
+    }
+    return QString();
+}

@@ -1,0 +1,6 @@
+#include "shared/time/TimeProvider.h"
+
+Date TimeProvider::now() const
+{
+    return Date::now();
+}
