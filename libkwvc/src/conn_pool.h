@@ -1,0 +1,70 @@
+// Kept-alive connections to one server and the counters of its requests.
+#pragma once
+
+#include <cstdint>
+#include <pthread.h>
+#include <sys/time.h>
+
+#include "kwvc_list.h"
+
+struct kwvc_conn;
+struct kwvc_request;
+struct user_context;
+struct runtime_settings;
+struct server_info;
+struct kwvapora_response;
+
+struct request_stats {
+    uint32_t ok;
+    uint32_t timeouts;
+    uint32_t errors;
+    uint32_t not_found;
+    uint32_t client_errors;
+    uint32_t server_errors;
+    uint64_t total_time_ms;
+    timeval start;
+};
+
+enum : uint32_t {
+    POOL_F_FREEING = 0x01,
+    POOL_F_FALLBACK = 0x02,
+    POOL_F_CLOSING = 0x04,
+    POOL_F_PLAIN = 0x10,
+    POOL_F_LOCAL_CLOUD = 0x20,
+};
+
+struct conn_pool {
+    pthread_mutex_t mutex;
+    kwvc_list idle;
+    request_stats stats;
+    uint32_t consecutive_failures;
+    uint32_t open;
+    uint32_t max_open;
+    uint32_t created;
+    uint32_t flags;
+    runtime_settings *settings;
+    server_info *server;
+    timeval last_test;
+};
+
+struct conn_pool_node {
+    kwvc_list link; // the pool's idle list, or a handle's in-flight list
+    conn_pool *pool;
+    kwvc_request *request;
+    kwvc_conn *conn;
+    user_context *uc; // the handle whose in-flight list holds the node
+};
+
+int conn_pool_new(conn_pool **out, runtime_settings *settings, server_info *server);
+void conn_pool_destroy(conn_pool *pool);
+conn_pool_node *conn_pool_get(conn_pool *pool);
+int conn_pool_send(conn_pool_node *node, kwvc_request *request);
+void conn_pool_release(conn_pool_node *node);
+void conn_pool_free_node(conn_pool_node *node);
+void conn_pool_set_flags(conn_pool *pool, uint32_t flags);
+void conn_pool_set_nossl(conn_pool *pool, int on);
+void conn_pool_flush(conn_pool *pool, uint32_t flags);
+void verify_request(conn_pool_node *node, int status, uint32_t elapsed_ms);
+void request_stats_init(request_stats *stats);
+void request_stats_count(request_stats *stats, int status, uint32_t elapsed_ms, uint32_t *failures);
+void dump_pool_stats(const request_stats *stats, const char *server_name, const char *suffix);

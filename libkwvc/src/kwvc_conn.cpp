@@ -1,0 +1,607 @@
+#include "kwvc_conn.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <cstring>
+#include <event2/buffer.h>
+#include <event2/bufferevent.h>
+#include <event2/event.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "kwvc_error.h"
+#include "kwvc_utils.h"
+#include "proxy_auth.h"
+#include "request_head.h"
+#include "response.h"
+#include "runtime_settings.h"
+#include "ssl/ssl_ctx.h"
+#include "unix/kwvc_log.h"
+
+namespace {
+
+constexpr int BEV_READING = 0x01;
+constexpr int BEV_WRITING = 0x02;
+constexpr int BEV_EOF = 0x10;
+constexpr int BEV_ERROR = 0x20;
+constexpr int BEV_TIMEOUT = 0x40;
+constexpr int BEV_CONNECTED = 0x80;
+
+// Exact 403 bodies naming a client-identifier problem.
+constexpr char INVALID_CLIENT_ID[] = "Invalid X-Vapora-ClientID header value.";
+constexpr char MISSING_CLIENT_ID[] = "Missing X-Vapora-ClientID header value.";
+constexpr char DISABLED_CLIENT_ID[] = "Disabled X-Vapora-ClientID header value.";
+
+void read_cb(bufferevent *bev, void *arg);
+void event_cb(bufferevent *bev, short events, void *arg);
+void write_cb(bufferevent *bev, void *arg);
+int connect_now(kwvc_conn *conn);
+int kwvc_conn_reconnect(kwvc_conn *conn, int code);
+
+void stamp(timeval *tv) { gettimeofday(tv, nullptr); }
+
+void arm_timeouts(kwvc_conn *conn)
+{
+    if (!conn->bev || !conn->request)
+        return;
+    uint32_t ms = conn->request->timeout_ms;
+    if (ms == 0xFFFFFFFFu) {
+        bufferevent_set_timeouts(conn->bev, nullptr, nullptr);
+        return;
+    }
+    timeval tv{(time_t)(ms / 1000), (suseconds_t)((ms % 1000) * 1000)};
+    bufferevent_set_timeouts(conn->bev, &tv, &tv);
+}
+
+void clear_timeouts(kwvc_conn *conn)
+{
+    if (conn->bev)
+        bufferevent_set_timeouts(conn->bev, nullptr, nullptr);
+}
+
+void finish(kwvc_conn *conn, int rc, kwvapora_response *response)
+{
+    clear_timeouts(conn);
+    if (conn->done) {
+        conn->done(conn, rc, response); // may free the connection
+        return;
+    }
+    kwvc_conn_close(conn);
+    kwvapora_free_response(response);
+}
+
+void release_buf(const void *, size_t, void *arg) { kwvc_buf_release(static_cast<kwvc_buf *>(arg)); }
+
+int append_buf(kwvc_conn *conn, kwvc_buf *buf)
+{
+    evbuffer *output = bufferevent_get_output(conn->bev);
+    if (!output)
+        return 22;
+    if (buf->length == 0)
+        return 0;
+    kwvc_buf_ref(buf);
+    conn->flags |= CONN_F_IN_CALL;
+    int added = evbuffer_add_reference(output, buf->data, buf->length, release_buf, buf);
+    conn->flags &= ~CONN_F_IN_CALL;
+    if (added != 0)
+        kwvc_buf_release(buf);
+    if (conn->flags & CONN_FAILURE_MASK)
+        return 104;
+    if (conn->flags & CONN_F_RECONNECT_ASKED)
+        return 85;
+    return added != 0 ? 12 : 0;
+}
+
+// Identifiers and credentials never reach the log.
+void log_head(const kwvc_buf *head)
+{
+    if (!g_kwvc_log || kwvc_log_get_level() < 4)
+        return;
+    static const char *const secret_headers[] = {"Proxy-Authorization:", "X-Vapora-ClientID:", "X-Vapora-UUID:"};
+    std::string text(head->data, head->length);
+    for (const char *header : secret_headers) {
+        size_t at = text.find(header);
+        if (at == std::string::npos)
+            continue;
+        size_t value = at + strlen(header);
+        size_t end = text.find("\r\n", value);
+        text.replace(value, end == std::string::npos ? std::string::npos : end - value, " <redacted>");
+    }
+    KWVC_LOG(4, "%.*s", (int)text.size(), text.data());
+}
+
+int get_request_buffer(kwvc_conn *conn, kwvc_buf **out, int connection_state)
+{
+    *out = nullptr;
+    kwvc_buf *extra = nullptr;
+    if (conn->flags & CONN_F_407) {
+        if (proxy_auth_failed(conn->auth)) {
+            KWVC_WARN("AUTH_STATE_ERROR => 407\n");
+            return 20031;
+        }
+        int rc = proxy_auth_step_407(conn->auth, &conn->parser.proxy_authenticate, &extra);
+        if (rc)
+            return rc;
+    } else if (conn->flags & CONN_F_PROXY) {
+        proxy_auth_step_200(conn->auth, &extra);
+    }
+    if ((conn->flags & (CONN_F_PROXY | CONN_F_TLS | CONN_F_TUNNEL)) == (CONN_F_PROXY | CONN_F_TLS)) {
+        *out = kwvc_connect_head_build(conn, extra);
+        conn->flags |= CONN_F_CONNECT_SENT;
+        parser_context_expect_connect(&conn->parser);
+    } else {
+        *out = kwvc_request_head_build(conn, extra, connection_state);
+    }
+    kwvc_buf_release(extra);
+    return *out ? 0 : 12;
+}
+
+// Head and body on a connected transport.
+int send_request(kwvc_conn *conn, int connection_state)
+{
+    kwvc_buf *head = nullptr;
+    int rc = get_request_buffer(conn, &head, connection_state);
+    if (rc)
+        return rc;
+    parser_context_prepare(&conn->parser);
+    log_head(head);
+    rc = append_buf(conn, head);
+    kwvc_buf_release(head);
+    if (rc)
+        return rc;
+    if (conn->flags & CONN_F_CONNECT_SENT)
+        return 0;
+    if (conn->flags & CONN_F_STREAMED) {
+        KWVC_LOG(3, "enabling ev_write_cb\n");
+        bufferevent_setcb(conn->bev, read_cb, write_cb, event_cb, conn);
+        return 0;
+    }
+    if (!conn->request->body)
+        return 0;
+    if ((conn->flags & CONN_F_PROXY) && conn->auth && proxy_auth_withholds_body(conn->auth))
+        return 0;
+    return append_buf(conn, conn->request->body);
+}
+
+int create_bev(kwvc_conn *conn)
+{
+    if ((conn->flags & CONN_F_TLS) && !(conn->flags & CONN_F_PROXY)) {
+        // TLS transports come with the TLS context; without a TLS object there
+        // is nothing to connect with.
+        ssl_st *ssl = kwvc_ssl_new(conn->session_key);
+        if (!ssl)
+            return 12;
+        kwvc_ssl_free(ssl);
+        return 12;
+    }
+    conn->bev = bufferevent_socket_new(conn->base, -1, 0);
+    if (!conn->bev)
+        return 12;
+    bufferevent_setcb(conn->bev, read_cb, nullptr, event_cb, conn);
+    return 0;
+}
+
+void set_port(kwvc_conn *conn)
+{
+    uint16_t port = conn->server->port;
+    if (port == 0)
+        port = (conn->flags & CONN_F_TLS) ? 443 : 80;
+    conn->address.sin_port = htons(port);
+}
+
+int kwvc_conn_resolve(kwvc_conn *conn)
+{
+    if (conn->address.sin_addr.s_addr != KWVC_ADDR_NONE)
+        return 0;
+    if (conn->flags & CONN_F_PROXY) {
+        conn->address = conn->settings->proxy.address;
+        conn->address.sin_family = AF_INET;
+        return conn->address.sin_addr.s_addr == KWVC_ADDR_NONE ? 22 : 0;
+    }
+    sockaddr_in found;
+    int rc = runtime_settings_get_address(conn->settings, conn->server, &found);
+    if (rc == 0) {
+        conn->address.sin_family = AF_INET;
+        conn->address.sin_addr = found.sin_addr;
+        set_port(conn);
+        // An all-ones answer is no address at all.
+        return conn->address.sin_addr.s_addr == KWVC_ADDR_NONE ? 20020 : 0;
+    }
+    if (rc != 85)
+        return rc;
+    conn->pending_lookup = runtime_settings_resolve(conn->settings, conn->server, kwvc_conn_resolved_cb, conn);
+    return conn->pending_lookup ? 85 : 10005;
+}
+
+int connect_now(kwvc_conn *conn)
+{
+    if (!conn->bev) {
+        int rc = create_bev(conn);
+        if (rc)
+            return rc;
+    }
+    if ((conn->flags & CONN_F_PROXY) && !conn->auth)
+        conn->auth = proxy_auth_new(&conn->settings->proxy);
+    arm_timeouts(conn);
+    conn->flags &= ~CONN_F_COMPLETE;
+    stamp(&conn->start);
+    if (!(conn->flags & CONN_F_CONNECTED)) {
+        conn->flags |= CONN_F_IN_CALL;
+        int connected = bufferevent_socket_connect(conn->bev, reinterpret_cast<sockaddr *>(&conn->address),
+                                                   sizeof conn->address);
+        conn->flags &= ~CONN_F_IN_CALL;
+        int rc = connected != 0 || (conn->flags & CONN_FAILURE_MASK) ? 111 : 0;
+        if (rc) {
+            char dotted[INET_ADDRSTRLEN];
+            inet_ntop(AF_INET, &conn->address.sin_addr, dotted, sizeof dotted);
+            KWVC_ERR("%s:%d, retcode %d\n", dotted, (int)ntohs(conn->address.sin_port), rc);
+        }
+        return rc;
+    }
+    int rc = send_request(conn, 1);
+    if (rc && (conn->flags & CONN_F_RECONNECT_ASKED)) {
+        // The peer closed the kept connection while we were sending.
+        conn->flags &= ~(CONN_F_RESET | CONN_F_RECONNECT_ASKED);
+        return kwvc_conn_reconnect(conn, 104);
+    }
+    return rc;
+}
+
+int kwvc_conn_reconnect(kwvc_conn *conn, int code)
+{
+    if (conn->reconnects++ >= KWVC_MAX_RECONNECTS)
+        return code;
+    if (conn->bev) {
+        bufferevent_setcb(conn->bev, nullptr, nullptr, nullptr, nullptr);
+        bufferevent_disable(conn->bev, EV_READ | EV_WRITE);
+    }
+    kwvc_conn_close(conn);
+    parser_context_reset(&conn->parser);
+    proxy_auth_reset(conn->auth);
+    if (conn->before_reconnect)
+        conn->before_reconnect(conn);
+    conn->flags |= CONN_F_RETRIED;
+    return kwvc_conn_connect(conn);
+}
+
+void handle_407(kwvc_conn *conn, kwvapora_response *response, int *rc)
+{
+    if (proxy_auth_failed(conn->auth)) {
+        conn->flags |= CONN_F_PROXY_AUTH_FAILED;
+        return;
+    }
+    conn->flags |= CONN_F_407;
+    int next = conn->parser.parser.flags & F_CONNECTION_CLOSE ? kwvc_conn_reconnect(conn, 20031)
+                                                                 : kwvc_conn_connect(conn);
+    if (next == 0) {
+        kwvapora_free_response(response);
+        *rc = -1; // the exchange goes on
+        return;
+    }
+    conn->flags |= CONN_F_PROXY_AUTH_FAILED;
+}
+
+void complete_reply(kwvc_conn *conn)
+{
+    conn->flags &= ~CONN_F_407;
+    int status = conn->parser.parser.status_code;
+    if ((conn->flags & CONN_F_CONNECT_SENT) && status == 200) {
+        // The tunnel's TLS leg needs a TLS object, which comes with TLS support.
+        stamp(&conn->end);
+        finish(conn, 12, nullptr);
+        return;
+    }
+    kwvapora_response *response = response_new();
+    int rc = response ? kwvc_conn_get_response(conn) : 12;
+    if (status != 200)
+        KWVC_WARN("parser.status_code : %d\n", status);
+    if (response && (status == 200 || status == 429)) {
+        char *body = nullptr;
+        uint32_t length = 0;
+        if (parser_context_take_body(&conn->parser, &body, &length) == 0) {
+            response->priv_body = body;
+            response->priv_body_length = length;
+        }
+        response->priv_content_kind = parser_context_content_kind(&conn->parser);
+        response->priv_header_value = status == 200 ? conn->parser.processing_time : conn->parser.retry_after;
+        conn->flags &= ~CONN_F_RETRIED;
+        conn->reconnects = 0;
+    }
+    if (status == 407) {
+        handle_407(conn, response, &rc);
+        if (rc == -1)
+            return;
+    }
+    if (response)
+        response->rc = rc;
+    conn->flags |= CONN_F_COMPLETE;
+    if (parser_context_no_keep_alive(&conn->parser))
+        conn->flags |= CONN_F_NO_KEEP_ALIVE;
+    stamp(&conn->end);
+    finish(conn, rc, response);
+}
+
+void read_cb(bufferevent *bev, void *arg)
+{
+    auto *conn = static_cast<kwvc_conn *>(arg);
+    if (conn->flags & CONN_F_IDLE) {
+        clear_timeouts(conn);
+        finish(conn, 108, nullptr);
+        return;
+    }
+    if (conn->flags & CONN_F_IN_CALL) {
+        conn->flags |= CONN_F_RESET;
+        return;
+    }
+    evbuffer *input = bufferevent_get_input(bev);
+    int outcome = 0;
+    if (evbuffer_get_length(input) == 0) {
+        outcome = parse_buffer(&conn->parser, nullptr, 0, nullptr);
+        conn->flags &= ~CONN_F_CONNECTED;
+    }
+    while (evbuffer_get_length(input) > 0) {
+        size_t piece = evbuffer_get_contiguous_space(input);
+        const char *data = reinterpret_cast<const char *>(evbuffer_pullup(input, (ev_ssize_t)piece));
+        size_t consumed = 0;
+        outcome = parse_buffer(&conn->parser, data, piece, &consumed);
+        if (outcome < 0 || consumed != piece) {
+            conn->flags |= CONN_F_PARSE_ERROR;
+            stamp(&conn->end);
+            finish(conn, 20017, nullptr);
+            return;
+        }
+        evbuffer_drain(input, piece);
+        if (outcome == 1)
+            break;
+    }
+    if (outcome < 0) {
+        conn->flags |= CONN_F_PARSE_ERROR;
+        stamp(&conn->end);
+        finish(conn, 20017, nullptr);
+        return;
+    }
+    if (outcome != 1) {
+        arm_timeouts(conn);
+        return;
+    }
+    complete_reply(conn);
+}
+
+void write_cb(bufferevent *, void *arg)
+{
+    auto *conn = static_cast<kwvc_conn *>(arg);
+    arm_timeouts(conn);
+    if (conn->request && conn->body_writer)
+        conn->body_writer(conn);
+}
+
+int connection_state_number(kwvc_conn *) { return 0; }
+
+void on_connected(kwvc_conn *conn)
+{
+    conn->flags |= CONN_F_CONNECTED;
+    bufferevent_enable(conn->bev, EV_READ);
+    arm_timeouts(conn);
+    int rc = send_request(conn, connection_state_number(conn));
+    if (rc)
+        finish(conn, rc, nullptr);
+}
+
+void event_cb(bufferevent *, short events, void *arg)
+{
+    auto *conn = static_cast<kwvc_conn *>(arg);
+    if (conn->flags & CONN_F_IDLE) {
+        clear_timeouts(conn);
+        finish(conn, 108, nullptr);
+        return;
+    }
+    if (events & BEV_CONNECTED) {
+        on_connected(conn);
+        return;
+    }
+    bool eof_reading = (events & (BEV_EOF | BEV_READING)) == (BEV_EOF | BEV_READING);
+    if (eof_reading)
+        conn->flags |= CONN_F_PEER_EOF;
+    if (eof_reading && !(events & BEV_TIMEOUT) && conn->parser.parser.http_major == 1 &&
+        conn->parser.parser.http_minor == 0 && conn->parser.parser.status_code != 0 &&
+        !(conn->parser.parser.flags & F_CONTENTLENGTH)) {
+        KWVC_LOG(2, "HTTP/1.0 -> kwvc_conn_read_cb\n");
+        read_cb(conn->bev, conn);
+        return;
+    }
+    int rc;
+    bool connected = conn->flags & CONN_F_CONNECTED;
+    if (events & BEV_TIMEOUT) {
+        stamp(&conn->end);
+        conn->flags |= CONN_F_TIMEDOUT;
+        rc = 110;
+    } else if (!(conn->flags & CONN_F_RETRIED) && (eof_reading || ((events & BEV_ERROR) && connected))) {
+        KWVC_LOG(2, "[%p] reconnect for %s/%s ( eof: %d, reset: %d )\n", (void *)conn,
+                 conn->server && conn->server->host ? conn->server->host : "",
+                 conn->request && conn->request->name ? conn->request->name : "", (int)eof_reading,
+                 (int)((events & BEV_ERROR) != 0));
+        if (conn->flags & CONN_F_IN_CALL) {
+            conn->flags |= CONN_F_RECONNECT_ASKED | CONN_F_RESET;
+            return;
+        }
+        rc = kwvc_conn_reconnect(conn, 108);
+        if (rc == 0)
+            return;
+        finish(conn, rc, nullptr);
+        return;
+    } else {
+        stamp(&conn->end);
+        if ((events & BEV_ERROR) && connected) {
+            conn->flags |= CONN_F_RESET;
+            rc = 104;
+        } else if ((events & BEV_ERROR) && !connected) {
+            conn->flags |= CONN_F_TRANSPORT_ERROR;
+            rc = 111;
+        } else {
+            conn->flags |= CONN_F_TRANSPORT_ERROR;
+            rc = 108;
+        }
+    }
+    conn->flags &= ~CONN_F_CONNECTED;
+    if (conn->flags & CONN_F_IN_CALL)
+        return;
+    finish(conn, rc, nullptr);
+}
+
+} // namespace
+
+int kwvc_conn_new(kwvc_conn **out)
+{
+    *out = nullptr;
+    auto *conn = static_cast<kwvc_conn *>(calloc(1, sizeof(kwvc_conn)));
+    if (!conn)
+        return 12;
+    parser_context_init(&conn->parser);
+    conn->address.sin_family = AF_INET;
+    conn->address.sin_addr.s_addr = KWVC_ADDR_NONE;
+    conn->address.sin_port = 0;
+    *out = conn;
+    return 0;
+}
+
+void kwvc_conn_init(kwvc_conn *conn, server_info *server, runtime_settings *settings, uint32_t flags)
+{
+    if (conn->bev)
+        KWVC_ERR("conn->bev %p\n", (void *)conn->bev);
+    conn->server = server;
+    runtime_settings_ref(settings);
+    if (conn->settings)
+        runtime_settings_unref(conn->settings);
+    conn->settings = settings;
+    conn->flags |= flags;
+    if (settings->proxy.address.sin_addr.s_addr != KWVC_ADDR_NONE)
+        conn->flags |= CONN_F_PROXY;
+}
+
+void kwvc_conn_set_base(kwvc_conn *conn, event_base *base)
+{
+    if (!conn->base)
+        conn->base = base;
+}
+
+int kwvc_conn_connect(kwvc_conn *conn)
+{
+    if (!conn->base)
+        return 22;
+    int rc = kwvc_conn_resolve(conn);
+    if (rc == 85)
+        return 0;
+    if (rc)
+        return rc;
+    return connect_now(conn);
+}
+
+void kwvc_conn_resolved_cb(void *user_data, const sockaddr_in *address)
+{
+    auto *conn = static_cast<kwvc_conn *>(user_data);
+    conn->pending_lookup = nullptr;
+    if (!address || address->sin_addr.s_addr == KWVC_ADDR_NONE) {
+        stamp(&conn->end);
+        finish(conn, 20020, nullptr);
+        return;
+    }
+    conn->address.sin_family = AF_INET;
+    conn->address.sin_addr = address->sin_addr;
+    set_port(conn);
+    int rc = kwvc_conn_connect(conn);
+    if (rc)
+        finish(conn, rc, nullptr);
+}
+
+int kwvc_conn_write(kwvc_conn *conn, const void *data, size_t length)
+{
+    if (!conn->bev)
+        return 22;
+    evbuffer *output = bufferevent_get_output(conn->bev);
+    conn->flags |= CONN_F_IN_CALL;
+    int added = evbuffer_add_reference(output, data, length, nullptr, nullptr);
+    conn->flags &= ~CONN_F_IN_CALL;
+    if (conn->flags & CONN_FAILURE_MASK)
+        return 104;
+    return added != 0 ? 12 : 0;
+}
+
+int32_t kwvc_conn_duration_ms(const kwvc_conn *conn)
+{
+    if (!(conn->flags & CONN_F_COMPLETE))
+        return 0;
+    return (int32_t)((conn->end.tv_sec - conn->start.tv_sec) * 1000 + (conn->end.tv_usec - conn->start.tv_usec) / 1000);
+}
+
+int kwvc_conn_close(kwvc_conn *conn)
+{
+    int rc = 0;
+    if (conn->bev) {
+        evutil_socket_t fd = bufferevent_getfd(conn->bev);
+        bufferevent_disable(conn->bev, EV_READ | EV_WRITE);
+        bufferevent_free(conn->bev);
+        conn->bev = nullptr;
+        if (fd >= 0) {
+            if (conn->flags & CONN_F_PEER_EOF) {
+                conn->flags &= ~CONN_F_PEER_EOF;
+                shutdown(fd, SHUT_RDWR);
+            }
+            rc = close(fd);
+        }
+    }
+    conn->flags &= ~(CONN_F_CONNECTED | CONN_F_TUNNEL | CONN_F_CONNECT_SENT);
+    return rc;
+}
+
+void kwvc_conn_free(kwvc_conn *conn)
+{
+    if (!conn)
+        return;
+    kwvc_conn_close(conn);
+    parser_context_free(&conn->parser);
+    if (conn->pending_lookup)
+        runtime_settings_resolve_cancel(conn->settings, conn->server, conn->pending_lookup);
+    if (conn->settings)
+        runtime_settings_unref(conn->settings);
+    proxy_auth_free(conn->auth);
+    free(conn->session_key);
+    free(conn);
+}
+
+int kwvc_conn_get_response(kwvc_conn *conn)
+{
+    int status = conn->parser.parser.status_code;
+    if (status == 200)
+        return 0;
+    if (status >= 100 && status <= 399)
+        return 20014;
+    if (status == 403) {
+        const char *body = conn->parser.body ? conn->parser.body : "";
+        size_t length = conn->parser.body_length;
+        uint32_t code = 0;
+        if (length == sizeof INVALID_CLIENT_ID - 1 && memcmp(body, INVALID_CLIENT_ID, length) == 0)
+            code = 20030;
+        else if (length == sizeof MISSING_CLIENT_ID - 1 && memcmp(body, MISSING_CLIENT_ID, length) == 0)
+            code = 20036;
+        else if (length == sizeof DISABLED_CLIENT_ID - 1 && memcmp(body, DISABLED_CLIENT_ID, length) == 0)
+            code = 20035;
+        if (!code)
+            return 20029;
+        runtime_settings_set_client_id_error(conn->settings, code);
+        return (int)code;
+    }
+    if (status == 404)
+        return 20011;
+    if (status == 407)
+        return 20031;
+    if (status == 429)
+        return 20032;
+    if (status >= 400 && status <= 499)
+        return 20012;
+    if (status == 501)
+        return 20034;
+    if (status >= 500 && status <= 599)
+        return 20013;
+    return 22;
+}

@@ -1,0 +1,94 @@
+// One HTTP/1.1 client connection driven by a libevent buffer event. It
+// carries one request at a time and stays connected between requests.
+#pragma once
+
+#include <cstdint>
+#include <netinet/in.h>
+#include <sys/time.h>
+
+#include "parser_context.h"
+
+struct bufferevent;
+struct event_base;
+struct kwvc_buf;
+struct runtime_settings;
+struct server_info;
+struct proxy_auth;
+struct ssl_st;
+struct kwvapora_response;
+
+// The part of a request the connection and the head builder read.
+struct kwvc_request_desc {
+    char *name;
+    kwvc_buf *body;
+    uint32_t kind; // 2 JSON, 0 binary
+    uint32_t timeout_ms;
+    uint32_t flags;
+};
+
+enum : uint32_t {
+    CONN_F_IDLE = 0x1,
+    CONN_F_CONNECTED = 0x2,
+    CONN_F_COMPLETE = 0x4,
+    CONN_F_PARSE_ERROR = 0x8,
+    CONN_F_TIMEDOUT = 0x10,
+    CONN_F_TRANSPORT_ERROR = 0x20,
+    CONN_F_RESET = 0x40,
+    CONN_F_RETRIED = 0x80,
+    CONN_F_IN_CALL = 0x100,
+    CONN_F_TLS = 0x200,
+    CONN_F_TUNNEL = 0x400,
+    CONN_F_CONNECT_SENT = 0x800,
+    CONN_F_FALLBACK = 0x1000,
+    CONN_F_STREAMED = 0x2000,
+    CONN_F_PROXY = 0x4000,
+    CONN_F_PROXY_AUTH_FAILED = 0x8000,
+    CONN_F_407 = 0x10000,
+    CONN_F_RECONNECT_ASKED = 0x20000,
+    CONN_F_PEER_EOF = 0x40000,
+    CONN_F_NO_KEEP_ALIVE = 0x80000,
+    CONN_F_POOLED = 0x100000,
+};
+
+constexpr uint32_t CONN_FAILURE_MASK = 0x8078;
+constexpr uint32_t CONN_REUSE_MASK = 0x8807B;
+constexpr uint32_t KWVC_MAX_RECONNECTS = 3;
+
+struct kwvc_conn;
+using kwvc_conn_done_cb = void (*)(kwvc_conn *conn, int rc, kwvapora_response *response);
+using kwvc_conn_hook = void (*)(kwvc_conn *conn);
+
+struct kwvc_conn {
+    event_base *base;
+    bufferevent *bev;
+    sockaddr_in address;
+    char *session_key;
+    uint32_t flags;
+    uint32_t reconnects;
+    parser_context parser;
+    timeval start;
+    timeval end;
+    server_info *server;
+    kwvc_request_desc *request;
+    runtime_settings *settings;
+    kwvc_conn_done_cb done;
+    kwvc_conn_hook body_writer;
+    kwvc_conn_hook before_reconnect;
+    void *owner;
+    proxy_auth *auth;
+    void *pending_lookup;
+    ssl_st *ssl;
+};
+
+int kwvc_conn_new(kwvc_conn **out);
+void kwvc_conn_init(kwvc_conn *conn, server_info *server, runtime_settings *settings, uint32_t flags);
+void kwvc_conn_set_base(kwvc_conn *conn, event_base *base);
+int kwvc_conn_connect(kwvc_conn *conn);
+int kwvc_conn_write(kwvc_conn *conn, const void *data, size_t length);
+int32_t kwvc_conn_duration_ms(const kwvc_conn *conn);
+int kwvc_conn_close(kwvc_conn *conn);
+void kwvc_conn_free(kwvc_conn *conn);
+// Maps the status of a complete reply onto a result code (and records a
+// client-identifier rejection in the connection's settings).
+int kwvc_conn_get_response(kwvc_conn *conn);
+void kwvc_conn_resolved_cb(void *user_data, const sockaddr_in *address);

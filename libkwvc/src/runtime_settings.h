@@ -1,0 +1,111 @@
+// A counted snapshot of everything a request needs to reach the cloud:
+// servers, pools, proxy, identity headers and thresholds.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <netinet/in.h>
+#include <pthread.h>
+
+#include "kwvc_list.h"
+
+struct conn_pool;
+struct dns_client;
+struct kwvc_buf;
+
+struct server_resolution;
+
+struct server_info {
+    char *host;
+    uint32_t host_length;
+    sockaddr_in address; // all-ones address: not resolved
+    uint16_t port;       // host order, 0 = default
+    uint32_t avg_time_ms;
+    server_resolution *resolution;
+};
+
+struct kwvc_proxy {
+    char *host;
+    sockaddr_in address; // all-ones: no proxy
+    char *user;
+    char *password;
+    uint32_t auth_mechanism;
+    kwvc_buf *cached_header;
+};
+
+enum : uint8_t {
+    RTS_F_PRIMARY_ENABLED = 0x01,
+    RTS_F_FALLBACK_ENABLED = 0x02,
+    RTS_F_BOOTSTRAP_ASKED = 0x04,
+    RTS_F_OWNS_RESOLVER = 0x08,
+    RTS_F_NO_CONNECTION_STATE = 0x10,
+    RTS_F_TEST_IN_FLIGHT = 0x20,
+    RTS_F_ROUND_ROBIN_MASK = 0xC0,
+};
+
+struct runtime_settings {
+    kwvc_list link;
+    conn_pool *primary_pool;
+    conn_pool *fallback_pool;
+    dns_client *resolver;
+    server_info primary;
+    server_info fallback;
+    kwvc_proxy proxy;
+    char *headers;
+    uint32_t headers_length;
+    char *verify_name;
+    pthread_mutex_t mutex;
+    uint32_t benchmark_threshold;
+    uint32_t disable_threshold;
+    uint32_t client_id_error;
+    int32_t refs;
+    uint8_t flags;
+    bool plain; // pools use plain connections (local cloud without TLS)
+};
+
+using kwvc_address_cb = void (*)(void *user_data, const sockaddr_in *address);
+
+constexpr in_addr_t KWVC_ADDR_NONE = 0xFFFFFFFFu;
+
+void server_info_clear(server_info *server);
+int server_info_copy(server_info *to, const server_info *from);
+
+runtime_settings *runtime_settings_create();
+runtime_settings *runtime_settings_create_from_globals();
+runtime_settings *runtime_settings_clone(runtime_settings *source);
+runtime_settings *runtime_settings_create_derived(runtime_settings *source);
+int runtime_settings_set_primary(runtime_settings *settings, const server_info *server);
+int runtime_settings_set_fallback(runtime_settings *settings, const server_info *server);
+int runtime_settings_set_proxy(runtime_settings *settings, const kwvc_proxy *proxy);
+int runtime_settings_set_headers(runtime_settings *settings, const char *block, uint32_t length);
+int runtime_settings_set_verify_name(runtime_settings *settings, const char *name);
+int fill_kwvc_headers(runtime_settings *settings);
+
+int32_t runtime_settings_get_refcount(runtime_settings *settings);
+int32_t runtime_settings_ref(runtime_settings *settings);
+void runtime_settings_unref(runtime_settings *settings);
+
+uint32_t runtime_settings_set_client_id_error(runtime_settings *settings, uint32_t code);
+uint32_t runtime_settings_client_id_error(runtime_settings *settings);
+
+int runtime_settings_create_pools_nolock(runtime_settings *settings);
+int runtime_settings_create_pools(runtime_settings *settings);
+int runtime_settings_select_pools(runtime_settings *settings, conn_pool **first, conn_pool **second);
+int runtime_settings_disable_pool(runtime_settings *settings, conn_pool *pool);
+void runtime_settings_pool_closing(runtime_settings *settings);
+void runtime_settings_nossl(runtime_settings *settings, int on);
+void runtime_settings_flush_pools(runtime_settings *settings, uint32_t flags);
+int runtime_settings_cloud_status(runtime_settings *settings);
+void runtime_settings_set_flags(runtime_settings *settings, uint8_t set, uint8_t clear);
+uint8_t runtime_settings_flags(runtime_settings *settings);
+
+int runtime_settings_get_address(runtime_settings *settings, server_info *server, sockaddr_in *out);
+void *runtime_settings_resolve(runtime_settings *settings, server_info *server, kwvc_address_cb callback,
+                               void *user_data);
+void runtime_settings_resolve_cancel(runtime_settings *settings, server_info *server, void *waiter);
+int rt_resolver_init(runtime_settings *settings);
+void runtime_settings_resolver_clear(runtime_settings *settings);
+void runtime_settings_free_resolver(runtime_settings *settings);
+void server_resolution_free(server_resolution *record);
+// Stops the object's own work (resolver, pools) at teardown.
+void runtime_settings_stop(runtime_settings *settings);
