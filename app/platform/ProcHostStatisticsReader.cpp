@@ -1,0 +1,121 @@
+#include "platform/ProcHostStatisticsReader.h"
+
+#include "platform/ProcFiles.h"
+
+#include <QList>
+
+#include <map>
+
+namespace platform {
+namespace {
+
+// /proc/stat's aggregate line: user nice system idle iowait irq softirq steal ...
+// Interrupt time is work the machine did, so it counts as system time; time
+// spent waiting for I/O is time the processors had nothing to run, so it
+// counts as idle. Steal time was spent by other guests and is left out.
+constexpr int kUser = 0, kNice = 1, kSystem = 2, kIdle = 3, kIOWait = 4, kIRQ = 5, kSoftIRQ = 6;
+
+std::optional<QByteArray> statContents(const QString& procRoot)
+{
+    return readPseudoFile(procRoot + QStringLiteral("/stat"));
+}
+
+std::optional<uint64_t> multiplyKibibytes(uint64_t kibibytes)
+{
+    if (kibibytes > UINT64_MAX / 1024)
+        return std::nullopt;
+    return kibibytes * 1024;
+}
+
+} // namespace
+
+ProcHostStatisticsReader::ProcHostStatisticsReader(QString procRoot)
+    : m_procRoot(std::move(procRoot))
+{
+}
+
+std::optional<CPUTicks> ProcHostStatisticsReader::readCPUTicks() const
+{
+    const auto contents = statContents(m_procRoot);
+    if (!contents)
+        return std::nullopt;
+    for (const QByteArray& line : contents->split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.isEmpty() || fields.first() != "cpu")
+            continue;
+        std::vector<uint64_t> values;
+        for (qsizetype index = 1; index < fields.size(); ++index) {
+            const auto value = parseUnsigned(fields[index]);
+            if (!value)
+                return std::nullopt;
+            values.push_back(*value);
+        }
+        if (values.size() < 4)
+            return std::nullopt;
+        values.resize(std::max<size_t>(values.size(), kSoftIRQ + 1), 0);
+        // The kernel's counters are 64-bit; the monitors keep 32 and take every
+        // difference modulo 2^32, so truncating here is what they expect.
+        return CPUTicks{
+            .user = static_cast<uint32_t>(values[kUser]),
+            .system = static_cast<uint32_t>(values[kSystem] + values[kIRQ] + values[kSoftIRQ]),
+            .idle = static_cast<uint32_t>(values[kIdle] + values[kIOWait]),
+            .nice = static_cast<uint32_t>(values[kNice]),
+        };
+    }
+    return std::nullopt;
+}
+
+unsigned ProcHostStatisticsReader::processorCount() const
+{
+    unsigned count = 0;
+    if (const auto contents = statContents(m_procRoot)) {
+        for (const QByteArray& line : contents->split('\n')) {
+            if (line.startsWith("cpu") && line.size() > 3 && line[3] >= '0' && line[3] <= '9')
+                ++count;
+        }
+    }
+    return std::max(count, 1u);
+}
+
+std::optional<MemoryStatistics> ProcHostStatisticsReader::readMemoryStatistics() const
+{
+    const auto contents = readPseudoFile(m_procRoot + QStringLiteral("/meminfo"));
+    if (!contents)
+        return std::nullopt;
+    std::map<QByteArray, uint64_t> fields;
+    for (const QByteArray& line : contents->split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        QByteArray value = line.mid(colon + 1).trimmed();
+        if (value.endsWith(" kB"))
+            value.chop(3);
+        const auto number = parseUnsigned(value);
+        const auto bytes = number ? multiplyKibibytes(*number) : std::nullopt;
+        if (bytes)
+            fields[line.left(colon)] = *bytes;
+    }
+    auto field = [&fields](const char* name) -> std::optional<uint64_t> {
+        const auto found = fields.find(name);
+        return found == fields.end() ? std::nullopt : std::optional(found->second);
+    };
+    const auto total = field("MemTotal");
+    const auto free = field("MemFree");
+    const auto active = field("Active");
+    const auto inactive = field("Inactive");
+    if (!total || !free || !active || !inactive)
+        return std::nullopt;
+    return MemoryStatistics{
+        .total = *total,
+        .free = *free,
+        // Kernels before 3.14 lack the estimate; free pages are the safe floor.
+        .available = field("MemAvailable").value_or(*free),
+        .active = *active,
+        .inactive = *inactive,
+        .zswapCompressed = field("Zswap").value_or(0),
+        .swapTotal = field("SwapTotal").value_or(0),
+        .swapFree = field("SwapFree").value_or(0),
+    };
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#include "platform/XdgAutostartFolder.h"
+
+#include "platform/DesktopEntryFile.h"
+#include "platform/NoFollowFileOperations.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace platform {
+namespace {
+
+QString currentConfigHome()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+} // namespace
+
+XdgAutostartFolder::XdgAutostartFolder(QString configHome)
+    : m_folder((configHome.isEmpty() ? currentConfigHome() : configHome) + QStringLiteral("/autostart"))
+{
+}
+
+QString XdgAutostartFolder::path() const
+{
+    return m_folder;
+}
+
+std::vector<AutostartEntry> XdgAutostartFolder::entries() const
+{
+    std::vector<AutostartEntry> entries;
+    const QDir folder(m_folder);
+    const QFileInfoList files = folder.entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files) {
+        const auto entry = DesktopEntryFile::read(file.filePath());
+        if (!entry || entry->isTrue(QStringLiteral("Hidden")))
+            continue;
+        const QString name = entry->value(QStringLiteral("Name")).value_or(QString());
+        entries.push_back({file.filePath(), name.isEmpty() ? file.completeBaseName() : name});
+    }
+    return entries;
+}
+
+void XdgAutostartFolder::removeEntry(const QString& entryPath) const
+{
+    const QFileInfo entry(entryPath);
+    // Only a direct entry of this folder may go; the comparison is on the
+    // path as given, so ".." or a link to elsewhere cannot widen it.
+    if (QDir::cleanPath(entry.path()) != QDir::cleanPath(m_folder) || entry.fileName().isEmpty())
+        throw std::invalid_argument("not an autostart entry: " + entryPath.toStdString());
+    unlinkEntryNoFollow(m_folder, entry.fileName());
+}
+
+} // namespace platform
