@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""A local stand-in for the lookup cloud, for the library's tests.
+
+It listens on 127.0.0.1 only, records the raw bytes of every request and
+answers from a scenario: a list of replies, one per request in arrival order
+(the last one repeats). A reply is a JSON object:
+
+  status_line  "HTTP/1.1 200 OK" (default)
+  headers      list of header lines, sent as given
+  body         text (code points 0-255 are bytes) or {"hex": "..."}
+  encode       "gzip", "deflate" (zlib header) or "raw-deflate": the body is compressed
+  length       true (default: Content-Length added), false (none), or a number to send instead
+  trailing     bytes sent after the body
+  raw          the whole reply as bytes, instead of the fields above
+  delay_ms     wait before answering
+  close        close the connection after the reply
+  drop         close the connection instead of answering
+
+Control: a second port takes one command per line:
+  SET <scenario JSON on one line>   -> OK
+  LOAD <path of a scenario file>    -> OK
+  RECORDED                          -> "<n>\n" then n times "<length>\n<bytes>"
+  CONNECTIONS                       -> number of connections accepted
+The first line on standard output is "PORTS <cloud port> <control port>".
+"""
+import gzip
+import json
+import socket
+import socketserver
+import sys
+import threading
+import time
+import zlib
+
+
+class Cloud:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.replies = [{}]
+        self.requests = []
+        self.connections = 0
+
+    def load(self, scenario):
+        with self.lock:
+            self.replies = scenario.get("replies") or [{}]
+            self.requests = []
+            self.connections = 0
+
+    def record(self, raw):
+        with self.lock:
+            index = len(self.requests)
+            self.requests.append(raw)
+            return self.replies[min(index, len(self.replies) - 1)]
+
+
+CLOUD = Cloud()
+
+
+def as_bytes(value):
+    if value is None:
+        return b""
+    if isinstance(value, dict) and "hex" in value:
+        return bytes.fromhex(value["hex"])
+    return value.encode("latin-1")
+
+
+def encode_body(body, how):
+    if how == "gzip":
+        return gzip.compress(body)
+    if how == "deflate":
+        return zlib.compress(body)
+    if how == "raw-deflate":
+        compressor = zlib.compressobj(wbits=-15)
+        return compressor.compress(body) + compressor.flush()
+    return body
+
+
+def build_reply(reply):
+    if "raw" in reply:
+        return as_bytes(reply["raw"])
+    body = encode_body(as_bytes(reply.get("body")), reply.get("encode"))
+    lines = [reply.get("status_line", "HTTP/1.1 200 OK")]
+    lines += reply.get("headers", [])
+    if reply.get("encode"):
+        lines.append("Content-Encoding: " + ("deflate" if reply["encode"] == "raw-deflate" else reply["encode"]))
+    length = reply.get("length", True)
+    if length is True:
+        lines.append("Content-Length: %d" % len(body))
+    elif length is not False:
+        lines.append("Content-Length: %s" % length)
+    head = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
+    return head + body + as_bytes(reply.get("trailing"))
+
+
+def read_request(stream):
+    head = b""
+    while b"\r\n\r\n" not in head:
+        chunk = stream.recv(65536)
+        if not chunk:
+            return None, head
+        head += chunk
+    end = head.index(b"\r\n\r\n") + 4
+    raw, rest = head[:end], head[end:]
+    length = 0
+    for line in raw.split(b"\r\n")[1:]:
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == b"content-length":
+            length = int(value.strip())
+    while len(rest) < length:
+        chunk = stream.recv(65536)
+        if not chunk:
+            break
+        rest += chunk
+    return raw + rest[:length], rest[length:]
+
+
+class CloudHandler(socketserver.BaseRequestHandler):
+    def handle(self):
+        with CLOUD.lock:
+            CLOUD.connections += 1
+        pending = b""
+        sock = self.request
+        while True:
+            if pending:
+                # Pipelined bytes are not expected from the library; keep them with the next request.
+                class Prefixed:
+                    def __init__(self, data):
+                        self.data = data
+
+                    def recv(self, size):
+                        if self.data:
+                            data, self.data = self.data, b""
+                            return data
+                        return sock.recv(size)
+
+                raw, pending = read_request(Prefixed(pending))
+            else:
+                raw, pending = read_request(sock)
+            if raw is None:
+                return
+            reply = CLOUD.record(raw)
+            if reply.get("delay_ms"):
+                time.sleep(reply["delay_ms"] / 1000.0)
+            if reply.get("drop"):
+                return
+            try:
+                sock.sendall(build_reply(reply))
+            except OSError:
+                return
+            if reply.get("close"):
+                try:
+                    sock.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+                return
+
+
+class ControlHandler(socketserver.StreamRequestHandler):
+    def handle(self):
+        for line in self.rfile:
+            command, _, argument = line.decode("utf-8").strip().partition(" ")
+            if command == "SET":
+                CLOUD.load(json.loads(argument))
+                self.wfile.write(b"OK\n")
+            elif command == "LOAD":
+                with open(argument, encoding="utf-8") as scenario:
+                    CLOUD.load(json.load(scenario))
+                self.wfile.write(b"OK\n")
+            elif command == "RECORDED":
+                with CLOUD.lock:
+                    requests = list(CLOUD.requests)
+                out = b"%d\n" % len(requests)
+                for raw in requests:
+                    out += b"%d\n" % len(raw) + raw
+                self.wfile.write(out)
+            elif command == "CONNECTIONS":
+                with CLOUD.lock:
+                    self.wfile.write(b"%d\n" % CLOUD.connections)
+            else:
+                self.wfile.write(b"ERR\n")
+            self.wfile.flush()
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 512  # the library opens one connection per concurrent request
+
+
+def main():
+    cloud = Server(("127.0.0.1", 0), CloudHandler)
+    control = Server(("127.0.0.1", 0), ControlHandler)
+    for server in (cloud, control):
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    print("PORTS %d %d" % (cloud.server_address[1], control.server_address[1]), flush=True)
+    # Ends with the test that started it: its standard input closes.
+    while sys.stdin.buffer.read(4096):
+        pass
+
+
+if __name__ == "__main__":
+    main()
