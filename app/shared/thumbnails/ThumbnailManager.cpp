@@ -1,0 +1,130 @@
+#include "shared/thumbnails/ThumbnailManager.h"
+
+#include <QCoroFuture>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStandardPaths>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int cacheCapacityBytes = 128 * 1024 * 1024;
+
+struct CacheSize {
+    const char* folder;
+    int pixels;
+};
+
+// The freedesktop thumbnail sizes, smallest first.
+constexpr std::array<CacheSize, 4> cacheSizes{{{"normal", 128}, {"large", 256}, {"x-large", 512}, {"xx-large", 1024}}};
+
+struct Generated {
+    std::optional<QImage> image;
+    QString error;
+};
+
+// A cached thumbnail counts only while it describes the file as it is now.
+std::optional<QImage> freshCachedThumbnail(const QString& cacheFolder, const QUrl& url, const QFileInfo& file,
+                                           int wantedPixels)
+{
+    const QString name = ThumbnailManager::cacheFileName(url);
+    const QByteArray uri = url.toEncoded();
+    const qint64 modified = file.lastModified().toSecsSinceEpoch();
+    // Smallest size that is large enough first, then the larger ones, then the smaller.
+    std::array<CacheSize, 4> order = cacheSizes;
+    std::stable_partition(order.begin(), order.end(), [wantedPixels](const CacheSize& size) {
+        return size.pixels >= wantedPixels;
+    });
+    for (const CacheSize& size : order) {
+        QImage image(cacheFolder + QLatin1Char('/') + QLatin1String(size.folder) + QLatin1Char('/') + name);
+        if (image.isNull())
+            continue;
+        if (image.text(QStringLiteral("Thumb::URI")).toUtf8() == uri
+            && image.text(QStringLiteral("Thumb::MTime")).toLongLong() == modified)
+            return image;
+    }
+    return std::nullopt;
+}
+
+Generated decodeScaled(const QString& path, int wantedPixels)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > wantedPixels || full.height() > wantedPixels))
+        reader.setScaledSize(full.scaled(wantedPixels, wantedPixels, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull())
+        return {std::nullopt, reader.errorString()};
+    return {std::move(image), QString()};
+}
+
+Generated generate(const QString& cacheFolder, const QUrl& url, const QFileInfo& file, const QString& path,
+                   int wantedPixels)
+{
+    if (auto cached = freshCachedThumbnail(cacheFolder, url, file, wantedPixels))
+        return {std::move(cached), QString()};
+    return decodeScaled(path, wantedPixels);
+}
+
+} // namespace
+
+ThumbnailManager::ThumbnailManager(QString thumbnailCacheFolder)
+    : m_cache(cacheCapacityBytes)
+    , m_thumbnailCacheFolder(std::move(thumbnailCacheFolder))
+    , m_logger(UnifiedLogger::forBundle(QStringLiteral("ThumbnailManager")))
+{
+}
+
+ThumbnailManager& ThumbnailManager::shared()
+{
+    static ThumbnailManager manager;
+    return manager;
+}
+
+QString ThumbnailManager::cacheFileName(const QUrl& url)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Md5).toHex())
+        + QStringLiteral(".png");
+}
+
+QString ThumbnailManager::cacheFolder() const
+{
+    if (!m_thumbnailCacheFolder.isEmpty())
+        return m_thumbnailCacheFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails");
+}
+
+QCoro::Task<std::optional<QImage>> ThumbnailManager::thumbnail(File file, QSizeF size, double scale)
+{
+    const QString key = file.url.toString();
+    if (const QImage* cached = m_cache.object(key))
+        co_return *cached;
+
+    const QString path = file.url.toLocalFile();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        m_logger.debug(QStringLiteral("Thumbnail skipped: file not found at %1").arg(path));
+        co_return std::nullopt;
+    }
+
+    const int wantedPixels = std::max(1, static_cast<int>(std::ceil(std::max(size.width(), size.height()) * scale)));
+    const QString folder = cacheFolder();
+    const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    // Decoding is the slow part: keep it off the main thread.
+    QFuture<Generated> work = QtConcurrent::run(&generate, folder, url, info, path, wantedPixels);
+    const Generated generated = co_await work;
+
+    if (!generated.image) {
+        m_logger.debug(QStringLiteral("Thumbnail generation failed for %1: %2").arg(file.url.toString(), generated.error));
+        co_return std::nullopt;
+    }
+    const qsizetype bytes = generated.image->sizeInBytes();
+    m_cache.insert(key, new QImage(*generated.image), static_cast<qsizetype>(std::min<qsizetype>(bytes, cacheCapacityBytes)));
+    co_return generated.image;
+}
