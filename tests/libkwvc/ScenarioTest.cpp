@@ -105,6 +105,13 @@ void collect(kwvapora_response_t *response, void *user_data)
     result->done.notify_all();
 }
 
+// One cloud for every scenario: loading a scenario resets what it recorded.
+CloudServer &sharedCloud()
+{
+    static CloudServer cloud;
+    return cloud;
+}
+
 class Scenario : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Scenario, behavesAsWritten)
@@ -113,7 +120,7 @@ TEST_P(Scenario, behavesAsWritten)
     json_error_t error;
     json_t *scenario = json_load_file(path.c_str(), JSON_ALLOW_NUL, &error);
     ASSERT_NE(scenario, nullptr) << error.text;
-    CloudServer cloud;
+    CloudServer &cloud = sharedCloud();
     cloud.loadScenario(path);
 
     user_context_t *handle = nullptr;
