@@ -44,28 +44,7 @@ Item {
     Accessible.description: look.accessibilityHint
     Accessible.onPressAction: if (look.interactive) root.clicked()
 
-    // Glow: the panel's shape in green, blurred, behind everything else.
-    Rectangle {
-        id: glowShape
-        anchors.fill: parent
-        radius: look.glowRadius
-        color: look.glowColor
-        visible: false
-    }
-    GaussianBlur {
-        objectName: "actionButtonGlow"
-        anchors.fill: parent
-        visible: look.showsGlow
-        source: glowShape
-        transparentBorder: true
-        radius: look.glowBlur * 2
-        samples: look.glowBlur * 4 + 1
-        deviation: look.glowBlur
-        opacity: look.glowOpacity
-        Behavior on opacity { NumberAnimation { duration: root.transition; easing.type: Easing.InOutQuad } }
-    }
-
-    // Drop shadow: black, moved down, between the glow and the panel.
+    // Drop shadow: black, moved down, under the panel.
     Rectangle {
         id: shadowShape
         anchors.fill: parent
@@ -93,6 +72,29 @@ Item {
         blendingMode: VisualEffectMaterial.WithinWindow
         radius: look.cornerRadius
     }
+    // Glow: the panel's shape in green, blurred. It lies over the frosted
+    // material and under the fill, since a real frosted panel would show the
+    // glow behind it through its blur.
+    Rectangle {
+        id: glowShape
+        anchors.fill: parent
+        radius: look.glowRadius
+        color: look.glowColor
+        visible: false
+    }
+    GaussianBlur {
+        objectName: "actionButtonGlow"
+        anchors.fill: parent
+        visible: look.showsGlow
+        source: glowShape
+        transparentBorder: true
+        radius: look.glowBlur * 2
+        samples: look.glowBlur * 4 + 1
+        deviation: look.glowBlur
+        opacity: look.glowOpacity
+        Behavior on opacity { NumberAnimation { duration: root.transition; easing.type: Easing.InOutQuad } }
+    }
+
     Rectangle {
         anchors.fill: parent
         radius: look.cornerRadius

@@ -44,7 +44,6 @@ Dialog {
         }
     }
 
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
 
     background: Item {
         VisualEffectView {
@@ -62,15 +61,8 @@ Dialog {
 
     header: null
     contentItem: Column {
-        spacing: 16
+        spacing: 12
 
-        Image {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 48
-            height: 48
-            source: Assets.image("menu_popover_dashboard_logo")
-            sourceSize: Qt.size(96, 96)
-        }
         Text {
             width: parent.width
             text: root.title

@@ -36,9 +36,13 @@ Text {
     maximumLineCount: lineLimit === undefined ? 2147483647 : lineLimit
     elide: resolvedTruncation === DSFont.Head ? Text.ElideLeft
          : resolvedTruncation === DSFont.Middle ? Text.ElideMiddle : Text.ElideRight
-    // Extra spacing goes between lines only, so a single line keeps its own height.
-    lineHeightMode: resolvedLineSpacing > 0 && lineCount > 1 ? Text.FixedHeight : Text.ProportionalHeight
-    lineHeight: resolvedLineSpacing > 0 && lineCount > 1 ? DSFont.fixedLineHeight(font, resolvedLineSpacing) : 1
+    // Extra spacing goes between lines only, so a single line keeps its own
+    // height. Whether the text wraps is known after layout; it is taken up
+    // after the layout pass, since the spacing itself changes the layout.
+    property bool wrapsOverLines: false
+    onLineCountChanged: Qt.callLater(() => { wrapsOverLines = lineCount > 1 })
+    lineHeightMode: resolvedLineSpacing > 0 && wrapsOverLines ? Text.FixedHeight : Text.ProportionalHeight
+    lineHeight: resolvedLineSpacing > 0 && wrapsOverLines ? DSFont.fixedLineHeight(font, resolvedLineSpacing) : 1
     fontSizeMode: minimumScaleFactor === undefined ? Text.FixedSize : Text.HorizontalFit
     minimumPixelSize: minimumScaleFactor === undefined ? 1 : Math.max(1, Math.floor(font.pixelSize * minimumScaleFactor))
 

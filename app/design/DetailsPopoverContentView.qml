@@ -13,6 +13,9 @@ Column {
     spacing: 16
 
     Text {
+        id: title
+        property bool wrapsOverLines: false
+        onLineCountChanged: Qt.callLater(() => { wrapsOverLines = lineCount > 1 })
         width: root.width
         text: root.viewModel ? root.viewModel.title(root.colorScheme) : ""
         textFormat: Text.StyledText
@@ -20,8 +23,8 @@ Column {
         color: DSColor.textColor(DSColor.Text100, root.colorScheme)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
-        lineHeightMode: lineCount > 1 ? Text.FixedHeight : Text.ProportionalHeight
-        lineHeight: lineCount > 1 ? DSFont.fixedLineHeight(font, 7) : 1
+        lineHeightMode: wrapsOverLines ? Text.FixedHeight : Text.ProportionalHeight
+        lineHeight: wrapsOverLines ? DSFont.fixedLineHeight(font, 7) : 1
     }
 
     Rectangle {

@@ -13,8 +13,8 @@ Popup {
     property Item anchorItem: parent
     property bool isPresented: false
     property DetailsPopoverVM viewModel: null
-    property real contentWidth: 290
-    property real contentPadding: 20
+    property real popoverWidth: 290
+    property real popoverPadding: 20
     property bool showCloseButton: true
     property int colorScheme: DSColor.Dark
 
@@ -43,7 +43,9 @@ Popup {
             id: arrow
             width: 18
             height: root.arrowHeight
-            anchors.horizontalCenter: parent.horizontalCenter
+            // Points at the anchor's centre even when the popover is moved sideways.
+            x: Math.max(12, Math.min(parent.width - width - 12,
+                                     (root.anchorItem ? root.anchorItem.width / 2 : parent.width / 2) - root.x - width / 2))
             onPaint: {
                 const context = getContext("2d")
                 context.reset()
@@ -78,15 +80,15 @@ Popup {
     }
 
     contentItem: Item {
-        implicitWidth: root.viewModel ? root.contentWidth : Math.max(root.contentWidth, empty.implicitWidth)
-        implicitHeight: root.viewModel ? details.implicitHeight + 2 * root.contentPadding : empty.implicitHeight
+        implicitWidth: root.viewModel ? root.popoverWidth : Math.max(root.popoverWidth, empty.implicitWidth)
+        implicitHeight: root.viewModel ? details.implicitHeight + 2 * root.popoverPadding : empty.implicitHeight
 
         DetailsPopoverContentView {
             id: details
             visible: root.viewModel !== null
-            x: root.contentPadding
-            y: root.contentPadding
-            width: root.contentWidth - 2 * root.contentPadding
+            x: root.popoverPadding
+            y: root.popoverPadding
+            width: root.popoverWidth - 2 * root.popoverPadding
             viewModel: root.viewModel
             colorScheme: root.colorScheme
         }

@@ -52,18 +52,23 @@ Item {
             gradientStops: root.theme.gradientStops
         }
 
-        RingArc {
+        // Wrapped in a plain item, so the blur draws it into a texture of its own.
+        Item {
             id: glowArc
             anchors.fill: parent
             anchors.margins: -root.glowPadding
-            padding: root.glowPadding
             visible: false
-            progress: root.shownProgress
-            lineWidth: root.ringStyle.lineWidth
-            startAngle: root.ringStyle.startAngle
-            lineCap: root.ringStyle.lineCap
-            lineJoin: root.ringStyle.lineJoin
-            color: DSColor.withOpacity(root.theme.glowColor, root.theme.glowOpacity)
+
+            RingArc {
+                anchors.fill: parent
+                padding: root.glowPadding
+                progress: root.shownProgress
+                lineWidth: root.ringStyle.lineWidth
+                startAngle: root.ringStyle.startAngle
+                lineCap: root.ringStyle.lineCap
+                lineJoin: root.ringStyle.lineJoin
+                color: DSColor.withOpacity(root.theme.glowColor, root.theme.glowOpacity)
+            }
         }
         GaussianBlur {
             anchors.fill: glowArc
