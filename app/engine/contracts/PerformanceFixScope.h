@@ -1,0 +1,4 @@
+#pragma once
+
+// What a performance fix covers; one case, everything.
+enum class PerformanceFixScope { all };

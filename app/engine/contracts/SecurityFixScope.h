@@ -1,0 +1,4 @@
+#pragma once
+
+// What a security fix covers; one case, everything.
+enum class SecurityFixScope { all };

@@ -1,0 +1,32 @@
+#include "shared/async/TaskHandle.h"
+
+#include <utility>
+
+CancellationToken TaskHandle::begin()
+{
+    m_token = CancellationToken();
+    return *m_token;
+}
+
+void TaskHandle::cancel() const
+{
+    if (m_token)
+        m_token->cancel();
+}
+
+void TaskHandle::cancelAndClear()
+{
+    if (auto token = std::exchange(m_token, std::nullopt))
+        token->cancel();
+}
+
+void TaskHandle::finish(const CancellationToken& token)
+{
+    if (holds(token))
+        m_token.reset();
+}
+
+void TaskHandle::clear()
+{
+    m_token.reset();
+}

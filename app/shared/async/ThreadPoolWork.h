@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+// Runs `work` on a thread of `pool` (the global pool unless told otherwise)
+// and resumes the awaiting coroutine on its own thread with the result.
+// Whatever `work` throws, CancellationError included, is rethrown to the
+// awaiting coroutine unchanged (QtConcurrent alone would wrap it).
+//
+// The work must not touch main-thread objects; it takes a CancellationToken
+// copy by value to notice a cancel (token.throwIfCancelled() between items).
+// Awaiting does not end early on cancel: the work decides when to stop.
+template<typename Work>
+auto runInThreadPool(Work work, QThreadPool* pool = QThreadPool::globalInstance())
+    -> QCoro::Task<std::invoke_result_t<Work&>>
+{
+    using Result = std::invoke_result_t<Work&>;
+    if constexpr (std::is_void_v<Result>) {
+        std::exception_ptr failure = co_await QtConcurrent::run(pool, [work = std::move(work)]() mutable {
+            try {
+                work();
+                return std::exception_ptr();
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+    } else {
+        struct Outcome {
+            std::optional<Result> value;
+            std::exception_ptr failure;
+        };
+        Outcome outcome = co_await QtConcurrent::run(pool, [work = std::move(work)]() mutable {
+            Outcome result;
+            try {
+                result.value.emplace(work());
+            } catch (...) {
+                result.failure = std::current_exception();
+            }
+            return result;
+        });
+        if (outcome.failure)
+            std::rethrow_exception(outcome.failure);
+        co_return std::move(*outcome.value);
+    }
+}
