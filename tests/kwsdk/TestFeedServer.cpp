@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace kwsdktest {
 
@@ -39,24 +40,29 @@ TestCertificates makeTestCertificates(const std::string& folder)
 }
 
 TestFeedServer::TestFeedServer(const std::string& root, const TestCertificates& certificates,
-                               const std::string& requestLog)
+                               const std::string& requestLog, int delayMilliseconds)
 {
     int output[2];
     if (::pipe(output) != 0)
         return;
     const std::string script = std::string(TEST_SOURCE_DIR) + "/tests/servers/update_feed_server.py";
+    std::vector<std::string> arguments = {"python3", script, "--root", root, "--cert", certificates.certFile,
+                                          "--key", certificates.keyFile,
+                                          "--delay-ms", std::to_string(delayMilliseconds)};
+    if (!requestLog.empty()) {
+        arguments.push_back("--log");
+        arguments.push_back(requestLog);
+    }
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     m_pid = ::fork();
     if (m_pid == 0) {
         ::dup2(output[1], STDOUT_FILENO);
         ::close(output[0]);
         ::close(output[1]);
-        if (requestLog.empty())
-            ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--cert",
-                     certificates.certFile.c_str(), "--key", certificates.keyFile.c_str(), nullptr);
-        else
-            ::execlp("python3", "python3", script.c_str(), "--root", root.c_str(), "--cert",
-                     certificates.certFile.c_str(), "--key", certificates.keyFile.c_str(), "--log",
-                     requestLog.c_str(), nullptr);
+        ::execvp("python3", argv.data());
         ::_exit(127);
     }
     ::close(output[1]);

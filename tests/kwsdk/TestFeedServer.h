@@ -18,7 +18,8 @@ TestCertificates makeTestCertificates(const std::string& folder);
 // tests/servers/update_feed_server.py serving `root` over HTTPS on 127.0.0.1.
 class TestFeedServer {
 public:
-    TestFeedServer(const std::string& root, const TestCertificates& certificates, const std::string& requestLog = {});
+    TestFeedServer(const std::string& root, const TestCertificates& certificates, const std::string& requestLog = {},
+                   int delayMilliseconds = 0);
     ~TestFeedServer();
     TestFeedServer(const TestFeedServer&) = delete;
     TestFeedServer& operator=(const TestFeedServer&) = delete;

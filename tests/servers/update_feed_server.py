@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """A definitions update feed over HTTPS on 127.0.0.1, for tests.
 
-Serves the files of --root. Prints the port it listens on as the first line of
-standard output, then serves until killed. Requests are counted per path in
+Serves the files of --root, each request --delay-ms late when asked. Prints
+the port it listens on as the first line of standard output, then serves until killed. Requests are counted per path in
 --log (one path per line), so a test can tell what was fetched.
 """
 import argparse
 import http.server
 import ssl
 import sys
+import time
 
 
 def main():
@@ -17,6 +18,8 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--log")
+    parser.add_argument("--delay-ms", type=int, default=0,
+                        help="answer each request this much later, so a test can overlap requests")
     arguments = parser.parse_args()
 
     class Handler(http.server.SimpleHTTPRequestHandler):
@@ -27,6 +30,8 @@ def main():
             if arguments.log:
                 with open(arguments.log, "a", encoding="utf-8") as log:
                     log.write(self.path + "\n")
+            if arguments.delay_ms:
+                time.sleep(arguments.delay_ms / 1000.0)
             super().do_GET()
 
         def log_message(self, format, *args):

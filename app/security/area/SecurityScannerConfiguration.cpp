@@ -1,0 +1,43 @@
+#include "security/area/SecurityScannerConfiguration.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+QString homeJoined(const QString& relative)
+{
+    return QDir(QDir::homePath()).filePath(relative);
+}
+
+// The XDG download folder (user-dirs.dirs), ~/Downloads when none is set.
+QString downloadFolder()
+{
+    const QString configured = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return configured.isEmpty() ? homeJoined(QStringLiteral("Downloads")) : configured;
+}
+
+QString dataHome()
+{
+    const QString configured = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return configured.isEmpty() ? homeJoined(QStringLiteral(".local/share")) : configured;
+}
+
+} // namespace
+
+QStringList SecurityScannerConfiguration::downloadsOnlyPaths()
+{
+    return {downloadFolder()};
+}
+
+QStringList SecurityScannerConfiguration::fullScanPaths()
+{
+    return {
+        homeJoined(QStringLiteral(".config/systemd/user")),
+        QStringLiteral("/etc/systemd/user"),
+        QStringLiteral("/etc/systemd/system"),
+        downloadFolder(),
+        QStringLiteral("/opt"),
+        dataHome(),
+    };
+}
