@@ -322,8 +322,17 @@ int on_headers_complete(http_parser *parser)
     return 0;
 }
 
+// Past 1 MiB a body grows by half its size: page-sized steps would copy a
+// large answer over and over.
+constexpr uint64_t KWVC_GEOMETRIC_GROWTH_FROM = 1024 * 1024;
+
 bool grow_body(parser_context *ctx, uint64_t capacity)
 {
+    if (ctx->body_capacity >= KWVC_GEOMETRIC_GROWTH_FROM) {
+        uint64_t geometric = (uint64_t)ctx->body_capacity + ctx->body_capacity / 2;
+        if (geometric > capacity)
+            capacity = geometric < KWVC_MAX_BODY ? geometric : (capacity > KWVC_MAX_BODY ? capacity : KWVC_MAX_BODY);
+    }
     if (capacity > KWVC_MAX_BODY) {
         KWVC_ERR("body above %u bytes\n", KWVC_MAX_BODY);
         return false;
