@@ -17,35 +17,6 @@ struct Report {
     double seconds;
 };
 
-// Awaits `task` inside a coroutine so a thrown error comes back as a value.
-struct Failure {
-    std::exception_ptr error;
-};
-
-template<typename T>
-QCoro::Task<Failure> failureOf(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        co_return Failure{std::current_exception()};
-    }
-    co_return Failure{};
-}
-
-template<typename Error>
-bool holds(const Failure& failure)
-{
-    try {
-        if (failure.error)
-            std::rethrow_exception(failure.error);
-    } catch (const Error&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
 SignpostLogger makeTimer(QList<Report>* reports)
 {
     return SignpostLogger(UnifiedLogger(QStringLiteral("test"), QStringLiteral("ScanEngine")),
@@ -91,20 +62,22 @@ TEST(SignpostLogger, FailedOrCancelledStepLeavesNoTrace)
     const SignpostLogger timer = makeTimer(&reports);
 
     bool ran = false;
-    EXPECT_TRUE(holds<Cancelled>(testsupport::runTask(failureOf(timer.measure<void>(
-        QStringLiteral("Scan_Security"),
-        [&ran]() -> QCoro::Task<void> {
-            ran = true;
-            co_return;
-        },
-        [] { throw Cancelled(); })))));
+    EXPECT_THROW(testsupport::runTask(timer.measure<void>(
+                     QStringLiteral("Scan_Security"),
+                     [&ran]() -> QCoro::Task<void> {
+                         ran = true;
+                         co_return;
+                     },
+                     [] { throw Cancelled(); })),
+                 Cancelled);
     EXPECT_FALSE(ran);
 
-    EXPECT_TRUE(holds<std::logic_error>(testsupport::runTask(failureOf(timer.measure<int>(
-        QStringLiteral("Scan_Performance"), []() -> QCoro::Task<int> {
-            throw std::logic_error("step broke");
-            co_return 0;
-        })))));
+    EXPECT_THROW(testsupport::runTask(timer.measure<int>(QStringLiteral("Scan_Performance"),
+                                                         []() -> QCoro::Task<int> {
+                                                             throw std::logic_error("step broke");
+                                                             co_return 0;
+                                                         })),
+                 std::logic_error);
 
     EXPECT_TRUE(capture.records().isEmpty());
     EXPECT_TRUE(reports.isEmpty());
