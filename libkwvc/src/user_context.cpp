@@ -796,6 +796,8 @@ void reinit_clean_context(user_context *uc)
         auto *pool_node = KWVC_CONTAINER_OF(node, conn_pool_node, link);
         kwvc_request *request = pool_node->request;
         pool_node->request = nullptr;
+        // The socket is the parent's too: close our copy, never shut it down.
+        pool_node->conn->flags &= ~CONN_F_PEER_EOF;
         conn_pool_free_node(pool_node);
         if (request) {
             request->callback = nullptr;
@@ -817,8 +819,9 @@ int reinit_fix_context(user_context *uc)
     runtime_settings *local = uc->local;
     reset_fields(uc);
     uc->local = nullptr;
-    if (local)
-        runtime_settings_unref(local);
+    // Kept connections are shared with the parent: the child must not read
+    // the parent's answers from them.
+    release_local(local);
     int rc = open_channel(uc);
     if (rc == 0 && (global_state.flags & GLOBAL_STATE_F_QUEUE_CB_TH))
         uc->flags |= UC_CB_THREAD;
