@@ -1,0 +1,237 @@
+#include "design/DesignSystem.h"
+#include "design/DetailsPopoverVM.h"
+
+#include "support/QtTestLoop.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Shows one QML snippet in a window, with the design module imported, and
+// gives access to its named items and to the warnings QML reported.
+class ComponentHarness {
+public:
+    explicit ComponentHarness(const QByteArray& body)
+    {
+        DesignSystem::prepareEngine(*m_view.engine());
+        QObject::connect(m_view.engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                m_warnings.append(error.toString());
+        });
+        const QByteArray source = "import QtQuick\nimport Vuruvizid.Design\nItem {\n width: 800; height: 600\n"
+                                  + body + "\n}\n";
+        QQmlComponent component(m_view.engine());
+        component.setData(source, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
+        m_root.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!m_root) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        m_root->setParentItem(m_view.contentItem());
+        m_view.resize(800, 600);
+        m_view.show();
+        testsupport::waitUntil([this] { return m_view.isExposed(); });
+        testsupport::processEventsFor(std::chrono::milliseconds(50));
+    }
+
+    QQuickItem* item(const char* name) const
+    {
+        auto* found = m_root ? m_root->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QObject* object(const char* name) const
+    {
+        return m_root ? m_root->findChild<QObject*>(QString::fromLatin1(name)) : nullptr;
+    }
+    void click(QQuickItem* target, QPointF local = {-1, -1})
+    {
+        if (local.x() < 0)
+            local = QPointF(target->width() / 2, target->height() / 2);
+        QTest::mouseClick(&m_view, Qt::LeftButton, {}, target->mapToScene(local).toPoint());
+        testsupport::processEventsFor(std::chrono::milliseconds(30));
+    }
+    QQuickView& view() { return m_view; }
+    QStringList warnings() const { return m_warnings; }
+    QQuickItem* root() const { return m_root.get(); }
+
+private:
+    QQuickView m_view;
+    std::unique_ptr<QQuickItem> m_root;
+    QStringList m_warnings;
+};
+
+double number(QObject* object, const char* property)
+{
+    return object->property(property).toDouble();
+}
+
+TEST(ActionButtonLayout, StyleSizesAndGrowthWithTheTitle)
+{
+    ComponentHarness harness(R"(
+        ActionButton { objectName: "card"; style: ActionButtonStyle.Card; title: "Fix" }
+        ActionButton { objectName: "cta"; style: ActionButtonStyle.Cta
+                       title: "Remove the selected duplicate files from the disk" }
+        ActionButton { objectName: "tall"; style: ActionButtonStyle.NormalShadow; title: "Go"; customHeight: 50 }
+        ActionButton { objectName: "narrow"; style: ActionButtonStyle.Normal; title: "Go"; customMinWidth: 140 }
+    )");
+    EXPECT_EQ(number(harness.item("card"), "width"), 246);
+    EXPECT_EQ(number(harness.item("card"), "height"), 36);
+    EXPECT_GT(number(harness.item("cta"), "width"), 200) << "a long title widens the button";
+    EXPECT_EQ(number(harness.item("cta"), "height"), 60);
+    EXPECT_EQ(number(harness.item("tall"), "height"), 50);
+    QObject* tallLook = harness.item("tall")->property("look").value<QObject*>();
+    ASSERT_TRUE(tallLook);
+    EXPECT_EQ(number(tallLook, "cornerRadius"), 16);
+    EXPECT_EQ(number(tallLook, "glowRadius"), 20);
+    EXPECT_EQ(number(harness.item("narrow"), "width"), 140);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(ActionButtonInput, OnlyTheNormalStateClicks)
+{
+    ComponentHarness harness(R"(
+        property int clicks: 0
+        objectName: "page"
+        ActionButton { objectName: "button"; title: "Scan"; onClicked: parent.clicks += 1 }
+    )");
+    QQuickItem* button = harness.item("button");
+    harness.click(button);
+    EXPECT_EQ(harness.root()->property("clicks").toInt(), 1);
+    for (int state : {0 /* disabled */, 2 /* in progress */}) {
+        button->setProperty("buttonState", state);
+        harness.click(button);
+        EXPECT_EQ(harness.root()->property("clicks").toInt(), 1) << state;
+    }
+}
+
+TEST(CheckboxInput, ClickAsksForTheFlipOnlyWhileEnabled)
+{
+    ComponentHarness harness(R"(
+        property var requests: []
+        DSCheckbox { objectName: "enabledBox"; isOn: false; onToggled: (value) => parent.requests.push(value) }
+        DSCheckbox { objectName: "disabledBox"; y: 40; isOn: true; isEnabled: false
+                     onToggled: (value) => parent.requests.push(value) }
+    )");
+    harness.click(harness.item("disabledBox"));
+    EXPECT_TRUE(harness.root()->property("requests").toList().isEmpty());
+    EXPECT_FALSE(harness.item("disabledBox")->property("isHovered").toBool());
+    harness.click(harness.item("enabledBox"));
+    const QVariantList requests = harness.root()->property("requests").toList();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests.first().toBool());
+    EXPECT_FALSE(harness.item("enabledBox")->property("isOn").toBool()) << "the box keeps no copy of its own";
+}
+
+TEST(TextView, WidthCapLineSpacingAndMiddleTruncation)
+{
+    ComponentHarness harness(R"(
+        DSText { objectName: "capped"; widthCap: 250; lineLimit: 1
+                 text: "A very long line of text that certainly needs more than two hundred and fifty points" }
+        DSText { objectName: "spaced"; y: 40; text: "Line"; fontSize: 15; targetLineHeight: 40 }
+        DSText { objectName: "middle"; y: 80; width: 300; lineLimit: 1; middleIfWiderThan: 200
+                 text: "/home/user/some/deep/folder/with/a/very/long/name/report.pdf" }
+        DSText { objectName: "narrowMiddle"; y: 120; width: 150; lineLimit: 1; middleIfWiderThan: 200
+                 text: "/home/user/some/deep/folder/with/a/very/long/name/report.pdf" }
+        DSText { objectName: "gradientWins"; y: 160; text: "98"; colorRole: DSColor.Critical; gradient: DSColor.MgrText1 }
+    )");
+    EXPECT_EQ(number(harness.item("capped"), "width"), 250);
+    EXPECT_EQ(harness.item("capped")->property("elide").toInt(), int(Qt::ElideRight));
+    EXPECT_EQ(number(harness.item("spaced"), "resolvedLineSpacing"), 25);
+    EXPECT_EQ(harness.item("middle")->property("elide").toInt(), int(Qt::ElideMiddle));
+    EXPECT_EQ(harness.item("narrowMiddle")->property("elide").toInt(), int(Qt::ElideRight));
+    EXPECT_TRUE(harness.item("gradientWins")->property("layer").value<QObject*>()->property("enabled").toBool());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(ProgressRing, ClampsProgressAndFollowsSpin)
+{
+    ComponentHarness harness(R"(
+        GradientProgressRing { objectName: "below"; progress: -0.3 }
+        GradientProgressRing { objectName: "above"; progress: 1.2 }
+        GradientProgressRing { objectName: "absent" }
+        GradientProgressRing { objectName: "spinner"; progress: 0.5; spin: true; spinPeriod: 0 }
+    )");
+    EXPECT_EQ(number(harness.item("below"), "clampedProgress"), 0);
+    EXPECT_EQ(number(harness.item("above"), "clampedProgress"), 1);
+    EXPECT_EQ(number(harness.item("absent"), "clampedProgress"), 1);
+    EXPECT_EQ(number(harness.item("absent"), "width"), 156);
+    QQuickItem* spinner = harness.item("spinner");
+    EXPECT_TRUE(spinner->property("spinning").toBool());
+    spinner->setProperty("spin", false);
+    EXPECT_FALSE(spinner->property("spinning").toBool());
+    spinner->setProperty("spin", true);
+    EXPECT_TRUE(spinner->property("spinning").toBool());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(BlockingOverlay, EscapeCancelsOnceAndTheDimmedAreaSwallowsClicks)
+{
+    ComponentHarness harness(R"(
+        property int cancels: 0
+        property int clicksBeneath: 0
+        MouseArea { objectName: "beneath"; anchors.fill: parent; onClicked: parent.clicksBeneath += 1 }
+        BlockingOverlayView { objectName: "overlay"; title: "Waiting"; isLoading: false
+                              onCancelRequested: parent.cancels += 1 }
+    )");
+    harness.view().requestActivate();
+    testsupport::processEventsFor(std::chrono::milliseconds(50));
+    QTest::keyClick(&harness.view(), Qt::Key_Escape);
+    testsupport::processEventsFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(harness.root()->property("cancels").toInt(), 1);
+    harness.click(harness.item("overlay"), QPointF(10, 10));
+    EXPECT_EQ(harness.root()->property("clicksBeneath").toInt(), 0);
+    EXPECT_EQ(harness.root()->property("cancels").toInt(), 1);
+}
+
+TEST(IntroText, OnlyADescriptionShowsNoTitle)
+{
+    ComponentHarness harness(R"(
+        IntroTextView { objectName: "intro"; width: 400; description: "Only the description" }
+    )");
+    QQuickItem* intro = harness.item("intro");
+    EXPECT_FALSE(intro->property("hasTitle").toBool());
+    EXPECT_TRUE(intro->property("hasDescription").toBool());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(DetailsPopover, CloseButtonDismissesBeforeReportingTheClose)
+{
+    DetailsPopoverVM details(DashboardComponentStatus::Critical, QStringLiteral("Message"),
+                             [](const QColor& colour) { return QStringLiteral("<b>%1</b>").arg(colour.name()); },
+                             [](DSColor::ColorScheme) { return QColor(Qt::red); });
+    EXPECT_EQ(details.title(), QStringLiteral("<b>#ff0000</b>"));
+
+    ComponentHarness harness(R"(
+        property var events: []
+        property bool open: true
+        DSLink { objectName: "anchor"; x: 300; text: "Details"
+            DetailsPopoverView { objectName: "popover"; isPresented: parent.parent.open
+                onDismissed: { parent.parent.events.push("dismissed:" + parent.parent.open); parent.parent.open = false }
+                onCloseClicked: parent.parent.events.push("close:" + parent.parent.open) }
+        }
+    )");
+    testsupport::processEventsFor(std::chrono::milliseconds(100));
+    QObject* popover = harness.object("popover");
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->property("opened").toBool());
+    // Press the close button: the top trailing 28 by 28 points of the content.
+    auto* content = popover->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(content);
+    harness.click(content, QPointF(content->width() - 10, 10));
+    const QStringList events = harness.root()->property("events").toStringList();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("dismissed:true"), QStringLiteral("close:false")}));
+    testsupport::processEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(popover->property("visible").toBool());
+}
+
+} // namespace
