@@ -184,3 +184,41 @@ TEST(Log, linesAreCutAtTheLineLimitAndFiltered)
 }
 
 } // namespace
+
+namespace {
+
+struct ListProbe {
+    kwvc_list *list;
+    int calls = 0;
+};
+ListProbe *probe = nullptr;
+int lateCalls = 0;
+
+void lateCallback(void *) { ++lateCalls; }
+
+void selfRemovingCallback(void *user_data)
+{
+    auto *p = static_cast<ListProbe *>(user_data);
+    ++p->calls;
+    del_generic_cb(p->list, selfRemovingCallback);
+    add_generic_cb(p->list, lateCallback, nullptr, nullptr, nullptr);
+}
+
+TEST(CallbackList, entriesMayRemoveThemselvesAndAddOthersWhileCalled)
+{
+    kwvc_list list;
+    kwvc_list_init(&list);
+    ListProbe p{&list};
+    ASSERT_EQ(add_generic_cb(&list, selfRemovingCallback, &p, nullptr, nullptr), 0);
+    call_callback_list(&list);
+    EXPECT_EQ(p.calls, 1);
+    EXPECT_EQ(lateCalls, 0); // added during the pass: not called in it
+    call_callback_list(&list);
+    EXPECT_EQ(p.calls, 1);   // removed after its call
+    EXPECT_EQ(lateCalls, 1);
+    EXPECT_EQ(del_generic_cb(&list, selfRemovingCallback), 2);
+    EXPECT_EQ(del_generic_cb(&list, lateCallback), 0);
+    EXPECT_TRUE(kwvc_list_empty(&list));
+}
+
+} // namespace
