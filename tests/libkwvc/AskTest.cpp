@@ -272,6 +272,29 @@ TEST(AskLifecycle, withoutLocalCloudOrBootstrapNothingIsSent)
     EXPECT_EQ(kwvapora_uninit(handle), 0);
 }
 
+TEST(AskLifecycle, theLastHandleClosedFromItsCallbackTearsDownElsewhere)
+{
+    CloudServer cloud;
+    cloud.setScenario(textReply);
+    user_context_t *handle = nullptr;
+    ASSERT_EQ(kwvapora_init(&handle), 0);
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, cloud.address().c_str()), 0);
+    Closer closer;
+    closer.handle = handle;
+    kwvapora_request_t record = request("svc/last");
+    ASSERT_EQ(kwvapora_ask_async(handle, &record, closeFromCallback, &closer), 0);
+    ASSERT_TRUE(waitFlag(closer.done));
+    EXPECT_EQ(closer.rc, 0);
+    // A new handle waits for that teardown, then starts afresh and works.
+    user_context_t *next = nullptr;
+    ASSERT_EQ(kwvapora_init(&next), 0);
+    ASSERT_EQ(kwvapora_set_option(next, KWVAPORA_OPT_LOCAL_CLOUD, cloud.address().c_str()), 0);
+    kwvapora_response_t *response = nullptr;
+    EXPECT_EQ(kwvapora_ask(next, &record, &response), 0);
+    kwvapora_free_response(response);
+    EXPECT_EQ(kwvapora_uninit(next), 0);
+}
+
 struct NetworkThreadAsk {
     user_context_t *handle;
     std::atomic<bool> done{false};
