@@ -122,6 +122,42 @@ TEST_F(ScanEngineTest, ReportsEachKindOfSignatureWithItsStatus)
     }
 }
 
+TEST_F(ScanEngineTest, FindsPatternsAtEveryOffsetWithFewAndManyFirstBytes)
+{
+    // The shipped set has few distinct first bytes (a vector prefilter
+    // applies); this one has more than the prefilter takes.
+    const std::string many = folder.file("many");
+    fs::create_directories(many);
+    std::string lines;
+    const std::vector<std::string> patterns = {"alpha-1", "bravo-2", "charlie-3", "delta-4", "echo-5", "foxtrot-6"};
+    for (const auto& pattern : patterns) {
+        std::string hex;
+        for (unsigned char c : pattern)
+            hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+        lines += "pattern 1 infected none " + hex + " Many." + pattern + "\n";
+    }
+    writeFile(many + "/many.kwdb", lines);
+
+    for (const bool manyFirstBytes : {false, true}) {
+        char error[KW_ERROR_BUFFER_SIZE] = {};
+        ASSERT_EQ(initialize(manyFirstBytes ? many : definitions, error), KW_OK) << error;
+        KwScannerInstance* fresh = nullptr;
+        ASSERT_EQ(scan.get<ThreatScanner_CreateInstance_t>("ThreatScanner_CreateInstance")(&fresh), KW_OK);
+        scan.get<ThreatScanner_SetScanCallback2_t>("ThreatScanner_SetScanCallback2")(fresh, &callback, this);
+        std::swap(instance, fresh);
+        for (size_t offset = 0; offset < 40; ++offset) {
+            SCOPED_TRACE(offset);
+            reports.clear();
+            const std::string needle = manyFirstBytes ? patterns[offset % patterns.size()] : appendedPayloadMarker();
+            writeFile(folder.file("offset"), std::string(offset, 'q') + needle + std::string(offset % 7, 'q'));
+            EXPECT_EQ(scanPath(folder.file("offset")), KW_OK);
+            EXPECT_EQ(reports.size(), 1u);
+        }
+        std::swap(instance, fresh);
+        scan.get<ThreatScanner_DestroyInstance_t>("ThreatScanner_DestroyInstance")(fresh);
+    }
+}
+
 TEST_F(ScanEngineTest, NeverFollowsASymbolicLink)
 {
     writeFile(folder.file("real"), standardTestFile());

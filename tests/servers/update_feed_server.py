@@ -2,8 +2,9 @@
 """A definitions update feed over HTTPS on 127.0.0.1, for tests.
 
 Serves the files of --root, each request --delay-ms late when asked. Prints
-the port it listens on as the first line of standard output, then serves until killed. Requests are counted per path in
---log (one path per line), so a test can tell what was fetched.
+the port it listens on as the first line of standard output, then serves
+until killed. Each request's path is appended to --log (one per line), so a
+test can tell what was fetched.
 """
 import argparse
 import http.server

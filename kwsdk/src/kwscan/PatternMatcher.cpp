@@ -60,6 +60,17 @@ bool PatternMatcher::build(const std::vector<std::string>& patterns, std::string
         }
     }
 
+    m_startByteCount = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        m_startsPattern[byte] = next[byte] != 0;
+        if (m_startsPattern[byte]) {
+#if defined(__SSE2__)
+            if (m_startByteCount < maxVectorStartBytes)
+                m_startVectors[m_startByteCount] = _mm_set1_epi8(static_cast<char>(byte));
+#endif
+            ++m_startByteCount;
+        }
+    }
     for (uint32_t& edge : next) {
         if (!outputs[edge].empty())
             edge |= hasOutputFlag;

@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,8 +30,16 @@ public:
     bool feed(uint32_t& state, const uint8_t* data, size_t size, uint64_t base, OnMatch&& onMatch) const
     {
         const uint32_t* next = m_next.data();
+        const bool* starts = m_startsPattern;
         uint32_t current = state;
         for (size_t i = 0; i < size; ++i) {
+            // At the root most bytes begin no pattern: skipping them needs no
+            // table walk, whose loads depend on each other.
+            if (current == 0) {
+                i = skipToStart(data, i, size, starts);
+                if (i == size)
+                    break;
+            }
             current = next[(current & stateMask) * 256 + data[i]];
             if (current & hasOutputFlag) {
                 for (uint32_t pattern : m_outputs[current & stateMask]) {
@@ -43,10 +55,40 @@ public:
     }
 
 private:
+    // The first index from `i` whose byte begins some pattern, or `size`.
+    size_t skipToStart(const uint8_t* data, size_t i, size_t size, const bool* starts) const
+    {
+#if defined(__SSE2__)
+        // Few distinct first bytes (a small signature set): compare sixteen
+        // bytes at a time against each of them.
+        if (m_startByteCount > 0 && m_startByteCount <= maxVectorStartBytes) {
+            while (i + 16 <= size) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+                __m128i hits = _mm_setzero_si128();
+                for (int k = 0; k < m_startByteCount; ++k)
+                    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, m_startVectors[k]));
+                const int mask = _mm_movemask_epi8(hits);
+                if (mask != 0)
+                    return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+                i += 16;
+            }
+        }
+#endif
+        while (i < size && !starts[data[i]])
+            ++i;
+        return i;
+    }
+
+    static constexpr int maxVectorStartBytes = 4;
     static constexpr uint32_t hasOutputFlag = 0x80000000u;
     static constexpr uint32_t stateMask = 0x7fffffffu;
 
     std::vector<uint32_t> m_next;
+    bool m_startsPattern[256] = {};
+    int m_startByteCount = 0;
+#if defined(__SSE2__)
+    __m128i m_startVectors[maxVectorStartBytes] = {};
+#endif
     std::vector<std::vector<uint32_t>> m_outputs;
 };
 
