@@ -222,3 +222,49 @@ TEST(CallbackList, entriesMayRemoveThemselvesAndAddOthersWhileCalled)
 }
 
 } // namespace
+
+#include <fstream>
+
+#include "conn_pool.h"
+
+namespace {
+
+TEST(PoolStatistics, countsAndTheSummaryLine)
+{
+    request_stats stats;
+    request_stats_init(&stats);
+    uint32_t failures = 0;
+    for (int i = 0; i < 3; ++i)
+        request_stats_count(&stats, 0, 100, &failures);
+    request_stats_count(&stats, 110, 900, &failures);
+    EXPECT_EQ(failures, 1u);
+    request_stats_count(&stats, 20013, 5, &failures);
+    EXPECT_EQ(failures, 2u);
+    request_stats_count(&stats, 125, 5, &failures);
+    EXPECT_EQ(failures, 2u);
+    request_stats_count(&stats, 20034, 5, &failures);
+    EXPECT_EQ(failures, 0u);
+
+    request_stats four;
+    request_stats_init(&four);
+    for (int i = 0; i < 3; ++i)
+        request_stats_count(&four, 0, 100, &failures);
+    request_stats_count(&four, 110, 900, &failures);
+    char path[] = "/tmp/kwvc-stats-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    kwvc_log_t *previous = g_kwvc_log;
+    ASSERT_NE(log_init_file(path), nullptr);
+    dump_pool_stats(&four, "cloud.example", "(primary)");
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("cloud.example (primary)"), std::string::npos);
+    EXPECT_NE(text.find("requests: ok 3, timeout 1, 404 0, 4xx 0, 5xx 0, err 0 , TOTAL 4 ( received 3 in 300 avg speed 100)"),
+              std::string::npos);
+    if (!previous)
+        log_uninit(g_kwvc_log);
+    unlink(path);
+}
+
+} // namespace
