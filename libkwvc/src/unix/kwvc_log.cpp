@@ -56,7 +56,7 @@ static void log_stamp(const char *function)
     time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
-    char stamp[32];
+    char stamp[64];
     snprintf(stamp, sizeof stamp, "%02d-%02d-%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
              local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
     kwvc_log_t *log = g_kwvc_log;
