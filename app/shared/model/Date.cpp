@@ -3,7 +3,6 @@
 #include "shared/model/JsonCoding.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <cmath>
 
@@ -35,7 +34,7 @@ Date Date::fromQDateTime(const QDateTime& dateTime)
 QDateTime Date::toQDateTime() const
 {
     const auto milliseconds = static_cast<qint64>(std::llround(unixSeconds() * 1000.0));
-    return QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }
 
 void to_json(nlohmann::json& json, const Date& date)

@@ -117,7 +117,8 @@ Json parseText(std::string_view text)
     };
     try {
         return Json::parse(text, limitDepth);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Syntax errors and numbers beyond the double range alike.
         throw DecodingError::dataCorrupted(std::string("The given data was not valid JSON. ") + error.what());
     }
 }

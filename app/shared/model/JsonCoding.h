@@ -176,6 +176,8 @@ DecodeResult<T> decodeJsonText(std::string_view text)
         return decodeJson<T>(jsoncoding::parseText(text));
     } catch (const DecodingError& error) {
         return error;
+    } catch (const std::exception& error) {
+        return DecodingError::dataCorrupted(error.what());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -90,10 +91,15 @@ std::string currentHomeFolderPath()
     std::string home;
     if (const char* variable = std::getenv("HOME"); variable && variable[0] == '/') {
         home = variable;
-    } else if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) {
-        home = entry->pw_dir;
     } else {
-        home = "/";
+        // The re-entrant form: the scanners ask from worker threads.
+        passwd entry{};
+        passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+            home = found->pw_dir;
+        else
+            home = "/";
     }
     while (home.size() > 1 && home.back() == '/')
         home.pop_back();
