@@ -225,9 +225,31 @@ TEST_F(UpdaterTest, DownloadsOverHttpsOnlyFromAServerItTrusts)
     EXPECT_EQ(update(server.url() + "/missing", certificates.caFile), KW_E_SERVER);
     EXPECT_TRUE(sawEvent(KW_UPD_EVT_HTTP_404));
 
-    // A name the certificate does not carry fails the host check.
-    const std::string byName = "https://localhost.invalid:" + server.url().substr(server.url().rfind(':') + 1);
-    EXPECT_NE(update(byName, certificates.caFile), KW_OK);
+    // The same server by a name its certificate does not carry fails the host check.
+    const std::string byName = "https://localhost:" + server.url().substr(server.url().rfind(':') + 1);
+    EXPECT_EQ(update(byName, certificates.caFile), KW_E_NETWORK);
+    EXPECT_FALSE(sawEvent(KW_UPD_EVT_CANNOT_CONNECT));
+}
+
+TEST_F(UpdaterTest, AStalledServerRunsIntoTheTimeLimit)
+{
+    const auto certificates = makeTestCertificates(folder.path());
+    TestFeedServer server(shippedFeedDir(), certificates, {}, 3000);
+    ASSERT_TRUE(server.running());
+    events.clear();
+    auto updater = library.get<KWUpdSdkCreate_t>("KWUpdSdkCreate")();
+    auto setOption = library.get<KWUpdSdkSetOption_t>("KWUpdSdkSetOption");
+    const std::string url = server.url();
+    setOption(updater, KW_UPD_SERVER, url.c_str());
+    setOption(updater, KW_UPD_LOCAL_PATH, definitions.c_str());
+    setOption(updater, KW_UPD_CA_INFO, certificates.caFile.c_str());
+    setOption(updater, KW_UPD_CALLBACK, reinterpret_cast<const void*>(&callback));
+    setOption(updater, KW_UPD_CALLBACK_CTX, this);
+    EXPECT_EQ(setOption(updater, KW_UPD_TIMEOUT_SECONDS, reinterpret_cast<const void*>(intptr_t(1))), KW_OK);
+    EXPECT_EQ(library.get<KWUpdSdkPerformUpdate_t>("KWUpdSdkPerformUpdate")(updater), KW_E_NETWORK);
+    library.get<KWUpdSdkDestroy_t>("KWUpdSdkDestroy")(updater);
+    EXPECT_TRUE(sawEvent(KW_UPD_EVT_IO_TIMEOUT));
+    expectNoStagingLeft();
 }
 
 TEST_F(UpdaterTest, ACallbackIsOptionalAndSeesNoNullData)

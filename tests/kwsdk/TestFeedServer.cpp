@@ -31,7 +31,7 @@ TestCertificates makeTestCertificates(const std::string& folder)
           " -addext keyUsage=critical,keyCertSign,cRLSign");
     run("openssl req " + ec + " -keyout '" + certificates.keyFile + "' -out '" + folder
         + "/server.csr' -subj '/CN=127.0.0.1'");
-    std::ofstream(folder + "/server.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+    std::ofstream(folder + "/server.ext") << "subjectAltName=IP:127.0.0.1\n"
                                              "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
     run("openssl x509 -req -in '" + folder + "/server.csr' -CA '" + certificates.caFile + "' -CAkey '" + folder
         + "/ca.key' -CAcreateserial -out '" + certificates.certFile + "' -days 2 -extfile '" + folder

@@ -6,8 +6,8 @@
 
 namespace kwsdktest {
 
-// A test CA and a certificate for 127.0.0.1 signed by it, made with the
-// openssl command in `folder`.
+// A test CA and a certificate for the address 127.0.0.1 (and no name) signed
+// by it, made with the openssl command in `folder`.
 struct TestCertificates {
     std::string caFile;
     std::string certFile;
