@@ -4,6 +4,10 @@ class QQmlEngine;
 
 // Makes the design system available to a QML engine: the module's import path
 // (its files live under qrc:/qt/qml) and Inter as the application's font.
+//
+// A program links vuruvizid_design, calls prepareEngine() on its engine before
+// loading anything, and imports Vuruvizid.Design in QML. Calling it is also what
+// keeps the module's static plugin linked in.
 class DesignSystem {
 public:
     static void prepareEngine(QQmlEngine& engine);

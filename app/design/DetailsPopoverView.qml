@@ -39,29 +39,18 @@ Popup {
     onClosed: if (isPresented) dismissed()
 
     background: Item {
-        Canvas {
-            id: arrow
-            width: 18
-            height: root.arrowHeight
+        // The arrow: a square turned on its corner, half hidden under the panel.
+        Rectangle {
+            width: 12
+            height: 12
+            rotation: 45
+            y: root.arrowHeight - height / 2 + 1
             // Points at the anchor's centre even when the popover is moved sideways.
             x: Math.max(12, Math.min(parent.width - width - 12,
                                      (root.anchorItem ? root.anchorItem.width / 2 : parent.width / 2) - root.x - width / 2))
-            onPaint: {
-                const context = getContext("2d")
-                context.reset()
-                context.fillStyle = Qt.rgba(0.16, 0.18, 0.19, 0.96)
-                context.strokeStyle = Qt.rgba(1, 1, 1, 0.12)
-                context.beginPath()
-                context.moveTo(0, height)
-                context.lineTo(width / 2, 0)
-                context.lineTo(width, height)
-                context.fill()
-                context.beginPath()
-                context.moveTo(0, height)
-                context.lineTo(width / 2, 0)
-                context.lineTo(width, height)
-                context.stroke()
-            }
+            color: Qt.rgba(0.165, 0.176, 0.184, 1)
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+            antialiasing: true
         }
         VisualEffectView {
             anchors.fill: parent
