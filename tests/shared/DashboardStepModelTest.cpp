@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 
+#include <random>
 #include <unordered_set>
 
 namespace {
@@ -212,6 +213,72 @@ TEST(DashboardStepModelTest, ADamagedStepFailsTheWholeScanResult)
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().codingPathText(), "steps.Index 2.state");
     EXPECT_EQ(result.error().kind(), DecodingError::Kind::dataCorrupted);
+}
+
+// Damaged history files: every mutation either reads as a whole record or
+// gives an error value; nothing escapes as an exception or a crash.
+TEST(DashboardStepModelTest, MutatedHistoryTextReadsWhollyOrFailsCleanly)
+{
+    const std::string golden = Json(sampleScanResult()).dump();
+    std::mt19937 random(20011);
+    const char replacements[] = "{}[]\":,0-9eE.+-ntf\\\x80\xff ";
+    int failures = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = golden;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int edit = 0; edit < edits; ++edit) {
+            const auto position = random() % text.size();
+            switch (random() % 3) {
+            case 0: text[position] = replacements[random() % (sizeof replacements - 1)]; break;
+            case 1: text.erase(position, 1 + random() % 8); break;
+            default: text.insert(position, 1, replacements[random() % (sizeof replacements - 1)]); break;
+            }
+            if (text.empty())
+                text = "{";
+        }
+        const auto result = decodeJsonText<ScanResult>(text);
+        if (!result.ok())
+            ++failures;
+    }
+    EXPECT_GT(failures, 0);
+}
+
+void collectPointers(const Json& value, const Json::json_pointer& at, std::vector<Json::json_pointer>& out)
+{
+    out.push_back(at);
+    if (value.is_object())
+        for (const auto& [key, member] : value.items())
+            collectPointers(member, at / key, out);
+    else if (value.is_array())
+        for (std::size_t i = 0; i < value.size(); ++i)
+            collectPointers(value[i], at / i, out);
+}
+
+// Every value of the document replaced, one at a time, by values of other
+// kinds: what is accepted must be represented exactly (no silent rounding of
+// 1.5 into an integer, no wrapped unsigned values), the rest fails cleanly.
+TEST(DashboardStepModelTest, ValuesOfTheWrongKindAnywhereReadExactlyOrFail)
+{
+    const Json golden = sampleScanResult();
+    const Json replacements[] = {nullptr, true, -1, 1.5, "x", Json::array(), Json::object(),
+                                 18446744073709551615ull};
+    std::vector<Json::json_pointer> pointers;
+    collectPointers(golden, Json::json_pointer(), pointers);
+    int accepted = 0;
+    for (const auto& pointer : pointers) {
+        if (pointer.empty())
+            continue;
+        for (const auto& replacement : replacements) {
+            auto damaged = golden;
+            damaged[pointer] = replacement;
+            const auto result = decodeJson<ScanResult>(damaged);
+            if (!result.ok())
+                continue;
+            ++accepted;
+            EXPECT_EQ(Json(result.value()), damaged) << pointer.to_string() << " = " << replacement.dump();
+        }
+    }
+    EXPECT_GT(accepted, 0);
 }
 
 TEST(DashboardStepModelTest, EmptyDataOfEachArea)

@@ -38,7 +38,19 @@ void sumGroups(const std::vector<G>& groups, std::uint64_t& bytes, std::int64_t&
 // The path key of a file: its URL standardised and read back as a path.
 std::string pathKey(std::string_view path)
 {
-    return FileUrl::fromPath(standardizedPath(path)).path();
+    auto key = standardizedPath(path);
+    if (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    return key;
+}
+
+template <typename G>
+std::size_t fileCount(const std::vector<G>& groups)
+{
+    std::size_t count = 0;
+    for (const auto& group : groups)
+        count += group.files.size();
+    return count;
 }
 
 using SizeByPath = std::unordered_map<std::string, std::uint64_t>;
@@ -63,16 +75,19 @@ CleanupScanData CleanupScanData::fromGroups(const std::vector<Group>& junkGroups
     sumGroups(duplicateGroups, data.duplicateBytes, data.duplicateGroups);
 
     SizeByPath largeOldSizes;
+    largeOldSizes.reserve(fileCount(largeOldGroups));
     for (const auto& group : largeOldGroups)
         for (const auto& file : group.files)
             keepLarger(largeOldSizes, pathKey(file.path), nonNegative(file.sizeBytes));
     SizeByPath duplicateSizes;
+    duplicateSizes.reserve(fileCount(duplicateGroups));
     for (const auto& group : duplicateGroups)
         for (const auto& file : group.files)
             keepLarger(duplicateSizes, pathKey(file.path.rawPath()), nonNegative(file.sizeBytes));
 
     // Each file once, with the largest size either list recorded for it.
-    SizeByPath reclaimable = largeOldSizes;
+    SizeByPath& reclaimable = largeOldSizes;
+    reclaimable.reserve(largeOldSizes.size() + duplicateSizes.size());
     for (const auto& [path, size] : duplicateSizes)
         keepLarger(reclaimable, path, size);
     std::uint64_t sharedBytes = 0;
