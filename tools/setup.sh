@@ -20,7 +20,7 @@ packages=(
   # libkwvc
   libevent-dev libjansson-dev zlib1g-dev libhttp-parser-dev
   # tests
-  googletest libgtest-dev libgmock-dev libbenchmark-dev python3
+  googletest libgtest-dev libgmock-dev libbenchmark-dev python3 openssl
   xvfb xauth libgl1-mesa-dri dbus dbus-bin dbus-x11 gnome-keyring util-linux
   # benchmarks' peers
   hyperfine fdupes jdupes rmlint curl
