@@ -1,0 +1,232 @@
+#include "performance/CPUOptimizingService.h"
+
+#include "performance/CPUTickArithmetic.h"
+#include "platform/ProcHostStatisticsReader.h"
+#include "platform/ProcProcessTableReader.h"
+#include "shared/async/CancellablePause.h"
+
+#include <algorithm>
+
+namespace {
+
+// Starts a detached loop: the coroutine runs on after its Task object goes.
+void launch(QCoro::Task<>&& task)
+{
+    auto detached = std::move(task);
+    (void)detached;
+}
+
+std::optional<CancellationToken> restart(std::optional<CancellationToken>& handle)
+{
+    if (handle)
+        handle->cancel();
+    handle = CancellationToken();
+    return handle;
+}
+
+void sortByUsage(std::vector<ProcessCPUInfo>& processes)
+{
+    std::sort(processes.begin(), processes.end(),
+              [](const ProcessCPUInfo& a, const ProcessCPUInfo& b) { return a.CPUUsage > b.CPUUsage; });
+}
+
+} // namespace
+
+CPUOptimizingService::Readers CPUOptimizingService::Readers::system()
+{
+    auto thermal = std::make_shared<platform::ThermalStateReader>();
+    return Readers{
+        .host = std::make_shared<platform::ProcHostStatisticsReader>(),
+        .processes = std::make_shared<platform::ProcProcessTableReader>(),
+        .accounts = std::make_shared<platform::SystemUserAccountDirectory>(),
+        .thermalState = [thermal] { return thermal->read(); },
+        .signaller = std::make_shared<platform::ProcessSignaller>(),
+    };
+}
+
+CPUOptimizingService::CPUOptimizingService()
+    : CPUOptimizingService(Readers::system())
+{
+}
+
+CPUOptimizingService::CPUOptimizingService(Readers readers, std::chrono::milliseconds samplingSecond)
+    : m_readers(std::move(readers))
+    , m_samplingSecond(samplingSecond)
+    , m_logger(UnifiedLogger::forBundle(QStringLiteral("CPUOptimizingService")))
+{
+}
+
+CPUOptimizingService::~CPUOptimizingService()
+{
+    *m_alive = false;
+    for (auto* handle : {&m_cpuUsageMonitoringTask, &m_cpuLoadMonitoringTask, &m_cpuUsagePercentageTask,
+                         &m_cpuTemperatureMonitoringTask}) {
+        if (*handle)
+            (*handle)->cancel();
+    }
+}
+
+void CPUOptimizingService::startCPUUsagePercentageMonitoring(std::chrono::milliseconds interval)
+{
+    launch(runUsagePercentageLoop(*restart(m_cpuUsagePercentageTask), interval));
+}
+
+void CPUOptimizingService::startCPULoadMonitoring(std::chrono::milliseconds interval)
+{
+    launch(runCPULoadLoop(*restart(m_cpuLoadMonitoringTask), interval));
+}
+
+void CPUOptimizingService::startCPUTemperatureMonitoring(std::chrono::milliseconds interval)
+{
+    launch(runTemperatureLoop(*restart(m_cpuTemperatureMonitoringTask), interval));
+}
+
+void CPUOptimizingService::startCPUUsageMonitoring(std::chrono::milliseconds interval, double threshold)
+{
+    const auto account = m_readers.accounts->accountName(m_readers.accounts->currentUserId());
+    if (!account)
+        return;
+    launch(runProcessListLoop(*restart(m_cpuUsageMonitoringTask), m_alive, interval, threshold, *account));
+}
+
+std::optional<CPULoad> CPUOptimizingService::currentCPULoad()
+{
+    const auto ticks = m_readers.host->readCPUTicks();
+    if (!ticks)
+        return std::nullopt;
+    if (!m_previousCPULoadInfo) {
+        m_previousCPULoadInfo = ticks;
+        return std::nullopt;
+    }
+    const platform::CPUTicks delta = CPUTickArithmetic::difference(*ticks, *m_previousCPULoadInfo);
+    const uint64_t sum = uint64_t(delta.user) + delta.system + delta.idle + delta.nice;
+    if (sum == 0)
+        return std::nullopt;
+    m_previousCPULoadInfo = ticks;
+    return CPULoad{delta.user, delta.system, delta.idle, delta.nice, m_readers.host->processorCount()};
+}
+
+QCoro::Task<> CPUOptimizingService::runCPULoadLoop(CancellationToken token, std::chrono::milliseconds interval)
+{
+    while (!token.isCancelled()) {
+        m_cpuLoad.set(currentCPULoad());
+        co_await cancellablePause(token, interval);
+    }
+}
+
+QCoro::Task<> CPUOptimizingService::runUsagePercentageLoop(CancellationToken token,
+                                                           std::chrono::milliseconds interval)
+{
+    std::optional<platform::CPUTicks> previous;
+    while (!token.isCancelled()) {
+        const auto ticks = m_readers.host->readCPUTicks();
+        if (!ticks) {
+            m_logger.error(QStringLiteral("host_statistics failed: %1").arg(-1));
+        } else {
+            if (previous) {
+                if (const auto percentage = CPUTickArithmetic::usagePercentage(*ticks, *previous))
+                    m_cpuUsagePercentage.set(*percentage);
+            }
+            previous = ticks;
+        }
+        co_await cancellablePause(token, interval);
+    }
+}
+
+QCoro::Task<> CPUOptimizingService::runTemperatureLoop(CancellationToken token, std::chrono::milliseconds interval)
+{
+    while (!token.isCancelled()) {
+        const platform::ThermalState state = m_readers.thermalState();
+        if (state != m_cpuThermalState.value()) {
+            m_cpuThermalState.set(state);
+            m_logger.debug(QStringLiteral("Updated CPU thermal state: %1").arg(platform::thermalStateName(state)));
+        }
+        co_await cancellablePause(token, interval);
+    }
+}
+
+QCoro::Task<> CPUOptimizingService::runProcessListLoop(CancellationToken token, std::shared_ptr<bool> alive,
+                                                       std::chrono::milliseconds interval, double threshold,
+                                                       QString account)
+{
+    while (!token.isCancelled()) {
+        const Snapshot snapshot = takeSnapshot();
+        co_await cancellablePause(token, interval);
+        // A restart lets the turn finish; a destroyed service does not.
+        if (!*alive)
+            co_return;
+        m_topProcesses.set(usageOverInterval(snapshot, interval, threshold, account));
+    }
+}
+
+QCoro::Task<std::vector<ProcessCPUInfo>> CPUOptimizingService::highCPUConsumingProcesses(
+    std::chrono::seconds duration, double threshold, std::function<void(int)> progress)
+{
+    const auto account = m_readers.accounts->accountName(m_readers.accounts->currentUserId());
+    if (!account)
+        co_return std::vector<ProcessCPUInfo>{};
+    const Snapshot snapshot = takeSnapshot();
+    const auto seconds = duration.count();
+    for (int64_t second = 1; second <= seconds; ++second) {
+        // Never cancelled: the sampling always covers its whole window.
+        co_await cancellablePause(CancellationToken(), m_samplingSecond);
+        if (progress)
+            progress(static_cast<int>(static_cast<double>(second) / static_cast<double>(seconds) * 100.0));
+    }
+    co_return usageOverInterval(snapshot, duration, threshold, *account);
+}
+
+CPUOptimizingService::Snapshot CPUOptimizingService::takeSnapshot() const
+{
+    Snapshot snapshot;
+    for (const int32_t pid : m_readers.processes->listProcessIds()) {
+        if (pid == 0)
+            continue;
+        if (const auto record = m_readers.processes->readProcess(pid))
+            snapshot[pid] = {static_cast<double>(record->cpuTimeNanoseconds), record->startTime};
+    }
+    return snapshot;
+}
+
+std::vector<ProcessCPUInfo> CPUOptimizingService::usageOverInterval(const Snapshot& snapshot,
+                                                                   std::chrono::duration<double> interval,
+                                                                   double threshold, const QString& account)
+{
+    const double seconds = interval.count();
+    if (!(seconds > 0))
+        return {};
+    const double processors = std::max(1u, m_readers.host->processorCount());
+    std::vector<ProcessCPUInfo> result;
+    std::map<int32_t, uint64_t> startTimes;
+    for (const auto& [pid, sampled] : snapshot) {
+        const auto record = m_readers.processes->readProcess(pid);
+        // Gone, or the id now belongs to a process that started after the snapshot.
+        if (!record || record->startTime != sampled.startTime)
+            continue;
+        const auto owner = m_readers.accounts->accountName(record->uid);
+        if (!owner)
+            continue;
+        const double delta = static_cast<double>(record->cpuTimeNanoseconds) - sampled.cpuTimeNanoseconds;
+        if (delta < 0)
+            continue;
+        const double usage = delta / 1e9 / seconds / processors * 100.0;
+        if (usage < threshold || *owner != account)
+            continue;
+        result.push_back({pid, record->name.toStdString(), owner->toStdString(), usage});
+        startTimes[pid] = record->startTime;
+    }
+    sortByUsage(result);
+    m_listedStartTimes = std::move(startTimes);
+    return result;
+}
+
+platform::ProcessSignaller::Outcome CPUOptimizingService::terminateProcess(const ProcessCPUInfo& process,
+                                                                           int signalNumber)
+{
+    if (process.pid <= 0)
+        return platform::ProcessSignaller::Outcome::invalidProcessId;
+    const auto listed = m_listedStartTimes.find(process.pid);
+    if (listed == m_listedStartTimes.end())
+        return platform::ProcessSignaller::Outcome::processChanged;
+    return m_readers.signaller->signal(process.pid, listed->second, signalNumber);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "performance/CPULoad.h"
+#include "platform/CPUTicks.h"
+#include "platform/HostStatisticsReader.h"
+#include "platform/ProcessSignaller.h"
+#include "platform/ProcessTableReader.h"
+#include "platform/ThermalStateReader.h"
+#include "platform/UserAccountDirectory.h"
+#include "shared/async/CancellationToken.h"
+#include "shared/async/PublishedValue.h"
+#include "shared/logging/UnifiedLogger.h"
+#include "shared/model/ProcessCPUInfo.h"
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Watches the processor: four monitoring loops that each refresh one published
+// value at an interval, a one-shot CPU-load reading against the instance's
+// previous reading, and a one-shot sampling of the user's CPU-heavy processes.
+// Main thread only. Destroying the service stops its loops.
+class CPUOptimizingService {
+public:
+    struct Readers {
+        std::shared_ptr<const platform::HostStatisticsReader> host;
+        std::shared_ptr<const platform::ProcessTableReader> processes;
+        std::shared_ptr<const platform::UserAccountDirectory> accounts;
+        std::function<platform::ThermalState()> thermalState;
+        std::shared_ptr<const platform::ProcessSignaller> signaller;
+
+        // The running system's /proc and /sys.
+        static Readers system();
+    };
+
+    CPUOptimizingService();
+    // `samplingSecond` is how long one second of the one-shot sampling lasts;
+    // tests shorten it so they do not wait.
+    explicit CPUOptimizingService(Readers readers,
+                                  std::chrono::milliseconds samplingSecond = std::chrono::seconds(1));
+    ~CPUOptimizingService();
+    CPUOptimizingService(const CPUOptimizingService&) = delete;
+    CPUOptimizingService& operator=(const CPUOptimizingService&) = delete;
+
+    // The user's processes at or above the loop's threshold, highest first.
+    Publisher<std::vector<ProcessCPUInfo>> topProcessorConsumingProcesses() const { return m_topProcesses; }
+    Publisher<std::optional<CPULoad>> cpuLoad() const { return m_cpuLoad; }
+    Publisher<int> cpuUsagePercentage() const { return m_cpuUsagePercentage; }
+    Publisher<platform::ThermalState> cpuThermalState() const { return m_cpuThermalState; }
+
+    // Each (re)starts its loop; a running loop of the same kind is cancelled.
+    void startCPUUsagePercentageMonitoring(std::chrono::milliseconds interval);
+    void startCPULoadMonitoring(std::chrono::milliseconds interval);
+    void startCPUTemperatureMonitoring(std::chrono::milliseconds interval);
+    void startCPUUsageMonitoring(std::chrono::milliseconds interval, double threshold);
+
+    // The ticks since the previous reading on this instance; none on the first
+    // reading, a failed reading, or when no tick passed (the baseline stays).
+    std::optional<CPULoad> currentCPULoad();
+
+    // Samples the user's processes over `duration` (whole seconds, at least 1),
+    // calls `progress` with a whole percent after each second, and returns the
+    // processes at or above `threshold` percent, highest first. Runs to the
+    // end even when the caller is cancelled.
+    QCoro::Task<std::vector<ProcessCPUInfo>> highCPUConsumingProcesses(std::chrono::seconds duration,
+                                                                       double threshold,
+                                                                       std::function<void(int)> progress);
+
+    // Signals a process from the latest list this service produced, only when
+    // it is still that process (same pid and start time).
+    platform::ProcessSignaller::Outcome terminateProcess(const ProcessCPUInfo& process, int signalNumber = SIGTERM);
+
+private:
+    struct SampledProcess {
+        double cpuTimeNanoseconds = 0;
+        uint64_t startTime = 0;
+    };
+    using Snapshot = std::map<int32_t, SampledProcess>;
+
+    Snapshot takeSnapshot() const;
+    std::vector<ProcessCPUInfo> usageOverInterval(const Snapshot& snapshot, std::chrono::duration<double> interval,
+                                                  double threshold, const QString& account);
+
+    QCoro::Task<> runCPULoadLoop(CancellationToken token, std::chrono::milliseconds interval);
+    QCoro::Task<> runUsagePercentageLoop(CancellationToken token, std::chrono::milliseconds interval);
+    QCoro::Task<> runTemperatureLoop(CancellationToken token, std::chrono::milliseconds interval);
+    QCoro::Task<> runProcessListLoop(CancellationToken token, std::shared_ptr<bool> alive,
+                                     std::chrono::milliseconds interval, double threshold, QString account);
+
+    Readers m_readers;
+    std::chrono::milliseconds m_samplingSecond;
+    UnifiedLogger m_logger;
+
+    PublishedValue<std::vector<ProcessCPUInfo>> m_topProcesses;
+    PublishedValue<std::optional<CPULoad>> m_cpuLoad;
+    PublishedValue<int> m_cpuUsagePercentage{0};
+    PublishedValue<platform::ThermalState> m_cpuThermalState{platform::ThermalState::nominal};
+
+    std::optional<CancellationToken> m_cpuUsageMonitoringTask;
+    std::optional<CancellationToken> m_cpuLoadMonitoringTask;
+    std::optional<CancellationToken> m_cpuUsagePercentageTask;
+    std::optional<CancellationToken> m_cpuTemperatureMonitoringTask;
+    std::optional<platform::CPUTicks> m_previousCPULoadInfo;
+    // Start times of the processes in the latest list, so a signal reaches
+    // only the process the user saw.
+    std::map<int32_t, uint64_t> m_listedStartTimes;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,16 @@
+#include "performance/DiskHealthService.h"
+
+#include "shared/async/ThreadPoolWork.h"
+
+DiskHealthService::DiskHealthService(std::shared_ptr<const platform::SmartStatusReader> reader)
+    : m_reader(reader ? std::move(reader) : std::make_shared<platform::LinuxSmartStatusReader>())
+    , m_logger(UnifiedLogger::forBundle(QStringLiteral("DiskHealthService")))
+{
+}
+
+QCoro::Task<std::optional<QString>> DiskHealthService::getSMARTStatus(QString deviceName) const
+{
+    (void)deviceName;
+    auto reader = m_reader;
+    co_return co_await runInThreadPool([reader] { return reader->readStartupDiskStatus(); });
+}

@@ -1,0 +1,197 @@
+#include "performance/RAMOptimizingService.h"
+
+#include "platform/ProcHostStatisticsReader.h"
+#include "platform/ProcProcessTableReader.h"
+#include "shared/async/ThreadPoolWork.h"
+#include "shared/formatting/Formatting.h"
+
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/mman.h>
+
+namespace {
+
+uint64_t saturatingSubtract(uint64_t a, uint64_t b)
+{
+    return a > b ? a - b : 0;
+}
+
+} // namespace
+
+RAMOptimizingService::Readers RAMOptimizingService::Readers::system()
+{
+    return Readers{
+        .host = std::make_shared<platform::ProcHostStatisticsReader>(),
+        .processes = std::make_shared<platform::ProcProcessTableReader>(),
+        .accounts = std::make_shared<platform::SystemUserAccountDirectory>(),
+    };
+}
+
+RAMOptimizingService::Options RAMOptimizingService::Options::fromSettings(const QSettings& settings)
+{
+    Options options;
+    bool ok = false;
+    const qulonglong bound = settings.value(QStringLiteral("MaximumMemoryPurgeBytes")).toULongLong(&ok);
+    // The setting can only lower the bound.
+    if (ok)
+        options.limits.upperBound = std::min<uint64_t>(bound, MemoryPurgeLimits::kDefaultUpperBound);
+    return options;
+}
+
+RAMOptimizingService::RAMOptimizingService(QObject* parent)
+    : RAMOptimizingService(Readers::system(), Options{}, parent)
+{
+}
+
+RAMOptimizingService::RAMOptimizingService(Readers readers, Options options, QObject* parent)
+    : QObject(parent)
+    , m_readers(std::move(readers))
+    , m_options(std::move(options))
+    , m_logger(UnifiedLogger::forBundle(QStringLiteral("RAMOptimizingService")))
+{
+    const auto later = PublishedStart::WithLaterValuesOnly;
+    m_propertySignals.push_back(m_isAllocating.subscribe([this](bool) { Q_EMIT isAllocatingPurgeableMemoryChanged(); }, later));
+    m_propertySignals.push_back(m_allocationProgress.subscribe([this](int) { Q_EMIT allocationProgressChanged(); }, later));
+    m_propertySignals.push_back(m_reclaimedMemory.subscribe([this](const auto&) { Q_EMIT reclaimedMemoryChanged(); }, later));
+    m_propertySignals.push_back(m_lastPurgeDate.subscribe([this](const auto&) { Q_EMIT lastPurgeDateChanged(); }, later));
+}
+
+RAMOptimizingService::~RAMOptimizingService() = default;
+
+std::optional<MemoryUsage> RAMOptimizingService::getMemoryUsage() const
+{
+    const auto memory = m_readers.host->readMemoryStatistics();
+    if (!memory)
+        return std::nullopt;
+    MemoryUsage usage;
+    usage.free = memory->free;
+    usage.active = memory->active;
+    usage.inactive = memory->inactive;
+    usage.compressed = memory->zswapCompressed;
+    usage.wired = saturatingSubtract(memory->total, usage.free + usage.active + usage.inactive + usage.compressed);
+    usage.total = usage.free + usage.active + usage.inactive + usage.wired + usage.compressed;
+    usage.used = usage.active + usage.inactive + usage.wired + usage.compressed;
+    usage.swapUsed = saturatingSubtract(memory->swapTotal, memory->swapFree);
+    usage.pressure = usage.total == 0 ? 0.0 : static_cast<double>(usage.active) / static_cast<double>(usage.total);
+    return usage;
+}
+
+bool RAMOptimizingService::canPurge() const
+{
+    if (m_isAllocating.value())
+        return false;
+    const auto lastPurge = m_lastPurgeDate.value();
+    if (!lastPurge)
+        return !m_reclaimedMemory.value().has_value();
+    const double lifetimeSeconds = std::chrono::duration<double>(m_options.resultLifetime).count();
+    return m_options.now().secondsSince(*lastPurge) >= lifetimeSeconds;
+}
+
+QCoro::Task<uint64_t> RAMOptimizingService::purgeMemory(uint64_t bytes)
+{
+    if (m_isAllocating.value()) {
+        m_logger.info(QStringLiteral("A purge is already running; this request is refused."));
+        co_return uint64_t{0};
+    }
+    const auto before = getMemoryUsage();
+    const auto statistics = m_readers.host->readMemoryStatistics();
+    if (!before || !statistics)
+        co_return uint64_t{0};
+    const uint64_t size = m_options.limits.allowedBytes(bytes, *statistics);
+    if (size == 0) {
+        m_logger.info(QStringLiteral("Not enough available memory to purge safely; nothing was allocated."));
+        co_return uint64_t{0};
+    }
+    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED) {
+        m_logger.error(QStringLiteral("Error mach_vm_allocate failed with code %1.").arg(errno));
+        co_return uint64_t{0};
+    }
+    m_logger.info(QStringLiteral("Allocating %1 of purgeable memory at 0x%2.")
+                      .arg(formatByteCount(static_cast<int64_t>(std::min<uint64_t>(size, INT64_MAX)), ByteCountStyle::memory))
+                      .arg(reinterpret_cast<quintptr>(block), 0, 16));
+    m_isAllocating.set(true);
+
+    QPointer<RAMOptimizingService> self(this);
+    const uint64_t reserve = MemoryPurgeLimits::reserve(*statistics);
+    auto* progress = &m_allocationProgress;
+    auto host = m_readers.host;
+    co_await runInThreadPool([block, size, host, reserve, progress] {
+        return writeBlock(static_cast<char*>(block), size, host, reserve, progress);
+    });
+    ::munmap(block, size);
+    if (!self)
+        co_return uint64_t{0};
+    m_logger.info(QStringLiteral("Deallocated purgeable memory."));
+
+    const auto after = getMemoryUsage();
+    if (!after || after->free < before->free) {
+        m_isAllocating.set(false);
+        m_allocationProgress.set(0);
+        co_return uint64_t{0};
+    }
+    const uint64_t reclaimed = after->free - before->free;
+    m_reclaimedMemory.set(reclaimed);
+    m_isAllocating.set(false);
+    m_allocationProgress.set(0);
+    m_lastPurgeDate.set(m_options.now());
+    scheduleClearing();
+    co_return reclaimed;
+}
+
+RAMOptimizingService::WriteOutcome RAMOptimizingService::writeBlock(
+    char* block, uint64_t size, std::shared_ptr<const platform::HostStatisticsReader> host, uint64_t reserve,
+    PublishedValue<int>* progress)
+{
+    for (uint64_t offset = 0; offset < size;) {
+        // Other programs may take memory while we write: stop before the
+        // available memory drops below the reserve.
+        const auto now = host->readMemoryStatistics();
+        if (!now || now->available <= reserve)
+            return WriteOutcome{false};
+        const uint64_t length = std::min<uint64_t>(kChunkBytes, size - offset);
+        std::memset(block + offset, 1, length);
+        offset += length;
+        // post() queues the value to the main thread and drops it when the
+        // service is gone by then.
+        progress->post(static_cast<int>(static_cast<double>(offset) / static_cast<double>(size) * 100.0));
+    }
+    return WriteOutcome{true};
+}
+
+void RAMOptimizingService::scheduleClearing()
+{
+    QTimer::singleShot(m_options.resultLifetime, this, [this] {
+        m_reclaimedMemory.set(std::nullopt);
+        m_lastPurgeDate.set(std::nullopt);
+    });
+}
+
+std::vector<ProcessMemoryInfo> RAMOptimizingService::getTopMemoryProcesses(int limit) const
+{
+    if (limit <= 0)
+        return {};
+    const auto account = m_readers.accounts->accountName(m_readers.accounts->currentUserId());
+    if (!account)
+        return {};
+    std::vector<ProcessMemoryInfo> processes;
+    for (const int32_t pid : m_readers.processes->listProcessIds()) {
+        const auto record = m_readers.processes->readProcess(pid);
+        if (!record)
+            continue;
+        const auto owner = m_readers.accounts->accountName(record->uid);
+        if (!owner || *owner != *account)
+            continue;
+        processes.push_back({pid, record->name.toStdString(), owner->toStdString(), record->residentBytes});
+    }
+    std::sort(processes.begin(), processes.end(),
+              [](const ProcessMemoryInfo& a, const ProcessMemoryInfo& b) { return a.size > b.size; });
+    if (processes.size() > static_cast<size_t>(limit))
+        processes.resize(static_cast<size_t>(limit));
+    return processes;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "engine/contracts/RAMOptimizingServiceType.h"
+#include "performance/MemoryPurgeLimits.h"
+#include "performance/MemoryUsage.h"
+#include "performance/ProcessMemoryInfo.h"
+#include "platform/HostStatisticsReader.h"
+#include "platform/ProcessTableReader.h"
+#include "platform/UserAccountDirectory.h"
+#include "shared/async/PublishedValue.h"
+#include "shared/logging/UnifiedLogger.h"
+#include "shared/model/Date.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSettings;
+
+// The application's one memory monitor and purger (main thread). A purge maps
+// a block of anonymous memory, writes every byte of it on a worker thread,
+// releases it and reports how much free memory grew; after a success it
+// refuses a new purge for an hour.
+class RAMOptimizingService : public QObject, public RAMOptimizingServiceType {
+    Q_OBJECT
+    // True while a purge writes its block.
+    Q_PROPERTY(bool isAllocatingPurgeableMemory READ isAllocatingPurgeableMemory NOTIFY isAllocatingPurgeableMemoryChanged)
+    // Percent 0…100 of the running purge's block written so far.
+    Q_PROPERTY(int allocationProgress READ allocationProgress NOTIFY allocationProgressChanged)
+
+public:
+    struct Readers {
+        std::shared_ptr<const platform::HostStatisticsReader> host;
+        std::shared_ptr<const platform::ProcessTableReader> processes;
+        std::shared_ptr<const platform::UserAccountDirectory> accounts;
+
+        static Readers system();
+    };
+
+    struct Options {
+        MemoryPurgeLimits limits;
+        // How long a result blocks the next purge, and when it is cleared.
+        std::chrono::milliseconds resultLifetime = std::chrono::hours(1);
+        std::function<Date()> now = &Date::now;
+
+        // The upper bound can be lowered with the setting "MaximumMemoryPurgeBytes".
+        static Options fromSettings(const QSettings& settings);
+    };
+
+    static constexpr uint64_t kChunkBytes = 10ull * 1024 * 1024;
+    static constexpr uint64_t kManualPurgeBytes = 3ull * 1024 * 1024 * 1024;
+    static constexpr uint64_t kAutomaticPurgeBytes = 16ull * 1024 * 1024 * 1024;
+
+    explicit RAMOptimizingService(QObject* parent = nullptr);
+    RAMOptimizingService(Readers readers, Options options, QObject* parent = nullptr);
+    ~RAMOptimizingService() override;
+
+    bool isAllocatingPurgeableMemory() const { return m_isAllocating.value(); }
+    int allocationProgress() const { return m_allocationProgress.value(); }
+    std::optional<uint64_t> reclaimedMemory() const { return m_reclaimedMemory.value(); }
+    std::optional<Date> lastPurgeDate() const { return m_lastPurgeDate.value(); }
+
+    Publisher<bool> isAllocatingPurgeableMemoryPublisher() const override { return m_isAllocating; }
+    Publisher<int> allocationProgressPublisher() const { return m_allocationProgress; }
+    Publisher<std::optional<uint64_t>> reclaimedMemoryPublisher() const override { return m_reclaimedMemory; }
+    Publisher<std::optional<Date>> lastPurgeDatePublisher() const override { return m_lastPurgeDate; }
+
+    virtual std::optional<MemoryUsage> getMemoryUsage() const;
+    // Writes up to `bytes` (bounded by the limits) and returns the growth of
+    // free memory, or 0 when the purge did not run (one already running, no
+    // memory figures, no room) or free memory did not grow.
+    virtual QCoro::Task<uint64_t> purgeMemory(uint64_t bytes);
+    virtual bool canPurge() const;
+
+    std::vector<ProcessMemoryInfo> getTopMemoryProcesses(int limit) const;
+
+Q_SIGNALS:
+    void isAllocatingPurgeableMemoryChanged();
+    void allocationProgressChanged();
+    void reclaimedMemoryChanged();
+    void lastPurgeDateChanged();
+
+private:
+    struct WriteOutcome {
+        bool completed = false;
+    };
+    static WriteOutcome writeBlock(char* block, uint64_t size, std::shared_ptr<const platform::HostStatisticsReader> host,
+                                   uint64_t reserve, PublishedValue<int>* progress);
+    void scheduleClearing();
+
+    Readers m_readers;
+    Options m_options;
+    UnifiedLogger m_logger;
+
+    PublishedValue<bool> m_isAllocating{false};
+    PublishedValue<int> m_allocationProgress{0};
+    PublishedValue<std::optional<uint64_t>> m_reclaimedMemory;
+    PublishedValue<std::optional<Date>> m_lastPurgeDate;
+    Subscriptions m_propertySignals;
+};

@@ -1,0 +1,99 @@
+#include "performance/StartupManagementService.h"
+
+#include "platform/SystemdUnitFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+StartupManagementService::StartupManagementService(QString configHome)
+    : m_autostart(configHome)
+    , m_units(configHome)
+    , m_logger(UnifiedLogger::forBundle(QStringLiteral("StartupManagementService")))
+{
+}
+
+std::vector<LoginItem> StartupManagementService::loginItems()
+{
+    std::vector<LoginItem> items;
+    m_displayNames.clear();
+    for (const platform::AutostartEntry& entry : m_autostart.entries()) {
+        const std::string path = entry.path.toStdString();
+        LoginItem item;
+        item.url = FileUrl::fromPath(path);
+        item.listItemRef = path;
+        m_displayNames[path] = entry.displayName.toStdString();
+        m_logger.info(QStringLiteral("Found login item: %1").arg(QString::fromStdString(item.url.absoluteString())));
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::string StartupManagementService::displayName(const LoginItem& item) const
+{
+    const auto known = m_displayNames.find(item.url.path());
+    if (known != m_displayNames.end())
+        return known->second;
+    return QFileInfo(QString::fromStdString(item.url.path())).completeBaseName().toStdString();
+}
+
+void StartupManagementService::removeLoginItem(const LoginItem& item) const
+{
+    if (!item.listItemRef)
+        throw std::invalid_argument("a login item read from stored data cannot be removed");
+    m_autostart.removeEntry(QString::fromStdString(*item.listItemRef));
+}
+
+std::vector<LaunchAgent> StartupManagementService::launchAgents() const
+{
+    const platform::SystemdUserUnitFolder::Listing listing = m_units.list();
+    for (const QString& path : listing.unreadable)
+        m_logger.error(QStringLiteral("Could not parse plist at %1").arg(path));
+    std::vector<LaunchAgent> agents;
+    for (const platform::SystemdUserUnit& unit : listing.units) {
+        LaunchAgent agent;
+        agent.url = FileUrl::fromPath(unit.path.toStdString());
+        agent.label = unit.unitName.toStdString();
+        if (unit.hasExecStart) {
+            std::vector<std::string> arguments;
+            for (const QString& argument : unit.execStart)
+                arguments.push_back(argument.toStdString());
+            agent.programArguments = std::move(arguments);
+        }
+        agent.runAtLoad = unit.enabled;
+        m_logger.info(QStringLiteral("Found launch agent: %1 RunAtLoad: %2")
+                          .arg(unit.unitName, agent.runAtLoad ? QStringLiteral("1") : QStringLiteral("0")));
+        agents.push_back(std::move(agent));
+    }
+    return agents;
+}
+
+void StartupManagementService::setRunAtLoad(bool runAtLoad, const LaunchAgent& agent) const
+{
+    const QString path = QString::fromStdString(agent.url.path());
+    // An agent read back from stored data may name any file: only units of
+    // the user's own folder are switched.
+    if (QFileInfo(path).absolutePath() != QFileInfo(m_units.path()).absoluteFilePath())
+        throw std::invalid_argument("not a unit of " + m_units.path().toStdString() + ": " + path.toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::system_error(file.error() == QFileDevice::OpenError ? ENOENT : EIO, std::generic_category(),
+                                "read " + path.toStdString());
+    const platform::SystemdUnitFile parsed = platform::SystemdUnitFile::parse(file.readAll());
+
+    platform::SystemdUserUnit unit;
+    unit.path = path;
+    unit.unitName = QFileInfo(path).fileName();
+    unit.wantedBy = parsed.wantedBy;
+    try {
+        m_units.setEnabled(unit, runAtLoad);
+    } catch (const std::invalid_argument&) {
+        m_logger.error(QStringLiteral("Could not parse plist to disable LaunchAgent: %1").arg(path));
+        return;
+    }
+    m_logger.info(QStringLiteral("LauchAtLoad set to %1 for launch agent %2.")
+                      .arg(runAtLoad ? QStringLiteral("1") : QStringLiteral("0"), QString::fromStdString(agent.label)));
+}

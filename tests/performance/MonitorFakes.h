@@ -1,0 +1,141 @@
+#pragma once
+
+#include "platform/HostStatisticsReader.h"
+#include "platform/ProcessTableReader.h"
+#include "platform/UserAccountDirectory.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+
+// Stand-ins for the machine, so the monitors can be driven through exact
+// tick, memory and process figures.
+class FakeHostStatistics final : public platform::HostStatisticsReader {
+public:
+    // Each reading takes the next ticks; the last one repeats.
+    void queueTicks(std::optional<platform::CPUTicks> ticks)
+    {
+        std::lock_guard lock(m_mutex);
+        m_ticks.push_back(ticks);
+    }
+    void clearTicks()
+    {
+        std::lock_guard lock(m_mutex);
+        m_ticks.clear();
+    }
+    void setMemory(std::optional<platform::MemoryStatistics> memory)
+    {
+        std::lock_guard lock(m_mutex);
+        m_memory = memory;
+    }
+    void changeMemory(const std::function<void(platform::MemoryStatistics&)>& change)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_memory)
+            change(*m_memory);
+    }
+    void setProcessorCount(unsigned count) { m_processors = count; }
+
+    std::optional<platform::CPUTicks> readCPUTicks() const override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_ticks.empty())
+            return std::nullopt;
+        auto ticks = m_ticks.front();
+        if (m_ticks.size() > 1)
+            m_ticks.pop_front();
+        return ticks;
+    }
+    unsigned processorCount() const override { return m_processors; }
+    std::optional<platform::MemoryStatistics> readMemoryStatistics() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_memory;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::deque<std::optional<platform::CPUTicks>> m_ticks;
+    std::optional<platform::MemoryStatistics> m_memory;
+    unsigned m_processors = 8;
+};
+
+class FakeProcessTable final : public platform::ProcessTableReader {
+public:
+    void set(platform::ProcessRecord record)
+    {
+        std::lock_guard lock(m_mutex);
+        m_records[record.pid] = std::move(record);
+    }
+    void remove(int32_t pid)
+    {
+        std::lock_guard lock(m_mutex);
+        m_records.erase(pid);
+    }
+
+    std::vector<int32_t> listProcessIds() const override
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<int32_t> ids;
+        for (const auto& [pid, record] : m_records)
+            ids.push_back(pid);
+        return ids;
+    }
+    std::optional<platform::ProcessRecord> readProcess(int32_t pid) const override
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_records.find(pid);
+        return found == m_records.end() ? std::nullopt : std::optional(found->second);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<int32_t, platform::ProcessRecord> m_records;
+};
+
+// uid 1000 "alice" runs the application; uid 1001 is "bob".
+class FakeAccounts final : public platform::UserAccountDirectory {
+public:
+    uid_t currentUserId() const override { return 1000; }
+    std::optional<QString> accountName(uid_t uid) const override
+    {
+        if (uid == 1000)
+            return QStringLiteral("alice");
+        if (uid == 1001)
+            return QStringLiteral("bob");
+        return std::nullopt;
+    }
+};
+
+inline platform::ProcessRecord processRecord(int32_t pid, const char* name, uid_t uid, double cpuSeconds,
+                                             uint64_t startTime = 100, uint64_t resident = 0)
+{
+    platform::ProcessRecord record;
+    record.pid = pid;
+    record.name = QString::fromUtf8(name);
+    record.uid = uid;
+    record.cpuTimeNanoseconds = static_cast<uint64_t>(cpuSeconds * 1e9);
+    record.startTime = startTime;
+    record.residentBytes = resident;
+    return record;
+}
+
+constexpr uint64_t kMiB = 1024ull * 1024;
+constexpr uint64_t kGiB = 1024 * kMiB;
+
+inline platform::MemoryStatistics sixteenGigabytes()
+{
+    platform::MemoryStatistics memory;
+    memory.total = 16 * kGiB;
+    memory.free = 2 * kGiB;
+    memory.available = 8 * kGiB;
+    memory.active = 6 * kGiB;
+    memory.inactive = 4 * kGiB;
+    memory.zswapCompressed = 1 * kGiB;
+    memory.swapTotal = 4 * kGiB;
+    memory.swapFree = 3 * kGiB;
+    return memory;
+}
