@@ -128,7 +128,8 @@ TEST(ThreadPoolWork, RunsOffTheMainThreadAndResumesOnIt)
 {
     QThread* const mainThread = QCoreApplication::instance()->thread();
     auto task = [&]() -> QCoro::Task<bool> {
-        const bool workedElsewhere = co_await runInThreadPool([mainThread] { return QThread::currentThread() != mainThread; });
+        auto work = runInThreadPool([mainThread] { return QThread::currentThread() != mainThread; });
+        const bool workedElsewhere = co_await work;
         co_return workedElsewhere && QThread::currentThread() == mainThread;
     };
     EXPECT_TRUE(testsupport::runTask(task()));

@@ -92,5 +92,6 @@ private:
 
 QCoro::Task<bool> cancellablePause(CancellationToken token, std::chrono::milliseconds duration)
 {
-    co_return co_await PauseAwaiter(std::move(token), duration);
+    PauseAwaiter awaiter(std::move(token), duration);
+    co_return co_await awaiter;
 }

@@ -16,9 +16,10 @@
 //       try {
 //           token.throwIfCancelled();                          // a cancellation point
 //           co_await cancellablePause(token, 200ms);           // ends early, no error
-//           auto freed = co_await runInThreadPool([token] {    // heavy work off the main thread
+//           auto work = runInThreadPool([token] {              // heavy work off the main thread
 //               return deleteFiles(token);                     // checks token per file
 //           });
+//           auto freed = co_await work;                        // a named task: see ThreadPoolWork.h
 //           m_progress.set(1.0);                               // PublishedValue<double>
 //           m_fixTask.finish(token);
 //           co_return {result, payload};

@@ -18,13 +18,20 @@
 // The work must not touch main-thread objects; it takes a CancellationToken
 // copy by value to notice a cancel (token.throwIfCancelled() between items).
 // Awaiting does not end early on cancel: the work decides when to stop.
+//
+// g++ 12 destroys some temporaries of a co_await expression twice: a lambda
+// that captures by value, a std::function made from one, an awaiter object.
+// So build the task first and await the named local:
+//     auto work = runInThreadPool([token, files] { ... });
+//     auto freed = co_await work;
+// never  co_await runInThreadPool([token, files] { ... });
 template<typename Work>
 auto runInThreadPool(Work work, QThreadPool* pool = QThreadPool::globalInstance())
     -> QCoro::Task<std::invoke_result_t<Work&>>
 {
     using Result = std::invoke_result_t<Work&>;
     if constexpr (std::is_void_v<Result>) {
-        std::exception_ptr failure = co_await QtConcurrent::run(pool, [work = std::move(work)]() mutable {
+        QFuture<std::exception_ptr> future = QtConcurrent::run(pool, [work = std::move(work)]() mutable {
             try {
                 work();
                 return std::exception_ptr();
@@ -32,6 +39,7 @@ auto runInThreadPool(Work work, QThreadPool* pool = QThreadPool::globalInstance(
                 return std::current_exception();
             }
         });
+        std::exception_ptr failure = co_await future;
         if (failure)
             std::rethrow_exception(failure);
     } else {
@@ -39,7 +47,7 @@ auto runInThreadPool(Work work, QThreadPool* pool = QThreadPool::globalInstance(
             std::optional<Result> value;
             std::exception_ptr failure;
         };
-        Outcome outcome = co_await QtConcurrent::run(pool, [work = std::move(work)]() mutable {
+        QFuture<Outcome> future = QtConcurrent::run(pool, [work = std::move(work)]() mutable {
             Outcome result;
             try {
                 result.value.emplace(work());
@@ -48,6 +56,7 @@ auto runInThreadPool(Work work, QThreadPool* pool = QThreadPool::globalInstance(
             }
             return result;
         });
+        Outcome outcome = co_await future;
         if (outcome.failure)
             std::rethrow_exception(outcome.failure);
         co_return std::move(*outcome.value);

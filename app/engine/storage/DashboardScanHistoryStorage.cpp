@@ -1,0 +1,181 @@
+#include "engine/storage/DashboardScanHistoryStorage.h"
+
+#include "engine/logging/DashboardLogger.h"
+#include "shared/async/ThreadPoolWork.h"
+#include "shared/model/JsonCoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// JSON has no spelling for NaN or infinity; the library would quietly write
+// null and leave a record nobody can read back. Refuse it instead.
+bool holdsOnlyFiniteNumbers(const nlohmann::json& json)
+{
+    if (json.is_number_float())
+        return std::isfinite(json.get<double>());
+    if (json.is_structured()) {
+        for (const auto& element : json) {
+            if (!holdsOnlyFiniteNumbers(element))
+                return false;
+        }
+    }
+    return true;
+}
+
+QString dataHomeFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+} // namespace
+
+DashboardScanHistoryStorage::DashboardScanHistoryStorage(AppLogger logger, QString fileName)
+    : m_logger(std::move(logger))
+    , m_fileName(std::move(fileName))
+    , m_queue(std::make_unique<QThreadPool>())
+{
+    m_queue->setMaxThreadCount(1);
+}
+
+DashboardScanHistoryStorage::DashboardScanHistoryStorage()
+    : DashboardScanHistoryStorage(DashboardLogger::historyStorage(), QString::fromLatin1(defaultFileName))
+{
+}
+
+DashboardScanHistoryStorage::~DashboardScanHistoryStorage()
+{
+    m_queue->waitForDone();
+}
+
+QString DashboardScanHistoryStorage::fileURL() const
+{
+    const QString folder = dataHomeFolder() + QLatin1Char('/') + QLatin1String(applicationFolderName);
+    if (!QFileInfo::exists(folder)) {
+        if (QDir().mkpath(folder))
+            m_logger.success(QStringLiteral("📁 [INIT] Created storage folder at ") + folder);
+        else
+            m_logger.critical(QStringLiteral("❌ [INIT] Failed to create folder: could not create ") + folder);
+    }
+    return folder + QLatin1Char('/') + m_fileName;
+}
+
+QCoro::Task<void> DashboardScanHistoryStorage::save(ScanResult result)
+{
+    auto work = runInThreadPool([this, result = std::move(result)] { saveNow(result); }, m_queue.get());
+    co_await work;
+}
+
+QCoro::Task<std::optional<ScanResult>> DashboardScanHistoryStorage::load()
+{
+    auto work = runInThreadPool([this] { return loadNow(); }, m_queue.get());
+    co_return co_await work;
+}
+
+QCoro::Task<void> DashboardScanHistoryStorage::clear()
+{
+    auto work = runInThreadPool([this] { clearNow(); }, m_queue.get());
+    co_await work;
+}
+
+QCoro::Task<void> DashboardScanHistoryStorage::updateStep(StepResult result)
+{
+    auto work = runInThreadPool([this, result = std::move(result)] { updateStepNow(result); }, m_queue.get());
+    co_await work;
+}
+
+void DashboardScanHistoryStorage::saveNow(const ScanResult& result) const
+{
+    const QString path = fileURL();
+    const auto fail = [&](const QString& reason) {
+        m_logger.error(QStringLiteral("❌ [DISK ERROR] Failed to write scan result: ") + reason);
+    };
+
+    QByteArray bytes;
+    try {
+        const nlohmann::json json = result;
+        if (!holdsOnlyFiniteNumbers(json))
+            return fail(QStringLiteral("the record holds a number that is not finite"));
+        bytes = QByteArray::fromStdString(json.dump());
+    } catch (const std::exception& error) {
+        return fail(QString::fromUtf8(error.what()));
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    m_logger.success(QStringLiteral("💾 [DISK WRITE] Scan result written to file at ") + path);
+}
+
+std::optional<ScanResult> DashboardScanHistoryStorage::loadNow() const
+{
+    const QString path = fileURL();
+    if (!QFileInfo::exists(path)) {
+        m_logger.notice(QStringLiteral("📭 [LOAD] No scan file found at ") + path);
+        return std::nullopt;
+    }
+    const auto fail = [&](const QString& reason) -> std::optional<ScanResult> {
+        m_logger.error(QStringLiteral("❌ [DISK READ ERROR] Failed to load scan result: ") + reason);
+        return std::nullopt;
+    };
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+
+    auto decoded = decodeJsonText<ScanResult>(std::string_view(bytes.constData(), bytes.size()));
+    if (!decoded)
+        return fail(QString::fromUtf8(decoded.error().what()));
+    return std::move(decoded).value();
+}
+
+void DashboardScanHistoryStorage::clearNow() const
+{
+    const QString path = fileURL();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        m_logger.notice(QStringLiteral("ℹ️ [CLEAR] No scan file to delete at ") + path);
+        return;
+    }
+    QFile file(path);
+    if (file.remove())
+        m_logger.success(QStringLiteral("🧹 [FILE DELETE] Scan history file removed"));
+    else
+        m_logger.error(QStringLiteral("❌ [FILE DELETE ERROR] Failed to remove file: ") + file.errorString());
+}
+
+void DashboardScanHistoryStorage::updateStepNow(const StepResult& result) const
+{
+    const QString area = QString::fromUtf8(rawValue(result.stepId));
+    std::optional<ScanResult> record = loadNow();
+    if (!record) {
+        m_logger.error(QStringLiteral("⚠️ [UPDATE] Failed: No scan history available to update step ") + area);
+        return;
+    }
+    auto& steps = record->steps;
+    const auto existing = std::find_if(steps.begin(), steps.end(),
+                                       [&](const StepResult& step) { return step.stepId == result.stepId; });
+    if (existing != steps.end())
+        *existing = result;
+    else
+        steps.push_back(result);
+    saveNow(*record);
+    m_logger.info(QStringLiteral("🔁 [UPDATE] Step ") + area + QStringLiteral(" updated in scan result"));
+}
