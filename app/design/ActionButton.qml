@@ -45,7 +45,7 @@ Item {
     Accessible.onPressAction: if (look.interactive) root.clicked()
 
     // Drop shadow: black, moved down, under the panel.
-    Rectangle {
+    ContinuousShape {
         id: shadowShape
         anchors.fill: parent
         radius: look.shadowRadius
@@ -75,7 +75,7 @@ Item {
     // Glow: the panel's shape in green, blurred. It lies over the frosted
     // material and under the fill, since a real frosted panel would show the
     // glow behind it through its blur.
-    Rectangle {
+    ContinuousShape {
         id: glowShape
         anchors.fill: parent
         radius: look.glowRadius
@@ -95,7 +95,7 @@ Item {
         Behavior on opacity { NumberAnimation { duration: root.transition; easing.type: Easing.InOutQuad } }
     }
 
-    Rectangle {
+    ContinuousRectangle {
         anchors.fill: parent
         radius: look.cornerRadius
         color: look.fillColor

@@ -51,11 +51,11 @@ Dialog {
             material: VisualEffectMaterial.Popover
             radius: 12
         }
-        Rectangle {
+        ContinuousRectangle {
             anchors.fill: parent
             radius: 12
             color: "transparent"
-            border.color: Qt.rgba(1, 1, 1, 0.12)
+            borderColor: Qt.rgba(1, 1, 1, 0.12)
         }
     }
 

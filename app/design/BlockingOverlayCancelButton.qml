@@ -17,12 +17,12 @@ Item {
     Accessible.name: caption.text
     Accessible.onPressAction: root.cancelRequested()
 
-    Rectangle {
+    ContinuousRectangle {
         anchors.fill: parent
         radius: 8
         color: Qt.rgba(1, 1, 1, root.isHovered ? 0.06 : 0.03)
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, root.isHovered ? 0.2 : 0.1)
+        borderWidth: 1
+        borderColor: Qt.rgba(1, 1, 1, root.isHovered ? 0.2 : 0.1)
     }
     Text {
         id: caption

@@ -20,7 +20,7 @@ Item {
     layer.enabled: true
     layer.smooth: true
     layer.effect: OpacityMask {
-        maskSource: Rectangle {
+        maskSource: ContinuousShape {
             width: root.width
             height: root.height
             radius: 16

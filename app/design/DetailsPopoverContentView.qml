@@ -27,7 +27,7 @@ Column {
         lineHeight: wrapsOverLines ? DSFont.fixedLineHeight(font, 7) : 1
     }
 
-    Rectangle {
+    ContinuousRectangle {
         width: root.width
         height: message.implicitHeight + 16
         radius: 10

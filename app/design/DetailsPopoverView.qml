@@ -58,13 +58,12 @@ Popup {
             material: VisualEffectMaterial.Popover
             radius: 10
         }
-        Rectangle {
+        ContinuousRectangle {
             anchors.fill: parent
             anchors.topMargin: root.arrowHeight
             radius: 10
             color: "transparent"
-            border.color: Qt.rgba(1, 1, 1, 0.12)
-            border.width: 1
+            borderColor: Qt.rgba(1, 1, 1, 0.12)
         }
     }
 

@@ -1,5 +1,7 @@
 #include "design/GradientBorder.h"
 
+#include "design/ContinuousCorners.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -55,6 +57,5 @@ void GradientBorder::paint(QPainter* painter)
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
-    const double radius = std::clamp(m_radius - inset, 0.0, std::min(box.width(), box.height()) / 2);
-    painter->drawRoundedRect(box, radius, radius);
+    painter->drawPath(ContinuousCorners::path(box, std::max(0.0, m_radius - inset)));
 }

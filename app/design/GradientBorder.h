@@ -4,7 +4,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// A rounded rectangle's hairline stroked with a linear gradient (Qt's own
+// A continuous-cornered rectangle's hairline stroked with a linear gradient (Qt's own
 // Rectangle border takes only one colour). The stroke is centred on a path
 // inset by half the line width, so it stays inside the item.
 class GradientBorder : public QQuickPaintedItem {

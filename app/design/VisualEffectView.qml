@@ -47,7 +47,7 @@ Item {
         anchors.fill: parent
         layer.enabled: root.radius > 0
         layer.effect: OpacityMask {
-            maskSource: Rectangle {
+            maskSource: ContinuousShape {
                 width: surface.width
                 height: surface.height
                 radius: root.radius

@@ -13,11 +13,11 @@ Item {
         material: VisualEffectMaterial.HudWindow
         radius: 16
     }
-    Rectangle {
+    ContinuousRectangle {
         anchors.fill: parent
         radius: 16
         color: DSColor.shade40
-        border.color: DSColor.white10
+        borderColor: DSColor.white10
     }
     DSText {
         id: heading
