@@ -110,7 +110,8 @@ QCoro::Task<> CPUOptimizingService::runCPULoadLoop(CancellationToken token, std:
 {
     while (!token.isCancelled()) {
         m_cpuLoad.set(currentCPULoad());
-        co_await cancellablePause(token, interval);
+        auto pause = cancellablePause(token, interval);
+        co_await pause;
     }
 }
 
@@ -129,7 +130,8 @@ QCoro::Task<> CPUOptimizingService::runUsagePercentageLoop(CancellationToken tok
             }
             previous = ticks;
         }
-        co_await cancellablePause(token, interval);
+        auto pause = cancellablePause(token, interval);
+        co_await pause;
     }
 }
 
@@ -141,7 +143,8 @@ QCoro::Task<> CPUOptimizingService::runTemperatureLoop(CancellationToken token, 
             m_cpuThermalState.set(state);
             m_logger.debug(QStringLiteral("Updated CPU thermal state: %1").arg(platform::thermalStateName(state)));
         }
-        co_await cancellablePause(token, interval);
+        auto pause = cancellablePause(token, interval);
+        co_await pause;
     }
 }
 
@@ -151,7 +154,8 @@ QCoro::Task<> CPUOptimizingService::runProcessListLoop(CancellationToken token, 
 {
     while (!token.isCancelled()) {
         const Snapshot snapshot = takeSnapshot();
-        co_await cancellablePause(token, interval);
+        auto pause = cancellablePause(token, interval);
+        co_await pause;
         // A restart lets the turn finish; a destroyed service does not.
         if (!*alive)
             co_return;
@@ -167,9 +171,11 @@ QCoro::Task<std::vector<ProcessCPUInfo>> CPUOptimizingService::highCPUConsumingP
         co_return std::vector<ProcessCPUInfo>{};
     const Snapshot snapshot = takeSnapshot();
     const auto seconds = duration.count();
+    const CancellationToken neverCancelled;
     for (int64_t second = 1; second <= seconds; ++second) {
         // Never cancelled: the sampling always covers its whole window.
-        co_await cancellablePause(CancellationToken(), m_samplingSecond);
+        auto oneSecond = cancellablePause(neverCancelled, m_samplingSecond);
+        co_await oneSecond;
         if (progress)
             progress(static_cast<int>(static_cast<double>(second) / static_cast<double>(seconds) * 100.0));
     }

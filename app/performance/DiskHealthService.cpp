@@ -12,5 +12,7 @@ QCoro::Task<std::optional<QString>> DiskHealthService::getSMARTStatus(QString de
 {
     (void)deviceName;
     auto reader = m_reader;
-    co_return co_await runInThreadPool([reader] { return reader->readStartupDiskStatus(); });
+    // A named task: g++ 12 mishandles temporaries inside a co_await expression.
+    auto query = runInThreadPool([reader] { return reader->readStartupDiskStatus(); });
+    co_return co_await query;
 }

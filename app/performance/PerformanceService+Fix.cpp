@@ -37,7 +37,8 @@ QString modeName(GrandScanFixMode mode)
 
 QCoro::Task<PerformanceService::Outcome> PerformanceService::fix(PerformanceFixPayload payload, GrandScanFixMode mode)
 {
-    co_return co_await fix(std::move(payload), mode, std::nullopt);
+    auto fixing = fix(std::move(payload), mode, std::nullopt);
+    co_return co_await fixing;
 }
 
 QCoro::Task<PerformanceService::Outcome> PerformanceService::fix(PerformanceFixPayload payload, GrandScanFixMode mode,
@@ -46,7 +47,8 @@ QCoro::Task<PerformanceService::Outcome> PerformanceService::fix(PerformanceFixP
     const CancellationToken token = m_fixTask.begin();
     std::shared_ptr<bool> alive = m_alive;
     try {
-        Outcome outcome = co_await performFix(token, std::move(payload), mode, std::move(scanResult));
+        auto fixing = performFix(token, std::move(payload), mode, std::move(scanResult));
+        Outcome outcome = co_await fixing;
         m_fixTask.finish(token);
         co_return outcome;
     } catch (const CancellationError&) {
@@ -100,7 +102,8 @@ QCoro::Task<PerformanceService::Outcome> PerformanceService::performFix(Cancella
             memory.wasSkipped = true;
         }
     } else {
-        const auto [freed, didPurge] = co_await performAutoRAMOptimization();
+        auto optimization = performAutoRAMOptimization();
+        const auto [freed, didPurge] = co_await optimization;
         purged = didPurge;
         m_totalProgress.set(0.98);
         Log::log(kFixArea, QStringLiteral("📊 [PerformanceFix] Updating data at 98%"));
@@ -136,7 +139,8 @@ QCoro::Task<std::pair<std::optional<uint64_t>, bool>> PerformanceService::perfor
                     m_totalProgress.set(percent / 100.0 * 0.9 + 0.05);
             },
             PublishedStart::WithLaterValuesOnly);
-        const uint64_t freed = co_await ram.purgeMemory(RAMOptimizingService::kAutomaticPurgeBytes);
+        auto purge = ram.purgeMemory(RAMOptimizingService::kAutomaticPurgeBytes);
+        const uint64_t freed = co_await purge;
         progress.cancel();
         m_totalProgress.set(0.95);
         Log::completed(kFixArea, DashboardOperationType::fix,
@@ -148,12 +152,14 @@ QCoro::Task<std::pair<std::optional<uint64_t>, bool>> PerformanceService::perfor
     Log::log(kFixArea, QStringLiteral("⏭️ Skipping RAM optimization: recent purge - gradually increasing progress"));
     m_totalProgress.set(0.05);
     Log::log(kFixArea, QStringLiteral("📊 [PerformanceFix] Skip progress: 5%"));
-    co_await pauseIgnoringCancellation(m_timing.skipRampStep);
+    auto firstPause = pauseIgnoringCancellation(m_timing.skipRampStep);
+    co_await firstPause;
     for (int step = 1; step <= kSkipRampSteps; ++step) {
         const double value = std::fma(static_cast<double>(step), 0.05, 0.05);
         m_totalProgress.set(value);
         Log::log(kFixArea, QStringLiteral("📊 [PerformanceFix] Skip progress: %1%").arg(static_cast<int>(value * 100)));
-        co_await pauseIgnoringCancellation(m_timing.skipRampStep);
+        auto pause = pauseIgnoringCancellation(m_timing.skipRampStep);
+        co_await pause;
     }
     m_totalProgress.set(0.95);
     Log::log(kFixArea, QStringLiteral("📊 [PerformanceFix] Skip completed at 95%"));

@@ -97,7 +97,8 @@ QCoro::Task<std::optional<PerformanceScanData>> PerformanceService::loadLastPerf
 {
     if (!m_collaborators.loadScanHistory)
         co_return std::nullopt;
-    const std::optional<ScanResult> stored = co_await m_collaborators.loadScanHistory();
+    auto loading = m_collaborators.loadScanHistory();
+    const std::optional<ScanResult> stored = co_await loading;
     if (!stored)
         co_return std::nullopt;
     Log::log(kScanArea, QStringLiteral("Loaded last scan at ") + dateText(stored->timestamp));
@@ -113,7 +114,10 @@ QCoro::Task<std::optional<PerformanceScanData>> PerformanceService::loadLastPerf
 
 QCoro::Task<PerformanceService::Outcome> PerformanceService::scan()
 {
-    std::optional<PerformanceScanData> previousData = co_await loadLastPerformanceScanData();
+    // Tasks are awaited as named locals: g++ 12 mishandles temporaries inside
+    // a co_await expression.
+    auto loading = loadLastPerformanceScanData();
+    std::optional<PerformanceScanData> previousData = co_await loading;
     Log::started(kScanArea, DashboardOperationType::scan);
     m_stepProgresses.clear();
     m_totalProgress.set(0.0);
@@ -121,7 +125,8 @@ QCoro::Task<PerformanceService::Outcome> PerformanceService::scan()
     const CancellationToken token = m_scanTask.begin();
     std::shared_ptr<bool> alive = m_alive;
     try {
-        Outcome outcome = co_await performScanSteps(token, std::move(previousData));
+        auto steps = performScanSteps(token, std::move(previousData));
+        Outcome outcome = co_await steps;
         m_scanTask.finish(token);
         co_return outcome;
     } catch (const CancellationError&) {
@@ -144,13 +149,15 @@ QCoro::Task<PerformanceService::Outcome> PerformanceService::performScanSteps(
 {
     PerformanceScanReport report;
     token.throwIfCancelled();
-    co_await scanDiskHealth(report);
+    auto diskHealth = scanDiskHealth(report);
+    co_await diskHealth;
     token.throwIfCancelled();
     scanStartupItems(report);
     token.throwIfCancelled();
     scanMemory(report, previousData);
     token.throwIfCancelled();
-    co_await scanCPU(report);
+    auto cpu = scanCPU(report);
+    co_await cpu;
     token.throwIfCancelled();
     scanBattery(report);
     co_return finishScan(report, previousData);
@@ -158,7 +165,8 @@ QCoro::Task<PerformanceService::Outcome> PerformanceService::performScanSteps(
 
 QCoro::Task<> PerformanceService::scanDiskHealth(PerformanceScanReport& report)
 {
-    const std::optional<QString> status = co_await m_collaborators.diskHealthService->getSMARTStatus(QStringLiteral("disk0"));
+    auto query = m_collaborators.diskHealthService->getSMARTStatus(QStringLiteral("disk0"));
+    const std::optional<QString> status = co_await query;
     const QString text = status.value_or(QStringLiteral("Unknown"));
     report.diskHealth = DiskHealthReport{0, text.toStdString()};
     Log::log(kScanArea, QStringLiteral("Disk Health Status: ") + text);
@@ -205,15 +213,17 @@ QCoro::Task<> PerformanceService::scanCPU(PerformanceScanReport& report)
     CPUOptimizingService& cpu = *m_collaborators.cpuService;
     // The first reading opens the measuring window; the second closes it.
     (void)cpu.currentCPULoad();
-    co_await pauseIgnoringCancellation(m_timing.cpuLoadWindow);
+    auto window = pauseIgnoringCancellation(m_timing.cpuLoadWindow);
+    co_await window;
     reportCPULoadProgress(100);
     const std::optional<CPULoad> load = cpu.currentCPULoad();
     if (load) {
-        const std::vector<ProcessCPUInfo> heavy = co_await cpu.highCPUConsumingProcesses(
-            m_timing.heavyProcessSampling, kHeavyProcessThreshold, [this](int percent) {
-                Log::log(kScanArea, QStringLiteral("High CPU Consuming Processes Progress: %1%").arg(percent));
-                setStepProgress(PerformanceSubStepId::cpu, 0.3 + 0.7 * std::clamp(percent / 100.0, 0.0, 1.0));
-            });
+        std::function<void(int)> onProgress = [this](int percent) {
+            Log::log(kScanArea, QStringLiteral("High CPU Consuming Processes Progress: %1%").arg(percent));
+            setStepProgress(PerformanceSubStepId::cpu, 0.3 + 0.7 * std::clamp(percent / 100.0, 0.0, 1.0));
+        };
+        auto sampling = cpu.highCPUConsumingProcesses(m_timing.heavyProcessSampling, kHeavyProcessThreshold, onProgress);
+        const std::vector<ProcessCPUInfo> heavy = co_await sampling;
         Log::log(kScanArea, QStringLiteral("Detected Heavy Processes: %1").arg(heavy.size()));
         const double total = static_cast<double>(uint64_t(load->user) + load->system + load->idle + load->nice);
         ::CPUReport figures;
@@ -293,5 +303,7 @@ void PerformanceService::cancelFix()
 QCoro::Task<> PerformanceService::pauseIgnoringCancellation(std::chrono::milliseconds duration)
 {
     // A token no one cancels: these pauses always run their full length.
-    co_await cancellablePause(CancellationToken(), duration);
+    const CancellationToken neverCancelled;
+    auto pause = cancellablePause(neverCancelled, duration);
+    co_await pause;
 }

@@ -121,9 +121,10 @@ QCoro::Task<uint64_t> RAMOptimizingService::purgeMemory(uint64_t bytes)
     const uint64_t reserve = MemoryPurgeLimits::reserve(*statistics);
     auto* progress = &m_allocationProgress;
     auto host = m_readers.host;
-    co_await runInThreadPool([block, size, host, reserve, progress] {
+    auto writing = runInThreadPool([block, size, host, reserve, progress] {
         return writeBlock(static_cast<char*>(block), size, host, reserve, progress);
     });
+    co_await writing;
     ::munmap(block, size);
     if (!self)
         co_return uint64_t{0};
