@@ -1,5 +1,6 @@
 #include "design/Backdrop.h"
 
+#include <QQuickWindow>
 #include <QtQml/qqml.h>
 
 Backdrop::Backdrop(QObject* parent)
@@ -29,6 +30,13 @@ QQuickItem* Backdrop::findFor(QQuickItem* item)
 {
     for (QQuickItem* ancestor = item; ancestor; ancestor = ancestor->parentItem()) {
         auto* attached = qobject_cast<Backdrop*>(qmlAttachedPropertiesObject<Backdrop>(ancestor, false));
+        if (attached && attached->item())
+            return attached->item();
+    }
+    // Popups live in the window's overlay, outside the page that names a
+    // backdrop; a backdrop named on the window itself reaches them too.
+    if (item && item->window()) {
+        auto* attached = qobject_cast<Backdrop*>(qmlAttachedPropertiesObject<Backdrop>(item->window(), false));
         if (attached && attached->item())
             return attached->item();
     }

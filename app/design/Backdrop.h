@@ -7,7 +7,7 @@
 
 // What a frosted panel blurs. A window (or any container) names the item that
 // lies behind its content with `Backdrop.item: picture`; every VisualEffectView
-// inside looks up the nearest such item among its ancestors.
+// inside looks up the nearest such item among its ancestors, then on its window.
 class Backdrop : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -15,6 +15,7 @@ Window {
     visible: true
     color: "#071012"
     title: "Vuruvizid design gallery"
+    Backdrop.item: backdrop
 
     // The picture behind every frosted panel: dark with a few soft colour fields.
     Item {
@@ -53,7 +54,6 @@ Window {
     Item {
         id: page
         anchors.fill: parent
-        Backdrop.item: backdrop
 
         IntroTextView {
             x: 24
