@@ -18,7 +18,7 @@
 // A temporary home with the standard stores, three fake services and a
 // recording coordinator; each test builds the engine it needs over them.
 class EngineTestBase : public ::testing::Test {
-protected:
+public:
     testsupport::TemporaryHome home;
     LogCapture logs;
     std::shared_ptr<DashboardScanHistoryStorage> history = std::make_shared<DashboardScanHistoryStorage>();

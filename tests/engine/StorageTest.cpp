@@ -1,0 +1,123 @@
+#include "EngineTestFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+using Area = DashboardMainStep;
+
+class StorageTest : public EngineTestBase {
+protected:
+    StepResult result(Area area, StepState state) { return StepResult{area, state, ScanStepData::emptyData(area)}; }
+    QString folder() const { return home.path() + QStringLiteral("/.local/share/Redivodivi"); }
+};
+
+TEST_F(StorageTest, AFreshHomeGetsItsFolderAndHasNoHistory)
+{
+    EXPECT_FALSE(storedHistory());
+    EXPECT_TRUE(QFileInfo(folder()).isDir());
+    EXPECT_TRUE(logged("📁 [INIT] Created storage folder at " + folder()));
+    EXPECT_TRUE(logged("📭 [LOAD] No scan file found at " + historyPath()));
+}
+
+TEST_F(StorageTest, ASavedRecordLoadsBackEqualAndLeavesNoTemporaryFile)
+{
+    const ScanResult record{Date(787654321.123456789),
+                            {result(Area::cleanup, StepState::completed), result(Area::security, StepState::failed)}};
+    testsupport::runTask(history->save(record));
+    EXPECT_EQ(storedHistory(), record);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"dashboard_scan_history.json"});
+    EXPECT_TRUE(logged("💾 [DISK WRITE] Scan result written to file at " + historyPath()));
+}
+
+TEST_F(StorageTest, UpdateStepReplacesTheFirstEntryOfItsAreaOrAppends)
+{
+    const ScanResult record{Date(10), {result(Area::cleanup, StepState::completed), result(Area::performance, StepState::failed),
+                                       result(Area::cleanup, StepState::failed)}};
+    testsupport::runTask(history->save(record));
+    testsupport::runTask(history->updateStep(result(Area::cleanup, StepState::skipped)));
+    testsupport::runTask(history->updateStep(result(Area::security, StepState::completed)));
+
+    const auto updated = storedHistory();
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->timestamp, record.timestamp);
+    ASSERT_EQ(updated->steps.size(), 4u);
+    EXPECT_EQ(updated->steps[0].state, StepState::skipped);
+    EXPECT_EQ(updated->steps[2].state, StepState::failed) << "only the first cleanup entry is replaced";
+    EXPECT_EQ(updated->steps[3].stepId, Area::security);
+    EXPECT_TRUE(logged("🔁 [UPDATE] Step security updated in scan result"));
+}
+
+TEST_F(StorageTest, UpdateStepWithoutHistoryWritesNothing)
+{
+    testsupport::runTask(history->updateStep(result(Area::cleanup, StepState::completed)));
+    EXPECT_FALSE(QFile::exists(historyPath()));
+    EXPECT_TRUE(logged("⚠️ [UPDATE] Failed: No scan history available to update step cleanup"));
+}
+
+TEST_F(StorageTest, ADamagedFileCountsAsNoHistoryAndStaysOnDisk)
+{
+    for (const QByteArray& contents : {QByteArray(""), QByteArray("[]"), QByteArray("{\"timestamp\": 1"),
+                                       QByteArray("{\"timestamp\": \"x\", \"steps\": []}")}) {
+        SCOPED_TRACE(contents.toStdString());
+        home.writeFile(".local/share/Redivodivi/dashboard_scan_history.json", contents);
+        EXPECT_FALSE(storedHistory());
+        QFile file(historyPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), contents);
+    }
+    EXPECT_TRUE(logs.contains("❌ [DISK READ ERROR] Failed to load scan result: "));
+}
+
+TEST_F(StorageTest, ARecordWithANumberThatIsNotFiniteIsNotWritten)
+{
+    const ScanResult good{Date(1), {result(Area::cleanup, StepState::completed)}};
+    testsupport::runTask(history->save(good));
+    testsupport::runTask(history->save(ScanResult{Date(std::numeric_limits<double>::quiet_NaN()), {}}));
+    EXPECT_EQ(storedHistory(), good);
+    EXPECT_TRUE(logs.contains("❌ [DISK ERROR] Failed to write scan result: "));
+}
+
+TEST_F(StorageTest, ClearRemovesTheFileAndIsHarmlessWithoutOne)
+{
+    testsupport::runTask(history->clear());
+    EXPECT_TRUE(logged("ℹ️ [CLEAR] No scan file to delete at " + historyPath()));
+    testsupport::runTask(history->save(ScanResult{Date(1), {}}));
+    testsupport::runTask(history->clear());
+    EXPECT_FALSE(QFile::exists(historyPath()));
+    EXPECT_TRUE(logged("🧹 [FILE DELETE] Scan history file removed"));
+}
+
+TEST_F(StorageTest, LastScanDateMatchesAreaAndState)
+{
+    EXPECT_FALSE(testsupport::runTask(storage->lastScanDate(Area::cleanup, StepState::completed)));
+    testsupport::runTask(history->save(ScanResult{Date(42), {result(Area::cleanup, StepState::failed)}}));
+    EXPECT_FALSE(testsupport::runTask(storage->lastScanDate(Area::cleanup, StepState::completed)));
+    EXPECT_EQ(testsupport::runTask(storage->lastScanDate(Area::cleanup, std::nullopt)), Date(42));
+    EXPECT_FALSE(testsupport::runTask(storage->lastScanDate(Area::security, std::nullopt)));
+    testsupport::runTask(history->updateStep(result(Area::cleanup, StepState::completed)));
+    EXPECT_EQ(testsupport::runTask(storage->lastScanDate(Area::cleanup, StepState::completed)), Date(42));
+}
+
+TEST_F(StorageTest, TemporaryPayloadsKeepTheLastOneAndClearAll)
+{
+    testsupport::runTask(payloads->save(PerformanceFixPayload{}, Area::cleanup));
+    EXPECT_FALSE(testsupport::runTask(storage->loadCleanupFixPayload()))
+        << "a payload of another area under the cleanup key is not a cleanup payload";
+
+    CleanupFixPayload first;
+    first.junk.resize(1);
+    CleanupFixPayload second;
+    second.duplicates.resize(2);
+    testsupport::runTask(payloads->save(first, Area::cleanup));
+    testsupport::runTask(payloads->save(second, Area::cleanup));
+    EXPECT_EQ(testsupport::runTask(storage->loadCleanupFixPayload()), second);
+    EXPECT_TRUE(logged("📦 Saved fix payload for cleanup"));
+
+    testsupport::runTask(storage->clearAllFixPayloads());
+    for (Area area : {Area::cleanup, Area::performance, Area::security})
+        EXPECT_FALSE(storedPayload(area));
+    EXPECT_TRUE(logged("🗑 Cleared all fix payloads"));
+}
