@@ -181,6 +181,8 @@ DecodeResult<T> decodeJsonText(std::string_view text)
     }
 }
 
+// Compact JSON text. Text fields must be UTF-8 (paths that are not never reach
+// a finding); otherwise nlohmann::json::type_error is thrown and nothing is written.
 template <typename T>
 std::string encodeJsonText(const T& value)
 {
