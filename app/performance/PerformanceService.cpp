@@ -46,6 +46,18 @@ QString memoryText(const MemoryUsage& usage)
 
 } // namespace
 
+PerformanceService::ScanHistoryLoader PerformanceService::historyLoader(
+    std::shared_ptr<DashboardStorageService> storageService)
+{
+    return [storageService] { return storageService->scanHistoryStorage().load(); };
+}
+
+PerformanceService::PerformanceService(std::shared_ptr<DashboardStorageService> storageService,
+                                       std::shared_ptr<RAMOptimizingService> ramService)
+    : PerformanceService(historyLoader(std::move(storageService)), std::move(ramService))
+{
+}
+
 PerformanceService::PerformanceService(ScanHistoryLoader loadScanHistory, std::shared_ptr<RAMOptimizingService> ramService)
     : PerformanceService(Collaborators{
           .diskHealthService = std::make_shared<DiskHealthService>(),

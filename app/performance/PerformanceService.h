@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/contracts/DashboardPerformanceServiceType.h"
+#include "engine/storage/DashboardStorageService.h"
 #include "performance/BatteryHealthProviding.h"
 #include "performance/CPUOptimizingService.h"
 #include "performance/DiskHealthProviding.h"
@@ -66,7 +67,12 @@ public:
     }};
     static constexpr double kHeavyProcessThreshold = 30.0;
 
+    // Reads the scan history of the composition root's storage.
+    static ScanHistoryLoader historyLoader(std::shared_ptr<DashboardStorageService> storageService);
+
     // The dashboard's: builds its own disk-health, CPU, startup and battery parts.
+    PerformanceService(std::shared_ptr<DashboardStorageService> storageService,
+                       std::shared_ptr<RAMOptimizingService> ramService);
     PerformanceService(ScanHistoryLoader loadScanHistory, std::shared_ptr<RAMOptimizingService> ramService);
     explicit PerformanceService(Collaborators collaborators);
     PerformanceService(Collaborators collaborators, Timing timing);

@@ -59,7 +59,7 @@ protected:
         home.writeFile(QStringLiteral(".config/autostart/sync.desktop"), "[Desktop Entry]\nName=Sync\n");
     }
 
-    std::unique_ptr<PerformanceService> makeService()
+    std::unique_ptr<PerformanceService> makeService(PerformanceService::ScanHistoryLoader loader = {})
     {
         RAMOptimizingService::Options options;
         options.limits.upperBound = 25 * kMiB;
@@ -73,8 +73,9 @@ protected:
         auto startup = std::make_shared<StartupManager>(
             std::make_shared<StartupManagementService>(home.path() + QStringLiteral("/.config")),
             StartupDataAdapter::standard(), AppLogger(QStringLiteral("📥 Manager/StartupManager")));
-        PerformanceService::Collaborators collaborators{disk, ram, cpu, [this] { return storedScan(stored); },
-                                                        battery, startup};
+        if (!loader)
+            loader = [] { return storedScan(std::nullopt); };
+        PerformanceService::Collaborators collaborators{disk, ram, cpu, loader, battery, startup};
         PerformanceService::Timing timing;
         timing.cpuLoadWindow = 0ms;
         timing.skipRampStep = 0ms;
@@ -106,7 +107,6 @@ protected:
     std::shared_ptr<FakeDiskHealth> disk = std::make_shared<FakeDiskHealth>();
     std::shared_ptr<FakeBattery> battery = std::make_shared<FakeBattery>();
     std::shared_ptr<RAMOptimizingService> ram;
-    std::optional<ScanResult> stored;
     std::vector<double> progress;
     Subscription progressSubscription;
     Subscription samplingSubscription;
@@ -178,14 +178,19 @@ TEST_F(PerformanceServiceTest, TheStoredScanLendsItsPurgeFigures)
     PerformanceScanData previous = PerformanceScanData::empty();
     previous.ramLoad.lastPurgeDate = Date::fromUnixSeconds(1'790'000'000);
     previous.ramLoad.wasSkipped = false;
-    stored = ScanResult{Date::fromUnixSeconds(1'790'000'100),
-                        {StepResult{DashboardMainStep::performance, StepState::completed, ScanStepData(previous)}}};
-    auto service = makeService();
+    // Through the real history file in the temporary home.
+    const auto storage = DashboardStorageService::makeDefault();
+    testsupport::runTask(storage->scanHistoryStorage().save(ScanResult{
+        Date::fromUnixSeconds(1'790'000'100),
+        {StepResult{DashboardMainStep::performance, StepState::completed, ScanStepData(previous)}}}));
+    auto service = makeService(PerformanceService::historyLoader(storage));
+    LogCapture log;
     const auto outcome = testsupport::runTask(service->scan());
     const PerformanceScanData* data = outcome.result.data.performance();
     ASSERT_TRUE(data);
     EXPECT_EQ(data->ramLoad.lastPurgeDate, previous.ramLoad.lastPurgeDate);
     EXPECT_EQ(data->ramLoad.wasSkipped, false);
+    EXPECT_TRUE(log.contains(QStringLiteral("Loaded last scan at ")));
 }
 
 TEST_F(PerformanceServiceTest, ASMARTFailureFailsTheScan)
