@@ -25,7 +25,7 @@ QString entriesText(const std::vector<StartupEntry>& entries)
 {
     QStringList names;
     for (const StartupEntry& entry : entries)
-        names.append(QStringLiteral("%1 (%2)").arg(QString::fromStdString(entry.name), QString::fromStdString(entry.path)));
+        names.append(QString::fromStdString(entry.name));
     return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 

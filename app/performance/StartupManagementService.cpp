@@ -2,12 +2,26 @@
 
 #include "platform/SystemdUnitFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
+
+namespace {
+
+// Paths below the home folder name the user; the log shows them from "~".
+QString shownPath(const QString& path)
+{
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QLatin1String("/") && (path == home || path.startsWith(home + u'/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
+} // namespace
 
 StartupManagementService::StartupManagementService(QString configHome)
     : m_autostart(configHome)
@@ -26,7 +40,7 @@ std::vector<LoginItem> StartupManagementService::loginItems()
         item.url = FileUrl::fromPath(path);
         item.listItemRef = path;
         m_displayNames[path] = entry.displayName.toStdString();
-        m_logger.info(QStringLiteral("Found login item: %1").arg(QString::fromStdString(item.url.absoluteString())));
+        m_logger.info(QStringLiteral("Found login item: %1").arg(shownPath(entry.path)));
         items.push_back(std::move(item));
     }
     return items;
@@ -51,7 +65,7 @@ std::vector<LaunchAgent> StartupManagementService::launchAgents() const
 {
     const platform::SystemdUserUnitFolder::Listing listing = m_units.list();
     for (const QString& path : listing.unreadable)
-        m_logger.error(QStringLiteral("Could not parse plist at %1").arg(path));
+        m_logger.error(QStringLiteral("Could not parse plist at %1").arg(shownPath(path)));
     std::vector<LaunchAgent> agents;
     for (const platform::SystemdUserUnit& unit : listing.units) {
         LaunchAgent agent;
@@ -91,7 +105,7 @@ void StartupManagementService::setRunAtLoad(bool runAtLoad, const LaunchAgent& a
     try {
         m_units.setEnabled(unit, runAtLoad);
     } catch (const std::invalid_argument&) {
-        m_logger.error(QStringLiteral("Could not parse plist to disable LaunchAgent: %1").arg(path));
+        m_logger.error(QStringLiteral("Could not parse plist to disable LaunchAgent: %1").arg(shownPath(path)));
         return;
     }
     m_logger.info(QStringLiteral("LauchAtLoad set to %1 for launch agent %2.")
