@@ -1,5 +1,6 @@
 #include "performance/StartupDataAdapter.h"
 #include "performance/StartupManagementService.h"
+#include "performance/StartupItemIcons.h"
 #include "performance/StartupManager.h"
 #include "shared/logging/LogCapture.h"
 #include "support/TemporaryHome.h"
@@ -196,6 +197,19 @@ TEST_F(StartupFolderTest, OnlyListedLoginItemsCanBeRemoved)
     service.removeLoginItem(items[0]);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(items[0].url.path())));
     EXPECT_TRUE(service.loginItems().empty());
+}
+
+TEST_F(StartupFolderTest, IconsAlwaysHaveTheAskedSize)
+{
+    writeUnit(QStringLiteral("sync.service"), "[Service]\nExecStart=/usr/bin/sync-daemon\n");
+    writeUnit(QStringLiteral("bare.service"), "[Unit]\nDescription=x\n");
+    const StartupManagementService service(configHome());
+    for (const LaunchAgent& agent : service.launchAgents()) {
+        const QImage icon = StartupItemIcons::launchAgentIcon(agent, QSize(32, 32));
+        EXPECT_EQ(icon.size(), QSize(32, 32));
+    }
+    EXPECT_FALSE(StartupItemIcons::processIcon(0, QSize(16, 16)));
+    EXPECT_FALSE(StartupItemIcons::processIcon(2'000'000'000, QSize(16, 16)));
 }
 
 } // namespace
