@@ -1,6 +1,7 @@
 #include "design/DSColor.h"
 
-#include <QSettings>
+#include "shared/storage/UserDefaults.h"
+
 #include <QTextBoundaryFinder>
 
 #include <array>
@@ -187,9 +188,7 @@ QColor DSColor::themeShade20()
 
 QString DSColor::storedUserTheme()
 {
-    // The application's standard settings, as configured by the shell at start-up.
-    const QSettings settings;
-    return settings.value(QStringLiteral("userTheme"), QStringLiteral("dark")).toString();
+    return UserDefaults::standard().string(QStringLiteral("userTheme")).value_or(QStringLiteral("dark"));
 }
 
 QVariantMap DSColor::gradientFor(Gradient which) const

@@ -1,9 +1,7 @@
 #include "design/DSColor.h"
 
+#include "shared/storage/UserDefaults.h"
 #include "support/TemporaryHome.h"
-
-#include <QCoreApplication>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -68,21 +66,15 @@ TEST(TextRoles, DarkPaletteHasEveryRoleAndLightLacksText50)
 TEST(Shades, ThemeShadeFollowsTheStoredThemeAndTheOthersDoNot)
 {
     testsupport::TemporaryHome home;
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QCoreApplication::setOrganizationName(QStringLiteral("Vuruvizid"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vuruvizid"));
-    QSettings().remove(QStringLiteral("userTheme"));
-
     const QColor darkShade = DSColor::themed("#000A08", 0.2);
     EXPECT_EQ(DSColor::themeShade20(), darkShade) << "absent key counts as dark";
-    QSettings().setValue(QStringLiteral("userTheme"), QStringLiteral("dark"));
+    UserDefaults::standard().setValue(QStringLiteral("userTheme"), QStringLiteral("dark"));
     EXPECT_EQ(DSColor::themeShade20(), darkShade);
-    QSettings().setValue(QStringLiteral("userTheme"), QStringLiteral("light"));
+    UserDefaults::standard().setValue(QStringLiteral("userTheme"), QStringLiteral("light"));
     EXPECT_EQ(DSColor::themeShade20(), DSColor::themed("#FFFFFF", 0.2));
     EXPECT_EQ(DSColor::shade40(), DSColor::themed("#000A08", 0.4));
     EXPECT_EQ(DSColor::white10(), DSColor::themed("#FFFFFF", 0.1));
     EXPECT_EQ(DSColor::white20(), DSColor::themed("#FFFFFF", 0.2));
-    QSettings().remove(QStringLiteral("userTheme"));
 }
 
 TEST(Gradients, TextGradientRunsRightToLeftAndBorderDiagonally)
