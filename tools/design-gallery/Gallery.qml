@@ -305,7 +305,7 @@ Window {
                 }
                 Column {
                     spacing: 8
-                    ActionButton { style: ActionButtonStyle.Row; title: "Open the startup manager" }
+                    ActionButton { style: ActionButtonStyle.Row; title: "Open startup items" }
                     Caption { anchors.horizontalCenter: parent.horizontalCenter; text: "row, grows with its title" }
                 }
             }
