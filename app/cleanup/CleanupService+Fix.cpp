@@ -1,0 +1,272 @@
+// The fix half of the Cleanup area service: empties junk folders and deletes the
+// chosen large-and-old files and duplicate copies, permanently.
+#include "cleanup/CleanupService.h"
+
+#include "cleanup/CleanupError.h"
+#include "cleanup/CleanupFileManager.h"
+#include "engine/logging/DashboardLogger.h"
+#include "shared/async/CancellationError.h"
+#include "cleanup/PoolWork.h"
+#include <QCoroFuture>
+#include "shared/model/CleanupScanData.h"
+
+#include <unordered_set>
+
+namespace {
+
+const AppLogger& fixLogger()
+{
+    return DashboardLogger::ServiceLogger::cleanupFix();
+}
+
+QString stepName(CleanupSubStepId step)
+{
+    return QString::fromLatin1(rawValue(step).data(), qsizetype(rawValue(step).size()));
+}
+
+std::string standardized(const std::string& path)
+{
+    return standardizedPath(path);
+}
+
+// The selected URLs that the scan listed (each once); the rest are refused with
+// a log line, since a selection can only choose among the scan's findings.
+std::vector<FileUrl> listedOnly(const std::vector<FileUrl>& selected, const std::unordered_set<std::string>& listed,
+                                const QString& kind)
+{
+    std::vector<FileUrl> accepted;
+    std::unordered_set<std::string> seen;
+    for (const FileUrl& url : selected) {
+        const std::string path = standardized(url.path());
+        if (!listed.count(path)) {
+            fixLogger().warning(QStringLiteral("Not deleting %1: the scan did not list it among the %2")
+                                    .arg(QString::fromStdString(url.absoluteString()), kind));
+            continue;
+        }
+        if (seen.insert(path).second)
+            accepted.push_back(url);
+    }
+    return accepted;
+}
+
+} // namespace
+
+QCoro::Task<CleanupService::Outcome> CleanupService::fix(CleanupFixPayload payload, GrandScanFixMode mode)
+{
+    const auto steps = allCases<CleanupSubStepId>();
+    const std::set<CleanupSubStepId> all(steps.begin(), steps.end());
+    QCoro::Task<Outcome> task = fix(std::move(payload), mode, all, std::nullopt);
+    co_return co_await task;
+}
+
+QCoro::Task<CleanupService::Outcome> CleanupService::fix(CleanupFixPayload payload, GrandScanFixMode mode,
+                                                         FixScope scope,
+                                                         std::optional<CleanupDeletionSelection> selection)
+{
+    const CancellationToken token = m_fixTask.begin();
+    try {
+        QCoro::Task<Outcome> task = runFix(std::move(payload), mode, std::move(scope), std::move(selection), token);
+        Outcome outcome = co_await task;
+        m_fixTask.finish(token);
+        co_return outcome;
+    } catch (const CancellationError&) {
+        m_fixTask.finish(token);
+        DashboardLogger::ServiceLogger::cancelled(ServiceArea::cleanupFix, DashboardOperationType::fix,
+                                                  QStringLiteral("Task.cancel() caught in service"));
+        throw CancellationError();
+    } catch (const std::exception& error) {
+        m_fixTask.finish(token);
+        DashboardLogger::ServiceLogger::failed(ServiceArea::cleanupFix, DashboardOperationType::fix, error);
+        throw;
+    }
+}
+
+QByteArray CleanupService::requireHomeBookmark() const
+{
+    const std::optional<QByteArray> data = m_bookmarkReader ? m_bookmarkReader() : std::nullopt;
+    if (!data) {
+        const CleanupError error(CleanupError::Kind::noAccess);
+        DashboardLogger::ServiceLogger::failed(ServiceArea::cleanupFix, DashboardOperationType::fix, error);
+        throw error;
+    }
+    return *data;
+}
+
+std::vector<CleanupSubStepId> CleanupService::fixSteps(const FixScope& scope)
+{
+    std::vector<CleanupSubStepId> steps;
+    if (!scope)
+        return steps;
+    for (const CleanupSubStepId step :
+         {CleanupSubStepId::junkFiles, CleanupSubStepId::largeAndOldFiles, CleanupSubStepId::duplicateFiles})
+        if (scope->count(step))
+            steps.push_back(step);
+    return steps;
+}
+
+void CleanupService::updateFixProgress(const std::vector<CleanupSubStepId>& steps, CleanupSubStepId completed)
+{
+    if (steps.empty())
+        return;
+    const auto position = std::find(steps.begin(), steps.end(), completed);
+    const int k = int(position - steps.begin()) + 1;
+    const int n = int(steps.size());
+    const double p = double(k) / double(n);
+    fixLogger().info(QStringLiteral("📊 [CleanupFix] Updating progress: %1% → %2% | Completed: %3 (%4/%5)")
+                         .arg(int(totalProgress() * 100))
+                         .arg(int(p * 100))
+                         .arg(stepName(completed))
+                         .arg(k)
+                         .arg(n));
+    m_totalProgress.set(p);
+}
+
+QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload payload, GrandScanFixMode mode,
+                                                            FixScope scope,
+                                                            std::optional<CleanupDeletionSelection> selection,
+                                                            CancellationToken token)
+{
+    DashboardLogger::ServiceLogger::started(ServiceArea::cleanupFix, DashboardOperationType::fix);
+    m_totalProgress.set(0);
+    token.throwIfCancelled();
+    const QByteArray bookmark = requireHomeBookmark();
+    CleanupFileManager fileManager(fixLogger(), m_environment.junkLocations.home, m_environment.bookmarkResolver);
+    const std::vector<CleanupSubStepId> steps = fixSteps(scope);
+    CleanupScanData::Cleaned cleaned;
+
+    for (const CleanupSubStepId step : steps) {
+        token.throwIfCancelled();
+        switch (step) {
+        case CleanupSubStepId::junkFiles: {
+            std::vector<JunkFileGroup> chosen;
+            if (mode == GrandScanFixMode::automatic) {
+                const auto everyGroup = allCases<JunkFileGroup>();
+                chosen.assign(everyGroup.begin(), everyGroup.end());
+            } else if (selection && !selection->junkGroupsIds.empty()) {
+                chosen = selection->junkGroupsIds;
+            } else {
+                continue;
+            }
+            std::vector<FileUrl> folders;
+            for (const JunkFileGroup group : chosen)
+                folders.push_back(m_environment.junkLocations.folderURL(group));
+            QCoro::Task<DeletionPerformanceReport> emptying = fileManager.emptyFolders(folders);
+            const DeletionPerformanceReport report = co_await emptying;
+            if (mode == GrandScanFixMode::automatic) {
+                fixLogger().info(QStringLiteral("Auto Junk Cleanup: removed %1 files").arg(report.totalFilesDeleted));
+                payload.junk.clear();
+            } else {
+                fixLogger().info(QStringLiteral("Manual Junk Cleanup: removed %1 files").arg(report.totalFilesDeleted));
+                std::unordered_set<std::string> emptied;
+                for (const JunkFileGroup group : chosen)
+                    emptied.insert(std::string(rawValue(group)));
+                std::vector<GroupedCleanupSnapshot::Group> remaining;
+                for (GroupedCleanupSnapshot::Group& group : payload.junk) {
+                    if (!group.subgroups) {
+                        remaining.push_back(std::move(group));
+                        continue;
+                    }
+                    GroupedCleanupSnapshot::Group kept{group.id, {}, 0, 0, std::vector<GroupedCleanupSnapshot::Group::Subgroup>{}};
+                    for (const auto& subgroup : *group.subgroups) {
+                        if (emptied.count(subgroup.id))
+                            continue;
+                        kept.subgroups->push_back(subgroup);
+                        kept.count += subgroup.count;
+                        kept.totalSizeBytes += subgroup.totalSizeBytes;
+                    }
+                    if (!kept.subgroups->empty())
+                        remaining.push_back(std::move(kept));
+                }
+                payload.junk = std::move(remaining);
+            }
+            cleaned.junkFiles = report.totalFilesDeleted;
+            cleaned.junkBytes = report.totalSizeDeleted;
+            break;
+        }
+        case CleanupSubStepId::largeAndOldFiles: {
+            if (!selection || selection->largeOldURLs.empty())
+                continue;
+            std::unordered_set<std::string> listed;
+            for (const auto& group : payload.largeOld)
+                for (const FileEntry& file : group.files)
+                    listed.insert(standardized(file.path));
+            const auto urls = listedOnly(selection->largeOldURLs, listed, QStringLiteral("large and old files"));
+            auto deletion = fileManager.deleteFiles(urls, bookmark, token);
+            const auto outcome = co_await deletion;
+            fixLogger().info(QStringLiteral("Large+Old Cleanup: removed %1 files (%2 bytes)")
+                                 .arg(outcome.deletedCount)
+                                 .arg(outcome.freedBytes));
+            std::unordered_set<std::string> selected;
+            for (const FileUrl& url : selection->largeOldURLs)
+                selected.insert(standardized(url.path()));
+            std::vector<GroupedCleanupSnapshot::Group> remaining;
+            for (const auto& group : payload.largeOld) {
+                GroupedCleanupSnapshot::Group kept{group.id, {}, 0, 0, std::nullopt};
+                for (const FileEntry& file : group.files)
+                    if (!selected.count(standardized(file.path))) {
+                        kept.files.push_back(file);
+                        kept.totalSizeBytes += file.sizeBytes;
+                    }
+                kept.count = std::int64_t(kept.files.size());
+                if (!kept.files.empty())
+                    remaining.push_back(std::move(kept));
+            }
+            payload.largeOld = std::move(remaining);
+            cleaned.largeAndOldFiles = outcome.deletedCount;
+            cleaned.largeAndOldBytes = outcome.freedBytes;
+            break;
+        }
+        case CleanupSubStepId::duplicateFiles: {
+            if (!selection || selection->duplicateURLs.empty())
+                continue;
+            std::unordered_set<std::string> listed;
+            for (const auto& group : payload.duplicates)
+                for (const DuplicateFileEntry& file : group.files)
+                    listed.insert(standardized(file.path.path()));
+            const auto urls = listedOnly(selection->duplicateURLs, listed, QStringLiteral("duplicate copies"));
+            auto deletion = fileManager.deleteFiles(urls, bookmark, token);
+            const auto outcome = co_await deletion;
+            fixLogger().info(QStringLiteral("Duplicate cleanup: deleted %1 files, notDeleted: %2")
+                                 .arg(outcome.deletedCount)
+                                 .arg(outcome.notDeletedURLs.size()));
+            std::unordered_set<std::string> selected;
+            for (const FileUrl& url : selection->duplicateURLs)
+                selected.insert(standardized(url.path()));
+            std::vector<GroupedCleanupSnapshot::DuplicateGroup> remaining;
+            for (const auto& group : payload.duplicates) {
+                GroupedCleanupSnapshot::DuplicateGroup kept{group.id, group.category, 0, 0, {}};
+                for (const DuplicateFileEntry& file : group.files)
+                    if (!selected.count(standardized(file.path.path()))) {
+                        kept.files.push_back(file);
+                        kept.totalSizeBytes += file.sizeBytes;
+                    }
+                kept.count = std::int64_t(kept.files.size());
+                if (kept.files.size() > 1)
+                    remaining.push_back(std::move(kept));
+            }
+            payload.duplicates = std::move(remaining);
+            cleaned.duplicateFiles = outcome.deletedCount;
+            cleaned.duplicateBytes = outcome.freedBytes;
+            break;
+        }
+        case CleanupSubStepId::diskSpace:
+            continue;
+        }
+        updateFixProgress(steps, step);
+    }
+
+    std::optional<DiskSpace> diskSpace;
+    const auto fileSystem = m_fileSystemService;
+    auto reading = startCatchingInPool([fileSystem] { return fileSystem->getDiskSpace(); });
+    PoolOutcome<std::optional<DiskSpace>> read = co_await reading;
+    try {
+        diskSpace = std::move(read).get();
+    } catch (const std::exception&) {
+        diskSpace.reset();  // the summary then carries 0 used and 0 total bytes
+    }
+    fixLogger().info(QStringLiteral("📊 [CleanupFix] Setting final progress: %1% → 100%").arg(int(totalProgress() * 100)));
+    m_totalProgress.set(1.0);
+    const CleanupScanData summary =
+        CleanupScanData::fromGroups(payload.junk, payload.largeOld, payload.duplicates, cleaned, diskSpace);
+    co_return Outcome{StepResult{DashboardMainStep::cleanup, StepState::completed, ScanStepData(summary)}, payload};
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "shared/async/CancellationToken.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// SHA-256 digests of duplicate candidates, as 64 lower-case hexadecimal digits.
+// Files are opened without following a symbolic link; any read error, or a file
+// whose length no longer matches what the walk recorded, gives no digest, which
+// keeps the item out of every group.
+class ContentHasher {
+public:
+    static constexpr std::int64_t largestFileHashedWhole = 511'999;
+    static constexpr std::int64_t chunkSize = 65'536;
+
+    // The whole content. Returns nothing when cancelled part-way.
+    static std::optional<std::string> wholeFileHash(const std::string& path, std::int64_t recordedSize,
+                                                    const CancellationToken& token);
+    // The first and the last 65,536 bytes only: a cheap pre-filter that can never
+    // by itself make two files duplicates.
+    static std::optional<std::string> headAndTailHash(const std::string& path);
+    // A listing of the package's contents, one line per item: its path relative
+    // to the package, its size and, for a file, the digest of its content.
+    static std::optional<std::string> packageHash(const std::string& path, const CancellationToken& token);
+
+    static std::string hexDigest(const unsigned char* digest, std::size_t length);
+};

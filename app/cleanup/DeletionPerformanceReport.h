@@ -1,0 +1,19 @@
+#pragma once
+
+#include "cleanup/DeletionFolderResult.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <vector>
+
+// The result of emptying a list of folders.
+struct DeletionPerformanceReport {
+    std::int64_t totalFilesDeleted = 0;
+    std::uint64_t totalSizeDeleted = 0;
+    double totalElapsedSeconds = 0;
+    // One entry per given folder in which something was removed, in the given order.
+    std::vector<DeletionFolderResult> folderResults;
+};
+
+void to_json(nlohmann::json& json, const DeletionPerformanceReport& report);

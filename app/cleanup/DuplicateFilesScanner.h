@@ -1,0 +1,46 @@
+#pragma once
+
+#include "cleanup/FileScannerProviding.h"
+#include "cleanup/HomeItem.h"
+#include "cleanup/ScanExclusions.h"
+
+#include <string>
+#include <vector>
+
+// Finds sets of items with equal contents in the home folder.
+//
+// 1. One walk keeps every deletable file and package above 200,000 bytes; hard
+//    links to one inode count as one item.
+// 2. Only items that share their size with another become candidates.
+// 3. Files up to 511,999 bytes are hashed whole. Larger ones are first hashed by
+//    their first and last 65,536 bytes; only those that still agree with another
+//    are then hashed whole, so two files join a set only when their whole
+//    contents are equal. A package is hashed by a listing of its contents with
+//    each file's own content digest.
+// 4. Equal whole-content digests form a set, whose id is that digest; the keep
+//    recommender names the copy to keep; sets are ordered by file category.
+// Hashing runs on a pool of threads, one file per thread at a time.
+class DuplicateFilesScanner final : public FileScannerProviding {
+public:
+    static constexpr std::int64_t sizeThreshold = 200'000;
+
+    explicit DuplicateFilesScanner(std::string homePath = ScanExclusions::currentHomePath());
+
+    QCoro::Task<FileScannerScanResult> scan(CancellationToken token) override;
+
+    // Items with equal contents, each set in walk order (first member stays).
+    struct ContentSet {
+        std::string digest;
+        std::vector<const HomeItem*> members;
+    };
+    static std::vector<GroupedCleanupSnapshot::DuplicateGroup> buildGroups(const std::vector<ContentSet>& sets);
+
+    // Drops the second and later names of one inode.
+    static std::vector<HomeItem> withoutHardLinkRepeats(std::vector<HomeItem> items);
+
+private:
+    QCoro::Task<std::vector<ContentSet>> findContentSets(const std::vector<HomeItem>& items,
+                                                         CancellationToken token) const;
+
+    ScanExclusions m_exclusions;
+};

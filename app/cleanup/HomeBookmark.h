@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// The home folder's bookmark as the deletion reads it: a small JSON record
+// {"path", "device", "inode"}. It is stale when the path no longer names that
+// inode. No sandbox exists, so opening its scope always succeeds.
+struct ResolvedHomeBookmark {
+    std::string path;
+    bool isStale = false;
+};
+
+class BookmarkResolutionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws BookmarkResolutionError for data that is not such a record.
+ResolvedHomeBookmark resolveHomeBookmark(const QByteArray& data);
+// The record for a folder as it is now (for tests and the headless driver).
+QByteArray makeHomeBookmark(const std::string& folder);
+
+using HomeBookmarkResolver = std::function<ResolvedHomeBookmark(const QByteArray&)>;

@@ -1,0 +1,152 @@
+#include "cleanup/HomeItemWalk.h"
+
+#include "cleanup/AsyncSemaphore.h"
+#include "platform/FileTreeWalker.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::optional<double> timeOf(const struct statx* status, unsigned int field, const struct statx_timestamp& stamp)
+{
+    if (!(status->stx_mask & field))
+        return std::nullopt;
+    return double(stamp.tv_sec) + double(stamp.tv_nsec) / 1e9;
+}
+
+HomeItem itemFrom(const platform::WalkEntry& entry, const struct statx* status)
+{
+    HomeItem item;
+    item.path = entry.path();
+    item.device = (std::uint64_t(status->stx_dev_major) << 32) | status->stx_dev_minor;
+    item.inode = status->stx_ino;
+    item.linkCount = status->stx_nlink;
+    item.accessTime = timeOf(status, STATX_ATIME, status->stx_atime);
+    item.modificationTime = timeOf(status, STATX_MTIME, status->stx_mtime);
+    item.birthTime = timeOf(status, STATX_BTIME, status->stx_btime);
+    return item;
+}
+
+} // namespace
+
+HomeItemWalk::HomeItemWalk(ScanExclusions exclusions, int maxParallelWalks)
+    : m_exclusions(std::move(exclusions))
+    , m_maxParallelWalks(std::max(1, maxParallelWalks))
+{
+}
+
+void HomeItemWalk::setInvalidNameReporter(InvalidNameReporter reporter)
+{
+    m_invalidNameReporter = std::move(reporter);
+}
+
+std::vector<HomeItemWalk::Root> HomeItemWalk::roots() const
+{
+    std::vector<Root> roots{{m_exclusions.homePath(), false}};
+    // No reporter here: the walk of the home's own top level reports odd names once.
+    platform::FileTreeWalker walker;
+    walker.list(m_exclusions.homePath(), [&](const platform::WalkEntry& entry) {
+        bool excludesDescendants = false;
+        if (entry.kind() == platform::WalkEntryKind::Directory && !ScanExclusions::isPackageName(entry.name())
+            && !m_exclusions.isExcludedEntry(entry.name(), excludesDescendants))
+            roots.push_back({entry.path(), true});
+        return platform::WalkDecision::SkipChildren;
+    });
+    return roots;
+}
+
+std::vector<HomeItem> HomeItemWalk::walkRoot(const Root& root, const Keep& keep, const CancellationToken& token) const
+{
+    std::vector<HomeItem> items;
+    items.reserve(4096);
+    platform::FileTreeWalker walker;
+    walker.setInvalidNameReporter(m_invalidNameReporter);
+    const auto visit = [&](const platform::WalkEntry& entry) {
+        if (token.isCancelled())
+            return platform::WalkDecision::Stop;
+        bool excludesDescendants = false;
+        if (m_exclusions.isExcludedEntry(entry.name(), excludesDescendants))
+            return excludesDescendants ? platform::WalkDecision::SkipChildren : platform::WalkDecision::Continue;
+        const bool isFolder = entry.kind() == platform::WalkEntryKind::Directory;
+        const bool isPackage = isFolder && ScanExclusions::isPackageName(entry.name());
+        if (isFolder && !isPackage)
+            return root.recursive ? platform::WalkDecision::Continue : platform::WalkDecision::SkipChildren;
+        if (!isPackage && entry.kind() != platform::WalkEntryKind::RegularFile)
+            return platform::WalkDecision::Continue;  // links, devices, sockets: never items
+        const struct statx* status = entry.status();
+        if (!status || !entry.isDeletable())
+            return isPackage ? platform::WalkDecision::SkipChildren : platform::WalkDecision::Continue;
+        HomeItem item = itemFrom(entry, status);
+        item.isPackage = isPackage;
+        item.sizeBytes = isPackage ? packageSize(entry.path()) : std::int64_t(status->stx_size);
+        if (keep(item))
+            items.push_back(std::move(item));
+        return isPackage ? platform::WalkDecision::SkipChildren : platform::WalkDecision::Continue;
+    };
+    if (root.recursive)
+        walker.walk(root.path, visit);
+    else
+        walker.list(root.path, visit);
+    return items;
+}
+
+QFuture<std::vector<HomeItem>> HomeItemWalk::startWalk(const Root& root, const Keep& keep,
+                                                        const CancellationToken& token) const
+{
+    return QtConcurrent::run([this, root, keep, token] { return walkRoot(root, keep, token); });
+}
+
+QCoro::Task<std::vector<HomeItem>> HomeItemWalk::walkWithPermit(std::shared_ptr<AsyncSemaphore> semaphore, Root root,
+                                                                Keep keep, CancellationToken token) const
+{
+    AsyncSemaphore::Awaiter permit = semaphore->wait();
+    co_await permit;
+    std::vector<HomeItem> found;
+    if (!token.isCancelled()) {
+        QFuture<std::vector<HomeItem>> walking = startWalk(root, keep, token);
+        found = co_await walking;
+    }
+    semaphore->signal();
+    co_return found;
+}
+
+QCoro::Task<std::vector<HomeItem>> HomeItemWalk::collect(Keep keep, CancellationToken token) const
+{
+    if (token.isCancelled())
+        co_return {};
+    const std::vector<Root> roots = this->roots();
+    auto semaphore = std::make_shared<AsyncSemaphore>(std::min<int>(int(roots.size()), m_maxParallelWalks));
+
+    // Every walk starts at once and waits for its permit; gathering in root order
+    // keeps the result independent of which walk ends first.
+    std::vector<QCoro::Task<std::vector<HomeItem>>> walks;
+    walks.reserve(roots.size());
+    for (const Root& root : roots)
+        walks.push_back(walkWithPermit(semaphore, root, keep, token));
+    std::vector<HomeItem> items;
+    for (auto& walk : walks) {
+        std::vector<HomeItem> found = co_await walk;
+        items.insert(items.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    }
+    if (token.isCancelled())
+        co_return {};
+    co_return items;
+}
+
+std::int64_t HomeItemWalk::packageSize(const std::string& path)
+{
+    std::int64_t total = 0;
+    platform::FileTreeWalker walker;
+    walker.walk(path, [&](const platform::WalkEntry& entry) {
+        if (entry.kind() != platform::WalkEntryKind::Directory) {
+            if (const struct statx* status = entry.status())
+                total += std::int64_t(status->stx_blocks) * 512;
+        }
+        return platform::WalkDecision::Continue;
+    });
+    return total;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "shared/model/LargeAndOldFileCategory.h"
+#include "shared/model/LargeOldFileType.h"
+
+#include <cstdint>
+#include <string>
+
+// One large or old finding.
+struct LargeAndOldFileEntry {
+    std::string path;
+    // A file's logical size; for a package the allocated sizes inside it.
+    std::int64_t sizeBytes = 0;
+    LargeAndOldFileCategory category = LargeAndOldFileCategory::other;
+    LargeOldFileType type = LargeOldFileType::old;
+
+    bool operator==(const LargeAndOldFileEntry&) const = default;
+};

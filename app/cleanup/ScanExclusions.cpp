@@ -1,0 +1,139 @@
+#include "cleanup/ScanExclusions.h"
+
+#include "platform/FileTreeWalker.h"
+#include "shared/model/JunkLocations.h"
+
+#include <QFile>
+
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool containsName(const QStringList& list, std::string_view name)
+{
+    const QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    return list.contains(text);
+}
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return lowered;
+}
+
+} // namespace
+
+ScanExclusions::ScanExclusions(std::string homePath)
+    : m_home(std::move(homePath))
+{
+    while (m_home.size() > 1 && m_home.back() == '/')
+        m_home.pop_back();
+}
+
+const QStringList& ScanExclusions::bundleExtensions()
+{
+    static const QStringList extensions = {
+        "app", "utm", "vmwarevm", "pvm", "photoslibrary", "band", "fcpbundle", "dvdproj",
+        "imovielibrary", "sparsebundle", "plugin", "kext", "bundle", "framework", "xcarchive", "playground"};
+    return extensions;
+}
+
+const QStringList& ScanExclusions::excludedPathPrefixes()
+{
+    static const QStringList prefixes = {
+        "/System", "/Volumes", "/private", "/cores", "/dev", "/bin", "/sbin", "/usr", "/var", "/Library",
+        "/Network", "/.Trash", "/tmp", "/Applications/Xcode.app",
+        // Linux system trees that a walk must never enter.
+        "/proc", "/sys", "/run", "/snap", "/boot", "/mnt", "/media"};
+    return prefixes;
+}
+
+const QStringList& ScanExclusions::excludedComponentNames()
+{
+    static const QStringList names = {"node_modules", ".git", "Pods",  "DerivedData", "build", ".idea", ".vscode",
+                                      ".svn",         "__pycache__", "venv", "dist", "out", ".cache",
+                                      "Assets.xcassets"};
+    return names;
+}
+
+bool ScanExclusions::isBundleExtension(std::string_view extension)
+{
+    return containsName(bundleExtensions(), lowerAscii(extension));
+}
+
+bool ScanExclusions::isPackageName(std::string_view name)
+{
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    return isBundleExtension(name.substr(dot + 1));
+}
+
+bool ScanExclusions::isExcludedComponent(std::string_view component, bool insideHome) const
+{
+    if (insideHome && component == "Library")
+        return true;
+    if (containsName(excludedComponentNames(), component))
+        return true;
+    return endsWith(component, ".xcassets");
+}
+
+bool ScanExclusions::isExcludedEntry(std::string_view name, bool& excludesDescendants) const
+{
+    excludesDescendants = isExcludedComponent(name, true);
+    if (excludesDescendants)
+        return true;
+    return endsWith(name, ".car") || (!name.empty() && name.front() == '.');
+}
+
+bool ScanExclusions::isExcluded(std::string_view path) const
+{
+    const bool insideHome = platform::isPathInside(path, m_home);
+    if (!insideHome) {
+        for (const QString& prefix : excludedPathPrefixes()) {
+            const QByteArray bytes = prefix.toUtf8();
+            if (path.substr(0, size_t(bytes.size())) == std::string_view(bytes.constData(), size_t(bytes.size())))
+                return true;
+        }
+    }
+    // Inside home only the components below it are judged: a home folder that
+    // happens to sit below a folder named "build" is still walked.
+    std::string_view rest = insideHome ? path.substr(std::min(path.size(), m_home.size())) : path;
+    size_t start = 0;
+    while (start <= rest.size()) {
+        const size_t slash = rest.find('/', start);
+        const std::string_view component =
+            rest.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (!component.empty() && isExcludedComponent(component, insideHome))
+            return true;
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    if (endsWith(path, ".car"))
+        return true;
+    const size_t lastSlash = path.find_last_of('/');
+    const std::string_view last = lastSlash == std::string_view::npos ? path : path.substr(lastSlash + 1);
+    return !last.empty() && last.front() == '.';
+}
+
+bool ScanExclusions::isExcluded(const QString& path) const
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return isExcluded(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+std::string ScanExclusions::currentHomePath()
+{
+    return currentHomeFolderPath();
+}

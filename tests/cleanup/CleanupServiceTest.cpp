@@ -1,0 +1,213 @@
+#include "CleanupTestTree.h"
+
+#include "cleanup/CleanupError.h"
+#include "cleanup/CleanupScanError.h"
+#include "cleanup/CleanupService.h"
+#include "shared/async/CancellationError.h"
+#include "shared/model/CleanupScanData.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <system_error>
+
+using namespace cleanuptest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class FakeFileSystem final : public FileSystemServiceProviding {
+public:
+    enum class Answer { figures, none, error };
+    Answer answer = Answer::figures;
+
+    std::optional<DiskSpace> getDiskSpace() const override
+    {
+        if (answer == Answer::error)
+            throw std::system_error(EIO, std::generic_category());
+        if (answer == Answer::none)
+            return std::nullopt;
+        return DiskSpace{100, 900, 1000};
+    }
+};
+
+class CleanupServiceTest : public ::testing::Test {
+protected:
+    CleanupServiceTest()
+    {
+        environment.junkLocations = JunkLocations::linuxTable(home.path().toStdString(), systemRoot.path().toStdString());
+        for (auto& [step, pause] : environment.pauses)
+            pause = 0ms;
+    }
+
+    std::string at(const std::string& relative) const { return home.path().toStdString() + "/" + relative; }
+
+    std::unique_ptr<CleanupService> makeService(bool withBookmark = true)
+    {
+        const std::string homePath = home.path().toStdString();
+        return std::make_unique<CleanupService>(
+            fileSystem,
+            [withBookmark, homePath]() -> std::optional<QByteArray> {
+                if (!withBookmark)
+                    return std::nullopt;
+                return makeHomeBookmark(homePath);
+            },
+            environment);
+    }
+
+    testsupport::TemporaryHome home;
+    QTemporaryDir systemRoot;
+    std::shared_ptr<FakeFileSystem> fileSystem = std::make_shared<FakeFileSystem>();
+    CleanupServiceEnvironment environment;
+};
+
+TEST_F(CleanupServiceTest, AScanMovesThroughTheWeightedStepsAndReturnsTheFindings)
+{
+    writePatternFile(at(".local/share/Trash/files/old.txt"), 1'000, 1);
+    writePatternFile(at("Documents/a.bin"), 300'000, 2);
+    writePatternFile(at("Downloads/a.bin"), 300'000, 2);
+    writePatternFile(at("Documents/ancient.txt"), 10, 3);
+    setAge(at("Documents/ancient.txt"), 3 * 31'536'000.0);
+
+    auto service = makeService();
+    std::vector<double> seen;
+    const Subscription subscription = service->progressPublisher().subscribe([&](const double& v) { seen.push_back(v); });
+    const auto [result, payload] = await(service->scan());
+
+    EXPECT_EQ(seen, (std::vector<double>{0.0, 0.05, 0.5, 0.8, 1.0}));
+    EXPECT_EQ(result.stepId, DashboardMainStep::cleanup);
+    EXPECT_EQ(result.state, StepState::completed);
+    ASSERT_NE(result.data.cleanup(), nullptr);
+    EXPECT_EQ(result.data.cleanup()->totalBytes, 1000u);
+    EXPECT_EQ(payload.junk.size(), 5u);
+    EXPECT_EQ(payload.largeOld.size(), 1u);
+    EXPECT_EQ(payload.duplicates.size(), 1u);
+}
+
+TEST_F(CleanupServiceTest, DiskSpaceWithoutFiguresFailsAfterEveryStepAndAnErrorFailsAtOnce)
+{
+    auto service = makeService();
+    fileSystem->answer = FakeFileSystem::Answer::none;
+    EXPECT_THROW(await(service->scan()), CleanupScanError);
+    EXPECT_EQ(service->totalProgress(), 1.0);
+
+    fileSystem->answer = FakeFileSystem::Answer::error;
+    EXPECT_THROW(await(service->scan()), std::system_error);
+    EXPECT_EQ(service->totalProgress(), 0.0);
+}
+
+TEST_F(CleanupServiceTest, CancellingAScanEndsItWithACancellation)
+{
+    environment.pauses[CleanupSubStepId::diskSpace] = 5s;
+    auto service = makeService();
+    QTimer::singleShot(50ms, [&] { service->cancelScan(); });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(await(service->scan()), CancellationError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_EQ(service->totalProgress(), 0.05);  // the step in its pause still completed
+}
+
+class CleanupFixTest : public CleanupServiceTest {
+protected:
+    void SetUp() override
+    {
+        writePatternFile(at(".local/share/Trash/files/junk.txt"), 100, 1);
+        writePatternFile(at(".cache/epiphany/cache.bin"), 100, 1);
+        writePatternFile(at("Music/x.mp3"), 300'000, 2);
+        writePatternFile(at("Music/y.mp3"), 300'000, 2);
+        writePatternFile(at("Music/z.mp3"), 300'000, 2);
+        writePatternFile(at("Documents/ancient.txt"), 10, 3);
+        setAge(at("Documents/ancient.txt"), 3 * 31'536'000.0);
+        writePatternFile(at("Documents/unlisted.txt"), 10, 3);
+        service = makeService();
+        payload = await(service->scan()).second;
+        ASSERT_EQ(payload.duplicates.size(), 1u);
+    }
+
+    std::unique_ptr<CleanupService> service;
+    CleanupFixPayload payload;
+};
+
+TEST_F(CleanupFixTest, AutomaticFixEmptiesEveryJunkFolderAndNothingElse)
+{
+    std::vector<double> seen;
+    const Subscription subscription = service->progressPublisher().subscribe([&](const double& v) { seen.push_back(v); });
+    const auto [result, after] = await(service->fix(payload, GrandScanFixMode::automatic));
+
+    EXPECT_FALSE(exists(at(".local/share/Trash/files/junk.txt")));
+    EXPECT_FALSE(exists(at(".cache/epiphany/cache.bin")));
+    EXPECT_TRUE(exists(at("Documents/ancient.txt")));
+    EXPECT_TRUE(exists(at("Music/y.mp3")));
+    EXPECT_TRUE(after.junk.empty());
+    EXPECT_EQ(after.largeOld, payload.largeOld);
+    EXPECT_EQ(after.duplicates, payload.duplicates);
+    EXPECT_EQ(result.data.cleanup()->junkFilesCleaned, 2);
+    EXPECT_EQ(seen, (std::vector<double>{1.0, 0.0, 1.0 / 3, 1.0}));
+}
+
+// A selection only chooses among what the scan listed: the copy that stays, a
+// file the scan never listed and a file outside the home are refused.
+TEST_F(CleanupFixTest, ManualFixDeletesOnlyListedSelectedItems)
+{
+    const auto& group = payload.duplicates.front();
+    CleanupDeletionSelection selection;
+    selection.duplicateURLs = {group.files.at(0).path, group.files.at(1).path, FileUrl::fromPath(at("Music/x.mp3")),
+                               FileUrl::fromPath(at("Documents/unlisted.txt"))};
+    selection.largeOldURLs = {FileUrl::fromPath(at("Documents/ancient.txt")), FileUrl::fromPath(at("Documents/unlisted.txt"))};
+    const std::set<CleanupSubStepId> scope = {CleanupSubStepId::largeAndOldFiles, CleanupSubStepId::duplicateFiles};
+
+    const auto [result, after] = await(service->fix(payload, GrandScanFixMode::manual, scope, selection));
+
+    EXPECT_TRUE(exists(at("Music/x.mp3")));
+    EXPECT_FALSE(exists(at("Music/y.mp3")));
+    EXPECT_FALSE(exists(at("Music/z.mp3")));
+    EXPECT_FALSE(exists(at("Documents/ancient.txt")));
+    EXPECT_TRUE(exists(at("Documents/unlisted.txt")));
+    EXPECT_TRUE(exists(at(".local/share/Trash/files/junk.txt")));
+    EXPECT_TRUE(after.duplicates.empty());  // one file left: the set is gone
+    EXPECT_TRUE(after.largeOld.empty());
+    EXPECT_EQ(result.data.cleanup()->duplicateCleaned, 2);
+    EXPECT_EQ(result.data.cleanup()->largeAndOldFilesCleaned, 1);
+}
+
+TEST_F(CleanupFixTest, ManualJunkRemovesOnlyTheChosenFoldersFromThePayload)
+{
+    CleanupDeletionSelection selection;
+    selection.junkGroupsIds = {JunkFileGroup::trash};
+    const auto [result, after] =
+        await(service->fix(payload, GrandScanFixMode::manual, std::set{CleanupSubStepId::junkFiles}, selection));
+    EXPECT_FALSE(exists(at(".local/share/Trash/files/junk.txt")));
+    EXPECT_TRUE(exists(at(".cache/epiphany/cache.bin")));
+    EXPECT_EQ(after.junk.size(), 4u);  // the trash category had one folder only
+}
+
+TEST_F(CleanupFixTest, WithoutABookmarkOrScopeNothingIsDeleted)
+{
+    auto noBookmark = makeService(false);
+    EXPECT_THROW(await(noBookmark->fix(payload, GrandScanFixMode::automatic)), CleanupError);
+    EXPECT_TRUE(exists(at(".local/share/Trash/files/junk.txt")));
+
+    const auto [result, after] = await(service->fix(payload, GrandScanFixMode::automatic, std::nullopt, std::nullopt));
+    EXPECT_EQ(after, payload);
+    EXPECT_TRUE(exists(at(".local/share/Trash/files/junk.txt")));
+    EXPECT_EQ(service->totalProgress(), 1.0);
+}
+
+TEST_F(CleanupFixTest, ACancelledFixStopsBeforeTheNextStep)
+{
+    CleanupDeletionSelection selection;
+    const auto& files = payload.duplicates.front().files;
+    selection.duplicateURLs = {files.at(0).path, files.at(1).path};
+    // The first deletion suspends the fix; the cancel lands before the second file.
+    QTimer::singleShot(0ms, [&] { service->cancelFix(); });
+    EXPECT_THROW(await(service->fix(payload, GrandScanFixMode::manual,
+                                    std::set{CleanupSubStepId::junkFiles, CleanupSubStepId::duplicateFiles}, selection)),
+                 CancellationError);
+    EXPECT_FALSE(exists(files.at(0).path.path()));
+    EXPECT_TRUE(exists(files.at(1).path.path()));
+}
+
+} // namespace

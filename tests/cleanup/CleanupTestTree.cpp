@@ -1,0 +1,158 @@
+#include "CleanupTestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace cleanuptest {
+
+void makeFolder(const std::string& path)
+{
+    std::string partial;
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            partial = path.substr(0, i);
+            if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+                throw std::runtime_error("mkdir " + partial);
+        }
+    }
+}
+
+namespace {
+
+void makeParent(const std::string& path)
+{
+    makeFolder(path.substr(0, path.find_last_of('/')));
+}
+
+} // namespace
+
+void writePatternFile(const std::string& path, std::int64_t size, unsigned seed)
+{
+    makeParent(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("open " + path);
+    std::vector<char> block(1 << 16);
+    std::int64_t written = 0;
+    std::uint32_t state = seed * 2654435761u + 1;
+    while (written < size) {
+        for (char& c : block) {
+            state = state * 1664525u + 1013904223u;
+            c = char(state >> 24);
+        }
+        const size_t chunk = size_t(std::min<std::int64_t>(std::int64_t(block.size()), size - written));
+        if (::write(fd, block.data(), chunk) != ssize_t(chunk))
+            throw std::runtime_error("write " + path);
+        written += std::int64_t(chunk);
+    }
+    ::close(fd);
+}
+
+void writeSparseFile(const std::string& path, std::int64_t size)
+{
+    makeParent(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::ftruncate(fd, size) != 0)
+        throw std::runtime_error("sparse " + path);
+    ::close(fd);
+}
+
+void patchByte(const std::string& path, std::int64_t offset, char value)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0 || ::pwrite(fd, &value, 1, offset) != 1)
+        throw std::runtime_error("patch " + path);
+    ::close(fd);
+}
+
+void setAge(const std::string& path, double secondsAgo)
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const double when = double(now.tv_sec) + double(now.tv_nsec) / 1e9 - secondsAgo;
+    struct timespec times[2];
+    times[0].tv_sec = time_t(when);
+    times[0].tv_nsec = long((when - double(times[0].tv_sec)) * 1e9);
+    times[1] = times[0];
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        throw std::runtime_error("utimensat " + path);
+}
+
+void makeLink(const std::string& target, const std::string& link)
+{
+    makeParent(link);
+    if (::symlink(target.c_str(), link.c_str()) != 0)
+        throw std::runtime_error("symlink " + link);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(got));
+    ::close(fd);
+    return text;
+}
+
+void removeTree(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+Privilege runUnprivileged(std::string& reason)
+{
+    if (::geteuid() != 0)
+        return Privilege::runHere;
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) {
+        reason = "running as root and setpriv is missing, so permissions cannot be tested";
+        return Privilege::cannotDrop;
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("%1.%2").arg(QString::fromUtf8(info->test_suite_name()),
+                                                        QString::fromUtf8(info->name()));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                          QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                          QStringLiteral("--gtest_filter=") + filter});
+    if (!child.waitForFinished(120000)) {
+        reason = "the unprivileged child did not finish";
+        return Privilege::cannotDrop;
+    }
+    const QByteArray output = child.readAll();
+    if (output.contains("cannot execute") || output.contains("Permission denied") && !output.contains("[ RUN")) {
+        reason = "the test program cannot be run as nobody: " + output.toStdString();
+        return Privilege::cannotDrop;
+    }
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return Privilege::doneInChild;
+}
+
+} // namespace cleanuptest

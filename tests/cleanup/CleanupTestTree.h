@@ -1,0 +1,65 @@
+#pragma once
+
+#include "shared/async/CancellationToken.h"
+
+#include <QCoroTask>
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <utility>
+#include <functional>
+#include <string>
+
+namespace cleanuptest {
+
+// Writes `size` bytes at `path` (parents created): a pattern derived from
+// `seed`, so equal seeds give equal contents.
+void writePatternFile(const std::string& path, std::int64_t size, unsigned seed);
+// A sparse file of `size` bytes (nothing allocated).
+void writeSparseFile(const std::string& path, std::int64_t size);
+// Overwrites one byte in place.
+void patchByte(const std::string& path, std::int64_t offset, char value);
+// Sets access and modification time to `secondsAgo` before now.
+void setAge(const std::string& path, double secondsAgo);
+void makeFolder(const std::string& path);
+void makeLink(const std::string& target, const std::string& link);
+bool exists(const std::string& path);  // lstat: a dangling link exists
+std::string readAll(const std::string& path);
+// Removes a tree that Qt cannot (names that are not valid UTF-8); links are not followed.
+void removeTree(const std::string& path);
+
+// Runs a test body as the unprivileged user "nobody" when the tests run as root
+// (permissions mean nothing to root): re-runs this very test in a child process
+// through setpriv. Returns true when the caller should run the body itself.
+// Skips (GTEST_SKIP in the caller via the returned reason) when impossible.
+enum class Privilege { runHere, doneInChild, cannotDrop };
+Privilege runUnprivileged(std::string& reason);
+
+// Runs a task to its end on the event loop and returns its value or rethrows its
+// error. The task is awaited inside a coroutine that catches, because waiting
+// directly on a task that throws before it first suspends never returns.
+template<typename T>
+QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> settle(QCoro::Task<T> task)
+{
+    std::exception_ptr failure;
+    try {
+        T value = co_await task;
+        co_return std::pair<std::optional<T>, std::exception_ptr>{std::move(value), nullptr};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return std::pair<std::optional<T>, std::exception_ptr>{std::nullopt, failure};
+}
+
+template<typename T>
+T await(QCoro::Task<T>&& task)
+{
+    QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> settled = settle(std::move(task));
+    auto [value, failure] = QCoro::waitFor(std::move(settled));
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*value);
+}
+
+} // namespace cleanuptest

@@ -1,0 +1,251 @@
+#include "CleanupTestTree.h"
+
+#include "cleanup/DuplicateFilesScanner.h"
+#include "cleanup/DuplicateScannerKeepRecommender.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace cleanuptest;
+
+namespace {
+
+class DuplicateFilesScannerTest : public ::testing::Test {
+protected:
+    std::string at(const std::string& relative) const { return home.path().toStdString() + "/" + relative; }
+
+    FileScannerScanResult scan(CancellationToken token = {}) const
+    {
+        DuplicateFilesScanner scanner;
+        return await(scanner.scan(token));
+    }
+
+    static std::vector<std::string> listedPaths(const GroupedCleanupSnapshot::DuplicateGroup& group)
+    {
+        std::vector<std::string> paths;
+        for (const DuplicateFileEntry& entry : group.files)
+            paths.push_back(entry.path.path());
+        return paths;
+    }
+
+    testsupport::TemporaryHome home;
+};
+
+TEST_F(DuplicateFilesScannerTest, KeepsOnlyItemsAboveTheThresholdAndGroupsEqualContents)
+{
+    writePatternFile(at("Documents/exact.bin"), 200'000, 1);
+    writePatternFile(at("Downloads/exact.bin"), 200'000, 1);
+    writePatternFile(at("Documents/above.bin"), 200'001, 2);
+    writePatternFile(at("Downloads/above.bin"), 200'001, 2);
+
+    const FileScannerScanResult result = scan();
+
+    EXPECT_EQ(result.count, 2);
+    EXPECT_EQ(result.totalSizeBytes, 400'002u);
+    EXPECT_FALSE(result.cleanupGroups.has_value());
+    ASSERT_TRUE(result.duplicateGroups.has_value());
+    ASSERT_EQ(result.duplicateGroups->size(), 1u);
+    const auto& group = result.duplicateGroups->front();
+    EXPECT_EQ(group.count, 2);
+    ASSERT_EQ(group.files.size(), 1u);
+    EXPECT_EQ(group.totalSizeBytes, 200'001);
+    EXPECT_EQ(group.files.front().sizeBytes, group.totalSizeBytes);
+    EXPECT_EQ(group.id.size(), 64u);
+}
+
+TEST_F(DuplicateFilesScannerTest, AnEmptyHomeGivesNothingButPresentEmptyGroups)
+{
+    const FileScannerScanResult result = scan();
+    EXPECT_EQ(result.count, 0);
+    EXPECT_EQ(result.totalSizeBytes, 0u);
+    EXPECT_FALSE(result.cleanupGroups.has_value());
+    ASSERT_TRUE(result.duplicateGroups.has_value());
+    EXPECT_TRUE(result.duplicateGroups->empty());
+}
+
+// Head and tail only pre-filter: files that differ anywhere are never copies.
+TEST_F(DuplicateFilesScannerTest, FilesEqualInHeadAndTailButNotInTheMiddleAreNotDuplicates)
+{
+    struct Case {
+        std::int64_t size;
+        std::int64_t differingByte;
+    } const cases[] = {{511'999, 300'000}, {512'000, 256'000}, {1'000'000, 65'536}, {1'000'000, 934'463},
+                       {5'000'000, 2'500'000}};
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string a = at("near/" + std::to_string(index) + "a.dat");
+        const std::string b = at("near/" + std::to_string(index) + "b.dat");
+        writePatternFile(a, c.size, 100 + index);
+        writePatternFile(b, c.size, 100 + index);
+        patchByte(b, c.differingByte, char(readAll(b)[size_t(c.differingByte)] ^ 0x55));
+        ++index;
+    }
+    // And one true pair of a large size, to show large copies are still found.
+    writePatternFile(at("near/true-a.dat"), 3'000'000, 7);
+    writePatternFile(at("near/true-b.dat"), 3'000'000, 7);
+
+    const FileScannerScanResult result = scan();
+
+    ASSERT_EQ(result.duplicateGroups->size(), 1u);
+    EXPECT_EQ(listedPaths(result.duplicateGroups->front()), std::vector<std::string>{at("near/true-b.dat")});
+    EXPECT_EQ(result.count, 12);
+}
+
+TEST_F(DuplicateFilesScannerTest, SetsAreOrderedByCategoryAndListEveryCopyButTheFirst)
+{
+    writePatternFile(at("a/song.mp3"), 300'000, 1);
+    writePatternFile(at("b/song.mp3"), 300'000, 1);
+    writePatternFile(at("a/clip.mkv"), 300'001, 2);
+    writePatternFile(at("b/clip.mkv"), 300'001, 2);
+    writePatternFile(at("c/clip.MKV"), 300'001, 2);
+    writePatternFile(at("a/notes.txt"), 300'002, 3);
+    writePatternFile(at("b/notes.bin"), 300'002, 3);
+    writePatternFile(at("a/photo.JPG"), 300'003, 4);
+    writePatternFile(at("b/photo.jpg"), 300'003, 4);
+
+    const FileScannerScanResult result = scan();
+
+    std::vector<DuplicateFileCategory> order;
+    for (const auto& group : *result.duplicateGroups)
+        order.push_back(group.category);
+    EXPECT_EQ(order, (std::vector<DuplicateFileCategory>{DuplicateFileCategory::video, DuplicateFileCategory::image,
+                                                         DuplicateFileCategory::document, DuplicateFileCategory::audio}));
+    const auto& video = result.duplicateGroups->front();
+    EXPECT_EQ(video.count, 3);
+    EXPECT_EQ(video.files.size(), 2u);
+    EXPECT_EQ(video.totalSizeBytes, 2 * 300'001);
+}
+
+TEST_F(DuplicateFilesScannerTest, HardLinksToOneFileAreOneItem)
+{
+    writePatternFile(at("Documents/original.bin"), 400'000, 5);
+    ASSERT_EQ(::link(at("Documents/original.bin").c_str(), at("Documents/second-name.bin").c_str()), 0);
+
+    const FileScannerScanResult result = scan();
+
+    EXPECT_TRUE(result.duplicateGroups->empty());
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(result.totalSizeBytes, 400'000u);
+}
+
+TEST_F(DuplicateFilesScannerTest, HiddenExcludedLinkedAndPackagedItemsAreNeverMembers)
+{
+    writePatternFile(at("Documents/visible.bin"), 250'000, 9);
+    writePatternFile(at(".hidden.bin"), 250'000, 9);
+    writePatternFile(at("Documents/.also-hidden.bin"), 250'000, 9);
+    writePatternFile(at("project/node_modules/dep.bin"), 250'000, 9);
+    writePatternFile(at("Documents/Library/stuff.bin"), 250'000, 9);
+    writePatternFile(at("Documents/Tool.app/Contents/payload.bin"), 250'000, 9);
+    makeLink(at("Documents/visible.bin"), at("Desktop/link.bin"));
+
+    const FileScannerScanResult result = scan();
+
+    EXPECT_TRUE(result.duplicateGroups->empty());
+    // The visible file, and the package as one item of its own.
+    EXPECT_EQ(result.count, 2);
+}
+
+// Packages with the same names and sizes but other contents are not copies.
+TEST_F(DuplicateFilesScannerTest, PackagesCompareByContentsNotOnlyByNamesAndSizes)
+{
+    for (const char* name : {"One", "Two", "Three"}) {
+        const std::string package = at(std::string("Apps/") + name + ".app");
+        writePatternFile(package + "/Contents/payload.bin", 300'000, std::string(name) == "Three" ? 8 : 6);
+        writePatternFile(package + "/Contents/Info.plist", 1'024, 1);
+    }
+
+    const FileScannerScanResult result = scan();
+
+    ASSERT_EQ(result.duplicateGroups->size(), 1u);
+    EXPECT_EQ(listedPaths(result.duplicateGroups->front()), std::vector<std::string>{at("Apps/Two.app")});
+}
+
+TEST_F(DuplicateFilesScannerTest, ACancelledScanReturnsZerosAndEmptyLists)
+{
+    writePatternFile(at("Documents/a.bin"), 300'000, 1);
+    writePatternFile(at("Downloads/a.bin"), 300'000, 1);
+    CancellationToken token;
+    token.cancel();
+
+    const FileScannerScanResult result = scan(token);
+
+    EXPECT_EQ(result, FileScannerScanResult::cancelled());
+    EXPECT_TRUE(result.cleanupGroups.has_value());
+    EXPECT_TRUE(result.duplicateGroups.has_value());
+}
+
+TEST_F(DuplicateFilesScannerTest, TheRecommendedCopyIsMarkedUnlessItIsTheUnlistedFirst)
+{
+    // Walk order is name order: Documents < Downloads < Pictures.
+    writePatternFile(at("Documents/report.pdf"), 300'000, 3);
+    writePatternFile(at("Downloads/report.pdf"), 300'000, 3);
+    writePatternFile(at("Downloads/photo.png"), 300'001, 4);
+    writePatternFile(at("Pictures/photo.png"), 300'001, 4);
+
+    const FileScannerScanResult result = scan();
+
+    ASSERT_EQ(result.duplicateGroups->size(), 2u);
+    const auto& image = result.duplicateGroups->at(0);
+    const auto& document = result.duplicateGroups->at(1);
+    EXPECT_EQ(image.files.front().path.path(), at("Pictures/photo.png"));
+    EXPECT_TRUE(image.files.front().keep);
+    EXPECT_EQ(document.files.front().path.path(), at("Downloads/report.pdf"));
+    EXPECT_FALSE(document.files.front().keep);
+}
+
+// --- keep recommender ---
+
+using Scored = DuplicateScannerKeepRecommender::ScoredPath;
+
+TEST(DuplicateScannerKeepRecommenderTest, ScoresFoldersAndCopyMarks)
+{
+    struct Case {
+        const char* path;
+        int score;
+    } const cases[] = {
+        {"/home/a/Documents/a.pdf", 3},          {"/home/a/Downloads/a.pdf", 1},
+        {"/home/a/Projects2/a.txt", 2},          {"/home/a/Documents/Backups/a.txt", 3},
+        {"/home/a/documents/a.txt", 2},          {"/home/a/Documents/report copy.pdf", 1},
+        {"/home/a/x/Scan_OLD.pdf", 0},           {"/home/a/Movies/clip (1).mov", 1},
+        {"/home/a/Library/Application Support/x", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DuplicateScannerKeepRecommender::folderScore(c.path) + DuplicateScannerKeepRecommender::nameScore(c.path),
+                  c.score)
+            << c.path;
+}
+
+TEST(DuplicateScannerKeepRecommenderTest, ChoosesByScoreThenOlderThenLargerThenShorter)
+{
+    EXPECT_FALSE(DuplicateScannerKeepRecommender::best({}).has_value());
+    EXPECT_EQ(DuplicateScannerKeepRecommender::best({{"/n/only", 2, 0, 0}}), "/n/only");
+    // Half a second apart counts as the same time: the shorter path wins.
+    EXPECT_EQ(DuplicateScannerKeepRecommender::best({{"/n/longer-name", 2, 10, 100.0}, {"/n/short", 2, 10, 100.5}}),
+              "/n/short");
+    // Two seconds apart: the older wins whatever the size and path.
+    EXPECT_EQ(DuplicateScannerKeepRecommender::best({{"/n/longer-name", 2, 5, 100.0}, {"/n/short", 2, 10, 102.0}}),
+              "/n/longer-name");
+    EXPECT_EQ(DuplicateScannerKeepRecommender::best({{"/n/a", 1, 10, 0}, {"/n/b", 3, 10, 500}}), "/n/b");
+}
+
+// Dates chained less than a second apart are not a strict order; the choice
+// must still be one of the best-scored candidates and never crash or wander.
+TEST(DuplicateScannerKeepRecommenderTest, ChainedDatesWithinToleranceStillGiveOneBestScoredChoice)
+{
+    std::vector<Scored> candidates;
+    for (int i = 0; i < 200; ++i)
+        candidates.push_back({"/n/" + std::string(size_t(1 + (i * 7) % 13), 'x'), i % 3 == 0 ? 3 : 2, 100 + i % 5,
+                              1000.0 + 0.6 * i});
+    const auto chosen = DuplicateScannerKeepRecommender::best(candidates);
+    ASSERT_TRUE(chosen.has_value());
+    int score = 0;
+    for (const Scored& c : candidates)
+        if (c.path == *chosen)
+            score = c.score;
+    EXPECT_EQ(score, 3);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "CleanupTestTree.h"
+
+#include "cleanup/DuplicateFilesScanner.h"
+#include "cleanup/HomeItemWalk.h"
+#include "cleanup/ScanExclusions.h"
+#include "platform/FileTreeWalker.h"
+#include "shared/logging/LogCapture.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <set>
+
+using namespace cleanuptest;
+
+namespace {
+
+std::set<std::string> walkedPaths(const std::string& home)
+{
+    HomeItemWalk walk(ScanExclusions(home), 3);
+    std::set<std::string> paths;
+    for (const HomeItem& item : await(walk.collect([](const HomeItem&) { return true; }, CancellationToken())))
+        EXPECT_TRUE(paths.insert(item.path).second) << "met twice: " << item.path;
+    return paths;
+}
+
+TEST(ScanExclusionsTest, PrefixRulesApplyOnlyOutsideHomeAndComponentsOnlyBelowIt)
+{
+    const ScanExclusions exclusions("/tmp/build/ann");
+    EXPECT_FALSE(exclusions.isExcluded(std::string_view("/tmp/build/ann/Videos/a.mkv")));
+    EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/elsewhere/a.mkv")));
+    EXPECT_TRUE(exclusions.isExcluded(std::string_view("/proc/self/maps")));
+    EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/x/build/a.o")));
+    EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/Library/a")));
+    EXPECT_FALSE(exclusions.isExcluded(std::string_view("/tmp/build/ann/LibraryOld/a")));
+    EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/ui/Assets.car")));
+    EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/x/Art.xcassets/a.png")));
+    EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/x/.hidden")));
+    EXPECT_TRUE(ScanExclusions::isPackageName("Game.APP"));
+    EXPECT_FALSE(ScanExclusions::isPackageName("app"));
+}
+
+TEST(PathScopeTest, InsideMeansEqualOrBelowByWholeComponents)
+{
+    EXPECT_TRUE(platform::isPathInside("/home/ann", "/home/ann"));
+    EXPECT_TRUE(platform::isPathInside("/home/ann/x", "/home/ann/"));
+    EXPECT_FALSE(platform::isPathInside("/home/ann2/x", "/home/ann"));
+    EXPECT_FALSE(platform::isPathInside("/home", "/home/ann"));
+    EXPECT_TRUE(platform::isPathInside("/anything", "/"));
+}
+
+TEST(Utf8Test, RejectsMalformedSequences)
+{
+    EXPECT_TRUE(platform::isValidUtf8("plain"));
+    EXPECT_TRUE(platform::isValidUtf8("caf\xc3\xa9 \xf0\x9f\x8e\x9e"));
+    EXPECT_FALSE(platform::isValidUtf8("bad\xff"));
+    EXPECT_FALSE(platform::isValidUtf8("\xc0\xaf"));          // overlong "/"
+    EXPECT_FALSE(platform::isValidUtf8("\xed\xa0\x80"));      // surrogate
+    EXPECT_FALSE(platform::isValidUtf8("cut\xe2\x82"));
+}
+
+// Links to folders outside home, to files, loops, odd names: the walk meets
+// each real item once and never leaves the home through a link.
+TEST(HomeItemWalkTest, HostileTreeIsWalkedSafely)
+{
+    testsupport::TemporaryHome home;
+    QTemporaryDir outside;
+    const std::string h = home.path().toStdString();
+    const std::string o = outside.path().toStdString();
+    writePatternFile(o + "/outside.bin", 300'000, 1);
+    writePatternFile(h + "/Documents/real.bin", 300'000, 1);
+    writePatternFile(h + "/Documents/line\nbreak.bin", 300'000, 1);
+    writePatternFile(h + "/Documents/bad\xff" "name.bin", 300'000, 1);
+    writePatternFile(h + "/bad\xfe" "folder/inside.bin", 300'000, 1);
+    makeLink(o, h + "/Documents/to-outside");
+    makeLink(o + "/outside.bin", h + "/Documents/to-outside-file.bin");
+    makeLink(h + "/Documents", h + "/Documents/loop");
+    makeLink(h + "/Documents/self", h + "/Documents/self");
+
+    const std::set<std::string> paths = walkedPaths(h);
+    EXPECT_EQ(paths, (std::set<std::string>{h + "/Documents/line\nbreak.bin", h + "/Documents/real.bin"}));
+
+    // Two equal files, one with a newline in its name, are found as copies; the
+    // two odd names are left out with one line each.
+    LogCapture log;
+    const FileScannerScanResult result = await(DuplicateFilesScanner(h).scan(CancellationToken()));
+    ASSERT_EQ(result.duplicateGroups->size(), 1u);
+    EXPECT_EQ(result.count, 2);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("not valid UTF-8")).size(), 2);
+    removeTree(h + "/Documents/bad\xff" "name.bin");
+    removeTree(h + "/bad\xfe" "folder");
+}
+
+TEST(HomeItemWalkTest, AnUnreadableFolderIsPassedOver)
+{
+    std::string reason;
+    switch (runUnprivileged(reason)) {
+    case Privilege::cannotDrop:
+        GTEST_SKIP() << reason;
+    case Privilege::doneInChild:
+        return;
+    case Privilege::runHere:
+        break;
+    }
+    testsupport::TemporaryHome home;
+    const std::string h = home.path().toStdString();
+    writePatternFile(h + "/Documents/seen.bin", 10, 1);
+    writePatternFile(h + "/Documents/closed/unseen.bin", 10, 1);
+    writePatternFile(h + "/Music/after.bin", 10, 1);
+    ASSERT_EQ(::chmod((h + "/Documents/closed").c_str(), 0), 0);
+    const std::set<std::string> paths = walkedPaths(h);
+    ::chmod((h + "/Documents/closed").c_str(), 0755);
+    EXPECT_EQ(paths, (std::set<std::string>{h + "/Documents/seen.bin", h + "/Music/after.bin"}));
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <string>
+
+// One command of the headless driver. A command writes its result to standard
+// output and its errors to standard error, and returns the process exit code.
+// A new command is one source file holding a static HeadlessCommand::Registration.
+class HeadlessCommand {
+public:
+    using Run = std::function<QCoro::Task<int>(const QStringList& arguments)>;
+
+    struct Registration {
+        Registration(const std::string& name, const std::string& summary, Run run);
+    };
+
+    struct Entry {
+        std::string summary;
+        Run run;
+    };
+
+    static const std::map<std::string, Entry>& all();
+
+private:
+    static std::map<std::string, Entry>& registry();
+};
+
+// Writes `text` and a line break to standard output, flushing it.
+void writeOutput(const std::string& text);
+// Writes `text` and a line break to standard error.
+void writeError(const std::string& text);

@@ -1,0 +1,34 @@
+// The Performance area's scan over the real monitors of this machine.
+#include "HeadlessCommand.h"
+
+#include "performance/PerformanceService.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace {
+
+QCoro::Task<std::optional<ScanResult>> noStoredScan()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<int> runPerformanceScan(const QStringList& arguments)
+{
+    if (!arguments.isEmpty()) {
+        writeError("vuruvizid-headless: this command takes no arguments");
+        co_return 2;
+    }
+    PerformanceService service([] { return noStoredScan(); }, std::make_shared<RAMOptimizingService>());
+    auto scanning = service.scan();
+    const PerformanceService::Outcome outcome = co_await scanning;
+    writeOutput(nlohmann::json(outcome.result).dump(2));
+    co_return 0;
+}
+
+const HeadlessCommand::Registration performance("performance",
+                                                "scan disk health, startup items, memory, CPU and battery (about 11 s)",
+                                                runPerformanceScan);
+
+} // namespace
