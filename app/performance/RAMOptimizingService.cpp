@@ -5,6 +5,7 @@
 #include "shared/async/ThreadPoolWork.h"
 #include "shared/formatting/Formatting.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -44,7 +45,7 @@ RAMOptimizingService::Options RAMOptimizingService::Options::fromSettings(const 
 }
 
 RAMOptimizingService::RAMOptimizingService(QObject* parent)
-    : RAMOptimizingService(Readers::system(), Options{}, parent)
+    : RAMOptimizingService(Readers::system(), Options::fromSettings(QSettings()), parent)
 {
 }
 
@@ -119,10 +120,20 @@ QCoro::Task<uint64_t> RAMOptimizingService::purgeMemory(uint64_t bytes)
 
     QPointer<RAMOptimizingService> self(this);
     const uint64_t reserve = MemoryPurgeLimits::reserve(*statistics);
-    auto* progress = &m_allocationProgress;
+    // The worker only queues values to the main thread, where they land as
+    // long as the service still exists.
+    auto reportProgress = [self](int percent) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, percent] {
+                if (self)
+                    self->m_allocationProgress.set(percent);
+            },
+            Qt::QueuedConnection);
+    };
     auto host = m_readers.host;
-    auto writing = runInThreadPool([block, size, host, reserve, progress] {
-        return writeBlock(static_cast<char*>(block), size, host, reserve, progress);
+    auto writing = runInThreadPool([block, size, host, reserve, reportProgress] {
+        return writeBlock(static_cast<char*>(block), size, host, reserve, reportProgress);
     });
     co_await writing;
     ::munmap(block, size);
@@ -147,7 +158,7 @@ QCoro::Task<uint64_t> RAMOptimizingService::purgeMemory(uint64_t bytes)
 
 RAMOptimizingService::WriteOutcome RAMOptimizingService::writeBlock(
     char* block, uint64_t size, std::shared_ptr<const platform::HostStatisticsReader> host, uint64_t reserve,
-    PublishedValue<int>* progress)
+    const std::function<void(int)>& reportProgress)
 {
     for (uint64_t offset = 0; offset < size;) {
         // Other programs may take memory while we write: stop before the
@@ -158,9 +169,7 @@ RAMOptimizingService::WriteOutcome RAMOptimizingService::writeBlock(
         const uint64_t length = std::min<uint64_t>(kChunkBytes, size - offset);
         std::memset(block + offset, 1, length);
         offset += length;
-        // post() queues the value to the main thread and drops it when the
-        // service is gone by then.
-        progress->post(static_cast<int>(static_cast<double>(offset) / static_cast<double>(size) * 100.0));
+        reportProgress(static_cast<int>(static_cast<double>(offset) / static_cast<double>(size) * 100.0));
     }
     return WriteOutcome{true};
 }

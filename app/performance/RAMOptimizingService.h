@@ -56,6 +56,7 @@ public:
     static constexpr uint64_t kManualPurgeBytes = 3ull * 1024 * 1024 * 1024;
     static constexpr uint64_t kAutomaticPurgeBytes = 16ull * 1024 * 1024 * 1024;
 
+    // The system's readers, with the application settings' upper bound.
     explicit RAMOptimizingService(QObject* parent = nullptr);
     RAMOptimizingService(Readers readers, Options options, QObject* parent = nullptr);
     ~RAMOptimizingService() override;
@@ -90,7 +91,7 @@ private:
         bool completed = false;
     };
     static WriteOutcome writeBlock(char* block, uint64_t size, std::shared_ptr<const platform::HostStatisticsReader> host,
-                                   uint64_t reserve, PublishedValue<int>* progress);
+                                   uint64_t reserve, const std::function<void(int)>& reportProgress);
     void scheduleClearing();
 
     Readers m_readers;
