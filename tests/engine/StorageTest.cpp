@@ -114,6 +114,7 @@ TEST_F(StorageTest, TemporaryPayloadsKeepTheLastOneAndClearAll)
     testsupport::runTask(payloads->save(first, Area::cleanup));
     testsupport::runTask(payloads->save(second, Area::cleanup));
     EXPECT_EQ(testsupport::runTask(storage->loadCleanupFixPayload()), second);
+    EXPECT_EQ(testsupport::runTask(storage->loadCleanupFixPayload()), second) << "reading leaves the payload stored";
     EXPECT_TRUE(logged("📦 Saved fix payload for cleanup"));
 
     testsupport::runTask(storage->clearAllFixPayloads());

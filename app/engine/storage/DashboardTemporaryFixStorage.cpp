@@ -24,7 +24,8 @@ QCoro::Task<std::optional<FixPayloadDraft>> DashboardTemporaryFixStorage::payloa
     const auto found = m_payloads.find(step);
     if (found == m_payloads.end())
         co_return std::nullopt;
-    co_return found->second;
+    // A copy: QCoro moves from a co_returned lvalue, which would empty the store.
+    co_return std::optional<FixPayloadDraft>(found->second);
 }
 
 QCoro::Task<void> DashboardTemporaryFixStorage::clearAll()

@@ -6,7 +6,6 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,16 +46,15 @@ struct PublishedState {
     };
 
     T value;
-    PublishedRepeats repeats;
+    // Set only for values "without repeated values"; needs T's ==.
+    std::function<bool(const T&, const T&)> isRepeat;
     std::uint64_t nextId = 1;
     std::vector<Entry> subscribers;
 
     void assign(T newValue)
     {
-        if constexpr (std::equality_comparable<T>) {
-            if (repeats == PublishedRepeats::Skip && newValue == value)
-                return;
-        }
+        if (isRepeat && isRepeat(newValue, value))
+            return;
         value = std::move(newValue);
         // A copy, so a handler may subscribe or unsubscribe while we deliver;
         // one that is unsubscribed meanwhile is skipped.
@@ -122,10 +120,17 @@ protected:
 template<typename T>
 class PublishedValue : public Publisher<T> {
 public:
-    explicit PublishedValue(T initial = T{}, PublishedRepeats repeats = PublishedRepeats::Deliver)
-        : Publisher<T>(std::make_shared<detail::PublishedState<T>>(
-              detail::PublishedState<T>{std::move(initial), repeats, 1, {}}))
+    explicit PublishedValue(T initial = T{})
+        : Publisher<T>(std::make_shared<detail::PublishedState<T>>(detail::PublishedState<T>{std::move(initial), {}, 1, {}}))
     {
+    }
+    // A template so that only values built with a repeats policy need ==.
+    template<typename Value = T>
+    PublishedValue(Value initial, PublishedRepeats repeats)
+        : PublishedValue(T(std::move(initial)))
+    {
+        if (repeats == PublishedRepeats::Skip)
+            this->m_state->isRepeat = [](const T& a, const T& b) { return a == b; };
     }
     PublishedValue(const PublishedValue&) = delete;
     PublishedValue& operator=(const PublishedValue&) = delete;
