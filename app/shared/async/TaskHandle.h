@@ -31,6 +31,12 @@
 //   }
 //   void MyService::cancelFix() { m_fixTask.cancel(); }
 //
+// Two QCoro 0.8 / g++ 12 traps the layer's users must avoid:
+// - `co_return m_member;` MOVES from the member (QCoro's return_value takes a
+//   forwarding reference and moves it): co_return a copy, e.g. `T(m_member)`.
+// - a lambda or awaiter temporary inside a co_await expression may be
+//   destroyed twice: build the task into a named local first (ThreadPoolWork.h).
+//
 // begin() hands every run a token of its own, and finish() clears the handle
 // only while it still holds that token, so a run that is still winding down
 // after a cancel never clears or cancels the run that replaced it.
