@@ -37,6 +37,9 @@ AppConfiguration AppConfiguration::builtIn()
         {configurationkey::bundleIdentifier, QStringLiteral("com.vuruvizid.Vuruvizid")},
         {configurationkey::shortVersion, QStringLiteral("1.0.0")},
         {configurationkey::environment, QStringLiteral("production")},
+        // The accounts service and the web account page (required at start-up).
+        {QStringLiteral("ACCOUNTSURL"), QStringLiteral("https://accounts.duvivevav.com")},
+        {QStringLiteral("MYACCOUNTURL"), QStringLiteral("https://my.duvivevav.com/account")},
         // No analytics address is built in: an empty one disables analytics
         // until a configuration file names the collector.
         {configurationkey::analyticsEventUrl, QString()},
