@@ -1,0 +1,178 @@
+#include "shell/Vuruvizid.h"
+
+#include "design/AssetCatalogue.h"
+#include "design/DesignSystem.h"
+#include "security/MalwareScannerService.h"
+#include "shell/context/AppContext.h"
+#include "shell/context/UserManaging.h"
+#include "shell/navigation/DSMainWindowWrapper.h"
+#include "shell/notifications/LocalNotificationsManager.h"
+#include "shell/sidebar/SidebarViewModel.h"
+#include "shell/startup/ElasticLaunchAnalytics.h"
+#include "shell/startup/LaunchTasks.h"
+#include "shell/terms/TermsGateModel.h"
+#include "shell/update/UpdateChecker.h"
+#include "shell/window/MainWindowViewModel.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QQmlError>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vuruvizid_ShellPlugin)
+
+namespace {
+
+const QString feedbackFormKey = QStringLiteral("FEEDBACKFORMURL");
+const QString defaultFeedbackForm = QStringLiteral("https://forms.duvivevav.com/vuruvizid-feedback");
+
+QUrl feedbackAddress(const AppConfiguration& configuration)
+{
+    const QString configured = configuration.text(feedbackFormKey);
+    return QUrl(configured.startsWith(QLatin1String("https://")) ? configured : defaultFeedbackForm);
+}
+
+} // namespace
+
+Vuruvizid::Vuruvizid(const AppConfiguration& configuration,
+                     std::shared_ptr<UserNotificationCenter> notificationCenter, QObject* parent)
+    : QObject(parent)
+    , m_context(std::make_unique<AppContext>(configuration, std::move(notificationCenter)))
+    , m_router(std::make_unique<Router>(Route::dashboard(Routes::Dashboard::home())))
+{
+    m_navigation = std::make_unique<DSMainWindowWrapper>(m_router.get());
+    m_sidebar = std::make_unique<SidebarViewModel>(m_router.get(), m_navigation->navigateAction());
+    m_mainWindow = std::make_unique<MainWindowViewModel>(m_router.get(), feedbackAddress(configuration));
+    m_launchTasks = std::make_unique<LaunchTasks>(
+        m_context->userManager(), std::make_shared<ElasticLaunchAnalytics>(m_context->analyticsManager()),
+        m_context->malwareScannerService(), m_context->localNotificationsManager());
+    m_terms = std::make_unique<TermsGateModel>(configuration);
+    m_terms->onAccepted = [tasks = m_launchTasks.get()] { tasks->onTermsAccepted(); };
+    m_updater = std::make_unique<UpdateChecker>(configuration);
+
+    DesignSystem::prepareEngine(m_engine);
+    connect(&m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError>& errors) {
+        for (const QQmlError& error : errors)
+            m_qmlWarnings.append(error.toString());
+    });
+    setUpTray();
+}
+
+Vuruvizid::~Vuruvizid() = default;
+
+bool Vuruvizid::showMainWindow()
+{
+    if (QQuickWindow* existing = mainWindow()) {
+        existing->show();
+        existing->raise();
+        existing->requestActivate();
+        return true;
+    }
+    m_engine.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue<QObject*>(this)}});
+    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Shell/Main.qml")));
+    QQuickWindow* window = mainWindow();
+    if (!window)
+        return false;
+    window->show();
+    return true;
+}
+
+QQuickWindow* Vuruvizid::mainWindow() const
+{
+    for (QObject* root : m_engine.rootObjects()) {
+        if (root->objectName() == QLatin1String("MainWindow"))
+            return qobject_cast<QQuickWindow*>(root);
+    }
+    return nullptr;
+}
+
+void Vuruvizid::raiseMainWindow()
+{
+    showMainWindow();
+}
+
+void Vuruvizid::showPopover()
+{
+    if (!m_popover) {
+        m_engine.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue<QObject*>(this)}});
+        m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Shell/PopoverWindow.qml")));
+        for (QObject* root : m_engine.rootObjects()) {
+            if (root->objectName() == QLatin1String("Popover"))
+                m_popover = qobject_cast<QQuickWindow*>(root);
+        }
+    }
+    if (!m_popover)
+        return;
+    if (m_tray) {
+        const QRect anchor = m_tray->geometry();
+        if (anchor.isValid())
+            m_popover->setPosition(anchor.center().x() - m_popover->width() / 2, anchor.bottom() + 4);
+    }
+    m_popover->show();
+    m_popover->requestActivate();
+}
+
+void Vuruvizid::navigateFromPopover(int sidebarIndex)
+{
+    const auto& items = m_sidebar->items();
+    if (sidebarIndex < 0 || std::size_t(sidebarIndex) >= items.size())
+        return;
+    raiseMainWindow();
+    if (m_popover)
+        m_popover->hide();
+    const Route route = items[std::size_t(sidebarIndex)].route;
+    QMetaObject::invokeMethod(this, [this, route] { m_router->go(route); }, Qt::QueuedConnection);
+}
+
+QString Vuruvizid::menuBarImageName(HealthStatus status)
+{
+    switch (status) {
+    case HealthStatus::good:
+        return QStringLiteral("menu_popover_dashboard_logo");
+    case HealthStatus::warning:
+        return QStringLiteral("menu_popover_dashboard_logo_warning");
+    case HealthStatus::critical:
+        return QStringLiteral("menu_popover_dashboard_logo_critical");
+    }
+    return {};
+}
+
+void Vuruvizid::setMenuPopoverGlobalHealthStatus(HealthStatus status)
+{
+    m_health = status;
+    if (m_tray)
+        m_tray->setIcon(QIcon(AssetCatalogue::namedImage(menuBarImageName(status)).toString().replace(
+            QStringLiteral("qrc:"), QStringLiteral(":"))));
+}
+
+void Vuruvizid::setUpTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = std::make_unique<QSystemTrayIcon>();
+    m_trayMenu = std::make_unique<QMenu>();
+    m_trayMenu->addAction(tr("Open Vuruvizid"), this, &Vuruvizid::raiseMainWindow);
+    QAction* check = m_trayMenu->addAction(tr("Check for Updates…"), m_updater.get(), &UpdateChecker::checkForUpdates);
+    check->setEnabled(m_updater->canCheckForUpdates());
+    connect(m_updater.get(), &UpdateChecker::canCheckForUpdatesChanged, check,
+            [check, updater = m_updater.get()] { check->setEnabled(updater->canCheckForUpdates()); });
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(tr("Quit"), qApp, &QCoreApplication::quit);
+    m_tray->setContextMenu(m_trayMenu.get());
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            showPopover();
+    });
+    setMenuPopoverGlobalHealthStatus(m_health);
+    m_tray->setToolTip(QStringLiteral("Vuruvizid"));
+    m_tray->show();
+}
+
+QObject* Vuruvizid::launchTasksObject() const { return m_launchTasks.get(); }
+QObject* Vuruvizid::sidebarObject() const { return m_sidebar.get(); }
+QObject* Vuruvizid::mainWindowObject() const { return m_mainWindow.get(); }
+QObject* Vuruvizid::navigationObject() const { return m_navigation.get(); }
+QObject* Vuruvizid::termsObject() const { return m_terms.get(); }
+QObject* Vuruvizid::updaterObject() const { return m_updater.get(); }

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "shared/configuration/AppConfiguration.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QStringList>
+
+#include <memory>
+
+class AppContext;
+class DSMainWindowWrapper;
+class LaunchTasks;
+class MainWindowViewModel;
+class QMenu;
+class QQuickWindow;
+class QSystemTrayIcon;
+class Router;
+class SidebarViewModel;
+class TermsGateModel;
+class UpdateChecker;
+class UserNotificationCenter;
+
+// The application: its shared services, the main window with its sidebar,
+// routes and terms gate, the tray icon with its popover, the start-up work
+// and the update check. One per process, on the main thread.
+class Vuruvizid : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* launchTasks READ launchTasksObject CONSTANT)
+    Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
+    Q_PROPERTY(QObject* mainWindow READ mainWindowObject CONSTANT)
+    Q_PROPERTY(QObject* navigation READ navigationObject CONSTANT)
+    Q_PROPERTY(QObject* terms READ termsObject CONSTANT)
+    Q_PROPERTY(QObject* updater READ updaterObject CONSTANT)
+    // Whether a system tray shows the icon; without one the popover opens from the main window.
+    Q_PROPERTY(bool hasTray READ hasTray CONSTANT)
+
+public:
+    enum class HealthStatus { good, warning, critical };
+    Q_ENUM(HealthStatus)
+
+    // Throws StartupConfigurationError when the configuration is unusable.
+    Vuruvizid(const AppConfiguration& configuration, std::shared_ptr<UserNotificationCenter> notificationCenter,
+              QObject* parent = nullptr);
+    ~Vuruvizid() override;
+
+    // Loads and shows the main window; false when it could not be created.
+    bool showMainWindow();
+    QQuickWindow* mainWindow() const;
+    // Every warning the QML engine reported.
+    const QStringList& qmlWarnings() const { return m_qmlWarnings; }
+
+    Q_INVOKABLE void showPopover();
+    // A page chosen in the popover: straight to the router, no leave guard.
+    Q_INVOKABLE void navigateFromPopover(int sidebarIndex);
+    Q_INVOKABLE void raiseMainWindow();
+    void setMenuPopoverGlobalHealthStatus(HealthStatus status);
+    // "menu_popover_dashboard_logo", "…_warning" or "…_critical".
+    static QString menuBarImageName(HealthStatus status);
+
+    AppContext& context() const { return *m_context; }
+    Router& router() const { return *m_router; }
+
+    QObject* launchTasksObject() const;
+    QObject* sidebarObject() const;
+    QObject* mainWindowObject() const;
+    QObject* navigationObject() const;
+    QObject* termsObject() const;
+    QObject* updaterObject() const;
+    bool hasTray() const { return m_tray != nullptr; }
+
+private:
+    void setUpTray();
+
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<DSMainWindowWrapper> m_navigation;
+    std::unique_ptr<SidebarViewModel> m_sidebar;
+    std::unique_ptr<MainWindowViewModel> m_mainWindow;
+    std::unique_ptr<LaunchTasks> m_launchTasks;
+    std::unique_ptr<TermsGateModel> m_terms;
+    std::unique_ptr<UpdateChecker> m_updater;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QMenu> m_trayMenu;
+    HealthStatus m_health = HealthStatus::good;
+    QQmlApplicationEngine m_engine;
+    QPointer<QQuickWindow> m_popover;
+    QStringList m_qmlWarnings;
+};

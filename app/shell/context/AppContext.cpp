@@ -1,0 +1,119 @@
+#include "shell/context/AppContext.h"
+
+#include "performance/CPUOptimizingService.h"
+#include "performance/FileSystemService.h"
+#include "performance/RAMOptimizingService.h"
+#include "security/MalwareScannerService.h"
+#include "shared/analytics/ElasticAnalyticsManager.h"
+#include "shared/identifiers/SystemIDService.h"
+#include "shared/permissions/FileAccessPermissionsService.h"
+#include "shared/storage/KeychainHelper.h"
+#include "shared/storage/UserDefaultsHelper.h"
+#include "shared/time/TimeProvider.h"
+#include "shell/context/GuestUserManager.h"
+#include "shell/context/ServiceAddress.h"
+#include "shell/context/StartupConfigurationError.h"
+#include "shell/notifications/LocalNotificationsManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QUuid>
+
+namespace {
+
+QString requiredValue(const AppConfiguration& configuration, const QString& key)
+{
+    const auto value = configuration.value(key);
+    if (!value || value->trimmed().isEmpty())
+        throw StartupConfigurationError(key, QStringLiteral("is missing"));
+    return *value;
+}
+
+void requireServiceAddress(const AppConfiguration& configuration, const QString& key)
+{
+    if (const auto problem = serviceaddress::problemWith(requiredValue(configuration, key)))
+        throw StartupConfigurationError(key, *problem);
+}
+
+void checkOptionalServiceAddress(const AppConfiguration& configuration, const QString& key)
+{
+    const QString value = configuration.text(key);
+    if (value.isEmpty())
+        return;
+    if (const auto problem = serviceaddress::problemWith(value))
+        throw StartupConfigurationError(key, *problem);
+}
+
+} // namespace
+
+void AppContext::validate(const AppConfiguration& configuration)
+{
+    requiredValue(configuration, configurationkey::environment);
+    requireServiceAddress(configuration, configurationkey::accountsUrl);
+    requireServiceAddress(configuration, configurationkey::myAccountUrl);
+    checkOptionalServiceAddress(configuration, configurationkey::authBaseUrl);
+    checkOptionalServiceAddress(configuration, configurationkey::analyticsEventUrl);
+    if (!configuration.bundleIdentifier())
+        throw StartupConfigurationError(configurationkey::bundleIdentifier, QStringLiteral("is missing"));
+}
+
+AppContext::AppContext(const AppConfiguration& configuration,
+                       std::shared_ptr<UserNotificationCenter> notificationCenter, QObject* parent)
+    : QObject(parent)
+    , m_configuration(configuration)
+{
+    validate(configuration);
+    m_environment = configuration.text(configurationkey::environment);
+    m_accountsUrl = configuration.text(configurationkey::accountsUrl);
+    m_myAccountUrl = configuration.text(configurationkey::myAccountUrl);
+
+    m_timeProvider = std::make_shared<TimeProvider>();
+    m_fileAccessPermissionsService =
+        std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
+    m_fileSystemService = std::make_shared<FileSystemService>(m_timeProvider);
+    m_keychainHelper = std::make_shared<KeychainHelper>();
+    m_userDefaultsService = std::make_shared<UserDefaultsHelper>(UserDefaults::standard());
+    m_systemIDService =
+        std::make_shared<SystemIDService>(m_environment, m_keychainHelper, m_userDefaultsService, m_timeProvider);
+    // The accounts and partner-tracking clients join with the account area.
+    m_analyticsManager = std::make_unique<ElasticAnalyticsManager>(m_systemIDService, m_timeProvider, configuration,
+                                                                   UserDefaults::standard(), m_keychainHelper);
+    m_signInConfiguration = makeSignInConfiguration();
+    m_userManager = std::make_shared<GuestUserManager>(m_signInConfiguration);
+    // Only the notices' thermal source: nothing else holds this CPU monitor.
+    auto cpuOptimizingService = std::make_shared<CPUOptimizingService>();
+    m_localNotificationsManager = std::make_unique<LocalNotificationsManager>(
+        std::move(notificationCenter), m_analyticsManager.get(), std::move(cpuOptimizingService));
+    m_ramOptimizingService = std::make_unique<RAMOptimizingService>();
+    m_malwareScannerService = MalwareScannerService::make(MalwareScannerService::defaultInitParams(m_timeProvider));
+}
+
+AppContext::~AppContext() = default;
+
+UserManagerConfiguration AppContext::makeSignInConfiguration()
+{
+    UserManagerConfiguration signIn;
+    signIn.authorizationEndpoint = m_accountsUrl + QStringLiteral("/connect/authorize");
+    signIn.tokenEndpoint = m_accountsUrl + QStringLiteral("/connect/token");
+    signIn.issuerURL = m_accountsUrl;
+    signIn.myAccountURL = m_myAccountUrl;
+    signIn.clientID = clientID;
+    signIn.redirectURI = redirectURI;
+    signIn.scopes = scopes;
+    QList<std::pair<QString, QString>> parameters;
+    parameters.append({QStringLiteral("motherboardKey"), m_systemIDService->hardwareUUID()});
+    parameters.append({QStringLiteral("machineKey"), installIdentifier(*m_userDefaultsService)});
+    parameters.append({QStringLiteral("pcName"), m_systemIDService->computerName()});
+    parameters.append({QStringLiteral("physicalMac"), m_systemIDService->primaryMACAddress()});
+    signIn.tokenAdditionalParameters = parameters;
+    return signIn;
+}
+
+QString AppContext::installIdentifier(UserDefaultsHelper& userDefaults)
+{
+    if (const auto stored = userDefaults.storedString(UserDefaultsKey::installId))
+        return *stored;
+    const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    userDefaults.store(std::optional<std::string>(fresh.toStdString()), UserDefaultsKey::installId);
+    return fresh;
+}

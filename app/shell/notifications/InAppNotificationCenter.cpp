@@ -1,0 +1,7 @@
+#include "shell/notifications/InAppNotificationCenter.h"
+
+InAppNotificationCenter& InAppNotificationCenter::defaultCenter()
+{
+    static InAppNotificationCenter center;
+    return center;
+}

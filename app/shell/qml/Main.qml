@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Window
+import Vuruvizid.Design
+import Vuruvizid.Shell
+
+// The main window: 1202 by 762, fixed, dark. The background of the current
+// route, the sidebar and the page; the confirmation alert of the leave
+// guard; the terms gate over everything until the terms are accepted.
+Window {
+    id: window
+    objectName: "MainWindow"
+
+    required property QtObject shell
+
+    width: 1202
+    height: 762
+    minimumWidth: 1202
+    maximumWidth: 1202
+    minimumHeight: 762
+    maximumHeight: 762
+    color: "#050F16"
+    title: "Vuruvizid"
+
+    onActiveChanged: if (active) shell.launchTasks.onDidBecomeActive()
+    Component.onCompleted: shell.launchTasks.onAppear()
+
+    LayoutMainView {
+        id: layout
+        anchors.fill: parent
+        backgroundImageName: window.shell.mainWindow.backgroundImageName
+        sidebar: window.shell.sidebar
+
+        RootNavigationView {
+            anchors.fill: parent
+            model: window.shell.mainWindow
+            hasTray: window.shell.hasTray
+            onOpenPopover: window.shell.showPopover()
+        }
+    }
+
+    AlertDialog {
+        id: confirmAlert
+        title: qsTr("Confirm")
+        message: window.shell.navigation.confirmDialogMessage
+        isPresented: window.shell.navigation.showConfirmDialog
+        primaryTitle: qsTr("Leave")
+        primaryRole: "destructive"
+        secondaryTitle: qsTr("Stay")
+        secondaryRole: "cancel"
+        onPrimaryTriggered: window.shell.navigation.leave()
+        onSecondaryTriggered: window.shell.navigation.cancelLeave()
+    }
+
+    TermsGateView {
+        anchors.fill: parent
+        model: window.shell.terms
+    }
+}

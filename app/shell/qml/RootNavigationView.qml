@@ -1,0 +1,72 @@
+import QtQuick
+import Vuruvizid.Design
+
+// The page area: the page of the current route, with the account header on
+// top and the feedback button at the bottom right of every page.
+Item {
+    id: root
+
+    property QtObject model
+    property bool hasTray: true
+
+    signal openPopover()
+
+    focus: true
+    Keys.onEscapePressed: root.model.dismissLogin()
+
+    PlaceholderPage {
+        anchors.fill: parent
+        sectionTitle: root.model.sectionTitle
+        routeDescription: root.model.routeDescription
+    }
+
+    // While the login panel is open, a click outside the header closes it.
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.model.presentLoginView
+        onClicked: root.model.dismissLogin()
+    }
+
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+
+        // The account header belongs to the account area; until it lands, the
+        // guest's sign-in entry stands here.
+        Row {
+            objectName: "accountHeader"
+            anchors.top: parent.top
+            anchors.topMargin: 20
+            anchors.right: parent.right
+            spacing: 12
+
+            ExpendableButton {
+                visible: !root.hasTray
+                label: qsTr("Quick View")
+                iconName: "menu_popover_dashboard_logo"
+                forceExpand: true
+                onClicked: root.openPopover()
+            }
+            ExpendableButton {
+                label: qsTr("Sign In")
+                iconName: "Sign In"
+                forceExpand: true
+                onClicked: root.model.presentLoginView = !root.model.presentLoginView
+            }
+        }
+
+        ExpendableButton {
+            objectName: "feedbackButton"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 40
+            label: qsTr("Feedback")
+            iconName: "feedback"
+            hoverIconName: "feedback"
+            collapsedSize: 40
+            forceExpand: true
+            onClicked: root.model.openFeedback()
+        }
+    }
+}

@@ -1,0 +1,132 @@
+#include "shell/terms/TermsGateModel.h"
+
+#include "shell/context/ServiceAddress.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWindow>
+
+namespace {
+
+struct DocumentSetting {
+    const char* title;
+    const char* key;
+    const char* defaultUrl;
+};
+
+const DocumentSetting documents[] = {
+    {QT_TRANSLATE_NOOP("TermsGateView", "Terms of Use"), "TERMSOFUSEURL", "https://www.duvivevav.com/legal/terms-of-use"},
+    {QT_TRANSLATE_NOOP("TermsGateView", "Privacy Policy"), "PRIVACYPOLICYURL", "https://www.duvivevav.com/legal/privacy-policy"},
+    {QT_TRANSLATE_NOOP("TermsGateView", "License Agreement"), "LICENSEAGREEMENTURL",
+     "https://www.duvivevav.com/legal/license-agreement"},
+};
+
+} // namespace
+
+TermsGateModel::TermsGateModel(const AppConfiguration& configuration, UserDefaults userDefaults, QObject* parent)
+    : QObject(parent)
+    , m_items(makeItems(configuration))
+    , m_checks(m_items.size(), false)
+    , m_userDefaults(std::move(userDefaults))
+{
+    m_isPresented = m_userDefaults.value(acceptedVersionKey).toInt() != currentTermsVersion;
+    quitApplication = [] {
+        // Every window closes first, one after the other, then the application ends.
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            window->close();
+        QCoreApplication::quit();
+    };
+}
+
+std::vector<TermsGateModel::LinkItem> TermsGateModel::makeItems(const AppConfiguration& configuration)
+{
+    std::vector<LinkItem> items;
+    for (const DocumentSetting& document : documents) {
+        QString address = configuration.text(QString::fromLatin1(document.key));
+        // A document address that is not https is not offered; the default takes its place.
+        if (address.isEmpty() || !address.startsWith(QLatin1String("https://"))
+            || serviceaddress::problemWith(address))
+            address = QString::fromLatin1(document.defaultUrl);
+        items.push_back({QCoreApplication::translate("TermsGateView", document.title), QUrl(address)});
+    }
+    return items;
+}
+
+bool TermsGateModel::canAgree() const
+{
+    return std::all_of(m_checks.begin(), m_checks.end(), [](bool checked) { return checked; });
+}
+
+QString TermsGateModel::explanation() const
+{
+    if (m_declined)
+        return QCoreApplication::translate("TermsGateView",
+                                           " Agreeing on terms is required in order to use the software. You can "
+                                           "either go\n back and agree on terms or close this window");
+    return QCoreApplication::translate("TermsGateView",
+                                       "Tap the links below and read them carefully. By checking the boxes, you\n"
+                                       "acknowledge that you have read and agree to the following terms");
+}
+
+QVariantList TermsGateModel::itemsForView() const
+{
+    QVariantList list;
+    for (std::size_t index = 0; index < m_items.size(); ++index) {
+        list.append(QVariantMap{{QStringLiteral("title"), m_items[index].title},
+                                {QStringLiteral("url"), m_items[index].url},
+                                {QStringLiteral("checked"), bool(m_checks[index])}});
+    }
+    return list;
+}
+
+void TermsGateModel::setChecked(int index, bool checked)
+{
+    if (index < 0 || std::size_t(index) >= m_checks.size() || m_checks[std::size_t(index)] == checked)
+        return;
+    m_checks[std::size_t(index)] = checked;
+    emit itemsChanged();
+}
+
+void TermsGateModel::decline()
+{
+    if (m_declined)
+        return;
+    m_declined = true;
+    emit modeChanged();
+}
+
+void TermsGateModel::back()
+{
+    if (!m_declined)
+        return;
+    m_declined = false;
+    emit modeChanged();
+}
+
+void TermsGateModel::accept()
+{
+    if (m_declined || !canAgree() || !m_isPresented)
+        return;
+    m_userDefaults.setValue(acceptedVersionKey, currentTermsVersion);
+    m_isPresented = false;
+    emit isPresentedChanged();
+    if (onAccepted)
+        onAccepted();
+}
+
+void TermsGateModel::closeApplication()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (quitApplication)
+            quitApplication();
+    });
+}
+
+void TermsGateModel::openDocument(int index) const
+{
+    if (index >= 0 && std::size_t(index) < m_items.size())
+        QDesktopServices::openUrl(m_items[std::size_t(index)].url);
+}
