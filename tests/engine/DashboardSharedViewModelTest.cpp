@@ -211,6 +211,18 @@ TEST_F(DashboardSharedViewModelTest, TheActionButtonActsOnTheStatusWhenItsTaskRu
     waitForStatus(ActionStatus::scanCompleted);
 }
 
+TEST_F(DashboardSharedViewModelTest, TheScanningPageCancelsAndFreesTheFlow)
+{
+    cleanup->scanBehaviour = FakeBehaviour::waitForCancel;
+    viewModel->requestScan();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cleanup->scanCalls == 1; }));
+    viewModel->cancelScanFromScanningPage();
+    EXPECT_FALSE(viewModel->isScanStarted());
+    waitForStatus(ActionStatus::scanCanceled);
+    EXPECT_EQ(analytics->lines, (QStringList{"ClickButton Success StartScan", "MainScan Started",
+                                             "ClickButton Success CancelScan", "MainScan Interrupted"}));
+}
+
 TEST_F(DashboardSharedViewModelTest, StepReportsOnlyTouchListedRowsAndMayRestartTheScanStatus)
 {
     viewModel->startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::duplicateFiles}), std::nullopt);

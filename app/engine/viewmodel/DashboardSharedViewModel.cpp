@@ -89,6 +89,18 @@ QCoro::Task<void> DashboardSharedViewModel::startScan()
     co_await starting;
 }
 
+void DashboardSharedViewModel::requestScan()
+{
+    [[maybe_unused]] auto running = startScan();
+}
+
+void DashboardSharedViewModel::cancelScanFromScanningPage()
+{
+    trackButtonClick(QStringLiteral("CancelScan"), dashboardPage);
+    m_scanEngine->cancelScan();
+    setIsScanStarted(false);
+}
+
 void DashboardSharedViewModel::startFix()
 {
     trackButtonClick(QStringLiteral("FixAllNow"), dashboardPage);

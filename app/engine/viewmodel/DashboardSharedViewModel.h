@@ -75,6 +75,11 @@ public:
     // Starts a scan of all three areas; returns once the engine has started
     // it. Refused while a flow of this view model is active.
     QCoro::Task<void> startScan();
+    // For QML: startScan() without waiting for the engine.
+    Q_INVOKABLE void requestScan();
+    // The scanning page's own cancel: the CancelScan click, the scan engine
+    // cancelled, and the flow free to start again.
+    Q_INVOKABLE void cancelScanFromScanningPage();
     // Fixes everything the scan found: all three areas, the Cleanup area in
     // automatic mode scoped to junk files (large and old files and duplicates
     // are deleted only from the review pages).
