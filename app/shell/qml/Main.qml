@@ -21,8 +21,17 @@ Window {
     color: "#050F16"
     title: "Vuruvizid"
 
+    // The appearance work runs each time the content comes on screen again
+    // (for example reopened from the tray); its once-only steps guard themselves.
+    onVisibleChanged: if (visible) shell.launchTasks.onAppear()
     onActiveChanged: if (active) shell.launchTasks.onDidBecomeActive()
-    Component.onCompleted: shell.launchTasks.onAppear()
+    onClosing: shell.mainWindow.dismissLogin()
+
+    Shortcut {
+        sequence: "Ctrl+U"
+        enabled: window.shell.updater.canCheckForUpdates
+        onActivated: window.shell.updater.checkForUpdates()
+    }
 
     LayoutMainView {
         id: layout
@@ -49,6 +58,25 @@ Window {
         secondaryRole: "cancel"
         onPrimaryTriggered: window.shell.navigation.leave()
         onSecondaryTriggered: window.shell.navigation.cancelLeave()
+    }
+
+    // The answer of "Check for Updates…": it only informs, and opens the
+    // download page in the browser when asked.
+    AlertDialog {
+        id: updateAlert
+        title: qsTr("Check for Updates…")
+        message: window.shell.updater.resultText
+        primaryTitle: window.shell.updater.updateAvailable ? qsTr("Open Download Page") : qsTr("OK")
+        secondaryTitle: window.shell.updater.updateAvailable ? qsTr("Later") : ""
+        onPrimaryTriggered: if (window.shell.updater.updateAvailable) window.shell.updater.openDownloadPage()
+        onDismissed: isPresented = false
+        Connections {
+            target: window.shell.updater
+            function onCheckFinished() {
+                window.shell.raiseMainWindow()
+                updateAlert.isPresented = true
+            }
+        }
     }
 
     TermsGateView {
