@@ -16,6 +16,10 @@ if [ ! -x "$app" ]; then
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting the application on a virtual display (xvfb-run)."
+  # A virtual display has no desktop session: without a session bus of its
+  # own, a bus started on demand would bring a keyring that waits for a
+  # person to unlock it.
+  export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/session-bus}"
   exec xvfb-run -a -s "-screen 0 1600x1000x24" "$app" "$@"
 fi
 exec "$app" "$@"
