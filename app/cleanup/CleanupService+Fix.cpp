@@ -54,7 +54,7 @@ std::vector<FileUrl> listedOnly(const std::vector<FileUrl>& selected, const std:
 QCoro::Task<CleanupService::Outcome> CleanupService::fix(CleanupFixPayload payload, GrandScanFixMode mode)
 {
     const auto steps = allCases<CleanupSubStepId>();
-    const std::set<CleanupSubStepId> all(steps.begin(), steps.end());
+    const CleanupFixScope all = CleanupFixScope::only(std::set<CleanupSubStepId>(steps.begin(), steps.end()));
     QCoro::Task<Outcome> task = fix(std::move(payload), mode, all, std::nullopt);
     co_return co_await task;
 }
@@ -83,7 +83,8 @@ QCoro::Task<CleanupService::Outcome> CleanupService::fix(CleanupFixPayload paylo
 
 QByteArray CleanupService::requireHomeBookmark() const
 {
-    const std::optional<QByteArray> data = m_bookmarkReader ? m_bookmarkReader() : std::nullopt;
+    const std::optional<QByteArray> data =
+        m_fileAccessPermissionsService ? m_fileAccessPermissionsService->storedBookmarkData() : std::nullopt;
     if (!data) {
         const CleanupError error(CleanupError::Kind::noAccess);
         DashboardLogger::ServiceLogger::failed(ServiceArea::cleanupFix, DashboardOperationType::fix, error);
@@ -99,7 +100,7 @@ std::vector<CleanupSubStepId> CleanupService::fixSteps(const FixScope& scope)
         return steps;
     for (const CleanupSubStepId step :
          {CleanupSubStepId::junkFiles, CleanupSubStepId::largeAndOldFiles, CleanupSubStepId::duplicateFiles})
-        if (scope->count(step))
+        if (scope->covers(step))
             steps.push_back(step);
     return steps;
 }

@@ -31,9 +31,10 @@ QString stepName(CleanupSubStepId step)
 } // namespace
 
 CleanupService::CleanupService(std::shared_ptr<const FileSystemServiceProviding> fileSystemService,
-                               BookmarkReader bookmarkReader, Environment environment)
+                               std::shared_ptr<DiskAccessAuthorizing> fileAccessPermissionsService,
+                               Environment environment)
     : m_fileSystemService(std::move(fileSystemService))
-    , m_bookmarkReader(std::move(bookmarkReader))
+    , m_fileAccessPermissionsService(std::move(fileAccessPermissionsService))
     , m_environment(std::move(environment))
     , m_junkScanner(std::make_unique<JunkScanner>(junkScannerLogger(), false, m_environment.junkLocations))
     , m_largeOldScanner(std::make_unique<LargeOldFilesScanner>(m_environment.junkLocations.home))

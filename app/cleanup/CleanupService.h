@@ -4,6 +4,8 @@
 #include "cleanup/HomeBookmark.h"
 #include "cleanup/JunkScanner.h"
 #include "cleanup/LargeOldFilesScanner.h"
+#include "engine/contracts/DashboardCleanupServiceType.h"
+#include "shared/permissions/DiskAccessAuthorizing.h"
 #include "performance/FileSystemServiceProviding.h"
 #include "shared/async/PublishedValue.h"
 #include "shared/async/TaskHandle.h"
@@ -47,32 +49,31 @@ struct CleanupServiceEnvironment {
 // a weighted total progress. A fix empties junk folders and deletes the chosen
 // large-and-old files and duplicate copies permanently, but only items that the
 // scan being fixed listed: anything else in a selection is refused.
-class CleanupService {
+class CleanupService final : public DashboardCleanupServiceType {
 public:
-    using Outcome = std::pair<StepResult, CleanupFixPayload>;
+    using Outcome = DashboardCleanupServiceType::Outcome;
     // The sub-steps a fix may act on; absent means none.
-    using FixScope = std::optional<std::set<CleanupSubStepId>>;
-    // The stored home-folder bookmark, or none.
-    using BookmarkReader = std::function<std::optional<QByteArray>()>;
+    using FixScope = std::optional<CleanupFixScope>;
 
     using Environment = CleanupServiceEnvironment;
 
-    CleanupService(std::shared_ptr<const FileSystemServiceProviding> fileSystemService, BookmarkReader bookmarkReader,
+    CleanupService(std::shared_ptr<const FileSystemServiceProviding> fileSystemService,
+                   std::shared_ptr<DiskAccessAuthorizing> fileAccessPermissionsService,
                    Environment environment = CleanupServiceEnvironment());
-    ~CleanupService();
+    ~CleanupService() override;
 
-    QCoro::Task<Outcome> scan();
+    QCoro::Task<Outcome> scan() override;
     // The fix of all four sub-steps, without a selection.
-    QCoro::Task<Outcome> fix(CleanupFixPayload payload, GrandScanFixMode mode);
+    QCoro::Task<Outcome> fix(CleanupFixPayload payload, GrandScanFixMode mode) override;
     QCoro::Task<Outcome> fix(CleanupFixPayload payload, GrandScanFixMode mode, FixScope scope,
-                             std::optional<CleanupDeletionSelection> selection);
+                             std::optional<CleanupDeletionSelection> selection) override;
 
     // Total progress, 0 to 1, without repeated values; current value first.
-    Publisher<double> progressPublisher() const { return m_totalProgress.publisher(); }
+    Publisher<double> progressPublisher() const override { return m_totalProgress.publisher(); }
     double totalProgress() const { return m_totalProgress.value(); }
 
-    void cancelScan();
-    void cancelFix();
+    void cancelScan() override;
+    void cancelFix() override;
 
     static double weight(CleanupSubStepId step);
 
@@ -89,7 +90,7 @@ private:
     static std::vector<CleanupSubStepId> fixSteps(const FixScope& scope);
 
     std::shared_ptr<const FileSystemServiceProviding> m_fileSystemService;
-    BookmarkReader m_bookmarkReader;
+    std::shared_ptr<DiskAccessAuthorizing> m_fileAccessPermissionsService;
     Environment m_environment;
     PublishedValue<double> m_totalProgress{0.0, PublishedRepeats::Skip};
     std::map<CleanupSubStepId, double> m_stepProgresses;

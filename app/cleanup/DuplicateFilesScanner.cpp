@@ -7,12 +7,14 @@
 #include "shared/model/DuplicateFileCategory.h"
 #include "shared/model/FileUrl.h"
 
+#include "cleanup/PoolWork.h"
+
 #include <QCoroFuture>
 #include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <map>
 #include <set>
@@ -20,23 +22,31 @@
 
 namespace {
 
-// Hashing is blocking file reading: it gets a pool of its own so that it
-// neither starves nor is starved by other pool work.
-QThreadPool* hashingPool()
-{
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
-        return created;
-    }();
-    return pool;
-}
-
 struct HashJob {
     const HomeItem* item = nullptr;
     std::size_t order = 0;  // position in walk order
     std::optional<std::string> digest;
 };
+
+// Hashes every job on threads of their own, each taking the next job as soon
+// as it is free, so a few big files never leave the other threads idle.
+// Hashing is blocking file reading, kept apart from the shared pool.
+void hashAll(std::vector<HashJob>& jobs, const std::function<void(HashJob&)>& hash)
+{
+    const std::size_t threads =
+        std::min<std::size_t>(jobs.size(), std::size_t(std::max(2, QThread::idealThreadCount())));
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++)
+            hash(jobs[i]);
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+}
 
 // Members of a bucket in walk order, then the buckets by their first member.
 std::vector<std::vector<HashJob*>> bucketsOfTwoOrMore(std::vector<HashJob>& jobs,
@@ -98,16 +108,18 @@ DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, Cance
     std::sort(first.begin(), first.end(), [](const HashJob& a, const HashJob& b) {
         return a.item->sizeBytes != b.item->sizeBytes ? a.item->sizeBytes > b.item->sizeBytes : a.order < b.order;
     });
-    QFuture<void> firstPass = QtConcurrent::map(hashingPool(), first, [token](HashJob& job) {
-        if (token.isCancelled())
-            return;
-        const HomeItem& item = *job.item;
-        if (item.isPackage)
-            job.digest = ContentHasher::packageHash(item.path, token);
-        else if (item.sizeBytes <= ContentHasher::largestFileHashedWhole)
-            job.digest = ContentHasher::wholeFileHash(item.path, item.sizeBytes, token);
-        else
-            job.digest = ContentHasher::headAndTailHash(item.path);
+    QFuture<void> firstPass = startInPool([&first, token] {
+        hashAll(first, [token](HashJob& job) {
+            if (token.isCancelled())
+                return;
+            const HomeItem& item = *job.item;
+            if (item.isPackage)
+                job.digest = ContentHasher::packageHash(item.path, token);
+            else if (item.sizeBytes <= ContentHasher::largestFileHashedWhole)
+                job.digest = ContentHasher::wholeFileHash(item.path, item.sizeBytes, token);
+            else
+                job.digest = ContentHasher::headAndTailHash(item.path);
+        });
     });
     co_await firstPass;
     if (token.isCancelled())
@@ -138,9 +150,11 @@ DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, Cance
     std::sort(second.begin(), second.end(), [](const HashJob& a, const HashJob& b) {
         return a.item->sizeBytes != b.item->sizeBytes ? a.item->sizeBytes > b.item->sizeBytes : a.order < b.order;
     });
-    QFuture<void> secondPass = QtConcurrent::map(hashingPool(), second, [token](HashJob& job) {
-        if (!token.isCancelled())
-            job.digest = ContentHasher::wholeFileHash(job.item->path, job.item->sizeBytes, token);
+    QFuture<void> secondPass = startInPool([&second, token] {
+        hashAll(second, [token](HashJob& job) {
+            if (!token.isCancelled())
+                job.digest = ContentHasher::wholeFileHash(job.item->path, job.item->sizeBytes, token);
+        });
     });
     co_await secondPass;
     if (token.isCancelled())

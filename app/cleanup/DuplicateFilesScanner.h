@@ -19,7 +19,7 @@
 //    each file's own content digest.
 // 4. Equal whole-content digests form a set, whose id is that digest; the keep
 //    recommender names the copy to keep; sets are ordered by file category.
-// Hashing runs on a pool of threads, one file per thread at a time.
+// Hashing runs on one thread per core, one file per thread at a time.
 class DuplicateFilesScanner final : public FileScannerProviding {
 public:
     static constexpr std::int64_t sizeThreshold = 200'000;

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-// The home folder's bookmark as the deletion reads it: a small JSON record
-// {"path", "device", "inode"}. It is stale when the path no longer names that
-// inode. No sandbox exists, so opening its scope always succeeds.
+// The home folder's bookmark as the deletion reads it (the record that
+// FileAccessPermissionsService stores): which folder, and whether the path still
+// names the same inode. No sandbox exists, so opening its scope always succeeds.
 struct ResolvedHomeBookmark {
     std::string path;
     bool isStale = false;

@@ -4,6 +4,7 @@
 #include "cleanup/CleanupScanError.h"
 #include "cleanup/CleanupService.h"
 #include "shared/async/CancellationError.h"
+#include "shared/logging/LogOutput.h"
 #include "shared/model/CleanupScanData.h"
 #include "support/TemporaryHome.h"
 
@@ -34,6 +35,22 @@ public:
     }
 };
 
+class FakeBookmarks final : public DiskAccessAuthorizing {
+public:
+    FakeBookmarks(std::string home, bool present) : m_home(std::move(home)), m_present(present) {}
+    QString ensureHomeBookmark() override { return QString::fromStdString(m_home); }
+    std::optional<QByteArray> storedBookmarkData() const override
+    {
+        if (!m_present)
+            return std::nullopt;
+        return makeHomeBookmark(m_home);
+    }
+
+private:
+    std::string m_home;
+    bool m_present;
+};
+
 class CleanupServiceTest : public ::testing::Test {
 protected:
     CleanupServiceTest()
@@ -47,15 +64,8 @@ protected:
 
     std::unique_ptr<CleanupService> makeService(bool withBookmark = true)
     {
-        const std::string homePath = home.path().toStdString();
         return std::make_unique<CleanupService>(
-            fileSystem,
-            [withBookmark, homePath]() -> std::optional<QByteArray> {
-                if (!withBookmark)
-                    return std::nullopt;
-                return makeHomeBookmark(homePath);
-            },
-            environment);
+            fileSystem, std::make_shared<FakeBookmarks>(home.path().toStdString(), withBookmark), environment);
     }
 
     testsupport::TemporaryHome home;
@@ -123,7 +133,7 @@ protected:
         setAge(at("Documents/ancient.txt"), 3 * 31'536'000.0);
         writePatternFile(at("Documents/unlisted.txt"), 10, 3);
         service = makeService();
-        payload = await(service->scan()).second;
+        payload = await(service->scan()).payload;
         ASSERT_EQ(payload.duplicates.size(), 1u);
     }
 
@@ -157,7 +167,7 @@ TEST_F(CleanupFixTest, ManualFixDeletesOnlyListedSelectedItems)
     selection.duplicateURLs = {group.files.at(0).path, group.files.at(1).path, FileUrl::fromPath(at("Music/x.mp3")),
                                FileUrl::fromPath(at("Documents/unlisted.txt"))};
     selection.largeOldURLs = {FileUrl::fromPath(at("Documents/ancient.txt")), FileUrl::fromPath(at("Documents/unlisted.txt"))};
-    const std::set<CleanupSubStepId> scope = {CleanupSubStepId::largeAndOldFiles, CleanupSubStepId::duplicateFiles};
+    const auto scope = CleanupFixScope::only({CleanupSubStepId::largeAndOldFiles, CleanupSubStepId::duplicateFiles});
 
     const auto [result, after] = await(service->fix(payload, GrandScanFixMode::manual, scope, selection));
 
@@ -178,7 +188,7 @@ TEST_F(CleanupFixTest, ManualJunkRemovesOnlyTheChosenFoldersFromThePayload)
     CleanupDeletionSelection selection;
     selection.junkGroupsIds = {JunkFileGroup::trash};
     const auto [result, after] =
-        await(service->fix(payload, GrandScanFixMode::manual, std::set{CleanupSubStepId::junkFiles}, selection));
+        await(service->fix(payload, GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::junkFiles}), selection));
     EXPECT_FALSE(exists(at(".local/share/Trash/files/junk.txt")));
     EXPECT_TRUE(exists(at(".cache/epiphany/cache.bin")));
     EXPECT_EQ(after.junk.size(), 4u);  // the trash category had one folder only
@@ -199,15 +209,20 @@ TEST_F(CleanupFixTest, WithoutABookmarkOrScopeNothingIsDeleted)
 TEST_F(CleanupFixTest, ACancelledFixStopsBeforeTheNextStep)
 {
     CleanupDeletionSelection selection;
-    const auto& files = payload.duplicates.front().files;
-    selection.duplicateURLs = {files.at(0).path, files.at(1).path};
-    // The first deletion suspends the fix; the cancel lands before the second file.
-    QTimer::singleShot(0ms, [&] { service->cancelFix(); });
+    selection.junkGroupsIds = {JunkFileGroup::trash};
+    selection.duplicateURLs = {payload.duplicates.front().files.at(0).path};
+    // The user cancels just as the junk step ends (its summary line is logged).
+    const LogSink previous = LogOutput::setSink([&](const LogRecord& record) {
+        if (record.message.contains(QStringLiteral("Manual Junk Cleanup")))
+            service->cancelFix();
+    });
     EXPECT_THROW(await(service->fix(payload, GrandScanFixMode::manual,
-                                    std::set{CleanupSubStepId::junkFiles, CleanupSubStepId::duplicateFiles}, selection)),
+                                    CleanupFixScope::only({CleanupSubStepId::junkFiles, CleanupSubStepId::duplicateFiles}),
+                                    selection)),
                  CancellationError);
-    EXPECT_FALSE(exists(files.at(0).path.path()));
-    EXPECT_TRUE(exists(files.at(1).path.path()));
+    LogOutput::setSink(previous);
+    EXPECT_FALSE(exists(at(".local/share/Trash/files/junk.txt")));
+    EXPECT_TRUE(exists(payload.duplicates.front().files.at(0).path.path()));
 }
 
 } // namespace
