@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -152,6 +153,95 @@ std::optional<std::string> ContentHasher::headAndTailHash(const std::string& pat
         digest.feed(chunk.data(), std::size_t(tail));
     }
     return digest.finish();
+}
+
+std::vector<ContentHasher::EqualContent> ContentHasher::equalContents(const std::vector<std::string>& paths,
+                                                                      std::int64_t size, const CancellationToken& token)
+{
+    struct Member {
+        std::size_t index;
+        std::unique_ptr<OpenFile> file;
+        std::vector<char> chunk;
+        ssize_t got = 0;
+    };
+    // Files whose bytes so far are equal, with the digest of those bytes.
+    struct Class {
+        std::vector<Member*> members;
+        std::unique_ptr<DigestContext> digest;
+        std::int64_t total = 0;  // bytes fed so far
+    };
+
+    const std::size_t chunkBytes = paths.size() > 16 ? (256u << 10) : (1u << 20);
+    std::vector<Member> members;
+    members.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        auto file = std::make_unique<OpenFile>(paths[i]);
+        if (!file->isRegularFile())
+            continue;
+        ::posix_fadvise(file->fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        members.push_back({i, std::move(file), std::vector<char>(chunkBytes), 0});
+    }
+    std::vector<Class> active;
+    if (members.size() >= 2) {
+        Class all{{}, std::make_unique<DigestContext>(), 0};
+        for (Member& member : members)
+            all.members.push_back(&member);
+        active.push_back(std::move(all));
+    }
+
+    std::vector<EqualContent> equal;
+    off_t offset = 0;
+    while (!active.empty()) {
+        if (token.isCancelled())
+            return {};
+        std::vector<Class> next;
+        for (Class& group : active) {
+            std::vector<Class> parts;
+            for (Member* member : group.members) {
+                member->got = readAt(member->file->fd(), member->chunk.data(), member->chunk.size(), offset);
+                if (member->got < 0)
+                    continue;  // unreadable: out of every group
+                Class* same = nullptr;
+                for (Class& part : parts) {
+                    const Member* first = part.members.front();
+                    if (first->got == member->got
+                        && std::memcmp(first->chunk.data(), member->chunk.data(), std::size_t(member->got)) == 0) {
+                        same = &part;
+                        break;
+                    }
+                }
+                if (same) {
+                    same->members.push_back(member);
+                } else {
+                    // A new branch continues from the common prefix's digest.
+                    auto digest = std::make_unique<DigestContext>();
+                    EVP_MD_CTX_copy_ex(digest->context, group.digest->context);
+                    parts.push_back({{member}, std::move(digest), group.total});
+                }
+            }
+            for (Class& part : parts) {
+                if (part.members.size() < 2)
+                    continue;
+                const Member* first = part.members.front();
+                if (first->got == 0) {
+                    if (part.total == size) {
+                        EqualContent found{part.digest->finish(), {}};
+                        for (const Member* member : part.members)
+                            found.members.push_back(member->index);
+                        equal.push_back(std::move(found));
+                    }
+                    continue;
+                }
+                part.digest->feed(first->chunk.data(), std::size_t(first->got));
+                part.total += first->got;
+                if (part.total <= size)  // longer than the walk recorded: changed since
+                    next.push_back(std::move(part));
+            }
+        }
+        active = std::move(next);
+        offset += off_t(chunkBytes);
+    }
+    return equal;
 }
 
 std::optional<std::string> ContentHasher::packageHash(const std::string& path, const CancellationToken& token)

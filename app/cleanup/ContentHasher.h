@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // SHA-256 digests of duplicate candidates, as 64 lower-case hexadecimal digits.
 // Files are opened without following a symbolic link; any read error, or a file
@@ -24,6 +25,19 @@ public:
     // A listing of the package's contents, one line per item: its path relative
     // to the package, its size and, for a file, the digest of its content.
     static std::optional<std::string> packageHash(const std::string& path, const CancellationToken& token);
+
+    // Files of one size read side by side, chunk by chunk: the groups (of two or
+    // more, as indexes into `paths`) whose whole contents are equal byte for
+    // byte, each with the SHA-256 of that content. A file stops being read as
+    // soon as it differs from every other, and one digest serves each group.
+    // Nothing is returned for files that cannot be read or no longer have
+    // `size` bytes, or when cancelled.
+    struct EqualContent {
+        std::string digest;
+        std::vector<std::size_t> members;
+    };
+    static std::vector<EqualContent> equalContents(const std::vector<std::string>& paths, std::int64_t size,
+                                                   const CancellationToken& token);
 
     static std::string hexDigest(const unsigned char* digest, std::size_t length);
 };

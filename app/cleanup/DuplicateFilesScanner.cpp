@@ -31,7 +31,8 @@ struct HashJob {
 // Hashes every job on threads of their own, each taking the next job as soon
 // as it is free, so a few big files never leave the other threads idle.
 // Hashing is blocking file reading, kept apart from the shared pool.
-void hashAll(std::vector<HashJob>& jobs, const std::function<void(HashJob&)>& hash)
+template<typename Job>
+void forEachInParallel(std::vector<Job>& jobs, const std::function<void(Job&)>& hash)
 {
     const std::size_t threads =
         std::min<std::size_t>(jobs.size(), std::size_t(std::max(2, QThread::idealThreadCount())));
@@ -109,7 +110,7 @@ DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, Cance
         return a.item->sizeBytes != b.item->sizeBytes ? a.item->sizeBytes > b.item->sizeBytes : a.order < b.order;
     });
     QFuture<void> firstPass = startInPool([&first, token] {
-        hashAll(first, [token](HashJob& job) {
+        forEachInParallel<HashJob>(first, [token](HashJob& job) {
             if (token.isCancelled())
                 return;
             const HomeItem& item = *job.item;
@@ -131,7 +132,7 @@ DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, Cance
         return std::to_string(job.item->sizeBytes) + (job.item->isPackage ? "p" : "f") + *job.digest;
     };
     std::vector<ContentSet> sets;
-    std::vector<HashJob> second;
+    std::vector<std::vector<const HashJob*>> largeBuckets;
     for (const auto& bucket : bucketsOfTwoOrMore(first, sizedKey)) {
         const HomeItem& sample = *bucket.front()->item;
         if (sample.isPackage || sample.sizeBytes <= ContentHasher::largestFileHashedWhole) {
@@ -140,31 +141,47 @@ DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, Cance
                 set.members.push_back(job->item);
             sets.push_back(std::move(set));
         } else {
-            for (const HashJob* job : bucket)
-                second.push_back({job->item, job->order, std::nullopt});
+            largeBuckets.emplace_back(bucket.begin(), bucket.end());
         }
     }
 
-    // Pass two: large files whose heads and tails agree are read whole; only
-    // equal whole digests make copies.
-    std::sort(second.begin(), second.end(), [](const HashJob& a, const HashJob& b) {
-        return a.item->sizeBytes != b.item->sizeBytes ? a.item->sizeBytes > b.item->sizeBytes : a.order < b.order;
+    // Pass two: large files whose heads and tails agree are read whole, side by
+    // side; only files equal to the last byte become copies, named by the
+    // SHA-256 of that content. The biggest buckets go first.
+    struct BucketJob {
+        std::vector<const HashJob*> members;
+        std::vector<ContentHasher::EqualContent> equal;
+    };
+    std::vector<BucketJob> second;
+    for (auto& bucket : largeBuckets)
+        second.push_back({std::move(bucket), {}});
+    std::sort(second.begin(), second.end(), [](const BucketJob& a, const BucketJob& b) {
+        const auto bytes = [](const BucketJob& job) { return job.members.front()->item->sizeBytes * std::int64_t(job.members.size()); };
+        return bytes(a) != bytes(b) ? bytes(a) > bytes(b) : a.members.front()->order < b.members.front()->order;
     });
     QFuture<void> secondPass = startInPool([&second, token] {
-        hashAll(second, [token](HashJob& job) {
-            if (!token.isCancelled())
-                job.digest = ContentHasher::wholeFileHash(job.item->path, job.item->sizeBytes, token);
+        forEachInParallel<BucketJob>(second, [token](BucketJob& job) {
+            if (token.isCancelled())
+                return;
+            std::vector<std::string> paths;
+            for (const HashJob* member : job.members)
+                paths.push_back(member->item->path);
+            job.equal = ContentHasher::equalContents(paths, job.members.front()->item->sizeBytes, token);
         });
     });
     co_await secondPass;
     if (token.isCancelled())
         co_return {};
-    for (const auto& bucket : bucketsOfTwoOrMore(second, sizedKey)) {
-        ContentSet set{*bucket.front()->digest, {}};
-        for (const HashJob* job : bucket)
-            set.members.push_back(job->item);
-        sets.push_back(std::move(set));
-    }
+    for (const BucketJob& job : second)
+        for (const ContentHasher::EqualContent& equal : job.equal) {
+            ContentSet set{equal.digest, {}};
+            for (const std::size_t index : equal.members)
+                set.members.push_back(job.members[index]->item);
+            sets.push_back(std::move(set));
+        }
+    std::sort(sets.begin(), sets.end(), [&](const ContentSet& a, const ContentSet& b) {
+        return a.members.front()->path < b.members.front()->path;
+    });
     co_return sets;
 }
 

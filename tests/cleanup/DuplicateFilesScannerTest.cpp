@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,7 +55,12 @@ TEST_F(DuplicateFilesScannerTest, KeepsOnlyItemsAboveTheThresholdAndGroupsEqualC
     ASSERT_EQ(group.files.size(), 1u);
     EXPECT_EQ(group.totalSizeBytes, 200'001);
     EXPECT_EQ(group.files.front().sizeBytes, group.totalSizeBytes);
-    EXPECT_EQ(group.id.size(), 64u);
+    // Below 512,000 bytes the set's id is the SHA-256 of the whole file.
+    const std::string content = readAll(at("Documents/above.bin"));
+    EXPECT_EQ(group.id, QCryptographicHash::hash(QByteArray(content.data(), qsizetype(content.size())),
+                                                 QCryptographicHash::Sha256)
+                            .toHex()
+                            .toStdString());
 }
 
 TEST_F(DuplicateFilesScannerTest, AnEmptyHomeGivesNothingButPresentEmptyGroups)
@@ -92,6 +99,25 @@ TEST_F(DuplicateFilesScannerTest, FilesEqualInHeadAndTailButNotInTheMiddleAreNot
     ASSERT_EQ(result.duplicateGroups->size(), 1u);
     EXPECT_EQ(listedPaths(result.duplicateGroups->front()), std::vector<std::string>{at("near/true-b.dat")});
     EXPECT_EQ(result.count, 12);
+}
+
+// Four files agree in head and tail; two pairs differ in the middle: two sets,
+// each named by the digest of its own content.
+TEST_F(DuplicateFilesScannerTest, CandidatesThatSplitHalfWayFormSeparateSets)
+{
+    for (const char* name : {"a1", "a2", "b1", "b2"})
+        writePatternFile(at(std::string("split/") + name + ".iso"), 3'000'000, 11);
+    for (const char* name : {"b1", "b2"})
+        patchByte(at(std::string("split/") + name + ".iso"), 1'500'000, 'x');
+
+    const FileScannerScanResult result = scan();
+
+    ASSERT_EQ(result.duplicateGroups->size(), 2u);
+    const auto& a = result.duplicateGroups->at(0);
+    const auto& b = result.duplicateGroups->at(1);
+    EXPECT_NE(a.id, b.id);
+    EXPECT_EQ(listedPaths(a), std::vector<std::string>{at("split/a2.iso")});
+    EXPECT_EQ(listedPaths(b), std::vector<std::string>{at("split/b2.iso")});
 }
 
 TEST_F(DuplicateFilesScannerTest, SetsAreOrderedByCategoryAndListEveryCopyButTheFirst)
