@@ -6,6 +6,7 @@
 #include "shell/context/AppContext.h"
 #include "shell/context/UserManaging.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
+#include "shell/navigation/NavigationPreferences.h"
 #include "shell/notifications/LocalNotificationsManager.h"
 #include "shell/sidebar/SidebarViewModel.h"
 #include "shell/startup/ElasticLaunchAnalytics.h"
@@ -43,6 +44,12 @@ Vuruvizid::Vuruvizid(const AppConfiguration& configuration,
     , m_router(std::make_unique<Router>(Route::dashboard(Routes::Dashboard::home())))
 {
     m_navigation = std::make_unique<DSMainWindowWrapper>(m_router.get());
+    m_preferences = std::make_unique<NavigationPreferences>();
+    // The wrapper keeps the box of the latest combined value, absent included.
+    connect(m_preferences.get(), &NavigationPreferences::leaveGuardChanged, m_navigation.get(),
+            [this] { m_navigation->setLeaveGuardPreference(m_preferences->leaveGuard()); });
+    connect(m_preferences.get(), &NavigationPreferences::featureWillLeaveChanged, m_navigation.get(),
+            [this] { m_navigation->setFeatureWillLeavePreference(m_preferences->featureWillLeave()); });
     m_sidebar = std::make_unique<SidebarViewModel>(m_router.get(), m_navigation->navigateAction());
     m_mainWindow = std::make_unique<MainWindowViewModel>(m_router.get(), feedbackAddress(configuration));
     m_launchTasks = std::make_unique<LaunchTasks>(

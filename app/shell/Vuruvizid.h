@@ -13,6 +13,7 @@ class AppContext;
 class DSMainWindowWrapper;
 class LaunchTasks;
 class MainWindowViewModel;
+class NavigationPreferences;
 class QMenu;
 class QQuickWindow;
 class QSystemTrayIcon;
@@ -61,6 +62,8 @@ public:
 
     AppContext& context() const { return *m_context; }
     Router& router() const { return *m_router; }
+    // Where the section pages publish their leave guard and will-leave handler.
+    NavigationPreferences& navigationPreferences() const { return *m_preferences; }
 
     QObject* launchTasksObject() const;
     QObject* sidebarObject() const;
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<DSMainWindowWrapper> m_navigation;
+    std::unique_ptr<NavigationPreferences> m_preferences;
     std::unique_ptr<SidebarViewModel> m_sidebar;
     std::unique_ptr<MainWindowViewModel> m_mainWindow;
     std::unique_ptr<LaunchTasks> m_launchTasks;

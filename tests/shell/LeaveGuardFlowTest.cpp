@@ -1,5 +1,6 @@
 #include "shared/logging/LogCapture.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
+#include "shell/navigation/NavigationPreferences.h"
 #include "shell/navigation/PredictedTargetRoute.h"
 #include "shell/navigation/PreferenceKey.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTimer>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -68,6 +70,31 @@ TEST(NavigationContract, LaterPresentPreferenceWinsAndAbsentNeverErases)
     EXPECT_EQ(Key::combine({}), std::nullopt);
     // A rebuilt page publishes a new box, which compares unequal.
     EXPECT_NE(first, second);
+}
+
+TEST(NavigationContract, PublishedPreferencesCombineInViewOrder)
+{
+    auto guard = [] {
+        return LeaveGuardPreference{LeaveGuardBox::make([](const Route&, const Route&) { return LeaveDecision::allow(); })};
+    };
+    NavigationPreferences preferences;
+    QSignalSpy changes(&preferences, &NavigationPreferences::leaveGuardChanged);
+    const auto page = guard();
+    const auto header = guard();
+    preferences.publishLeaveGuard(2, page);
+    preferences.publishLeaveGuard(1, header);
+    EXPECT_EQ(preferences.leaveGuard(), page) << "the view later in order wins";
+    preferences.publishLeaveGuard(3, std::nullopt);
+    EXPECT_EQ(preferences.leaveGuard(), page) << "an absent value never erases";
+    EXPECT_EQ(changes.count(), 1);
+
+    const auto rebuilt = guard();
+    preferences.publishLeaveGuard(2, rebuilt);
+    EXPECT_EQ(changes.count(), 2) << "a rebuilt page's new box is a change";
+    preferences.withdraw(2);
+    EXPECT_EQ(preferences.leaveGuard(), header);
+    preferences.withdraw(1);
+    EXPECT_FALSE(preferences.leaveGuard());
 }
 
 class LeaveGuardFlow : public testing::Test {

@@ -1,0 +1,45 @@
+#include "shell/Vuruvizid.h"
+#include "shell/navigation/DSMainWindowWrapper.h"
+#include "shell/navigation/NavigationPreferences.h"
+
+#include "ShellFakes.h"
+#include "support/QtTestLoop.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class VuruvizidTest : public testing::Test {
+protected:
+    testsupport::TemporaryHome home;
+    std::unique_ptr<Vuruvizid> application = std::make_unique<Vuruvizid>(
+        AppConfiguration::builtIn(), std::make_shared<FakeNotificationCenter>());
+};
+
+TEST_F(VuruvizidTest, PopoverPagesGoStraightToTheRouterPastTheGuard)
+{
+    int evaluations = 0;
+    application->navigationPreferences().publishLeaveGuard(
+        0, LeaveGuardPreference{LeaveGuardBox::make([&](const Route&, const Route&) {
+            ++evaluations;
+            return LeaveDecision::confirm(QStringLiteral("Stop the scan?"));
+        })});
+    application->navigateFromPopover(3);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return application->router().path().size() == 2; }));
+    EXPECT_EQ(application->router().path().back(), Route::security(Routes::Security::Route::home()));
+    EXPECT_EQ(evaluations, 0);
+    auto* navigation = qobject_cast<DSMainWindowWrapper*>(application->navigationObject());
+    EXPECT_FALSE(navigation->showConfirmDialog());
+}
+
+TEST(VuruvizidMenuBar, IconFollowsTheOverallHealth)
+{
+    EXPECT_EQ(Vuruvizid::menuBarImageName(Vuruvizid::HealthStatus::good), QStringLiteral("menu_popover_dashboard_logo"));
+    EXPECT_EQ(Vuruvizid::menuBarImageName(Vuruvizid::HealthStatus::warning),
+              QStringLiteral("menu_popover_dashboard_logo_warning"));
+    EXPECT_EQ(Vuruvizid::menuBarImageName(Vuruvizid::HealthStatus::critical),
+              QStringLiteral("menu_popover_dashboard_logo_critical"));
+}
+
+} // namespace
