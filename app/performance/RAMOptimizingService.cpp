@@ -4,6 +4,7 @@
 #include "platform/ProcProcessTableReader.h"
 #include "shared/async/ThreadPoolWork.h"
 #include "shared/formatting/Formatting.h"
+#include "shared/storage/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -45,7 +46,9 @@ RAMOptimizingService::Options RAMOptimizingService::Options::fromSettings(const 
 }
 
 RAMOptimizingService::RAMOptimizingService(QObject* parent)
-    : RAMOptimizingService(Readers::system(), Options::fromSettings(QSettings()), parent)
+    : RAMOptimizingService(Readers::system(),
+                           Options::fromSettings(QSettings(UserDefaults::standard().filePath(), QSettings::IniFormat)),
+                           parent)
 {
 }
 

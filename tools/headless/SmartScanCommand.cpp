@@ -1,8 +1,8 @@
 // The dashboard's smart scan over $HOME, and with --fix its fix of everything,
 // through the same engines, area services and history file as the application.
-#include "CleanupAreaService.h"
 #include "HeadlessCommand.h"
 
+#include "cleanup/CleanupService.h"
 #include "engine/FixEngine.h"
 #include "engine/ScanEngine.h"
 #include "engine/storage/DashboardStorageService.h"
@@ -12,10 +12,10 @@
 #include "security/MalwareScannerService.h"
 #include "security/area/SecurityService.h"
 #include "shared/logging/LogOutput.h"
+#include "shared/permissions/FileAccessPermissionsService.h"
 #include "shared/model/ScanResult.h"
 #include "shared/time/TimeProvider.h"
 
-#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QObject>
 
@@ -64,10 +64,11 @@ struct SmartScanComposition {
     explicit SmartScanComposition(HeadlessCoordinator& coordinator)
     {
         const auto clock = std::make_shared<TimeProvider>();
-        // Running the driver is the user's grant of access to their own home.
-        auto bookmark = [] { return std::optional<QByteArray>(makeHomeBookmark(currentHomeFolderPath())); };
-        cleanup = std::make_shared<CleanupAreaService>(
-            std::make_shared<CleanupService>(std::make_shared<FileSystemService>(clock), bookmark));
+        // Running the driver is the user's grant of access to their own home,
+        // as the first launch's permission step is in the application.
+        auto fileAccess = std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
+        fileAccess->ensureHomeBookmark();
+        cleanup = std::make_shared<CleanupService>(std::make_shared<FileSystemService>(clock), fileAccess);
         performance = std::make_shared<PerformanceService>(storage, std::make_shared<RAMOptimizingService>());
         malwareScanner = MalwareScannerService::make(MalwareScannerService::defaultInitParams(clock));
         security = SecurityService::make(malwareScanner);
@@ -115,10 +116,6 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
         writeError("vuruvizid-headless: usage: scan [--fix]");
         co_return 2;
     }
-    // The application's settings file (the memory purge's upper bound, ...).
-    QCoreApplication::setOrganizationName(QStringLiteral("Vuruvizid"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vuruvizid"));
-
     // The run's log lines go to standard error, where a user of the driver looks.
     LogOutput::setSink([](const LogRecord& record) {
         writeError((record.category + QStringLiteral(": ") + record.message).toStdString());

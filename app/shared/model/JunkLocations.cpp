@@ -61,6 +61,11 @@ FolderRule ruleFor(JunkLocations::Table table, JunkFileGroup group)
 
 JunkLocations JunkLocations::current()
 {
+    // Tests and the headless driver move the machine-wide folders into a tree
+    // of their own, so that they never empty the real /var folders.
+    const char* root = std::getenv(systemRootVariable);
+    if (root && root[0] == '/')
+        return linuxTable(currentHomeFolderPath(), root);
     return linuxTable(currentHomeFolderPath());
 }
 

@@ -19,7 +19,12 @@ struct JunkLocations {
     // Prefix of the machine-wide folders: "/" for the real ones.
     std::string systemRoot = "/";
 
-    // The running user's home ($HOME, else the user database) and the real system folders.
+    // The environment variable naming another root for the machine-wide folders
+    // (an absolute path; anything else is ignored).
+    static constexpr const char* systemRootVariable = "VURUVIZID_JUNK_SYSTEM_ROOT";
+
+    // The running user's home ($HOME, else the user database) and the system
+    // folders: the real ones, or those under $VURUVIZID_JUNK_SYSTEM_ROOT.
     static JunkLocations current();
     static JunkLocations linuxTable(std::string home, std::string systemRoot = "/");
     static JunkLocations macOSTable(std::string home, std::string systemRoot = "/");
