@@ -30,14 +30,14 @@ sync
 ours() { HOME="$tree" "$headless" "$@"; }
 
 echo "== same groups?"
-ours duplicates > "$work/ours.json"
+ours duplicates > "$work/ours.json" 2>/dev/null
 python3 - "$work/ours.json" > "$work/ours.groups" <<'PY'
 import json, sys, urllib.parse
 result = json.load(open(sys.argv[1]))
 print(len(result["duplicateGroups"]), sum(g["count"] for g in result["duplicateGroups"]))
 PY
 count_fdupes_style() { awk 'BEGIN{g=0;m=0;n=0} /^$/{if(n>1){g++;m+=n} n=0; next} {n++} END{if(n>1){g++;m+=n} print g, m}'; }
-fdupes -r "$tree" | count_fdupes_style > "$work/fdupes.groups"
+fdupes -r "$tree" 2>/dev/null | count_fdupes_style > "$work/fdupes.groups"
 jdupes -r -q "$tree" | count_fdupes_style > "$work/jdupes.groups"
 (cd "$work" && rmlint -T df -o fdupes:"$work/rmlint.out" "$tree" >/dev/null 2>&1 || true)
 count_fdupes_style < "$work/rmlint.out" > "$work/rmlint.groups"
