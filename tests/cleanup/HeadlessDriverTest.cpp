@@ -1,0 +1,66 @@
+#include "CleanupTestTree.h"
+
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <nlohmann/json.hpp>
+
+using namespace cleanuptest;
+
+namespace {
+
+struct DriverRun {
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+DriverRun runDriver(const QString& home, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(HEADLESS_PATH), arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+TEST(HeadlessDriverTest, PrintsEachScannersResultAsJson)
+{
+    testsupport::TemporaryHome home;
+    const std::string h = home.path().toStdString();
+    writePatternFile(h + "/Documents/a.bin", 300'000, 1);
+    writePatternFile(h + "/Downloads/a.bin", 300'000, 1);
+    writePatternFile(h + "/.local/share/Trash/files/gone.txt", 100, 2);
+
+    const DriverRun duplicates = runDriver(home.path(), {QStringLiteral("duplicates")});
+    ASSERT_EQ(duplicates.exitCode, 0) << duplicates.errors.toStdString();
+    const auto found = nlohmann::json::parse(duplicates.output.toStdString());
+    EXPECT_EQ(found.at("duplicateGroups").size(), 1u);
+    EXPECT_EQ(found.at("count"), 2);
+
+    const DriverRun junk = runDriver(home.path(), {QStringLiteral("junk")});
+    ASSERT_EQ(junk.exitCode, 0);
+    EXPECT_EQ(nlohmann::json::parse(junk.output.toStdString()).at("cleanupGroups").size(), 5u);
+
+    const DriverRun largeOld = runDriver(home.path(), {QStringLiteral("large-old")});
+    ASSERT_EQ(largeOld.exitCode, 0);
+    EXPECT_TRUE(nlohmann::json::parse(largeOld.output.toStdString()).at("cleanupGroups").empty());
+}
+
+TEST(HeadlessDriverTest, AnUnknownCommandFailsOnStandardError)
+{
+    testsupport::TemporaryHome home;
+    const DriverRun run = runDriver(home.path(), {QStringLiteral("no-such-command")});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.output.isEmpty());
+    EXPECT_TRUE(run.errors.contains("unknown command"));
+}
+
+} // namespace
