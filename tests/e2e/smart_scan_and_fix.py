@@ -17,6 +17,7 @@ usage: smart_scan_and_fix.py PATH_TO_VURUVIZID_HEADLESS
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -156,7 +157,14 @@ class SmartScanAndFix(unittest.TestCase):
         completed = subprocess.run([HEADLESS, *arguments], env=self.env, capture_output=True, timeout=240)
         self.assertEqual(completed.returncode, 0,
                          completed.stderr.decode(errors="replace")[-6000:])
+        self.log = completed.stderr.decode(errors="replace")
         return json_documents(completed.stdout.decode())
+
+    def assert_purges_stay_within_the_bound(self):
+        units = {"bytes": 1, "KB": 1024, "MB": 1024 ** 2, "GB": 1024 ** 3, "TB": 1024 ** 4}
+        for amount, unit in re.findall(r"Allocating ([\d.,]+) (\w+) of purgeable memory", self.log):
+            self.assertLessEqual(float(amount.replace(",", ".")) * units.get(unit, 1024 ** 5), PURGE_BOUND,
+                                 f"purge of {amount} {unit}")
 
     def assert_scan_lists_the_findings(self, result):
         self.assertEqual([entry["stepId"] for entry in result["steps"]], ["cleanup", "performance", "security"])
@@ -183,6 +191,7 @@ class SmartScanAndFix(unittest.TestCase):
         self.assertEqual(manifest(self.system, set()), system_before, "a scan changed the system folders")
 
         documents = self.run_headless("scan", "--fix")
+        self.assert_purges_stay_within_the_bound()
         self.assertEqual(len(documents), 2)
         rescanned, fixed = documents
         self.assert_scan_lists_the_findings(rescanned)
