@@ -124,4 +124,24 @@ TEST(JunkLocationsTest, CurrentLocationsFollowTheHomeVariable)
     EXPECT_EQ(folderURL(JunkFileGroup::systemCaches).rawPath(), "/var/cache/");
 }
 
+TEST(JunkLocationsTest, MachineWideFoldersMoveWithTheirSetting)
+{
+    testsupport::TemporaryHome home;
+    const struct {
+        const char* setting;
+        std::string crashFolder;
+    } cases[] = {
+        {"/tmp/machine", "/tmp/machine/var/crash/"},
+        {"/tmp/machine/", "/tmp/machine/var/crash/"},
+        {"relative/root", "/var/crash/"},  // only an absolute folder counts
+        {"", "/var/crash/"},
+    };
+    for (const auto& testCase : cases) {
+        qputenv(JunkLocations::systemRootVariable, testCase.setting);
+        EXPECT_EQ(folderURL(JunkFileGroup::userCrashReports).rawPath(), testCase.crashFolder) << testCase.setting;
+        EXPECT_EQ(folderURL(JunkFileGroup::trash).rawPath(), home.path().toStdString() + "/.local/share/Trash/");
+    }
+    qunsetenv(JunkLocations::systemRootVariable);
+}
+
 } // namespace
