@@ -171,7 +171,8 @@ std::vector<ContentHasher::EqualContent> ContentHasher::equalContents(const std:
         std::int64_t total = 0;  // bytes fed so far
     };
 
-    const std::size_t chunkBytes = paths.size() > 16 ? (256u << 10) : (1u << 20);
+    // Memory stays near 1 MiB per set and thread whatever the set's size.
+    const std::size_t chunkBytes = paths.size() <= 4 ? (1u << 20) : paths.size() <= 16 ? (256u << 10) : (64u << 10);
     std::vector<Member> members;
     members.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {

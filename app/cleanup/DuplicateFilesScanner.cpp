@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr std::size_t maxFilesReadSideBySide = 128;
+
 struct HashJob {
     const HomeItem* item = nullptr;
     std::size_t order = 0;  // position in walk order
@@ -163,10 +165,23 @@ DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, Cance
         forEachInParallel<BucketJob>(second, [token](BucketJob& job) {
             if (token.isCancelled())
                 return;
+            const std::int64_t size = job.members.front()->item->sizeBytes;
+            if (job.members.size() > maxFilesReadSideBySide) {
+                // So many files of one size would hold too many open at once:
+                // each is digested alone and equal digests make the sets.
+                std::map<std::string, std::vector<std::size_t>> byDigest;
+                for (std::size_t i = 0; i < job.members.size() && !token.isCancelled(); ++i)
+                    if (const auto digest = ContentHasher::wholeFileHash(job.members[i]->item->path, size, token))
+                        byDigest[*digest].push_back(i);
+                for (auto& [digest, indexes] : byDigest)
+                    if (indexes.size() >= 2)
+                        job.equal.push_back({digest, std::move(indexes)});
+                return;
+            }
             std::vector<std::string> paths;
             for (const HashJob* member : job.members)
                 paths.push_back(member->item->path);
-            job.equal = ContentHasher::equalContents(paths, job.members.front()->item->sizeBytes, token);
+            job.equal = ContentHasher::equalContents(paths, size, token);
         });
     });
     co_await secondPass;

@@ -120,6 +120,16 @@ TEST_F(DuplicateFilesScannerTest, CandidatesThatSplitHalfWayFormSeparateSets)
     EXPECT_EQ(listedPaths(b), std::vector<std::string>{at("split/b2.iso")});
 }
 
+// More copies of one size than are read side by side: each is digested alone.
+TEST_F(DuplicateFilesScannerTest, ManyFilesOfOneSizeAreStillSortedIntoTheirSets)
+{
+    for (int i = 0; i < 140; ++i)
+        writePatternFile(at("many/" + std::to_string(1000 + i) + ".dat"), 512'000, i < 130 ? 5 : 6);
+    const FileScannerScanResult result = scan();
+    ASSERT_EQ(result.duplicateGroups->size(), 2u);
+    EXPECT_EQ(result.duplicateGroups->at(0).count + result.duplicateGroups->at(1).count, 140);
+}
+
 TEST_F(DuplicateFilesScannerTest, SetsAreOrderedByCategoryAndListEveryCopyButTheFirst)
 {
     writePatternFile(at("a/song.mp3"), 300'000, 1);
