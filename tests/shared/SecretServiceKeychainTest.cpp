@@ -4,94 +4,30 @@
 #include "shared/logging/LogCapture.h"
 #include "shared/storage/KeychainHelper.h"
 
-#include "support/QtTestLoop.h"
-#include "support/TemporaryHome.h"
+#include "PrivateSecretService.h"
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
 class SecretServiceKeychain : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        const QString busDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-        if (busDaemon.isEmpty() || keyring.isEmpty()) {
-            skipReason = "dbus-daemon or gnome-keyring-daemon is not installed";
-            return;
-        }
-        home = new testsupport::TemporaryHome;
-        const QString runtime = home->path() + QStringLiteral("/run");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-
-        bus = new QProcess;
-        bus->start(busDaemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!bus->waitForStarted() || !testsupport::waitUntil([] { return bus->canReadLine(); })) {
-            skipReason = "the private session bus did not start";
-            return;
-        }
-        const QByteArray address = bus->readLine().trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-
-        // --unlock reads the new login keyring's password from standard input;
-        // without it the keyring has no default collection and storing fails.
-        keyringDaemon = new QProcess;
-        keyringDaemon->start(keyring, {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                                       QStringLiteral("--components=secrets")});
-        if (!keyringDaemon->waitForStarted()) {
-            skipReason = "gnome-keyring-daemon did not start";
-            return;
-        }
-        keyringDaemon->write("test-keyring-password");
-        keyringDaemon->closeWriteChannel();
-
-        QDBusConnection connection = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("probe"));
-        const bool ready = testsupport::waitUntil([&connection] {
-            return connection.isConnected()
-                && connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
-        });
-        QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
-        if (!ready)
-            skipReason = "the keyring did not register org.freedesktop.secrets";
-    }
-
+    static void SetUpTestSuite() { service = new PrivateSecretService(PrivateSecretService::Keyring::unlocked); }
     static void TearDownTestSuite()
     {
-        for (QProcess* process : {keyringDaemon, bus}) {
-            if (!process)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(3000))
-                process->kill();
-            process->waitForFinished(1000);
-            delete process;
-        }
-        keyringDaemon = nullptr;
-        bus = nullptr;
-        delete home;
-        home = nullptr;
+        delete service;
+        service = nullptr;
     }
-
     void SetUp() override
     {
-        if (!skipReason.empty())
-            GTEST_SKIP() << skipReason;
+        if (!service->skipReason().empty())
+            GTEST_SKIP() << service->skipReason();
     }
 
-    static inline testsupport::TemporaryHome* home = nullptr;
-    static inline QProcess* bus = nullptr;
-    static inline QProcess* keyringDaemon = nullptr;
-    static inline std::string skipReason;
+    static inline PrivateSecretService* service = nullptr;
 };
 
 TEST_F(SecretServiceKeychain, SavesReplacesAndLoadsThroughTheSecretService)
@@ -121,7 +57,7 @@ TEST_F(SecretServiceKeychain, SecretsNeverReachTheDiskInTheClear)
     KeychainHelper::forNonSecrets().save(QStringLiteral("com.vuruvizid.installMarker"), QStringLiteral("marker-4712"));
     ASSERT_EQ(keychain.load(QStringLiteral("accessToken")), QByteArray("plain-text-secret-4711"));
 
-    QDirIterator files(home->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator files(service->home().path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         if (!file.open(QIODevice::ReadOnly))
