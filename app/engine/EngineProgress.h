@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -43,5 +44,23 @@ Subscription subscribeToAreaProgress(const Publisher<double>& publisher, std::fu
 
 // The integer part of value × 100, as the log lines show percentages.
 int wholePercent(double value);
+
+// The progress stream of the service that serves `area`; none when the engine
+// was built without one. Both engines pick their area's service this way.
+template<typename CleanupService, typename PerformanceService, typename SecurityService>
+std::optional<Publisher<double>> areaProgressPublisher(DashboardMainStep area, const CleanupService& cleanup,
+                                                       const PerformanceService& performance,
+                                                       const SecurityService& security)
+{
+    switch (area) {
+    case DashboardMainStep::cleanup:
+        return cleanup ? std::optional(cleanup->progressPublisher()) : std::nullopt;
+    case DashboardMainStep::performance:
+        return performance ? std::optional(performance->progressPublisher()) : std::nullopt;
+    case DashboardMainStep::security:
+        return security ? std::optional(security->progressPublisher()) : std::nullopt;
+    }
+    return std::nullopt;
+}
 
 } // namespace engineprogress

@@ -258,21 +258,8 @@ void FixEngine::subscribeToProgress(const Run& run)
 {
     for (const StepFixIntent& intent : run.intents) {
         const DashboardMainStep area = intent.step();
-        std::optional<Publisher<double>> publisher;
-        switch (area) {
-        case DashboardMainStep::cleanup:
-            if (m_cleanupService)
-                publisher = m_cleanupService->progressPublisher();
-            break;
-        case DashboardMainStep::performance:
-            if (m_performanceService)
-                publisher = m_performanceService->progressPublisher();
-            break;
-        case DashboardMainStep::security:
-            if (m_securityService)
-                publisher = m_securityService->progressPublisher();
-            break;
-        }
+        const auto publisher =
+            engineprogress::areaProgressPublisher(area, m_cleanupService, m_performanceService, m_securityService);
         if (!publisher)
             continue;
         // The subscriptions live in the engine's own list, so `this` outlives them.

@@ -260,21 +260,8 @@ void ScanEngine::initializeProgress(const Run& run)
 void ScanEngine::subscribeToProgress(const Run& run)
 {
     for (DashboardMainStep area : run.areas) {
-        std::optional<Publisher<double>> publisher;
-        switch (area) {
-        case DashboardMainStep::cleanup:
-            if (m_cleanupService)
-                publisher = m_cleanupService->progressPublisher();
-            break;
-        case DashboardMainStep::performance:
-            if (m_performanceService)
-                publisher = m_performanceService->progressPublisher();
-            break;
-        case DashboardMainStep::security:
-            if (m_securityService)
-                publisher = m_securityService->progressPublisher();
-            break;
-        }
+        const auto publisher =
+            engineprogress::areaProgressPublisher(area, m_cleanupService, m_performanceService, m_securityService);
         if (!publisher)
             continue;
         // The subscriptions die with the engine's list, which they live in,
