@@ -45,7 +45,7 @@ TEST_P(UsagePercentageTest, IsTheNonIdleShareOfTheTicks)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsagePercentageTest,
-    testing::Values(UsageCase{"spec", {0, 0, 0, 0}, {30, 10, 59, 1}, 41},
+    testing::Values(UsageCase{"typical", {0, 0, 0, 0}, {30, 10, 59, 1}, 41},
                     UsageCase{"fromAnyBaseline", {100, 100, 100, 100}, {130, 110, 159, 101}, 41},
                     // 0.5 rounds away from zero.
                     UsageCase{"halfRoundsUp", {0, 0, 0, 0}, {1, 0, 199, 0}, 1},
