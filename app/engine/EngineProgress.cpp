@@ -1,5 +1,8 @@
 #include "engine/EngineProgress.h"
 
+#include "engine/contracts/EngineCoordinator.h"
+#include "engine/logging/DashboardLogger.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -76,6 +79,30 @@ Subscription subscribeToAreaProgress(const Publisher<double>& publisher, std::fu
         PublishedStart::WithLaterValuesOnly);
     (*deliver)(0.0);
     return subscription;
+}
+
+void reportAreaProgress(const QString& engineName, DashboardOperationType operation, DashboardMainStep area,
+                        double value, const std::vector<DashboardMainStep>& areas, StepProgressMap& progress,
+                        EngineCoordinator* coordinator)
+{
+    DashboardLogger::engine().info(updateLine(engineName, area, value));
+    const DashboardStepId step{operation, area};
+    progress[step] = value;
+    if (coordinator)
+        coordinator->updateStepProgress(step, value);
+    reportOverallProgress(engineName, operation, areas, progress, coordinator);
+}
+
+void reportOverallProgress(const QString& engineName, DashboardOperationType operation,
+                           const std::vector<DashboardMainStep>& areas, const StepProgressMap& progress,
+                           EngineCoordinator* coordinator)
+{
+    const auto combined = overall(areas, operation, progress);
+    if (!combined)
+        return;
+    DashboardLogger::engine().info(overallLine(engineName, *combined, areas, operation, progress));
+    if (coordinator)
+        coordinator->updateOverallProgress(*combined);
 }
 
 } // namespace engineprogress

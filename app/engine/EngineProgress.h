@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+class EngineCoordinator;
+
 // Progress rules shared by the scan and the fix engine.
 namespace engineprogress {
 
@@ -41,6 +43,17 @@ QString areaList(const std::vector<DashboardMainStep>& areas);
 // values are clamped into 0…1 and passed on only when they differ from the
 // previous one.
 Subscription subscribeToAreaProgress(const Publisher<double>& publisher, std::function<void(double)> handler);
+
+// Records one area's progress and reports it, then the run's new combined
+// progress, to the coordinator (nothing when it is gone), each with its log line.
+void reportAreaProgress(const QString& engineName, DashboardOperationType operation, DashboardMainStep area,
+                        double value, const std::vector<DashboardMainStep>& areas, StepProgressMap& progress,
+                        EngineCoordinator* coordinator);
+
+// Reports the run's combined progress, when the run has areas, with its log line.
+void reportOverallProgress(const QString& engineName, DashboardOperationType operation,
+                           const std::vector<DashboardMainStep>& areas, const StepProgressMap& progress,
+                           EngineCoordinator* coordinator);
 
 // The integer part of value × 100, as the log lines show percentages.
 int wholePercent(double value);

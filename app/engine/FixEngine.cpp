@@ -270,20 +270,12 @@ void FixEngine::subscribeToProgress(const Run& run)
 
 void FixEngine::handleProgress(double value, DashboardMainStep area)
 {
-    DashboardLogger::engine().info(engineprogress::updateLine(engineName, area, value));
-    m_stepProgress[fixStepId(area)] = value;
-    if (auto* coordinator = m_coordinator.get())
-        coordinator->updateStepProgress(fixStepId(area), value);
-    publishOverallProgress();
+    engineprogress::reportAreaProgress(engineName, DashboardOperationType::fix, area, value, m_selectedSteps,
+                                       m_stepProgress, m_coordinator.get());
 }
 
 void FixEngine::publishOverallProgress()
 {
-    const auto overall = engineprogress::overall(m_selectedSteps, DashboardOperationType::fix, m_stepProgress);
-    if (!overall)
-        return;
-    DashboardLogger::engine().info(engineprogress::overallLine(engineName, *overall, m_selectedSteps,
-                                                               DashboardOperationType::fix, m_stepProgress));
-    if (auto* coordinator = m_coordinator.get())
-        coordinator->updateOverallProgress(*overall);
+    engineprogress::reportOverallProgress(engineName, DashboardOperationType::fix, m_selectedSteps, m_stepProgress,
+                                          m_coordinator.get());
 }

@@ -273,22 +273,14 @@ void ScanEngine::subscribeToProgress(const Run& run)
 
 void ScanEngine::handleProgress(double value, DashboardMainStep area)
 {
-    DashboardLogger::engine().info(engineprogress::updateLine(engineName, area, value));
-    m_stepProgress[scanStepId(area)] = value;
-    if (auto* coordinator = m_coordinator.get())
-        coordinator->updateStepProgress(scanStepId(area), value);
-    publishOverallProgress();
+    engineprogress::reportAreaProgress(engineName, DashboardOperationType::scan, area, value, m_selectedSteps,
+                                       m_stepProgress, m_coordinator.get());
 }
 
 void ScanEngine::publishOverallProgress()
 {
-    const auto overall = engineprogress::overall(m_selectedSteps, DashboardOperationType::scan, m_stepProgress);
-    if (!overall)
-        return;
-    DashboardLogger::engine().info(engineprogress::overallLine(engineName, *overall, m_selectedSteps,
-                                                               DashboardOperationType::scan, m_stepProgress));
-    if (auto* coordinator = m_coordinator.get())
-        coordinator->updateOverallProgress(*overall);
+    engineprogress::reportOverallProgress(engineName, DashboardOperationType::scan, m_selectedSteps, m_stepProgress,
+                                          m_coordinator.get());
 }
 
 void ScanEngine::storeStepResult(const Run& run, const StepResult& result, std::vector<StepResult>& runResults)
