@@ -188,7 +188,7 @@ bool FileTreeWalker::walkFolder(int folderFd, const std::string& folderPath, int
         if (stopped)
             break;
         const std::string path = joinPath(folderPath, raw.name);
-        if (!isValidUtf8(raw.name)) {
+        if (!m_options.includeInvalidNames && !isValidUtf8(raw.name)) {
             if (m_invalidNameReporter)
                 m_invalidNameReporter(path);
             continue;

@@ -56,6 +56,9 @@ private:
 
 struct FileTreeWalkOptions {
     bool skipHidden = true;  // names beginning with "."
+    // Visit entries whose name is not valid UTF-8 too (a malware scan must see
+    // every file); by default they are left out with their subtree and reported.
+    bool includeInvalidNames = false;
 };
 
 // Depth-first walk of one folder tree, each folder's entries in name order, with openat()/getdents and at most one
@@ -63,7 +66,8 @@ struct FileTreeWalkOptions {
 // opened with O_NOFOLLOW relative to their parent, so a link met in the tree is
 // reported as a link and never entered. Unreadable folders are passed over.
 // Entries whose name is not valid UTF-8 are left out with their whole subtree and
-// reported once each through `onInvalidName`.
+// reported once each through the invalid-name reporter, unless the options ask
+// to include them.
 class FileTreeWalker {
 public:
     using Visitor = std::function<WalkDecision(const WalkEntry&)>;
