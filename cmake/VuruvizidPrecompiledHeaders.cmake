@@ -1,0 +1,80 @@
+# Precompiled headers for the heavy headers every translation unit pulls in
+# (Qt, QCoro, nlohmann-json, GoogleTest): without them most of a cold build is
+# spent parsing the same headers again for every source file.
+#
+# Each header set is compiled once, in a small host target, and every other
+# target reuses it (REUSE_FROM). GCC uses a precompiled header only when the
+# options that shape code generation match, so there are two hosts: one for
+# libraries (-fPIC) and one for executables (-fPIE). -Winvalid-pch shows any
+# target that falls back to parsing the headers.
+#
+#   vuruvizid_use_precompiled_headers(<target> LIBRARY|EXECUTABLE|TEST|PLAIN_TEST)
+
+set(VURUVIZID_PCH_HEADERS
+  <algorithm> <chrono> <cstdint> <functional> <map> <memory> <mutex> <optional>
+  <stdexcept> <string> <string_view> <utility> <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QList>
+  <QObject> <QPointer> <QString> <QStringList> <QTimer> <QUrl> <QVariantMap>
+  <QCoroTask> <QCoroFuture>
+  <nlohmann/json.hpp>)
+set(VURUVIZID_PCH_TEST_HEADERS ${VURUVIZID_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+set(VURUVIZID_PCH_PLAIN_TEST_HEADERS <cstdint> <functional> <memory> <string> <vector>
+  <gtest/gtest.h> <gmock/gmock.h>)
+
+option(VURUVIZID_PRECOMPILED_HEADERS "Precompile the heavy common headers" ON)
+
+set(_vuruvizid_pch_dir ${CMAKE_CURRENT_LIST_DIR})
+
+function(_vuruvizid_pch_host name kind)
+  if(TARGET ${name})
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Host of a shared precompiled header.\n")
+  endif()
+  if(kind STREQUAL "LIBRARY")
+    add_library(${name} STATIC ${source})
+  else()
+    file(WRITE ${source} "// Host of a shared precompiled header.\nint main() { return 0; }\n")
+    add_executable(${name} ${source})
+  endif()
+  set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  if(kind STREQUAL "PLAIN_TEST")
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(${name} PRIVATE ${VURUVIZID_PCH_PLAIN_TEST_HEADERS})
+    return()
+  endif()
+  # Only what every user also has: GCC refuses a precompiled header made with a
+  # macro (such as QT_QML_LIB) that the translation unit does not define.
+  target_link_libraries(${name} PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+  if(kind STREQUAL "TEST")
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(${name} PRIVATE ${VURUVIZID_PCH_TEST_HEADERS})
+  else()
+    target_precompile_headers(${name} PRIVATE ${VURUVIZID_PCH_HEADERS})
+  endif()
+endfunction()
+
+function(vuruvizid_use_precompiled_headers target kind)
+  if(NOT VURUVIZID_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(NOT kind STREQUAL "PLAIN_TEST" AND NOT TARGET Qt6::Core)
+    return()
+  endif()
+  string(TOLOWER ${kind} suffix)
+  set(host vuruvizid_pch_${suffix})
+  _vuruvizid_pch_host(${host} ${kind})
+  # The shared headers are C++: C sources of the target parse their own.
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.c$")
+  if(sources)
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
+  if(NOT kind STREQUAL "PLAIN_TEST")
+    target_link_libraries(${target} PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+  endif()
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
