@@ -114,6 +114,7 @@ TEST(SecurityServiceWithScanner, ADownloadsFolderThatIsALinkKeepsOneThreatPerFil
 
     // Again, and this time the quarantined copy is deleted.
     const auto again = runTask(service->scan());
+    ASSERT_EQ(service->allThreats().value().threats.size(), 1u);
     const QUuid second = service->allThreats().value().threats.front().id;
     runTask(service->fix(again.payload, GrandScanFixMode::automatic));
     runTask(service->deleteThreats({second}));
