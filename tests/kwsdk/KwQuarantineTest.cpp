@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,7 +109,7 @@ TEST_F(QuarantineTest, QuarantinesListsAndRestoresAFile)
     const auto items = list();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].id.size(), 32u);
-    EXPECT_EQ(items[0].path, fs::canonical(folder.path()).string() + "/downloads/tool");
+    EXPECT_EQ(items[0].path, path); // as it was scanned
     EXPECT_EQ(items[0].threatName, "Test.File.AntivirusStandard");
     EXPECT_EQ(items[0].status, KW_STATUS_INFECTED);
     EXPECT_EQ(items[0].size, standardTestFile().size());
@@ -217,6 +218,79 @@ TEST_F(QuarantineTest, GetDataAndDeleteAll)
     EXPECT_EQ(quar.get<QuarDeleteAllItems_t>("QuarDeleteAllItems")(handle), KW_OK);
     EXPECT_TRUE(list().empty());
     EXPECT_TRUE(fs::is_empty(store));
+}
+
+TEST_F(QuarantineTest, ANameThatIsNotUtf8IsKeptAsItsBytes)
+{
+    const std::string path = folder.file("downloads/bad-\xff\xfe-name");
+    writeFile(path, standardTestFile());
+    quarantine(path);
+    EXPECT_FALSE(fs::exists(path));
+
+    const auto items = list();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].path, path);
+    // The metadata stays JSON that any reader accepts.
+    const std::string metadata = readFile(store + "/" + items[0].id + ".json");
+    EXPECT_NE(metadata.find("bad-\xef\xbf\xbd"), std::string::npos) << metadata;
+
+    EXPECT_EQ(act(items[0].id, items[0].path, KW_QUAR_MODE_RESTORE), KW_OK);
+    EXPECT_EQ(readFile(path), standardTestFile());
+}
+
+TEST_F(QuarantineTest, LeftoversOfAnInterruptedQuarantineGoWhenNoOtherStoreIsOpen)
+{
+    writeFile(folder.file("kept"), standardTestFile());
+    quarantine(folder.file("kept"));
+    const std::string id = list().at(0).id;
+    const std::string orphan = "0123456789abcdef0123456789abcdef";
+    const std::vector<std::string> leftovers = {orphan + ".data", "." + orphan + ".json.1a2b3c4d.tmp"};
+    const std::vector<std::string> others = {id + ".data", id + ".json", "notes.txt", "ffff.data"};
+    for (const auto& name : leftovers)
+        writeFile(store + "/" + name, "half written");
+    writeFile(store + "/notes.txt", "not the store's");
+    writeFile(store + "/ffff.data", "not an item's");
+
+    const auto reopen = [&] {
+        KwQuarantine* fresh = nullptr;
+        const KwQuarCreateParams params{12, 0, 0};
+        EXPECT_EQ(quar.get<QuarCreateEx_t>("QuarCreateEx")(&fresh, &params), KW_OK);
+        EXPECT_EQ(quar.get<QuarSetStringOption_t>("QuarSetStringOption")(fresh, KW_QUAR_OPT_FOLDER, store.c_str()),
+                  KW_OK);
+        return fresh;
+    };
+    // While the store is open elsewhere, a data file without metadata may be
+    // an item being written: it stays.
+    KwQuarantine* second = reopen();
+    for (const auto& name : leftovers)
+        EXPECT_TRUE(fs::exists(store + "/" + name)) << name;
+    quar.get<QuarDelete_t>("QuarDelete")(second);
+
+    quar.get<QuarDelete_t>("QuarDelete")(handle);
+    handle = reopen();
+    for (const auto& name : leftovers)
+        EXPECT_FALSE(fs::exists(store + "/" + name)) << name;
+    for (const auto& name : others)
+        EXPECT_TRUE(fs::exists(store + "/" + name)) << name;
+    ASSERT_EQ(list().size(), 1u);
+    EXPECT_EQ(act(id, folder.file("kept"), KW_QUAR_MODE_RESTORE), KW_OK);
+}
+
+TEST_F(QuarantineTest, AFifoOrDeviceInTheStoreNeverHangsIt)
+{
+    writeFile(folder.file("one"), standardTestFile());
+    quarantine(folder.file("one"));
+    const std::string id = list().at(0).id;
+    const std::string fifoId = "0123456789abcdef0123456789abcdef";
+    ASSERT_EQ(::mkfifo((store + "/" + fifoId + ".json").c_str(), 0600), 0);
+    fs::remove(store + "/" + id + ".data");
+    ASSERT_EQ(::mkfifo((store + "/" + id + ".data").c_str(), 0600), 0);
+    const std::vector<std::string> fifos = {store + "/" + fifoId + ".json", store + "/" + id + ".data"};
+
+    EXPECT_EQ(callWithin(10, fifos, [&] { return int32_t(list().size()); }), 1);
+    EXPECT_EQ(callWithin(10, fifos, [&] { return act(id, folder.file("one"), KW_QUAR_MODE_RESTORE); }),
+              KW_E_INTEGRITY);
+    EXPECT_FALSE(fs::exists(folder.file("one")));
 }
 
 } // namespace

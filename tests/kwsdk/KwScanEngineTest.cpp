@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -20,6 +23,10 @@ struct Report {
     int32_t status;
     int32_t threatType;
     std::string threatName;
+    uint32_t structSize = 0;
+    uint64_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 class ScanEngineTest : public ::testing::Test {
@@ -77,7 +84,8 @@ protected:
     {
         auto* self = static_cast<ScanEngineTest*>(context);
         Report report{record->szObjectPath, record->nStatus, record->nThreatType,
-                      record->szThreatName ? record->szThreatName : ""};
+                      record->szThreatName ? record->szThreatName : "", record->nStructSize, record->nObjectSize,
+                      record->nObjectDevice, record->nObjectInode};
         self->reports.push_back(report);
         if (record->nStatus == KW_STATUS_INFECTED || record->nStatus == KW_STATUS_SUSPICIOUS)
             *action = self->answer(report);
@@ -169,6 +177,81 @@ TEST_F(ScanEngineTest, NeverFollowsASymbolicLink)
     EXPECT_TRUE(fs::exists(folder.file("real")));
     EXPECT_EQ(scanPath(folder.file("missing")), KW_E_NOT_FOUND);
     EXPECT_EQ(scanPath(folder.path()), KW_E_NOT_REGULAR);
+}
+
+TEST_F(ScanEngineTest, NeverOpensAPathThroughAFolderLink)
+{
+    // The tree as scanned had real folders; one of them is now a link to a
+    // folder outside it that holds a detected file of the same name.
+    writeFile(folder.file("outside/deep/tool"), standardTestFile());
+    fs::create_directories(folder.file("tree"));
+    fs::create_directory_symlink(folder.file("outside"), folder.file("tree/sub"));
+    fs::create_directory_symlink(folder.file("outside/deep"), folder.file("top-link"));
+    answer = [](const Report&) { return KW_ACTION_DELETE; };
+
+    for (const std::string path : {folder.file("tree/sub/deep/tool"), folder.file("top-link/tool")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(scanPath(path), KW_E_LINK_REFUSED);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(readFile(folder.file("outside/deep/tool")), standardTestFile());
+    }
+}
+
+TEST_F(ScanEngineTest, ReportsWhichFileItJudged)
+{
+    const std::string path = folder.file("judged");
+    writeFile(path, "head " + standardTestFile());
+    answer = [](const Report&) { return KW_ACTION_QUARANTINE_COPY; };
+    EXPECT_EQ(scanPath(path), KW_OK);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    ASSERT_EQ(reports.size(), 2u);
+    for (const Report& report : reports) {
+        EXPECT_EQ(report.structSize, sizeof(KwScanObjectRecord));
+        EXPECT_EQ(report.device, uint64_t(status.st_dev));
+        EXPECT_EQ(report.inode, uint64_t(status.st_ino));
+        EXPECT_EQ(report.size, uint64_t(status.st_size));
+    }
+}
+
+TEST_F(ScanEngineTest, ActsOnNothingThatChangedSizeAfterItsVerdict)
+{
+    const std::string path = folder.file("growing");
+    writeFile(path, standardTestFile());
+    for (const int32_t action : {KW_ACTION_QUARANTINE_MOVE, KW_ACTION_DELETE}) {
+        reports.clear();
+        answer = [&](const Report&) {
+            std::ofstream(path, std::ios::binary | std::ios::app) << std::string(4096, 'x');
+            return action;
+        };
+        EXPECT_EQ(scanPath(path), KW_OK);
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_EQ(reports[1].status, KW_STATUS_SCAN_FAILED);
+        EXPECT_TRUE(fs::exists(path));
+    }
+    EXPECT_TRUE(fs::is_empty(folder.file("quarantine")));
+}
+
+TEST_F(ScanEngineTest, ReadingAFileLeavesItsAccessTime)
+{
+    // Old enough for any relatime rule to refresh it on a plain read.
+    const timespec old[2] = {{1'500'000'000, 0}, {1'500'000'000, 0}};
+    const std::vector<std::pair<std::string, int32_t>> cases = {
+        {"clean file", KW_ACTION_NONE},
+        {standardTestFile(), KW_ACTION_NONE},
+        {standardTestFile(), KW_ACTION_QUARANTINE_COPY},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string path = folder.file("old-" + std::to_string(i));
+        writeFile(path, cases[i].first);
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+        answer = [&](const Report&) { return cases[i].second; };
+        EXPECT_EQ(scanPath(path), KW_OK);
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_atim.tv_sec, old[0].tv_sec);
+    }
 }
 
 TEST_F(ScanEngineTest, AppliesTheChosenActionAndReportsItsOutcome)

@@ -1,10 +1,13 @@
 #include "KwSdkTestSupport.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 namespace kwsdktest {
@@ -36,6 +39,24 @@ std::string readFile(const std::string& path)
     std::stringstream contents;
     contents << stream.rdbuf();
     return contents.str();
+}
+
+std::optional<int32_t> callWithin(int seconds, const std::vector<std::string>& fifos,
+                                  const std::function<int32_t()>& call)
+{
+    auto result = std::async(std::launch::async, call);
+    if (result.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready)
+        return result.get();
+    // Repeated: a call may block on the next FIFO once the first lets it go.
+    while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        for (const auto& fifo : fifos) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    }
+    result.get();
+    return std::nullopt;
 }
 
 namespace {

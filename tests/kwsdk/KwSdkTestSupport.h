@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,6 +59,13 @@ private:
 
 void writeFile(const std::string& path, const std::string& contents, unsigned mode = 0644);
 std::string readFile(const std::string& path);
+
+// Runs `call` on a thread of its own and gives it `seconds`. A call still
+// waiting then on one of `fifos` (a blocking open or read) is released by
+// opening the FIFO's write end, so that a test showing a hang fails instead
+// of hanging; the answer is then none.
+std::optional<int32_t> callWithin(int seconds, const std::vector<std::string>& fifos,
+                                  const std::function<int32_t()>& call);
 
 // The test patterns of the shipped definitions, decoded from their hex form,
 // so that no test source holds a detectable byte string.

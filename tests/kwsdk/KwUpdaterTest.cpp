@@ -8,7 +8,11 @@
 
 #include <openssl/sha.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <map>
+#include <memory>
 
 using namespace kwsdktest;
 
@@ -263,6 +267,104 @@ TEST_F(UpdaterTest, ACallbackIsOptionalAndSeesNoNullData)
     EXPECT_EQ(library.get<KWUpdSdkPerformInstall_t>("KWUpdSdkPerformInstall")(updater), KW_OK);
     library.get<KWUpdSdkDestroy_t>("KWUpdSdkDestroy")(updater);
     EXPECT_TRUE(fs::exists(definitions + "/testset.kwdb"));
+}
+
+TEST_F(UpdaterTest, AnEmptyOrUnloadableSetInstallsNothingAndKeepsTheDefinitionsInUse)
+{
+    const std::string current = "pattern 1 infected none 41424344 Current\n";
+    writeFile(definitions + "/current.kwdb", current);
+    struct Case {
+        std::string name;
+        std::map<std::string, std::string> files;
+        int32_t result;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, KW_E_BAD_MANIFEST},
+        {"no definitions file", {{"notes.txt", "release notes"}}, KW_E_BAD_MANIFEST},
+        // The published hash matches, but the engine could not load it.
+        {"unparsable", {{"current.kwdb", "pattern 1 infected none 4142zz44 Broken\n"}}, KW_E_DEFINITIONS},
+        {"one good, one bad", {{"current.kwdb", current}, {"new.kwdb", "sha256 1 infected none 41 Short\n"}},
+         KW_E_DEFINITIONS},
+        {"no signature at all", {{"current.kwdb", "# nothing but a comment\n"}}, KW_E_DEFINITIONS},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(update("file://" + makeFeed("feed-" + std::to_string(&testCase - cases.data()), testCase.files)),
+                  testCase.result);
+        EXPECT_TRUE(sawEvent(KW_UPD_EVT_FAILED));
+        EXPECT_EQ(filesToInstall(), 0);
+        expectNoStagingLeft();
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(definitions))
+            names.push_back(entry.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"current.kwdb"});
+        EXPECT_EQ(readFile(definitions + "/current.kwdb"), current);
+    }
+}
+
+TEST_F(UpdaterTest, UpdatesADefinitionsFolderThatLinksToAnotherFileSystem)
+{
+    struct stat here {};
+    struct stat shared {};
+    if (::stat(folder.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shared) != 0 || here.st_dev == shared.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    std::string elsewhere = "/dev/shm/kwsdk-definitions-XXXXXX";
+    ASSERT_NE(::mkdtemp(elsewhere.data()), nullptr);
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removeAfterwards(
+        &elsewhere, [](const std::string* path) { fs::remove_all(*path); });
+    const std::string target = elsewhere + "/definitions";
+    fs::create_directories(target);
+    writeFile(target + "/old.kwdb", "pattern 1 infected none 41424344 Old\n");
+    fs::remove(definitions);
+    fs::create_directory_symlink(target, definitions);
+
+    EXPECT_EQ(update("file://" + shippedFeedDir()), KW_OK);
+    EXPECT_EQ(readFile(target + "/testset.kwdb"), readFile(shippedFeedDir() + "/testset.kwdb"));
+    EXPECT_FALSE(fs::exists(target + "/old.kwdb"));
+    EXPECT_TRUE(fs::is_symlink(definitions));
+    std::vector<std::string> besideTarget;
+    for (const auto& entry : fs::directory_iterator(elsewhere))
+        besideTarget.push_back(entry.path().filename());
+    EXPECT_EQ(besideTarget, std::vector<std::string>{"definitions"});
+    expectNoStagingLeft();
+}
+
+TEST_F(UpdaterTest, FifosAndDevicesInTheFeedFailAtOnce)
+{
+    const std::string shipped = readFile(shippedFeedDir() + "/testset.kwdb");
+    const std::string installed = "pattern 1 infected none 41424344 Installed\n";
+    writeFile(definitions + "/testset.kwdb", installed);
+    struct Case {
+        std::string name;
+        std::string replaced; // the feed file made a FIFO or a link
+        std::string linkTarget; // empty: a FIFO in its place
+    };
+    const std::vector<Case> cases = {
+        {"manifest is a FIFO", "manifest.json", ""},
+        {"manifest links to a FIFO", "manifest.json", "fifo"},
+        {"manifest links to /dev/zero", "manifest.json", "/dev/zero"},
+        {"definitions file is a FIFO", "testset.kwdb", ""},
+        {"definitions file links to a FIFO", "testset.kwdb", "fifo"},
+        {"definitions file links to /dev/zero", "testset.kwdb", "/dev/zero"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto feed = makeFeed("feed-" + std::to_string(i), {{"testset.kwdb", shipped}});
+        const std::string replaced = feed + "/" + cases[i].replaced;
+        fs::remove(replaced);
+        const std::string fifo = cases[i].linkTarget == "fifo" ? feed + "/elsewhere.fifo" : replaced;
+        if (cases[i].linkTarget.empty() || cases[i].linkTarget == "fifo")
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        if (!cases[i].linkTarget.empty())
+            fs::create_symlink(cases[i].linkTarget == "fifo" ? fifo : cases[i].linkTarget, replaced);
+
+        const auto result = callWithin(10, {fifo}, [&] { return update("file://" + feed); });
+        ASSERT_TRUE(result) << "the update hung";
+        EXPECT_NE(*result, KW_OK);
+        EXPECT_TRUE(sawEvent(KW_UPD_EVT_FAILED));
+        EXPECT_EQ(readFile(definitions + "/testset.kwdb"), installed);
+        expectNoStagingLeft();
+    }
 }
 
 } // namespace

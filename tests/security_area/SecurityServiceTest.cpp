@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 using testsupport::runTask;
 
 namespace {
@@ -203,6 +205,58 @@ TEST_F(SecurityServiceTest, RecordTheStoreRefusesToDeleteIsReportedFailed)
 
     EXPECT_EQ(service->allThreats().value().threats[0].state, ThreatState::failedDelete);
     EXPECT_EQ(scanner->quarantine.size(), 1u);
+}
+
+TEST_F(SecurityServiceTest, ADeleteIsDeletedOnlyWhenTheRecordLeftTheStore)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeMalwareScanner&)> storeBehaviour;
+    };
+    const Case cases[] = {
+        {"the record keeps another form of the path",
+         [](FakeMalwareScanner& store) {
+             store.quarantine = {std::make_shared<MalwareQuarantineRecord>("q0", "/mnt/data/a", std::nullopt, 6,
+                                                                           Date(5), 68)};
+         }},
+        {"the store answers deleted and keeps the record",
+         [](FakeMalwareScanner& store) { store.keepDeletedRecords = true; }},
+    };
+    for (const Case& testCase : cases) {
+        scanner = std::make_shared<FakeMalwareScanner>();
+        auto service = scannedService({"/d/a"});
+        const QUuid id = service->allThreats().value().threats[0].id;
+        runTask(service->quarantineThreats({id}));
+        testCase.storeBehaviour(*scanner);
+
+        runTask(service->deleteThreats({id}));
+
+        EXPECT_EQ(service->allThreats().value().threats[0].state, ThreatState::failedDelete) << testCase.name;
+        EXPECT_EQ(scanner->quarantine.size(), 1u) << testCase.name;
+    }
+}
+
+TEST_F(SecurityServiceTest, PathsAreMatchedAsBytesNotAsTheirShownText)
+{
+    // Two names that differ only in bytes that are not UTF-8 show alike.
+    const QByteArray first = QByteArrayLiteral("/d/bad-\xff");
+    const QByteArray second = QByteArrayLiteral("/d/bad-\xfe");
+    for (const QByteArray& path : {first, second})
+        scanner->scanResults.push_back(std::make_shared<MalwareScanResult>(QString::fromUtf8(path), std::nullopt, 3,
+                                                                           "EICAR-Test", 1, 0, path));
+    auto service = makeService();
+    runTask(service->scan());
+    const auto threats = service->allThreats().value().threats;
+    ASSERT_EQ(threats.size(), 2u);
+    EXPECT_EQ(threats[0].path, threats[1].path);
+    runTask(service->quarantineThreats(idsOf(threats)));
+
+    runTask(service->deleteThreats({threats[0].id}));
+
+    EXPECT_EQ(states(service->allThreats().value().threats),
+              (std::vector{ThreatState::deleted, ThreatState::quarantined}));
+    ASSERT_EQ(scanner->quarantine.size(), 1u);
+    EXPECT_EQ(scanner->quarantine[0]->nativePath, second);
 }
 
 TEST_F(SecurityServiceTest, RestoreEndsRestoredOrFailedNeverProcessing)

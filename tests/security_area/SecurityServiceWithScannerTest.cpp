@@ -24,9 +24,8 @@ QByteArray contentsOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(SecurityServiceWithScanner, DetectsQuarantinesAndRestoresTheTestFile)
+MalwareScannerService::InitParams paramsIn(const testsupport::TemporaryHome& home)
 {
-    testsupport::TemporaryHome home;
     const QString appFolder = home.filePath(QStringLiteral(".local/share/Redivodivi"));
     MalwareScannerService::InitParams params;
     params.kwSdkDir = QStringLiteral(KWSDK_LIBRARY_DIR);
@@ -37,6 +36,22 @@ TEST(SecurityServiceWithScanner, DetectsQuarantinesAndRestoresTheTestFile)
     params.timeProvider = std::make_shared<ManualTimeProvider>(Date(800'000'000));
     QDir().mkpath(params.malwareDefinitionsDir);
     QDir().mkpath(params.quarantineDir);
+    return params;
+}
+
+std::shared_ptr<SecurityService> setUpService(const testsupport::TemporaryHome& home)
+{
+    auto service = SecurityService::make(MalwareScannerService::make(paramsIn(home)));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return service->isSetUpFinished(); }));
+    EXPECT_FALSE(service->initializationError().value());
+    service->setScanDownloadsOnly(true);
+    return service;
+}
+
+TEST(SecurityServiceWithScanner, DetectsQuarantinesAndRestoresTheTestFile)
+{
+    testsupport::TemporaryHome home;
+    const auto params = paramsIn(home);
 
     const QByteArray testFile = QByteArray::fromStdString(kwsdktest::standardTestFile());
     const QString infected = home.writeFile(QStringLiteral("Downloads/tool.com"), testFile);
@@ -70,6 +85,43 @@ TEST(SecurityServiceWithScanner, DetectsQuarantinesAndRestoresTheTestFile)
     EXPECT_EQ(service->allThreats().value().threats.front().state, ThreatState::restored);
     EXPECT_TRUE(service->quarantinedThreats().value().threats.empty());
     EXPECT_EQ(contentsOf(infected), testFile);
+}
+
+// Downloads kept on a data disk: the folder is a link, and one file is one
+// threat from detection through quarantine, restore and delete.
+TEST(SecurityServiceWithScanner, ADownloadsFolderThatIsALinkKeepsOneThreatPerFile)
+{
+    testsupport::TemporaryHome home;
+    const QByteArray testFile = QByteArray::fromStdString(kwsdktest::standardTestFile());
+    const QString onDisk = home.writeFile(QStringLiteral("data-disk/Downloads/tool.com"), testFile);
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("data-disk/Downloads")), home.filePath(QStringLiteral("Downloads"))));
+    auto service = setUpService(home);
+
+    const auto scanned = runTask(service->scan());
+    ASSERT_EQ(service->allThreats().value().threats.size(), 1u);
+    const Threat found = service->allThreats().value().threats.front();
+    runTask(service->fix(scanned.payload, GrandScanFixMode::automatic));
+    EXPECT_EQ(service->allThreats().value().threats.front().state, ThreatState::quarantined);
+    EXPECT_FALSE(QFileInfo::exists(onDisk));
+    runTask(service->refreshQuarantinedThreats());
+    ASSERT_EQ(service->quarantinedThreats().value().threats.size(), 1u);
+    EXPECT_EQ(service->quarantinedThreats().value().threats.front().id, found.id);
+
+    runTask(service->restoreThreats({found.id}));
+    EXPECT_EQ(service->allThreats().value().threats.front().state, ThreatState::restored);
+    EXPECT_TRUE(service->quarantinedThreats().value().threats.empty());
+    EXPECT_EQ(contentsOf(onDisk), testFile);
+
+    // Again, and this time the quarantined copy is deleted.
+    const auto again = runTask(service->scan());
+    ASSERT_EQ(service->allThreats().value().threats.size(), 1u);
+    const QUuid second = service->allThreats().value().threats.front().id;
+    runTask(service->fix(again.payload, GrandScanFixMode::automatic));
+    runTask(service->deleteThreats({second}));
+    EXPECT_EQ(service->allThreats().value().threats.front().state, ThreatState::deleted);
+    EXPECT_TRUE(service->quarantinedThreats().value().threats.empty());
+    EXPECT_FALSE(QFileInfo::exists(onDisk));
+    EXPECT_TRUE(QDir(paramsIn(home).quarantineDir).isEmpty());
 }
 
 } // namespace

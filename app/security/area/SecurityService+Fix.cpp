@@ -142,13 +142,13 @@ MalwareScanResults SecurityService::itemsWithAction(const QSet<QUuid>& ids, Malw
 MalwareQuarantineRecords SecurityService::recordsOfThreats(const MalwareQuarantineRecords& records,
                                                            const QSet<QUuid>& ids) const
 {
-    QSet<QString> paths;
+    QSet<QByteArray> paths;
     for (const QUuid& id : ids)
         if (const ScanResultPointer result = scanResultFor(id))
-            paths.insert(result->objectPath());
+            paths.insert(result->nativePath());
     MalwareQuarantineRecords selected;
     for (const auto& record : records)
-        if (paths.contains(record->path))
+        if (paths.contains(record->nativePath))
             selected.push_back(record);
     return selected;
 }
@@ -196,18 +196,27 @@ QCoro::Task<void> SecurityService::deleteQuarantinedThreats(QSet<QUuid> ids)
         updateThreatStates(ids, ThreatState::failedDelete);
         co_return;
     }
-    // A record the store refused to delete is still in quarantine: its threat
-    // is reported as failed, never as deleted.
-    QSet<QUuid> refused;
-    for (const auto& record : deleted) {
-        if (record->actionSucceeded.value_or(true))
-            continue;
-        for (const QUuid& id : ids)
-            if (const ScanResultPointer result = scanResultFor(id); result && result->objectPath() == record->path)
-                refused.insert(id);
+    // Deleted means gone from the store. A threat whose record was not found
+    // (nothing was deleted), whose record the store refused, or whose record
+    // is still listed afterwards, failed.
+    QSet<QByteArray> gone;
+    QSet<QByteArray> kept;
+    for (const auto& record : deleted)
+        (record->actionSucceeded.value_or(false) ? gone : kept).insert(record->nativePath);
+    try {
+        for (const auto& record : co_await m_malwareScanner->getQuarantineRecords())
+            kept.insert(record->nativePath);
+    } catch (const std::exception&) {
+        // The store's own answers above stand.
     }
-    updateThreatStates(ids - refused, ThreatState::deleted);
-    updateThreatStates(refused, ThreatState::failedDelete);
+    QSet<QUuid> failed;
+    for (const QUuid& id : ids) {
+        const ScanResultPointer result = scanResultFor(id);
+        if (!result || !gone.contains(result->nativePath()) || kept.contains(result->nativePath()))
+            failed.insert(id);
+    }
+    updateThreatStates(ids - failed, ThreatState::deleted);
+    updateThreatStates(failed, ThreatState::failedDelete);
     co_await refreshQuarantinedThreats();
 }
 
@@ -241,10 +250,10 @@ QCoro::Task<void> SecurityService::restoreThreats(QSet<QUuid> ids)
         updateThreatStates(ids, ThreatState::failedRestore);
         co_return;
     }
-    QSet<QString> answeredPaths;
+    QSet<QByteArray> answeredPaths;
     for (const auto& record : restored) {
-        answeredPaths.insert(record->path);
-        const auto id = firstThreatIdWithPath(record->path);
+        answeredPaths.insert(record->nativePath);
+        const auto id = firstThreatIdWithPath(record->nativePath);
         if (!id)
             continue;
         updateThreatStates({*id}, record->actionSucceeded.value_or(false) ? ThreatState::restored
@@ -254,7 +263,7 @@ QCoro::Task<void> SecurityService::restoreThreats(QSet<QUuid> ids)
     // was not restored, and must not stay "processing" for ever.
     QSet<QUuid> unanswered;
     for (const QUuid& id : ids)
-        if (const ScanResultPointer result = scanResultFor(id); !result || !answeredPaths.contains(result->objectPath()))
+        if (const ScanResultPointer result = scanResultFor(id); !result || !answeredPaths.contains(result->nativePath()))
             unanswered.insert(id);
     updateThreatStates(unanswered, ThreatState::failedRestore);
     co_await refreshQuarantinedThreats();

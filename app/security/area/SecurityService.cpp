@@ -114,14 +114,15 @@ Threat SecurityService::makeQuarantinedThreat(const MalwareQuarantineRecord& rec
     logScan(QStringLiteral("📦 Processing quarantine record: ") + record.path);
     for (const Threat& threat : m_allThreats.value().threats) {
         const ScanResultPointer result = scanResultFor(threat.id);
-        if (result && result->objectPath() == record.path) {
+        if (result && result->nativePath() == record.nativePath) {
             logScan(QStringLiteral("✅ Found existing threat for ") + record.path);
             return threat;
         }
     }
 
     const QUuid id = QUuid::createUuid();
-    auto result = std::make_shared<MalwareScanResult>(record.path, std::nullopt, movedScanStatus, record.threatName, 0, 0);
+    auto result = std::make_shared<MalwareScanResult>(record.path, std::nullopt, movedScanStatus, record.threatName, 0, 0,
+                                                      record.nativePath);
     result->setActionResult(MalwareObjectStatus::moved);
     m_threatIdToScanResult.emplace_back(id, result);
     logScan(QStringLiteral("🆕 Created new threat entry for ") + record.path);
@@ -146,10 +147,10 @@ std::optional<QUuid> SecurityService::threatIdOf(const ScanResultPointer& result
     return std::nullopt;
 }
 
-std::optional<QUuid> SecurityService::firstThreatIdWithPath(const QString& path) const
+std::optional<QUuid> SecurityService::firstThreatIdWithPath(const QByteArray& nativePath) const
 {
     for (const auto& [entryId, entry] : m_threatIdToScanResult)
-        if (entry->objectPath() == path)
+        if (entry->nativePath() == nativePath)
             return entryId;
     return std::nullopt;
 }

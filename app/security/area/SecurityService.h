@@ -67,7 +67,8 @@ private:
     // Every threat id ever issued, with the engine object behind it.
     ScanResultPointer scanResultFor(const QUuid& id) const;
     std::optional<QUuid> threatIdOf(const ScanResultPointer& result) const;
-    std::optional<QUuid> firstThreatIdWithPath(const QString& path) const;
+    // Paths are matched as bytes, exactly as the engine and the store keep them.
+    std::optional<QUuid> firstThreatIdWithPath(const QByteArray& nativePath) const;
 
     void updateThreatStates(const QSet<QUuid>& ids, ThreatState state);
     bool isQuarantined(const QUuid& id) const;

@@ -87,7 +87,7 @@ extern "C" {
 #define KW_OPT_SCAN_MACROS 27
 #define KW_OPT_CLOUD_LOOKUP 87
 #define KW_OPT_ACTION_CALLBACKS 4080  /* in effect: 0 skips the outcome report after an action */
-#define KW_OPT_MAX_FILE_SIZE_MB 9001  /* in effect: files above it are not scanned; 0 = no limit */
+#define KW_OPT_MAX_FILE_SIZE_MB 9001  /* in effect: files above it are neither read nor acted on; 0 = no limit */
 
 typedef struct KwInitializeParams {
     int32_t nStructSize;                /* 0: sizeof(KwInitializeParams) */
@@ -131,6 +131,10 @@ typedef struct KwScanObjectRecord {
     int32_t reserved3;                  /* 52 */
     uint64_t nObjectSize;               /* 56 */
     const char* szThreatName;           /* 64: NULL when clean */
+    /* Which file the verdict is about (nStructSize >= 88): what a later
+     * action must find at the path again. Both 0 for an object in memory. */
+    uint64_t nObjectDevice;             /* 72 */
+    uint64_t nObjectInode;              /* 80 */
 } KwScanObjectRecord;
 
 typedef struct KwScannerInstance KwScannerInstance;
@@ -300,13 +304,15 @@ KWSDK_STATIC_ASSERT(offsetof(KwInitializeParams, nDisableCloud) == 128, "layout"
 KWSDK_STATIC_ASSERT(offsetof(KwInitializeParams, nInitFlags) == 136, "layout");
 KWSDK_STATIC_ASSERT(offsetof(KwInitializeParams, szCacheControl) == 144, "layout");
 KWSDK_STATIC_ASSERT(offsetof(KwInitializeParams, reserved6) == 152, "layout");
-KWSDK_STATIC_ASSERT(sizeof(KwScanObjectRecord) == 72, "KwScanObjectRecord is 72 bytes");
+KWSDK_STATIC_ASSERT(sizeof(KwScanObjectRecord) == 88, "KwScanObjectRecord is 88 bytes");
 KWSDK_STATIC_ASSERT(offsetof(KwScanObjectRecord, szObjectPath) == 8, "layout");
 KWSDK_STATIC_ASSERT(offsetof(KwScanObjectRecord, szInnerObject) == 24, "layout");
 KWSDK_STATIC_ASSERT(offsetof(KwScanObjectRecord, nObjectFlags) == 32, "layout");
 KWSDK_STATIC_ASSERT(offsetof(KwScanObjectRecord, nStatus) == 40, "layout");
 KWSDK_STATIC_ASSERT(offsetof(KwScanObjectRecord, nThreatType) == 48, "layout");
 KWSDK_STATIC_ASSERT(offsetof(KwScanObjectRecord, szThreatName) == 64, "layout");
+KWSDK_STATIC_ASSERT(offsetof(KwScanObjectRecord, nObjectDevice) == 72, "layout");
+KWSDK_STATIC_ASSERT(offsetof(KwScanObjectRecord, nObjectInode) == 80, "layout");
 KWSDK_STATIC_ASSERT(sizeof(KwQuarCreateParams) == 12, "KwQuarCreateParams is 12 bytes");
 KWSDK_STATIC_ASSERT(sizeof(QuarEnumItem) == 88, "QuarEnumItem is 88 bytes");
 KWSDK_STATIC_ASSERT(offsetof(QuarEnumItem, szQuarId) == 8, "layout");

@@ -1,8 +1,10 @@
 #include "FileIo.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,10 +63,100 @@ bool readAll(int fd, std::string& contents, size_t limit)
         }
         if (count == 0)
             return true;
-        if (contents.size() + static_cast<size_t>(count) > limit)
+        if (contents.size() + static_cast<size_t>(count) > limit) {
+            errno = EFBIG;
             return false;
+        }
         contents.append(buffer, static_cast<size_t>(count));
     }
+}
+
+int openForReading(int folderFd, const char* name, int extraFlags)
+{
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags;
+    const int fd = ::openat(folderFd, name, flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM)
+        return fd;
+    return ::openat(folderFd, name, flags);
+}
+
+RegularFile openRegularFile(int folderFd, const std::string& name, uint64_t limit, bool followLinks)
+{
+    RegularFile file;
+    file.fd.reset(openForReading(folderFd, name.c_str(), followLinks ? 0 : O_NOFOLLOW));
+    if (!file.fd.valid()) {
+        file.failure = errno == ENOENT ? ReadFailure::notFound
+            : errno == ELOOP           ? ReadFailure::linkRefused
+                                       : ReadFailure::io;
+        return file;
+    }
+    if (::fstat(file.fd.get(), &file.status) != 0)
+        file.failure = ReadFailure::io;
+    else if (!S_ISREG(file.status.st_mode))
+        file.failure = ReadFailure::notRegular;
+    else if (uint64_t(file.status.st_size) > limit)
+        file.failure = ReadFailure::tooLarge;
+    if (file.failure != ReadFailure::none)
+        file.fd.reset();
+    return file;
+}
+
+ReadFailure readRegularFile(int folderFd, const std::string& name, size_t limit, bool followLinks,
+                            std::string& contents)
+{
+    RegularFile file = openRegularFile(folderFd, name, limit, followLinks);
+    if (file.failure != ReadFailure::none)
+        return file.failure;
+    if (!readAll(file.fd.get(), contents, limit))
+        return errno == EFBIG ? ReadFailure::tooLarge : ReadFailure::io;
+    return ReadFailure::none;
+}
+
+namespace {
+
+// The slow way, for kernels without openat2 and paths longer than it takes.
+UniqueFd openFolderComponentwise(const std::string& folder)
+{
+    UniqueFd current(::open(folder.empty() || folder[0] != '/' ? "." : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    size_t start = 0;
+    while (current.valid() && start < folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos)
+            end = folder.size();
+        const std::string component = folder.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".")
+            continue;
+        const int next = ::openat(current.get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            // O_DIRECTORY turns a link's ELOOP into ENOTDIR: say which it was.
+            struct stat status {};
+            const int error = errno;
+            const bool isLink = error == ENOTDIR
+                && ::fstatat(current.get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(status.st_mode);
+            current.reset();
+            errno = isLink ? ELOOP : error;
+            return current;
+        }
+        current.reset(next);
+    }
+    return current;
+}
+
+} // namespace
+
+UniqueFd openFolderWithoutLinks(const std::string& folder)
+{
+    struct open_how how {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, folder.empty() ? "." : folder.c_str(), &how, sizeof how);
+    if (fd >= 0)
+        return UniqueFd(static_cast<int>(fd));
+    if (errno != ENOSYS && errno != ENAMETOOLONG && errno != E2BIG && errno != EPERM)
+        return UniqueFd();
+    return openFolderComponentwise(folder);
 }
 
 bool writeFileAtomically(int folderFd, const std::string& name, const std::string& contents, mode_t mode)

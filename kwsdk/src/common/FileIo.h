@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -49,9 +50,47 @@ PathParts splitPath(const std::string& path);
 // "..", no slash.
 bool isPlainName(const std::string& name);
 
-// Loops over short reads and writes; false on an error.
+// Loops over short reads and writes; false on an error (EFBIG in errno when
+// the content goes past `limit`).
 bool writeAll(int fd, const void* data, size_t size);
 bool readAll(int fd, std::string& contents, size_t limit);
+
+// Opens `name` (relative to `folderFd`, or AT_FDCWD) for reading without
+// changing its access time where the kernel allows it: O_NOATIME needs the
+// caller to own the file, so EPERM retries without it. O_NONBLOCK keeps a
+// FIFO from stalling the open; `extraFlags` adds O_NOFOLLOW and the like.
+int openForReading(int folderFd, const char* name, int extraFlags);
+
+// Why a file from outside could not be read.
+enum class ReadFailure {
+    none,
+    notFound,
+    notRegular, // a FIFO, device, folder or socket: never read
+    tooLarge,
+    linkRefused,
+    io,
+};
+
+// A file from outside opened for reading: a regular file, checked before a
+// single byte is read, and no larger than `limit` at that moment. The open
+// never blocks, and the access time stays as it was.
+struct RegularFile {
+    UniqueFd fd;
+    struct stat status {};
+    ReadFailure failure = ReadFailure::none;
+};
+RegularFile openRegularFile(int folderFd, const std::string& name, uint64_t limit, bool followLinks);
+
+// The whole content of such a file, at most `limit` bytes (a file that grows
+// past it while it is read fails as too large).
+ReadFailure readRegularFile(int folderFd, const std::string& name, size_t limit, bool followLinks,
+                            std::string& contents);
+
+// Opens a folder resolving every component without following a single
+// symbolic link (openat2 with RESOLVE_NO_SYMLINKS, or component by component
+// with O_NOFOLLOW where openat2 is missing or the path is too long for it).
+// A link anywhere on the way fails with ELOOP in errno.
+UniqueFd openFolderWithoutLinks(const std::string& folder);
 
 // Writes `contents` to `name` inside the folder `folderFd` atomically: a
 // temporary file in the same folder, flushed, then renamed over the name.

@@ -2,6 +2,8 @@
 
 #include "kwsdk/KwSdk.h"
 
+#include "../common/Utf8.h"
+
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +69,8 @@ std::string encodeItem(const QuarantineItem& item)
     nlohmann::json json = {
         {"format", metadataFormat},
         {"id", item.id},
+        // A path that is not UTF-8 is shown with replacement characters and
+        // kept exactly, as bytes, beside it.
         {"originalPath", item.originalPath},
         {"threatName", item.threatName ? nlohmann::json(*item.threatName) : nlohmann::json(nullptr)},
         {"scanStatus", item.scanStatus},
@@ -75,7 +80,10 @@ std::string encodeItem(const QuarantineItem& item)
         {"fileSize", item.fileSize},
         {"key", toHex(reinterpret_cast<const uint8_t*>(item.key.data()), item.key.size())},
     };
-    return json.dump(2) + "\n";
+    if (!isValidUtf8(item.originalPath))
+        json["originalPathHex"]
+            = toHex(reinterpret_cast<const uint8_t*>(item.originalPath.data()), item.originalPath.size());
+    return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 bool decodeItem(const std::string& text, QuarantineItem& item)
@@ -86,6 +94,9 @@ bool decodeItem(const std::string& text, QuarantineItem& item)
     try {
         item.id = json.at("id").get<std::string>();
         item.originalPath = json.at("originalPath").get<std::string>();
+        if (const auto bytes = json.find("originalPathHex"); bytes != json.end()
+            && !fromHex(bytes->get<std::string>(), item.originalPath))
+            return false;
         const auto& threat = json.at("threatName");
         item.threatName = threat.is_null() ? std::nullopt : std::optional(threat.get<std::string>());
         item.scanStatus = json.at("scanStatus").get<int32_t>();
@@ -100,12 +111,13 @@ bool decodeItem(const std::string& text, QuarantineItem& item)
     } catch (const nlohmann::json::exception&) {
         return false;
     }
-    return QuarantineStore::isValidId(item.id) && !item.originalPath.empty() && item.originalPath[0] == '/';
+    return QuarantineStore::isValidId(item.id) && !item.originalPath.empty() && item.originalPath[0] == '/'
+        && item.originalPath.find('\0') == std::string::npos;
 }
 
 // The folder that holds `path`, opened component by component from the root
 // without following a single symbolic link; missing folders are created.
-UniqueFd openFolderWithoutLinks(const std::string& folder, int& error)
+UniqueFd openOrCreateFolderWithoutLinks(const std::string& folder, int& error)
 {
     error = 0;
     UniqueFd current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -137,16 +149,30 @@ UniqueFd openFolderWithoutLinks(const std::string& folder, int& error)
     return current;
 }
 
-// Where the file really is: the real folder (links in it resolved once, now)
-// and the file's own name, so that a restore later needs to follow nothing.
-std::string canonicalPath(const std::string& path)
+// The path as it was scanned, which is what the application shows and looks
+// items up by; only a relative one is made absolute. (The engine opens no
+// path through a link, so this path has none either.)
+std::string absolutePath(const std::string& path)
 {
-    const auto parts = splitPath(path);
-    char resolved[PATH_MAX];
-    if (!::realpath(parts.folder.c_str(), resolved))
+    if (!path.empty() && path[0] == '/')
         return path;
-    std::string folder = resolved;
-    return folder == "/" ? "/" + parts.name : folder + "/" + parts.name;
+    char folder[PATH_MAX];
+    if (!::getcwd(folder, sizeof folder))
+        return {};
+    return std::string(folder) + "/" + path;
+}
+
+bool isItemFileName(const std::string& name, const char* extension)
+{
+    return name.size() == 32 + std::strlen(extension) && QuarantineStore::isValidId(name.substr(0, 32))
+        && name.compare(32, std::string::npos, extension) == 0;
+}
+
+// A temporary name writeFileAtomically gives "<id>.json" while it writes it.
+bool isMetadataTemporary(const std::string& name)
+{
+    return name.size() == 1 + 37 + 1 + 8 + 4 && name[0] == '.' && isItemFileName(name.substr(1, 37), ".json")
+        && name[38] == '.' && name.compare(47, 4, ".tmp") == 0;
 }
 
 const QuarantineHandleOps handleOps = {
@@ -190,9 +216,43 @@ int32_t QuarantineStore::setFolder(const std::string& folder)
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid())
         return KW_E_IO;
+    // Only a store nobody else has open can tell a leftover from an item
+    // being written right now; every open store then keeps a shared lock.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+        removeLeftovers(fd.get());
+    ::flock(fd.get(), LOCK_SH);
     std::lock_guard lock(m_mutex);
     m_folder = std::move(fd);
     return KW_OK;
+}
+
+// An item exists once its metadata does. A quarantine cut short (a crash, a
+// kill, a full disk) can leave its data file without metadata, or the
+// metadata's temporary: neither is ever listed, so both go here.
+void QuarantineStore::removeLeftovers(int folderFd)
+{
+    const int listingFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+    if (!folder) {
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        struct stat status {};
+        if (isItemFileName(name, ".data")) {
+            if (::fstatat(folderFd, metadataName(name.substr(0, 32)).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0
+                && errno == ENOENT)
+                leftovers.push_back(name);
+        } else if (isMetadataTemporary(name)) {
+            leftovers.push_back(name);
+        }
+    }
+    ::closedir(folder);
+    for (const auto& name : leftovers)
+        ::unlinkat(folderFd, name.c_str(), 0);
 }
 
 int32_t QuarantineStore::store(int fd, const std::string& originalPath, const char* threatName, int32_t scanStatus,
@@ -215,7 +275,9 @@ int32_t QuarantineStore::store(int fd, const std::string& originalPath, const ch
     if (!randomBytes(random, sizeof random) || !randomBytes(item.key.data(), item.key.size()))
         return KW_E_IO;
     item.id = toHex(random, sizeof random);
-    item.originalPath = canonicalPath(originalPath);
+    item.originalPath = absolutePath(originalPath);
+    if (item.originalPath.empty())
+        return KW_E_INVALID_ARG;
     if (threatName)
         item.threatName = threatName;
     item.scanStatus = scanStatus;
@@ -231,17 +293,20 @@ int32_t QuarantineStore::store(int fd, const std::string& originalPath, const ch
         ::unlinkat(m_folder.get(), dataName(item.id).c_str(), 0);
         return result;
     };
+    // Exactly the bytes the file had when it was checked against the limits:
+    // a file that grows meanwhile cannot fill the store, and one that shrinks
+    // is no longer the file that was scanned.
+    const uint64_t length = static_cast<uint64_t>(status.st_size);
     Sha256 hash;
     std::vector<char> plain(chunkBytes), hidden;
     off_t offset = 0;
-    for (;;) {
-        const ssize_t count = ::pread(fd, plain.data(), plain.size(), offset);
+    while (uint64_t(offset) < length) {
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(plain.size(), length - uint64_t(offset)));
+        const ssize_t count = ::pread(fd, plain.data(), wanted, offset);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0)
+        if (count <= 0)
             return fail(KW_E_IO);
-        if (count == 0)
-            break;
         hash.update(plain.data(), static_cast<size_t>(count));
         if (!transform(cipher.get(), plain.data(), static_cast<size_t>(count), hidden)
             || !writeAll(data.get(), hidden.data(), hidden.size()))
@@ -268,11 +333,18 @@ int32_t QuarantineStore::discard(const std::string& id)
 
 int32_t QuarantineStore::readItem(const std::string& id, QuarantineItem& item)
 {
-    UniqueFd fd(::openat(m_folder.get(), metadataName(id).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid())
-        return errno == ENOENT ? KW_E_NOT_FOUND : KW_E_IO;
     std::string text;
-    if (!readAll(fd.get(), text, maxMetadataBytes) || !decodeItem(text, item) || item.id != id)
+    switch (readRegularFile(m_folder.get(), metadataName(id), maxMetadataBytes, false, text)) {
+    case ReadFailure::none:
+        break;
+    case ReadFailure::notFound:
+        return KW_E_NOT_FOUND;
+    case ReadFailure::io:
+        return KW_E_IO;
+    default:
+        return KW_E_INTEGRITY;
+    }
+    if (!decodeItem(text, item) || item.id != id)
         return KW_E_INTEGRITY;
     return KW_OK;
 }
@@ -351,17 +423,18 @@ int32_t QuarantineStore::restore(const std::string& id, const std::string& targe
     if (target[0] != '/' || !isPlainName(parts.name))
         return KW_E_INVALID_ARG;
     int folderError = 0;
-    UniqueFd folder = openFolderWithoutLinks(parts.folder, folderError);
+    UniqueFd folder = openOrCreateFolderWithoutLinks(parts.folder, folderError);
     if (!folder.valid())
         return folderError == ELOOP || folderError == ENOTDIR ? KW_E_LINK_REFUSED : KW_E_IO;
     struct stat existing {};
     if (::fstatat(folder.get(), parts.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
         return KW_E_EXISTS;
 
-    UniqueFd data(::openat(m_folder.get(), dataName(id).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    RegularFile data = openRegularFile(m_folder.get(), dataName(id), item.fileSize, false);
     auto cipher = makeCipher(item.key);
-    if (!data.valid() || !cipher)
-        return KW_E_IO;
+    if (data.failure != ReadFailure::none || !cipher)
+        return data.failure == ReadFailure::notRegular || data.failure == ReadFailure::tooLarge ? KW_E_INTEGRITY
+                                                                                              : KW_E_IO;
     uint8_t random[6];
     if (!randomBytes(random, sizeof random))
         return KW_E_IO;
@@ -377,7 +450,7 @@ int32_t QuarantineStore::restore(const std::string& id, const std::string& targe
     std::vector<char> hidden(chunkBytes), plain;
     uint64_t total = 0;
     for (;;) {
-        const ssize_t count = ::read(data.get(), hidden.data(), hidden.size());
+        const ssize_t count = ::read(data.fd.get(), hidden.data(), hidden.size());
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)

@@ -51,6 +51,7 @@ public:
     QuarantineHandleHeader header; // must stay the first member: the engine reads it
 
 private:
+    static void removeLeftovers(int folderFd);
     int32_t readItem(const std::string& id, QuarantineItem& item);
     int32_t removeLocked(const std::string& id);
 

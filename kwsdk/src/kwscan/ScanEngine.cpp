@@ -84,14 +84,15 @@ private:
 
 } // namespace
 
-bool detect(const SignatureDatabase& database, int fd, bool checkHashes, bool reportSuspicious,
+bool detect(const SignatureDatabase& database, int fd, uint64_t length, bool checkHashes, bool reportSuspicious,
             std::optional<Detection>& detection)
 {
     DetectionRun run(database, checkHashes, reportSuspicious);
     thread_local std::vector<uint8_t> buffer(readChunkBytes);
     off_t offset = 0;
-    for (;;) {
-        const ssize_t count = ::pread(fd, buffer.data(), buffer.size(), offset);
+    while (uint64_t(offset) < length) {
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer.size(), length - uint64_t(offset)));
+        const ssize_t count = ::pread(fd, buffer.data(), wanted, offset);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -127,12 +128,13 @@ struct ScannedFile {
     UniqueFd fd;
     struct stat status {};
 
-    // The name still refers to the very file that was scanned, and is not a link.
+    // The name still refers to the very file that was scanned, of the size
+    // that was scanned, and is not a link.
     bool unchanged() const
     {
         struct stat now {};
         return ::fstatat(folder.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode)
-            && now.st_dev == status.st_dev && now.st_ino == status.st_ino;
+            && now.st_dev == status.st_dev && now.st_ino == status.st_ino && now.st_size == status.st_size;
     }
 };
 
@@ -203,7 +205,7 @@ int32_t disinfectFile(const EngineContext& context, const ScannedFile& file, con
         || ::fchmod(repaired.get(), file.status.st_mode & 0777) != 0 || ::fsync(repaired.get()) != 0)
         return discard();
     std::optional<Detection> remaining;
-    if (!detect(*context.database, repaired.get(), true, true, remaining) || remaining)
+    if (!detect(*context.database, repaired.get(), *detection.patternStart, true, true, remaining) || remaining)
         return discard();
     if (!file.unchanged() || ::renameat(file.folder.get(), temporary.c_str(), file.folder.get(), file.name.c_str()) != 0)
         return discard();
@@ -211,7 +213,7 @@ int32_t disinfectFile(const EngineContext& context, const ScannedFile& file, con
 }
 
 void fillRecord(KwScanObjectRecord& record, const char* path, const Detection& detection, int32_t status,
-                uint64_t size)
+                uint64_t size, const ScannedFile* file)
 {
     std::memset(&record, 0, sizeof record);
     record.nStructSize = sizeof record;
@@ -220,6 +222,10 @@ void fillRecord(KwScanObjectRecord& record, const char* path, const Detection& d
     record.nThreatType = detection.signature->threatType;
     record.nObjectSize = size;
     record.szThreatName = detection.signature->name.c_str();
+    if (file) {
+        record.nObjectDevice = static_cast<uint64_t>(file->status.st_dev);
+        record.nObjectInode = static_cast<uint64_t>(file->status.st_ino);
+    }
 }
 
 // Reports a detection, applies the action the callback chose and reports
@@ -229,7 +235,7 @@ int32_t report(KwScannerInstance& instance, const char* path, const Detection& d
 {
     const int32_t status = detection.signature->suspicious ? KW_STATUS_SUSPICIOUS : KW_STATUS_INFECTED;
     KwScanObjectRecord record;
-    fillRecord(record, path, detection, status, size);
+    fillRecord(record, path, detection, status, size, file);
     int32_t action = KW_ACTION_NONE;
     if (instance.callback)
         instance.callback(&record, &action, instance.callbackContext);
@@ -255,7 +261,7 @@ int32_t report(KwScannerInstance& instance, const char* path, const Detection& d
         return KW_OK;
     }
     if (instance.option(KW_OPT_ACTION_CALLBACKS, 1) != 0 && instance.callback) {
-        fillRecord(record, path, detection, outcome, size);
+        fillRecord(record, path, detection, outcome, size, file);
         int32_t ignored = KW_ACTION_NONE;
         instance.callback(&record, &ignored, instance.callbackContext);
     }
@@ -270,11 +276,15 @@ int32_t scanPath(KwScannerInstance& instance, const char* path)
     if (!isPlainName(parts.name))
         return KW_E_NOT_REGULAR;
     file.name = parts.name;
-    file.folder.reset(::open(parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // No link is followed anywhere on the path, so a folder swapped for a
+    // link between a scan and a later action cannot lead the action outside
+    // the tree that was scanned.
+    file.folder = openFolderWithoutLinks(parts.folder);
     if (!file.folder.valid())
-        return errno == ENOENT ? KW_E_NOT_FOUND : KW_E_IO;
-    // O_NONBLOCK: opening a FIFO must not hang the scan.
-    file.fd.reset(::openat(file.folder.get(), file.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        return errno == ELOOP ? KW_E_LINK_REFUSED : errno == ENOENT || errno == ENOTDIR ? KW_E_NOT_FOUND : KW_E_IO;
+    // Non-blocking, so that a FIFO cannot hang the scan; reading leaves the
+    // access time alone, so that the user's old files stay old.
+    file.fd.reset(openForReading(file.folder.get(), file.name.c_str(), O_NOFOLLOW));
     if (!file.fd.valid()) {
         // A symbolic link is never followed: its target is scanned where it lives.
         if (errno == ELOOP)
@@ -290,8 +300,11 @@ int32_t scanPath(KwScannerInstance& instance, const char* path)
         return KW_E_TOO_LARGE;
     ::posix_fadvise(file.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
+    // The verdict covers the bytes the file had when it was opened; a file
+    // that grows meanwhile is never read past them.
     std::optional<Detection> detection;
-    if (!detect(*instance.context->database, file.fd.get(), instance.option(KW_OPT_CHECK_HASHES, 1) != 0,
+    if (!detect(*instance.context->database, file.fd.get(), static_cast<uint64_t>(file.status.st_size),
+                instance.option(KW_OPT_CHECK_HASHES, 1) != 0,
                 instance.option(KW_OPT_REPORT_SUSPICIOUS, 1) != 0, detection))
         return KW_E_IO;
     if (!detection)

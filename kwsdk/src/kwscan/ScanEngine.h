@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kwsdk/KwSdk.h"
-#include "SignatureDatabase.h"
+#include "../common/SignatureDatabase.h"
 
 #include <map>
 #include <memory>
@@ -25,9 +25,9 @@ struct Detection {
     std::optional<uint64_t> patternStart;
 };
 
-// Reads `fd` from its start and returns the first detection: a whole-file
-// hash wins over patterns, then the pattern that ends first.
-bool detect(const SignatureDatabase& database, int fd, bool checkHashes, bool reportSuspicious,
+// Reads the first `length` bytes of `fd` and returns the first detection: a
+// whole-file hash wins over patterns, then the pattern that ends first.
+bool detect(const SignatureDatabase& database, int fd, uint64_t length, bool checkHashes, bool reportSuspicious,
             std::optional<Detection>& detection);
 std::optional<Detection> detectInMemory(const SignatureDatabase& database, const uint8_t* data, size_t size,
                                         bool checkHashes, bool reportSuspicious);

@@ -7,6 +7,7 @@
 
 #include "../common/FileIo.h"
 #include "../common/Sha256.h"
+#include "../common/SignatureDatabase.h"
 #include "kwsdk/KwSdk.h"
 
 #include <curl/curl.h>
@@ -16,7 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -36,6 +39,7 @@ struct KWUpdSdk {
     void* callbackContext = nullptr;
 
     // Set by a successful PerformUpdate that found something to install.
+    std::string installFolder; // the definitions folder with its links resolved
     std::string stagingFolder;
     std::vector<std::string> stagedFiles;
     std::vector<std::string> staleFiles;
@@ -126,12 +130,69 @@ size_t receive(char* data, size_t size, size_t count, void* userData)
     return bytes;
 }
 
+// A feed in a folder is read here rather than by libcurl, whose open would
+// wait for ever on a FIFO: the file must be a regular one within the limit.
+std::string localPathOf(const std::string& url)
+{
+    std::string rest = url.substr(std::strlen("file://"));
+    if (rest.rfind("localhost/", 0) == 0)
+        rest.erase(0, std::strlen("localhost"));
+    if (rest.empty() || rest[0] != '/')
+        return {};
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        std::string byte;
+        if (rest[i] == '%' && i + 2 < rest.size() && fromHex(rest.substr(i + 1, 2), byte)) {
+            path += byte;
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path.find('\0') == std::string::npos ? path : std::string();
+}
+
+int32_t fetchLocalFile(const KWUpdSdk& updater, const std::string& url, Sink& sink)
+{
+    RegularFile file = openRegularFile(AT_FDCWD, localPathOf(url), sink.limit, true);
+    switch (file.failure) {
+    case ReadFailure::none:
+        break;
+    case ReadFailure::notFound:
+        emit(updater, KW_UPD_EVT_HTTP_404);
+        return KW_E_SERVER;
+    case ReadFailure::tooLarge:
+        emit(updater, KW_UPD_EVT_FAILED);
+        return KW_E_TOO_LARGE;
+    case ReadFailure::notRegular:
+        emit(updater, KW_UPD_EVT_FAILED);
+        return KW_E_NOT_REGULAR;
+    default:
+        emit(updater, KW_UPD_EVT_FAILED);
+        return KW_E_IO;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.fd.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count == 0)
+            return KW_OK;
+        if (count < 0 || receive(buffer, 1, static_cast<size_t>(count), &sink) != static_cast<size_t>(count)) {
+            emit(updater, KW_UPD_EVT_FAILED);
+            return sink.tooLarge ? KW_E_TOO_LARGE : KW_E_IO;
+        }
+    }
+}
+
 struct CurlFree {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 
 int32_t fetch(const KWUpdSdk& updater, const std::string& url, Sink& sink)
 {
+    if (schemeOf(updater.server) == "file")
+        return fetchLocalFile(updater, url, sink);
     static std::once_flag globalInit;
     std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
@@ -208,17 +269,18 @@ int32_t fetch(const KWUpdSdk& updater, const std::string& url, Sink& sink)
 // Whether the installed copy of `file` already has the published content.
 bool isInstalled(int folderFd, const ManifestFile& file)
 {
-    UniqueFd fd(::openat(folderFd, file.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)
-        || uint64_t(status.st_size) != file.size)
+    const RegularFile installed = openRegularFile(folderFd, file.name, file.size, false);
+    if (installed.failure != ReadFailure::none || uint64_t(installed.status.st_size) != file.size)
         return false;
     Sha256 hash;
     char buffer[65536];
+    uint64_t total = 0;
     ssize_t count;
-    while ((count = ::read(fd.get(), buffer, sizeof buffer)) > 0)
+    while (total <= file.size && (count = ::read(installed.fd.get(), buffer, sizeof buffer)) > 0) {
         hash.update(buffer, static_cast<size_t>(count));
-    return count == 0 && hash.finish() == file.sha256;
+        total += static_cast<uint64_t>(count);
+    }
+    return total == file.size && hash.finish() == file.sha256;
 }
 
 std::vector<std::string> installedDefinitionFiles(int folderFd)
@@ -233,7 +295,7 @@ std::vector<std::string> installedDefinitionFiles(int folderFd)
     }
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".kwdb") == 0 && Manifest::isSafeFileName(name))
+        if (SignatureDatabase::isDefinitionFileName(name) && Manifest::isSafeFileName(name))
             names.push_back(name);
     }
     ::closedir(listing);
@@ -255,7 +317,7 @@ int32_t download(KWUpdSdk& updater, const std::string& base, const ManifestFile&
     sink.hash = &hash;
     sink.progressTotal = &progressTotal;
     if (const int32_t result = fetch(updater, base + "/" + file.name, sink); result != KW_OK) {
-        if (result == KW_E_TOO_LARGE)
+        if (result == KW_E_TOO_LARGE || result == KW_E_NOT_REGULAR)
             emit(updater, KW_UPD_EVT_INVALID_FILE, const_cast<char*>(file.name.c_str()));
         return result;
     }
@@ -270,9 +332,32 @@ int32_t download(KWUpdSdk& updater, const std::string& base, const ManifestFile&
 void discardStaging(KWUpdSdk& updater)
 {
     removeFolder(updater.stagingFolder);
+    updater.installFolder.clear();
     updater.stagingFolder.clear();
     updater.stagedFiles.clear();
     updater.staleFiles.clear();
+}
+
+// The set the engine would load after the installation (the published
+// files, new ones from the staging folder), loaded once in a scratch
+// database: a set the engine could not load is never installed, and the
+// definitions in place stay in use.
+int32_t checkResultingSet(const KWUpdSdk& updater, const Manifest& manifest, int localFd, int stagingFd)
+{
+    std::vector<SignatureDatabase::DefinitionFile> files;
+    for (const auto& file : manifest.files) {
+        if (!SignatureDatabase::isDefinitionFileName(file.name))
+            continue;
+        const bool staged = std::find(updater.stagedFiles.begin(), updater.stagedFiles.end(), file.name)
+            != updater.stagedFiles.end();
+        files.push_back({staged ? stagingFd : localFd, file.name});
+    }
+    std::string error;
+    if (SignatureDatabase::loadFiles(files, error))
+        return KW_OK;
+    emit(updater, KW_UPD_EVT_INVALID_FILE, const_cast<char*>(error.c_str()));
+    emit(updater, KW_UPD_EVT_FAILED);
+    return KW_E_DEFINITIONS;
 }
 
 int32_t performUpdate(KWUpdSdk& updater)
@@ -298,11 +383,20 @@ int32_t performUpdate(KWUpdSdk& updater)
         emit(updater, KW_UPD_EVT_FAILED);
         return KW_E_BAD_MANIFEST;
     }
+    // A feed without a single definitions file would retire every installed
+    // one and leave the engine with nothing: it is refused as malformed.
+    if (std::none_of(manifest.files.begin(), manifest.files.end(),
+                     [](const ManifestFile& file) { return SignatureDatabase::isDefinitionFileName(file.name); })) {
+        emit(updater, KW_UPD_EVT_BAD_RESPONSE);
+        emit(updater, KW_UPD_EVT_FAILED);
+        return KW_E_BAD_MANIFEST;
+    }
     int32_t version = manifest.version;
     emit(updater, KW_UPD_EVT_VERSION, &version);
 
     UniqueFd localFd(::open(local.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!localFd.valid())
+    char resolved[PATH_MAX];
+    if (!localFd.valid() || !::realpath(local.c_str(), resolved))
         return KW_E_IO;
     std::vector<const ManifestFile*> wanted;
     std::set<std::string> published;
@@ -325,12 +419,15 @@ int32_t performUpdate(KWUpdSdk& updater)
     }
 
     // Beside the definitions folder, not in it: the engine never sees a
-    // half-downloaded file, and the final rename stays on one file system.
-    const auto parts = splitPath(local);
+    // half-downloaded file. Beside the folder a link leads to, when it is
+    // one: the final rename must stay on that folder's file system.
+    const std::string installFolder = resolved;
+    const auto parts = splitPath(installFolder);
     std::string staging = (parts.folder == "/" ? std::string() : parts.folder) + "/.kwupd-staging-XXXXXX";
     if (!::mkdtemp(staging.data()))
         return KW_E_IO;
     updater.stagingFolder = staging;
+    updater.installFolder = installFolder;
     UniqueFd stagingFd(::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!stagingFd.valid()) {
         discardStaging(updater);
@@ -346,6 +443,11 @@ int32_t performUpdate(KWUpdSdk& updater)
         }
         updater.stagedFiles.push_back(file->name);
     }
+    if (const int32_t result = checkResultingSet(updater, manifest, localFd.get(), stagingFd.get());
+        result != KW_OK) {
+        discardStaging(updater);
+        return result;
+    }
     updater.staleFiles = stale;
     int32_t filesToInstall = static_cast<int32_t>(updater.stagedFiles.size() + updater.staleFiles.size());
     emit(updater, KW_UPD_EVT_FILES_TO_INSTALL, &filesToInstall);
@@ -357,7 +459,7 @@ int32_t performInstall(KWUpdSdk& updater)
 {
     if (updater.stagingFolder.empty())
         return KW_E_NOTHING_STAGED;
-    UniqueFd localFd(::open(trimTrailingSlashes(updater.localPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd localFd(::open(updater.installFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     UniqueFd stagingFd(::open(updater.stagingFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!localFd.valid() || !stagingFd.valid())
         return KW_E_IO;

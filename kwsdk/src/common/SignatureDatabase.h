@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../common/Sha256.h"
+#include "Sha256.h"
 #include "PatternMatcher.h"
 
 #include <memory>
@@ -38,6 +38,18 @@ public:
     static constexpr size_t maxFileBytes = 64 * 1024 * 1024;
 
     static std::unique_ptr<SignatureDatabase> load(const std::string& folder, std::string& error);
+
+    // One definitions file by its name in an open folder.
+    struct DefinitionFile {
+        int folderFd;
+        std::string name;
+    };
+    // Loads exactly these files, in this order (the updater checks a set it
+    // is about to install this way, without touching the running engine).
+    static std::unique_ptr<SignatureDatabase> loadFiles(const std::vector<DefinitionFile>& files, std::string& error);
+
+    // "*.kwdb", not hidden: the names the engine loads from its folder.
+    static bool isDefinitionFileName(const std::string& name);
 
     const PatternMatcher& matcher() const { return m_matcher; }
     const Signature& patternSignature(uint32_t index) const { return m_patternSignatures[index]; }

@@ -1,6 +1,6 @@
 #include "SignatureDatabase.h"
 
-#include "../common/FileIo.h"
+#include "FileIo.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,9 +26,8 @@ std::vector<std::string> definitionFiles(int folderFd)
         return names;
     }
     while (const dirent* entry = ::readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".kwdb") == 0 && name[0] != '.')
-            names.push_back(name);
+        if (SignatureDatabase::isDefinitionFileName(entry->d_name))
+            names.push_back(entry->d_name);
     }
     ::closedir(folder);
     std::sort(names.begin(), names.end());
@@ -59,6 +58,11 @@ bool parseCure(const std::string& text, Cure& cure)
 
 } // namespace
 
+bool SignatureDatabase::isDefinitionFileName(const std::string& name)
+{
+    return name.size() > 5 && name.compare(name.size() - 5, 5, ".kwdb") == 0 && name[0] != '.';
+}
+
 std::unique_ptr<SignatureDatabase> SignatureDatabase::load(const std::string& folder, std::string& error)
 {
     UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -66,28 +70,36 @@ std::unique_ptr<SignatureDatabase> SignatureDatabase::load(const std::string& fo
         error = "cannot open the definitions folder " + folder + ": " + std::strerror(errno);
         return nullptr;
     }
-    const auto names = definitionFiles(folderFd.get());
-    if (names.empty()) {
+    std::vector<DefinitionFile> files;
+    for (auto& name : definitionFiles(folderFd.get()))
+        files.push_back({folderFd.get(), std::move(name)});
+    if (files.empty()) {
         error = "no definition files (*.kwdb) in " + folder;
         return nullptr;
     }
+    return loadFiles(files, error);
+}
 
+std::unique_ptr<SignatureDatabase> SignatureDatabase::loadFiles(const std::vector<DefinitionFile>& files,
+                                                                std::string& error)
+{
+    if (files.empty()) {
+        error = "no definition files (*.kwdb)";
+        return nullptr;
+    }
     auto database = std::make_unique<SignatureDatabase>();
     std::vector<std::string> patterns;
-    for (const auto& name : names) {
-        UniqueFd fd(::openat(folderFd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat status {};
+    for (const auto& file : files) {
         std::string contents;
-        if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)
-            || !readAll(fd.get(), contents, maxFileBytes)) {
-            error = "cannot read the definition file " + name;
+        if (readRegularFile(file.folderFd, file.name, maxFileBytes, false, contents) != ReadFailure::none) {
+            error = "cannot read the definition file " + file.name;
             return nullptr;
         }
-        if (!database->parseFile(name, contents, patterns, error))
+        if (!database->parseFile(file.name, contents, patterns, error))
             return nullptr;
     }
     if (database->signatureCount() == 0) {
-        error = "the definition files in " + folder + " hold no signature";
+        error = "the definition files hold no signature";
         return nullptr;
     }
     if (!patterns.empty() && !database->m_matcher.build(patterns, error))
