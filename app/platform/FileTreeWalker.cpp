@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <set>
 #include <vector>
 
 namespace platform {
@@ -327,32 +326,32 @@ private:
     // average instead of the whole path each time.
     void noteOpened(std::size_t index)
     {
-        m_open.insert(index);
+        // `index` is the deepest frame holding a descriptor, so the list stays sorted.
+        m_open.push_back(index);
         while (int(m_open.size()) + 1 > FileTreeWalker::maxOpenFolders) {
-            std::size_t victim = index;
+            std::size_t victim = m_open.size();
             double smallestCost = 0;
-            std::size_t previous = 0;
-            for (auto at = m_open.begin(); at != m_open.end(); ++at) {
-                const auto after = std::next(at);
-                const std::size_t next = after == m_open.end() ? index : *after;
-                if (*at < index) {
-                    const double cost = double(next - previous) / double(index - *at + 1);
-                    if (victim == index || cost < smallestCost) {
-                        victim = *at;
-                        smallestCost = cost;
-                    }
+            for (std::size_t k = 0; k + 1 < m_open.size(); ++k) {
+                const std::size_t previous = k == 0 ? 0 : m_open[k - 1];
+                const double cost = double(m_open[k + 1] - previous) / double(index - m_open[k] + 1);
+                if (victim == m_open.size() || cost < smallestCost) {
+                    victim = k;
+                    smallestCost = cost;
                 }
-                previous = *at;
             }
-            if (victim == index)
+            if (victim == m_open.size())
                 break;
-            ::close(m_stack[victim].fd);
-            m_stack[victim].fd = -1;
-            m_open.erase(victim);
+            ::close(m_stack[m_open[victim]].fd);
+            m_stack[m_open[victim]].fd = -1;
+            m_open.erase(m_open.begin() + std::ptrdiff_t(victim));
         }
     }
 
-    void noteClosed(std::size_t index) { m_open.erase(index); }
+    void noteClosed(std::size_t index)
+    {
+        if (!m_open.empty() && m_open.back() == index)
+            m_open.pop_back();
+    }
 
     void report(const std::string& path, int error) const
     {
@@ -368,7 +367,7 @@ private:
     // A deque keeps each frame in place while the stack grows, so that entries
     // handed to the visitor stay valid.
     std::deque<Frame> m_stack;
-    std::set<std::size_t> m_open;  // frames other than the root holding a descriptor
+    std::vector<std::size_t> m_open;  // frames other than the root holding a descriptor, shallowest first
     std::string m_path;
     std::vector<char> m_buffer;
     std::uint64_t m_rootDevice = 0;
