@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -393,9 +394,13 @@ const struct statx* WalkEntry::status() const
     if (!m_statusRead) {
         m_statusRead = true;
         struct statx buffer {};
-        const std::string name(m_name);
-        if (::statx(m_parentFd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                    STATX_BASIC_STATS | STATX_BTIME, &buffer) == 0)
+        // A name is at most NAME_MAX bytes: a copy on the stack, no allocation per entry.
+        char name[NAME_MAX + 1];
+        const std::size_t length = std::min(m_name.size(), std::size_t(NAME_MAX));
+        std::memcpy(name, m_name.data(), length);
+        name[length] = '\0';
+        if (::statx(m_parentFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &buffer)
+            == 0)
             m_status = buffer;
     }
     return m_status ? &*m_status : nullptr;
