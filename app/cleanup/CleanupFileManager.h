@@ -30,8 +30,8 @@ std::uint64_t sizeToFree(const std::string& path);
 // points below an item are never entered. Items whose path is not valid UTF-8
 // are never removed. With a home that cannot be the scope of a cleanup
 // (HomeFolderCheck) nothing is removed. As root, folders outside the home are
-// never emptied. All file-system work (measuring included) runs off the main
-// thread.
+// never emptied. Walks (measuring a package, removing, emptying) run on pool
+// threads; the main thread only resolves the bookmark and the item's folder.
 class CleanupFileManager : public QObject {
     Q_OBJECT
 public:

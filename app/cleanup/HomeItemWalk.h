@@ -18,8 +18,8 @@
 // top-level files and packages form one more root, so every item is met exactly
 // once. Excluded, hidden and undeletable items, symbolic links and everything
 // inside packages are never offered; items whose path is not valid UTF-8 are
-// left out with one log line each, and so is every folder that could not be
-// walked. A home that cannot be the scope of a cleanup (see HomeFolderCheck)
+// left out with one log line each; every folder that could not be walked gets
+// one log line too. A home that cannot be the scope of a cleanup (see HomeFolderCheck)
 // is not walked at all: the walk logs why and finds nothing.
 class AsyncSemaphore;
 
