@@ -1,22 +1,25 @@
 #include "cleanup/CleanupFileManager.h"
 
 #include "cleanup/FileDeletionError.h"
+#include "cleanup/HomeFolderCheck.h"
 #include "cleanup/HomeItemWalk.h"
+#include "cleanup/PoolWork.h"
+#include "cleanup/UnusableHomeError.h"
+#include "cleanup/WalkProblemText.h"
 #include "platform/FileTreeWalker.h"
+#include "platform/FolderBeneath.h"
 #include "platform/SafeRemoval.h"
 #include "shared/async/CancellationError.h"
-#include "cleanup/PoolWork.h"
-#include <QCoroFuture>
 
+#include <QCoroFuture>
 #include <QPointer>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <system_error>
@@ -52,6 +55,38 @@ std::optional<std::string> resolvedParentPath(const std::string& path)
 
 enum class RemovalOutcome { removed, notFound, notDeletable, failed };
 
+struct Removal {
+    RemovalOutcome outcome = RemovalOutcome::failed;
+    int error = 0;
+    std::uint64_t freedBytes = 0;
+};
+
+// The pool side of one deletion: the parent is reached from `scope` down
+// without following links and the item is judged and removed through it.
+Removal removeBeneath(const std::string& scope, const std::string& path, const platform::SafeRemoval& removal,
+                      const CleanupFileManager::SizeMeasurer& measurer)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    const int parentFd = platform::openFolderBeneath(scope, folder);
+    if (parentFd < 0)
+        return {errno == ENOENT ? RemovalOutcome::notFound : RemovalOutcome::failed, errno, 0};
+    Removal result;
+    struct stat status {};
+    if (::fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        result = {RemovalOutcome::notFound, errno, 0};
+    } else if (!platform::isDeletableEntry(parentFd, name)) {
+        result = {RemovalOutcome::notDeletable, EACCES, 0};
+    } else {
+        result.freedBytes = measurer ? measurer(path) : 0;
+        result.error = removal.removeEntry(parentFd, name, path);
+        result.outcome = result.error == 0 ? RemovalOutcome::removed : RemovalOutcome::failed;
+    }
+    ::close(parentFd);
+    return result;
+}
+
 } // namespace
 
 std::uint64_t sizeToFree(const std::string& path)
@@ -65,11 +100,12 @@ std::uint64_t sizeToFree(const std::string& path)
 }
 
 CleanupFileManager::CleanupFileManager(AppLogger logger, std::string homePath, HomeBookmarkResolver resolver,
-                                       QObject* parent)
+                                       QObject* parent, SizeMeasurer measurer)
     : QObject(parent)
     , m_logger(std::move(logger))
     , m_home(std::move(homePath))
     , m_resolver(std::move(resolver))
+    , m_measurer(std::move(measurer))
 {
 }
 
@@ -77,6 +113,11 @@ void CleanupFileManager::reportInvalidName(const std::string& path) const
 {
     m_logger.warning(QStringLiteral("Left alone an item whose path is not valid UTF-8: %1")
                          .arg(QString::fromUtf8(path.data(), qsizetype(path.size()))));
+}
+
+void CleanupFileManager::reportFolderProblem(const std::string& path, int error) const
+{
+    m_logger.warning(walkProblemText(path, error));
 }
 
 QCoro::Task<CleanupFileManager::FileDeletionOutcome>
@@ -91,10 +132,11 @@ CleanupFileManager::deleteFiles(std::vector<FileUrl> urls, QByteArray bookmarkDa
     for (std::size_t i = 0; i < urls.size(); ++i) {
         token.throwIfCancelled();
         const FileUrl& url = urls[i];
-        const std::uint64_t size = sizeToFree(url.path());
         try {
-            QCoro::Task<void> deletion = deleteItem(url, bookmarkData);
-            co_await deletion;
+            // Measured on the pool just before the removal: a package's walk
+            // never holds up the main thread.
+            QCoro::Task<std::uint64_t> deletion = removeUnderBookmark(url, bookmarkData, true);
+            const std::uint64_t size = co_await deletion;
             outcome.deletedCount += 1;
             outcome.freedBytes += size;
         } catch (const std::exception& error) {
@@ -110,6 +152,12 @@ CleanupFileManager::deleteFiles(std::vector<FileUrl> urls, QByteArray bookmarkDa
 
 QCoro::Task<void> CleanupFileManager::deleteItem(FileUrl url, QByteArray bookmarkData)
 {
+    QCoro::Task<std::uint64_t> removal = removeUnderBookmark(std::move(url), std::move(bookmarkData), false);
+    co_await removal;
+}
+
+QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileUrl url, QByteArray bookmarkData, bool measure)
+{
     const ResolvedHomeBookmark bookmark = m_resolver(bookmarkData);
     if (bookmark.isStale) {
         m_logger.error(QStringLiteral("Bookmark is stale."));
@@ -119,6 +167,10 @@ QCoro::Task<void> CleanupFileManager::deleteItem(FileUrl url, QByteArray bookmar
     if (!scope) {
         m_logger.error(QStringLiteral("Failed to access security-scoped resource."));
         throw FileDeletionError(FileDeletionError::Kind::cannotAccessSecurityScope);
+    }
+    if (const auto reason = unusableHomeReason(*scope)) {
+        m_logger.error(QString::fromStdString(*reason));
+        throw UnusableHomeError(*reason);
     }
     const std::string givenPath = url.path();
     if (!platform::isValidUtf8(givenPath)) {
@@ -143,20 +195,15 @@ QCoro::Task<void> CleanupFileManager::deleteItem(FileUrl url, QByteArray bookmar
     }
 
     const std::string path = *filePath;
-    const auto reporter = [this](const std::string& invalid) { reportInvalidName(invalid); };
-    auto removal = startInPool([path, reporter]() -> std::pair<RemovalOutcome, int> {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0)
-            return {RemovalOutcome::notFound, errno};
-        if (!platform::isDeletableItem(path))
-            return {RemovalOutcome::notDeletable, EACCES};
-        const int result = platform::SafeRemoval(reporter).removeItem(path);
-        return {result == 0 ? RemovalOutcome::removed : RemovalOutcome::failed, result};
-    });
-    const auto [outcome, errorNumber] = co_await removal;
-    switch (outcome) {
+    const std::string base = *scope;
+    const SizeMeasurer measurer = measure ? m_measurer : SizeMeasurer();
+    const platform::SafeRemoval removal([this](const std::string& invalid) { reportInvalidName(invalid); },
+                                        [this](const std::string& folder, int error) { reportFolderProblem(folder, error); });
+    auto removing = startInPool([base, path, removal, measurer] { return removeBeneath(base, path, removal, measurer); });
+    const Removal result = co_await removing;
+    switch (result.outcome) {
     case RemovalOutcome::removed:
-        co_return;
+        co_return result.freedBytes;
     case RemovalOutcome::notFound:
         throw FileDeletionError(FileDeletionError::Kind::fileNotFound);
     case RemovalOutcome::notDeletable:
@@ -164,7 +211,7 @@ QCoro::Task<void> CleanupFileManager::deleteItem(FileUrl url, QByteArray bookmar
     case RemovalOutcome::failed:
         break;
     }
-    throw std::system_error(errorNumber, std::generic_category());
+    throw std::system_error(result.error, std::generic_category());
 }
 
 QCoro::Task<DeletionPerformanceReport> CleanupFileManager::emptyFolders(std::vector<FileUrl> folders)
@@ -197,75 +244,62 @@ QCoro::Task<DeletionPerformanceReport> CleanupFileManager::emptyFolders(std::vec
     co_return report;
 }
 
-namespace {
-
-struct FolderEmptier {
-    const platform::SafeRemoval& removal;
-    const std::function<void(const std::string&)>& reportInvalid;
-
-    // Empties the open folder; returns whether anything was removed below it.
-    bool empty(int folderFd, const std::string& folderPath, std::vector<DeletedFileEntry>& deleted) const
-    {
-        const int streamFd = ::dup(folderFd);
-        DIR* stream = streamFd >= 0 ? ::fdopendir(streamFd) : nullptr;
-        if (!stream) {
-            if (streamFd >= 0)
-                ::close(streamFd);
-            return false;  // an unreadable folder counts as empty
+void CleanupFileManager::emptyFolder(int folderFd, const std::string& folderPath,
+                                     std::vector<DeletedFileEntry>& deleted) const
+{
+    const auto reportInvalid = [this](const std::string& path) { reportInvalidName(path); };
+    const auto reportProblem = [this](const std::string& path, int error) { reportFolderProblem(path, error); };
+    const platform::SafeRemoval removal(reportInvalid, reportProblem);
+    platform::FileTreeWalker walker(platform::FileTreeWalkOptions{.skipHidden = true, .crossMountPoints = false});
+    walker.setInvalidNameReporter(reportInvalid);
+    walker.setFolderProblemReporter(reportProblem);
+    // For each folder being walked, how many files had gone when it was entered.
+    std::vector<std::size_t> deletedBefore;
+    const auto removeFile = [&](const platform::WalkEntry& entry) {
+        if (entry.kind() == platform::WalkEntryKind::Directory) {
+            deletedBefore.push_back(deleted.size());
+            return platform::WalkDecision::Continue;
         }
-        std::vector<std::string> names;
-        while (const dirent* item = ::readdir(stream)) {
-            const std::string name(item->d_name);
-            if (name != "." && name != ".." && name.front() != '.')
-                names.push_back(name);
-        }
-        ::closedir(stream);
-
-        const std::size_t before = deleted.size();
-        for (const std::string& name : names) {
-            const std::string path = folderPath + "/" + name;
-            if (!platform::isValidUtf8(name)) {
-                reportInvalid(path);
-                continue;
-            }
-            struct stat status {};
-            if (::fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (S_ISDIR(status.st_mode)) {
-                const int childFd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (childFd < 0)
-                    continue;
-                const bool removedSome = empty(childFd, path, deleted);
-                ::close(childFd);
-                if (removedSome)
-                    removal.removeEntry(folderFd, name, path);  // with its hidden leftovers; errors ignored
-                continue;
-            }
-            // Files, and links themselves (never what they point to).
-            if (::unlinkat(folderFd, name.c_str(), 0) == 0)
-                deleted.push_back({path, S_ISREG(status.st_mode) || S_ISLNK(status.st_mode) ? std::uint64_t(status.st_size) : 0});
-        }
-        return deleted.size() > before;
-    }
-};
-
-} // namespace
+        // Files, and links themselves (never what they point to).
+        const struct statx* status = entry.status();
+        const bool sized = status && (S_ISREG(status->stx_mode) || S_ISLNK(status->stx_mode));
+        const std::string name(entry.name());
+        if (::unlinkat(entry.parentFd(), name.c_str(), 0) == 0)
+            deleted.push_back({entry.path(), sized ? std::uint64_t(status->stx_size) : 0});
+        return platform::WalkDecision::Continue;
+    };
+    // A subfolder in which something was removed goes too, with its hidden
+    // leftovers; one in which nothing was removed stays as it is.
+    const auto removeEmptiedFolder = [&](const platform::WalkEntry& folder) {
+        const std::size_t before = deletedBefore.back();
+        deletedBefore.pop_back();
+        if (deleted.size() > before)
+            removal.removeEntry(folder.parentFd(), std::string(folder.name()), folder.path());  // errors ignored
+    };
+    walker.walk(folderFd, folderPath, removeFile, removeEmptiedFolder);
+}
 
 std::optional<DeletionFolderResult> CleanupFileManager::deleteContents(const std::string& givenFolder) const
 {
     std::string folder = givenFolder;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
+    if (const auto reason = unusableHomeReason(m_home)) {
+        m_logger.error(QString::fromStdString(*reason));
+        return std::nullopt;
+    }
     if (::geteuid() == 0 && !platform::isPathInside(folder, m_home))
         return std::nullopt;  // machine-wide folders are never emptied as root
     const auto started = std::chrono::steady_clock::now();
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folderFd < 0)
-        return std::nullopt;  // missing, or a symbolic link
-    const std::function<void(const std::string&)> reporter = [this](const std::string& path) { reportInvalidName(path); };
-    const platform::SafeRemoval removal(reporter);
+    // From the home (or "/") down, no folder on the way may be a link.
+    const int folderFd = platform::openFolderBeneath(trustedBaseOf(folder, m_home), folder);
+    if (folderFd < 0) {
+        if (errno != ENOENT)
+            reportFolderProblem(folder, errno);
+        return std::nullopt;  // missing, or reached through a symbolic link
+    }
     DeletionFolderResult result{folder, {}, 0};
-    FolderEmptier{removal, reporter}.empty(folderFd, folder, result.deletedFiles);
+    emptyFolder(folderFd, folder, result.deletedFiles);
     ::close(folderFd);
     if (result.deletedFiles.empty())
         return std::nullopt;

@@ -11,21 +11,36 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+// The size a deletion frees: a file's own size, for a folder the allocated
+// sizes of its contents; 0 when unreadable.
+std::uint64_t sizeToFree(const std::string& path);
+
 // Carries out the deletions of the Cleanup fix, permanently (nothing goes to a
 // trash), and reports what was freed.
 //
-// Nothing it removes is reached through a symbolic link: a link is removed
-// itself, folders are entered with O_NOFOLLOW. Items whose path is not valid
-// UTF-8 are never removed. As root, folders outside the home are never emptied.
+// Nothing it removes is reached through a symbolic link: every folder from the
+// home (for machine-wide folders, from "/") down to the item is opened without
+// following links, a link is removed itself, and folders below are entered with
+// O_NOFOLLOW, so a folder swapped for a link at any time leads nowhere. Mount
+// points below an item are never entered. Items whose path is not valid UTF-8
+// are never removed. With a home that cannot be the scope of a cleanup
+// (HomeFolderCheck) nothing is removed. As root, folders outside the home are
+// never emptied. Walks (measuring a package, removing, emptying) run on pool
+// threads; the main thread only resolves the bookmark and the item's folder.
 class CleanupFileManager : public QObject {
     Q_OBJECT
 public:
+    // Measures what deleting an item frees; called on a pool thread.
+    using SizeMeasurer = std::function<std::uint64_t(const std::string& path)>;
+
     explicit CleanupFileManager(AppLogger logger, std::string homePath = currentHomeFolderPath(),
-                                HomeBookmarkResolver resolver = resolveHomeBookmark, QObject* parent = nullptr);
+                                HomeBookmarkResolver resolver = resolveHomeBookmark, QObject* parent = nullptr,
+                                SizeMeasurer measurer = sizeToFree);
 
     struct FileDeletionOutcome {
         std::int64_t deletedCount = 0;
@@ -37,7 +52,8 @@ public:
     // main thread's turn. Throws only CancellationError (checked before each file).
     QCoro::Task<FileDeletionOutcome> deleteFiles(std::vector<FileUrl> urls, QByteArray bookmarkData,
                                                  CancellationToken token);
-    // One file; throws FileDeletionError, BookmarkResolutionError or the removal error.
+    // One file; throws FileDeletionError, BookmarkResolutionError,
+    // UnusableHomeError or the removal error.
     QCoro::Task<void> deleteItem(FileUrl url, QByteArray bookmarkData);
     // Empties each folder (it stays, and so do its hidden top-level entries).
     // Never fails and is not cancelled with its caller.
@@ -51,13 +67,14 @@ signals:
     void progress(double fraction);
 
 private:
+    // deleteItem(), measuring first what the removal frees when asked to.
+    QCoro::Task<std::uint64_t> removeUnderBookmark(FileUrl url, QByteArray bookmarkData, bool measure);
+    void emptyFolder(int folderFd, const std::string& folderPath, std::vector<DeletedFileEntry>& deleted) const;
     void reportInvalidName(const std::string& path) const;
+    void reportFolderProblem(const std::string& path, int error) const;
 
     AppLogger m_logger;
     std::string m_home;
     HomeBookmarkResolver m_resolver;
+    SizeMeasurer m_measurer;
 };
-
-// The size a deletion frees: a file's own size, for a folder the allocated
-// sizes of its contents; 0 when unreadable.
-std::uint64_t sizeToFree(const std::string& path);

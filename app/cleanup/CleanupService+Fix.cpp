@@ -4,6 +4,7 @@
 
 #include "cleanup/CleanupError.h"
 #include "cleanup/CleanupFileManager.h"
+#include "cleanup/HomeFolderCheck.h"
 #include "engine/logging/DashboardLogger.h"
 #include "shared/async/CancellationError.h"
 #include "cleanup/PoolWork.h"
@@ -130,6 +131,7 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
     DashboardLogger::ServiceLogger::started(ServiceArea::cleanupFix, DashboardOperationType::fix);
     m_totalProgress.set(0);
     token.throwIfCancelled();
+    requireUsableHome(m_environment.junkLocations.home);
     const QByteArray bookmark = requireHomeBookmark();
     CleanupFileManager fileManager(fixLogger(), m_environment.junkLocations.home, m_environment.bookmarkResolver);
     const std::vector<CleanupSubStepId> steps = fixSteps(scope);
@@ -149,8 +151,11 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
                 continue;
             }
             std::vector<FileUrl> folders;
+            // The folders the scan may not count (machine-wide ones as root)
+            // are never emptied, whatever the home.
             for (const JunkFileGroup group : chosen)
-                folders.push_back(m_environment.junkLocations.folderURL(group));
+                if (m_junkScanner->mayTouch(group))
+                    folders.push_back(m_environment.junkLocations.folderURL(group));
             QCoro::Task<DeletionPerformanceReport> emptying = fileManager.emptyFolders(folders);
             const DeletionPerformanceReport report = co_await emptying;
             if (mode == GrandScanFixMode::automatic) {

@@ -8,6 +8,7 @@
 #include "shared/model/CleanupScanData.h"
 
 #include "cleanup/CleanupScanError.h"
+#include "cleanup/HomeFolderCheck.h"
 
 #include <algorithm>
 
@@ -148,6 +149,9 @@ QCoro::Task<void> CleanupService::runScanStep(CleanupSubStepId step, ScanState& 
 
 QCoro::Task<CleanupService::Outcome> CleanupService::runScan(CancellationToken token)
 {
+    // A home of "/" (or one holding system folders, or another user's) would
+    // put the whole system in the scan's reach: refuse before any step runs.
+    requireUsableHome(m_environment.junkLocations.home);
     ScanState state;
     const AppLogger& logger = DashboardLogger::fileSystemManager();
     for (const CleanupSubStepId step : allCases<CleanupSubStepId>()) {

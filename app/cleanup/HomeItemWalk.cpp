@@ -1,7 +1,10 @@
 #include "cleanup/HomeItemWalk.h"
 
 #include "cleanup/AsyncSemaphore.h"
+#include "cleanup/HomeFolderCheck.h"
+#include "cleanup/WalkProblemText.h"
 #include "platform/FileTreeWalker.h"
+#include "shared/logging/UnifiedLogger.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -10,6 +13,17 @@
 #include <memory>
 
 namespace {
+
+const UnifiedLogger& walkLogger()
+{
+    static const UnifiedLogger logger(QStringLiteral("Dunmarsh"), QStringLiteral("HomeWalk"));
+    return logger;
+}
+
+void logFolderProblem(const std::string& path, int error)
+{
+    walkLogger().notice(walkProblemText(path, error));
+}
 
 std::optional<double> timeOf(const struct statx* status, unsigned int field, const struct statx_timestamp& stamp)
 {
@@ -52,7 +66,8 @@ std::vector<HomeItemWalk::Root> HomeItemWalk::roots() const
     walker.list(m_exclusions.homePath(), [&](const platform::WalkEntry& entry) {
         bool excludesDescendants = false;
         if (entry.kind() == platform::WalkEntryKind::Directory && !ScanExclusions::isPackageName(entry.name())
-            && !m_exclusions.isExcludedEntry(entry.name(), excludesDescendants))
+            && !m_exclusions.isExcludedEntry(entry.name(), excludesDescendants)
+            && !m_exclusions.isExcluded(std::string_view(entry.path())))
             roots.push_back({entry.path(), true});
         return platform::WalkDecision::SkipChildren;
     });
@@ -65,9 +80,12 @@ std::vector<HomeItem> HomeItemWalk::walkRoot(const Root& root, const Keep& keep,
     items.reserve(4096);
     platform::FileTreeWalker walker;
     walker.setInvalidNameReporter(m_invalidNameReporter);
+    walker.setFolderProblemReporter(logFolderProblem);
     const auto visit = [&](const platform::WalkEntry& entry) {
         if (token.isCancelled())
             return platform::WalkDecision::Stop;
+        if (!root.recursive && ScanExclusions::isHomeLibraryName(entry.name()))
+            return platform::WalkDecision::SkipChildren;
         bool excludesDescendants = false;
         if (m_exclusions.isExcludedEntry(entry.name(), excludesDescendants))
             return excludesDescendants ? platform::WalkDecision::SkipChildren : platform::WalkDecision::Continue;
@@ -118,6 +136,10 @@ QCoro::Task<std::vector<HomeItem>> HomeItemWalk::collect(Keep keep, Cancellation
 {
     if (token.isCancelled())
         co_return {};
+    if (const auto reason = unusableHomeReason(m_exclusions.homePath())) {
+        walkLogger().error(QString::fromStdString(*reason));
+        co_return {};
+    }
     const std::vector<Root> roots = this->roots();
     auto semaphore = std::make_shared<AsyncSemaphore>(std::min<int>(int(roots.size()), m_maxParallelWalks));
 
@@ -140,7 +162,9 @@ QCoro::Task<std::vector<HomeItem>> HomeItemWalk::collect(Keep keep, Cancellation
 std::int64_t HomeItemWalk::packageSize(const std::string& path)
 {
     std::int64_t total = 0;
-    platform::FileTreeWalker walker;
+    // What deleting the package frees: its removal stays on the package's mount.
+    platform::FileTreeWalker walker(platform::FileTreeWalkOptions{.crossMountPoints = false});
+    walker.setFolderProblemReporter(logFolderProblem);
     walker.walk(path, [&](const platform::WalkEntry& entry) {
         if (entry.kind() != platform::WalkEntryKind::Directory) {
             if (const struct statx* status = entry.status())

@@ -18,7 +18,9 @@
 // top-level files and packages form one more root, so every item is met exactly
 // once. Excluded, hidden and undeletable items, symbolic links and everything
 // inside packages are never offered; items whose path is not valid UTF-8 are
-// left out with one log line each.
+// left out with one log line each; every folder that could not be walked gets
+// one log line too. A home that cannot be the scope of a cleanup (see HomeFolderCheck)
+// is not walked at all: the walk logs why and finds nothing.
 class AsyncSemaphore;
 
 class HomeItemWalk {
@@ -45,7 +47,7 @@ public:
     std::vector<HomeItem> walkRoot(const Root& root, const Keep& keep, const CancellationToken& token) const;
 
     // Allocated bytes of everything below a package folder (hidden items
-    // skipped, nested packages entered, links never followed).
+    // skipped, nested packages entered, links and mount points never followed).
     static std::int64_t packageSize(const std::string& path);
 
 private:

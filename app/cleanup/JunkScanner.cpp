@@ -1,12 +1,16 @@
 #include "cleanup/JunkScanner.h"
 
+#include "cleanup/HomeFolderCheck.h"
 #include "cleanup/ScanExclusions.h"
+#include "cleanup/WalkProblemText.h"
 #include "platform/FileTreeWalker.h"
+#include "platform/FolderBeneath.h"
 
 #include <QCoroFuture>
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
 #include <unistd.h>
 
 JunkScanner::JunkScanner(UnifiedLogger logger, bool enableLogging, JunkLocations locations)
@@ -27,6 +31,8 @@ std::vector<JunkScanStep> JunkScanner::makeSteps() const
 
 bool JunkScanner::mayTouch(JunkFileGroup group) const
 {
+    if (unusableHomeReason(m_locations.home))
+        return false;
     return !(::geteuid() == 0 && m_locations.isOutsideHome(group));
 }
 
@@ -35,12 +41,22 @@ JunkStepScanSummary JunkScanner::measureFolder(const std::string& folder, const 
     JunkStepScanSummary summary;
     if (token.isCancelled())
         return summary;
-    platform::FileTreeWalker walker;
+    // Reached from the home (or "/") down without following any link, as the
+    // emptying reaches it: a link on the way leads it nowhere.
+    const int folderFd = platform::openFolderBeneath(trustedBaseOf(folder, m_locations.home), folder);
+    if (folderFd < 0) {
+        if (errno != ENOENT)
+            m_logger.notice(walkProblemText(folder, errno));
+        return summary;
+    }
+    platform::FileTreeWalker walker(platform::FileTreeWalkOptions{.crossMountPoints = false});
     walker.setInvalidNameReporter([this](const std::string& path) {
         m_logger.notice(QStringLiteral("Left out an item whose path is not valid UTF-8: %1")
                             .arg(QString::fromUtf8(path.data(), qsizetype(path.size()))));
     });
-    walker.walk(folder, [&](const platform::WalkEntry& entry) {
+    walker.setFolderProblemReporter(
+        [this](const std::string& path, int error) { m_logger.notice(walkProblemText(path, error)); });
+    walker.walk(folderFd, folder, [&](const platform::WalkEntry& entry) {
         if (token.isCancelled())
             return platform::WalkDecision::Stop;
         if (entry.kind() == platform::WalkEntryKind::Directory)
@@ -49,12 +65,15 @@ JunkStepScanSummary JunkScanner::measureFolder(const std::string& folder, const 
         if (entry.kind() != platform::WalkEntryKind::RegularFile)
             return platform::WalkDecision::Continue;
         const struct statx* status = entry.status();
-        if (status && entry.isDeletable()) {
+        // A file mounted over this one (a bind mount) cannot be removed.
+        const bool mounted = status && (status->stx_attributes & STATX_ATTR_MOUNT_ROOT);
+        if (status && !mounted && entry.isDeletable()) {
             summary.count += 1;
             summary.totalSizeBytes += std::int64_t(status->stx_size);
         }
         return platform::WalkDecision::Continue;
     });
+    ::close(folderFd);
     return summary;
 }
 
@@ -62,6 +81,8 @@ QCoro::Task<FileScannerScanResult> JunkScanner::scan(CancellationToken token)
 {
     if (token.isCancelled())
         co_return FileScannerScanResult::cancelled();
+    if (const auto reason = unusableHomeReason(m_locations.home))
+        m_logger.error(QString::fromStdString(*reason));  // every folder then counts nothing
 
     // All ten folders are measured at once; results are merged here, one at a time.
     struct Measurement {

@@ -15,9 +15,11 @@
 //
 // What is counted is exactly what CleanupFileManager::emptyFolders() removes:
 // deletable regular files below the folder, hidden entries and package contents
-// left out, links never followed. A folder that is itself a symbolic link
-// counts nothing. As root, the machine-wide folders outside the home count
-// nothing: emptying them is never offered.
+// left out, links never followed, mount points never entered. A folder reached
+// through a symbolic link anywhere on its path below the home (or below "/" for
+// the machine-wide ones) counts nothing. As root, the machine-wide folders
+// outside the home count nothing: emptying them is never offered. With a home
+// that cannot be the scope of a cleanup (HomeFolderCheck), nothing counts.
 class JunkScanner final : public FileScannerProviding {
 public:
     JunkScanner(UnifiedLogger logger, bool enableLogging, JunkLocations locations = JunkLocations::current());

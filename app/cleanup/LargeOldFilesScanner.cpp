@@ -1,11 +1,11 @@
 #include "cleanup/LargeOldFilesScanner.h"
 
 #include "cleanup/HomeItemWalk.h"
+#include "shared/formatting/ByteCountFormatter.h"
 #include "shared/logging/UnifiedLogger.h"
 #include "shared/model/FileUrl.h"
 
 #include <QCoroFuture>
-#include <QLocale>
 #include <QMimeDatabase>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -186,7 +186,7 @@ QCoro::Task<FileScannerScanResult> LargeOldFilesScanner::scan(CancellationToken 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     logger.info(QStringLiteral("Large & Old scan finished:\n• Files : %1\n• Total size   : %2\n• Duration     : %3 seconds")
                     .arg(result.count)
-                    .arg(QLocale::system().formattedDataSize(qint64(result.totalSizeBytes)))
+                    .arg(ByteCountFormatter(ByteCountStyle::file).string(result.totalSizeBytes))
                     .arg(QString::asprintf("%.2f", seconds)));
     co_return result;
 }

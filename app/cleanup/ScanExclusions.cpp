@@ -11,6 +11,11 @@
 
 namespace {
 
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -96,15 +101,37 @@ bool ScanExclusions::isExcludedEntry(std::string_view name, bool& excludesDescen
     return endsWith(name, ".car") || (!name.empty() && name.front() == '.');
 }
 
+bool ScanExclusions::hasSystemPrefix(std::string_view path, bool insideHome) const
+{
+    for (const QString& prefix : excludedPathPrefixes()) {
+        const QByteArray bytes = prefix.toUtf8();
+        const std::string_view system(bytes.constData(), size_t(bytes.size()));
+        if (!startsWith(path, system))
+            continue;
+        // A home that itself lies below a system folder (/tmp/..., /var/lib/...)
+        // is still walked; a system folder below the home (a home of "/") never is.
+        if (insideHome && startsWith(m_home, system))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+bool ScanExclusions::isHomeLibraryName(std::string_view name)
+{
+    return startsWith(name, "Library");
+}
+
 bool ScanExclusions::isExcluded(std::string_view path) const
 {
     const bool insideHome = platform::isPathInside(path, m_home);
-    if (!insideHome) {
-        for (const QString& prefix : excludedPathPrefixes()) {
-            const QByteArray bytes = prefix.toUtf8();
-            if (path.substr(0, size_t(bytes.size())) == std::string_view(bytes.constData(), size_t(bytes.size())))
-                return true;
-        }
+    if (hasSystemPrefix(path, insideHome))
+        return true;
+    // The home's Library is a plain text prefix too: ~/LibraryOld goes with it.
+    if (insideHome && path.size() > m_home.size()) {
+        const std::string_view below = path.substr(m_home == "/" ? 1 : m_home.size() + 1);
+        if (isHomeLibraryName(below))
+            return true;
     }
     // Inside home only the components below it are judged: a home folder that
     // happens to sit below a folder named "build" is still walked.

@@ -9,8 +9,10 @@
 // Which items the home walks of the large-and-old and duplicate scanners leave
 // out, and which folders they take as one item (packages).
 //
-// The system-folder prefixes only apply to paths outside the home folder: a home
-// that itself lives below one of them (/tmp/..., /var/lib/...) is walked normally.
+// The system-folder prefixes apply to every path, except inside a home that
+// itself lives below one of them (/tmp/..., /var/lib/...), which is walked
+// normally; a home above them (a home of "/") never lifts them. The home's own
+// "Library" is a text prefix: ~/Library and ~/LibraryOld are both left out.
 class ScanExclusions {
 public:
     explicit ScanExclusions(std::string homePath);
@@ -26,6 +28,10 @@ public:
 
     const std::string& homePath() const { return m_home; }
 
+    // Whether an entry of the home folder's own top level, by its name, lies
+    // below the home's Library prefix (with everything inside it).
+    static bool isHomeLibraryName(std::string_view name);
+
     // Folder extensions (lower case) whose folders count as one item.
     static bool isBundleExtension(std::string_view extension);
     // A folder counts as a package when its lower-cased extension is a bundle extension.
@@ -38,6 +44,7 @@ public:
     static std::string currentHomePath();
 
 private:
+    bool hasSystemPrefix(std::string_view path, bool insideHome) const;
     bool isExcludedComponent(std::string_view component, bool insideHome) const;
 
     std::string m_home;

@@ -1,23 +1,23 @@
 #include "platform/SafeRemoval.h"
 
 #include "platform/FileTreeWalker.h"
+#include "platform/FolderBeneath.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 namespace platform {
 
-SafeRemoval::SafeRemoval(InvalidNameReporter reporter)
+SafeRemoval::SafeRemoval(InvalidNameReporter reporter, FolderProblemReporter problemReporter)
     : m_reporter(std::move(reporter))
+    , m_problemReporter(std::move(problemReporter))
 {
 }
 
-int SafeRemoval::removeItem(const std::string& path) const
+int SafeRemoval::removeItem(const std::string& path, const std::string& trustedBase) const
 {
     const size_t slash = path.find_last_of('/');
     if (path.empty() || path.front() != '/' || slash == std::string::npos || slash + 1 == path.size())
@@ -26,7 +26,7 @@ int SafeRemoval::removeItem(const std::string& path) const
     const std::string name = path.substr(slash + 1);
     if (name == "." || name == "..")
         return EINVAL;
-    const int parentFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int parentFd = openFolderBeneath(trustedBase, folder);
     if (parentFd < 0)
         return errno;
     const int result = removeEntry(parentFd, name, path);
@@ -41,41 +41,72 @@ int SafeRemoval::removeEntry(int parentFd, const std::string& name, const std::s
             m_reporter(path);
         return EILSEQ;
     }
-    struct stat status {};
-    if (::fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    struct statx status {};
+    if (::statx(parentFd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &status) != 0)
         return errno;
-    if (!S_ISDIR(status.st_mode))
+    if (!S_ISDIR(status.stx_mode))
         return ::unlinkat(parentFd, name.c_str(), 0) == 0 ? 0 : errno;
     const int folderFd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd < 0)
         return errno;
-    removeFolderContents(folderFd, path);
+    struct statx parent {};
+    struct statx folder {};
+    if (::statx(parentFd, "", AT_EMPTY_PATH, STATX_INO, &parent) != 0
+        || ::statx(folderFd, "", AT_EMPTY_PATH, STATX_INO, &folder) != 0) {
+        const int error = errno;
+        ::close(folderFd);
+        return error;
+    }
+    // Emptying a mount point would delete another file system's contents; its
+    // own removal would fail afterwards anyway.
+    if (isMountPoint(folder, deviceOf(parent))) {
+        ::close(folderFd);
+        if (m_problemReporter)
+            m_problemReporter(path, EXDEV);
+        return EXDEV;
+    }
+    const int contentsError = removeFolderContents(folderFd, path);
     ::close(folderFd);
-    return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0)
+        return 0;
+    return contentsError != 0 ? contentsError : errno;
 }
 
 int SafeRemoval::removeFolderContents(int folderFd, const std::string& folderPath) const
 {
-    const int streamFd = ::dup(folderFd);
-    DIR* stream = streamFd >= 0 ? ::fdopendir(streamFd) : nullptr;
-    if (!stream) {
-        if (streamFd >= 0)
-            ::close(streamFd);
-        return errno;
-    }
-    std::vector<std::string> names;
-    while (const dirent* item = ::readdir(stream)) {
-        const std::string name(item->d_name);
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(stream);
     int firstError = 0;
-    for (const std::string& name : names) {
-        const int result = removeEntry(folderFd, name, folderPath + "/" + name);
-        if (result != 0 && firstError == 0)
-            firstError = result;
-    }
+    const auto note = [&firstError](int error) {
+        if (firstError == 0 && error != ENOENT)
+            firstError = error;
+    };
+    FileTreeWalker walker(FileTreeWalkOptions{.skipHidden = false, .includeInvalidNames = false,
+                                              .crossMountPoints = false});
+    walker.setInvalidNameReporter([&](const std::string& path) {
+        if (m_reporter)
+            m_reporter(path);
+        note(EILSEQ);
+    });
+    walker.setFolderProblemReporter([&](const std::string& path, int error) {
+        if (m_problemReporter)
+            m_problemReporter(path, error);
+        note(error);
+    });
+    const auto removeFile = [&](const WalkEntry& entry) {
+        if (entry.kind() == WalkEntryKind::Directory)
+            return WalkDecision::Continue;
+        const std::string name(entry.name());
+        if (::unlinkat(entry.parentFd(), name.c_str(), 0) != 0)
+            note(errno);
+        return WalkDecision::Continue;
+    };
+    // Each folder goes once everything in it has gone.
+    const auto removeFolder = [&](const WalkEntry& folder) {
+        const std::string name(folder.name());
+        if (::unlinkat(folder.parentFd(), name.c_str(), AT_REMOVEDIR) != 0)
+            note(errno);
+    };
+    if (!walker.walk(folderFd, folderPath, removeFile, removeFolder))
+        note(errno != 0 ? errno : EIO);
     return firstError;
 }
 

@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
 
 using namespace cleanuptest;
 
@@ -183,6 +188,144 @@ TEST_F(CleanupFileManagerTest, AFolderGivenAsALinkIsNotEmptied)
     makeLink(outside.path().toStdString(), at("cache-link"));
     EXPECT_TRUE(await(manager.emptyFolders({url("cache-link/")})).folderResults.empty());
     EXPECT_TRUE(exists(precious));
+}
+
+// With ~/.cache a link to /var/cache, emptying ~/.cache/google-chrome would
+// empty /var/cache/google-chrome: every folder from the home down (from "/"
+// down for the machine-wide ones) is opened without following links.
+TEST_F(CleanupFileManagerTest, EmptyingNeverFollowsALinkHigherUpThePath)
+{
+    QTemporaryDir outside;
+    QTemporaryDir system;
+    const std::string o = outside.path().toStdString();
+    writePatternFile(o + "/cache/google-chrome/Default/data_1", 10, 1);
+    writePatternFile(o + "/var/cache/apt/pkgcache.bin", 10, 1);
+    removeTree(at(".cache"));
+    makeLink(o + "/cache", at(".cache"));
+    makeLink(o + "/var", system.path().toStdString() + "/var");
+
+    const DeletionPerformanceReport report = await(manager.emptyFolders(
+        {url(".cache/google-chrome/"), FileUrl::fromPath(system.path().toStdString() + "/var/cache/")}));
+
+    EXPECT_TRUE(report.folderResults.empty());
+    EXPECT_TRUE(exists(o + "/cache/google-chrome/Default/data_1"));
+    EXPECT_TRUE(exists(o + "/var/cache/apt/pkgcache.bin"));
+}
+
+// A bind mount in the trash (same device) and a tmpfs there keep their
+// contents; so does a bind mount inside a package chosen for deletion.
+TEST_F(CleanupFileManagerTest, EmptyingAndDeletingNeverCrossMountPoints)
+{
+    std::string reason;
+    switch (runInPrivateMountNamespace(reason)) {
+    case Privilege::cannotDrop:
+        GTEST_SKIP() << reason;
+    case Privilege::doneInChild:
+        return;
+    case Privilege::runHere:
+        break;
+    }
+    QTemporaryDir outside;
+    const std::string precious = outside.path().toStdString() + "/precious.txt";
+    writePatternFile(precious, 10, 1);
+    const std::string trash = at(".local/share/Trash/files");
+    writePatternFile(trash + "/gone.txt", 10, 1);
+    makeFolder(trash + "/bound");
+    makeFolder(trash + "/memory");
+    mountOver(outside.path().toStdString(), trash + "/bound");
+    mountOver("", trash + "/memory");
+    writePatternFile(trash + "/memory/kept.txt", 10, 1);
+    writePatternFile(at("Apps/Tool.app/binary"), 10, 1);
+    makeFolder(at("Apps/Tool.app/data"));
+    mountOver(outside.path().toStdString(), at("Apps/Tool.app/data"));
+
+    const DeletionPerformanceReport report = await(manager.emptyFolders({url(".local/share/Trash/")}));
+    const auto outcome = await(manager.deleteFiles({url("Apps/Tool.app")}, bookmark(), {}));
+    for (const std::string& mounted : {trash + "/bound", trash + "/memory", at("Apps/Tool.app/data")})
+        ::umount(mounted.c_str());
+
+    EXPECT_EQ(report.totalFilesDeleted, 1);
+    EXPECT_FALSE(exists(trash + "/gone.txt"));
+    EXPECT_TRUE(exists(precious));
+    EXPECT_TRUE(exists(trash + "/memory"));
+    EXPECT_EQ(outcome.notDeletedURLs.size(), 1u);
+}
+
+// Deeper than a walk holding every ancestor open can go with 256 descriptors,
+// and deeper than a recursive walk's call stack allows.
+TEST_F(CleanupFileManagerTest, DeepTreesAreEmptiedAndDeletedToTheBottom)
+{
+    struct Case {
+        int depth;
+        unsigned long descriptorLimit;
+    } const cases[] = {{3'000, 256}, {30'000, 0}};
+    for (const Case& c : cases) {
+        QTemporaryDir deepHome(deepTreeTemplate(QStringLiteral("deep-home")));
+        const std::string h = deepHome.path().toStdString();
+        CleanupFileManager deepManager(AppLogger(QStringLiteral("🛠🧹 Dashboard/CleanupService/Fix")), h);
+        makeDeepChain(h + "/.local/share/Trash/files", c.depth, "d", 100);
+        makeDeepChain(h + "/Apps/Deep.app", c.depth, "d", 100);
+        DeletionPerformanceReport report;
+        CleanupFileManager::FileDeletionOutcome outcome;
+        {
+            std::optional<DescriptorLimit> limit;
+            if (c.descriptorLimit)
+                limit.emplace(c.descriptorLimit);
+            report = await(deepManager.emptyFolders({FileUrl::fromPath(h + "/.local/share/Trash/")}));
+            outcome = await(deepManager.deleteFiles({FileUrl::fromPath(h + "/Apps/Deep.app")}, makeHomeBookmark(h), {}));
+        }
+        EXPECT_EQ(report.totalFilesDeleted, 1) << c.depth;
+        EXPECT_EQ(chainDepth(h + "/.local/share/Trash/files"), 0) << c.depth;
+        EXPECT_EQ(outcome.deletedCount, 1) << c.depth;
+        EXPECT_FALSE(exists(h + "/Apps/Deep.app")) << c.depth;
+        removeDeepTree(h + "/.local");
+        removeDeepTree(h + "/Apps");
+    }
+}
+
+// A home of "/" would make every path "inside the home": nothing is emptied
+// or deleted under it, nor under a folder of another user.
+TEST_F(CleanupFileManagerTest, AHomeThatCannotBeTheScopeDeletesNothing)
+{
+    QTemporaryDir system;
+    const std::string log = system.path().toStdString() + "/var/log/syslog.1";
+    writePatternFile(log, 10, 1);
+    writePatternFile(at("Documents/a.txt"), 10, 1);
+    std::vector<std::string> homes = {"/"};
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(home.path().toStdString().c_str(), 65534, 65534), 0);
+        homes.push_back(home.path().toStdString());
+    }
+    for (const std::string& unusable : homes) {
+        CleanupFileManager unscoped(AppLogger(QStringLiteral("🛠🧹 Dashboard/CleanupService/Fix")), unusable);
+        const DeletionPerformanceReport report =
+            await(unscoped.emptyFolders({FileUrl::fromPath(system.path().toStdString() + "/var/log/")}));
+        const auto outcome = await(unscoped.deleteFiles({url("Documents/a.txt")}, makeHomeBookmark(unusable), {}));
+        EXPECT_TRUE(report.folderResults.empty()) << unusable;
+        EXPECT_EQ(outcome.deletedCount, 0) << unusable;
+    }
+    ::chown(home.path().toStdString().c_str(), 0, 0);
+    EXPECT_TRUE(exists(log));
+    EXPECT_TRUE(exists(at("Documents/a.txt")));
+}
+
+// Measuring a package walks its whole tree: that happens on a pool thread,
+// never on the main thread the deletion is driven from.
+TEST_F(CleanupFileManagerTest, WhatADeletionFreesIsMeasuredOffTheMainThread)
+{
+    writePatternFile(at("Apps/Tool.app/Contents/a.bin"), 1'000, 1);
+    writePatternFile(at("Documents/b.txt"), 10, 1);
+    std::vector<bool> onMainThread;
+    CleanupFileManager measured(
+        AppLogger(QStringLiteral("🛠🧹 Dashboard/CleanupService/Fix")), home.path().toStdString(), resolveHomeBookmark,
+        nullptr, [&](const std::string& path) {
+            onMainThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+            return sizeToFree(path);
+        });
+    const auto outcome = await(measured.deleteFiles({url("Apps/Tool.app"), url("Documents/b.txt")}, bookmark(), {}));
+    EXPECT_EQ(outcome.deletedCount, 2);
+    EXPECT_GE(outcome.freedBytes, 1'010u);
+    EXPECT_EQ(onMainThread, (std::vector<bool>{false, false}));
 }
 
 TEST_F(CleanupFileManagerTest, AsRootMachineWideFoldersAreNeverEmptied)

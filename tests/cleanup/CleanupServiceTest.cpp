@@ -3,6 +3,7 @@
 #include "cleanup/CleanupError.h"
 #include "cleanup/CleanupScanError.h"
 #include "cleanup/CleanupService.h"
+#include "cleanup/UnusableHomeError.h"
 #include "shared/async/CancellationError.h"
 #include "shared/logging/LogOutput.h"
 #include "shared/model/CleanupScanData.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <system_error>
+#include <unistd.h>
 
 using namespace cleanuptest;
 using namespace std::chrono_literals;
@@ -118,6 +120,42 @@ TEST_F(CleanupServiceTest, CancellingAScanEndsItWithACancellation)
     EXPECT_THROW(await(service->scan()), CancellationError);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
     EXPECT_EQ(service->totalProgress(), 0.05);  // the step in its pause still completed
+}
+
+// A home of "/" makes every system folder part of the home: the scan and the fix
+// refuse it (and any home that is not the user's own folder) with a clear
+// error, before anything is walked or deleted.
+TEST_F(CleanupServiceTest, AHomeThatCannotBeTheScopeIsRefusedBeforeAnything)
+{
+    const std::string cache = systemRoot.path().toStdString() + "/var/cache/apt/pkgcache.bin";
+    writePatternFile(cache, 10, 1);
+    struct Case {
+        std::string home;
+        std::string because;
+    };
+    std::vector<Case> cases = {{"/", "it is the root folder"}, {"/usr", "it holds the system folder /usr"},
+                               {at("Documents/a.txt"), "it is not a folder"}, {"relative", "not an absolute path"}};
+    writePatternFile(at("Documents/a.txt"), 10, 1);
+    if (::geteuid() == 0) {
+        makeFolder(at("other-user"));
+        ASSERT_EQ(::chown(at("other-user").c_str(), 65534, 65534), 0);
+        cases.push_back({at("other-user"), "it belongs to another user"});
+    }
+    for (const Case& c : cases) {
+        environment.junkLocations = JunkLocations::linuxTable(c.home, systemRoot.path().toStdString());
+        auto service = std::make_unique<CleanupService>(fileSystem, std::make_shared<FakeBookmarks>(c.home, true),
+                                                        environment);
+        try {
+            await(service->fix(CleanupFixPayload{}, GrandScanFixMode::automatic));
+            ADD_FAILURE() << "the fix ran with the home " << c.home;
+        } catch (const UnusableHomeError& error) {
+            EXPECT_NE(std::string(error.what()).find("\"" + c.home + "\""), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.because), std::string::npos) << error.what();
+        }
+        EXPECT_THROW(await(service->scan()), UnusableHomeError) << c.home;
+        EXPECT_EQ(service->totalProgress(), 0.0) << c.home;
+    }
+    EXPECT_TRUE(exists(cache));
 }
 
 class CleanupFixTest : public CleanupServiceTest {

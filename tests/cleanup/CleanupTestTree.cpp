@@ -1,16 +1,22 @@
 #include "CleanupTestTree.h"
 
+#include "platform/SafeRemoval.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <cstdlib>
 #include <stdexcept>
@@ -122,6 +128,126 @@ void removeTree(const std::string& path)
 {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
+}
+
+void makeDeepChain(const std::string& root, int depth, const std::string& name, std::int64_t bottomSize)
+{
+    makeFolder(root);
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; fd >= 0 && level < depth; ++level) {
+        if (::mkdirat(fd, name.c_str(), 0755) != 0 && errno != EEXIST)
+            throw std::runtime_error("mkdirat in a deep chain");
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    const int file = fd < 0 ? -1 : ::openat(fd, "bottom.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0 || ::ftruncate(file, bottomSize) != 0)
+        throw std::runtime_error("deep chain bottom");
+    ::close(file);
+    ::close(fd);
+}
+
+QString deepTreeTemplate(const QString& name)
+{
+    const QString memory = QStringLiteral("/dev/shm");
+    const bool inMemory = ::access("/dev/shm", W_OK | X_OK) == 0;
+    return (inMemory ? memory : QDir::tempPath()) + u'/' + name + QStringLiteral("-XXXXXX");
+}
+
+int chainDepth(const std::string& root, const std::string& name)
+{
+    int depth = 0;
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0) {
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        if (fd >= 0)
+            ++depth;
+    }
+    return depth;
+}
+
+void removeDeepTree(const std::string& path)
+{
+    platform::SafeRemoval().removeItem(path, "/");
+}
+
+DescriptorLimit::DescriptorLimit(unsigned long limit)
+{
+    struct rlimit current {};
+    ::getrlimit(RLIMIT_NOFILE, &current);
+    m_previous = current.rlim_cur;
+    current.rlim_cur = limit;
+    if (::setrlimit(RLIMIT_NOFILE, &current) != 0)
+        throw std::runtime_error("setrlimit");
+}
+
+DescriptorLimit::~DescriptorLimit()
+{
+    struct rlimit current {};
+    ::getrlimit(RLIMIT_NOFILE, &current);
+    current.rlim_cur = m_previous;
+    ::setrlimit(RLIMIT_NOFILE, &current);
+}
+
+namespace {
+
+QString currentTestFilter()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QStringLiteral("%1.%2").arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
+}
+
+constexpr const char* privateMountsVariable = "VURUVIZID_TEST_PRIVATE_MOUNTS";
+
+} // namespace
+
+Privilege runInPrivateMountNamespace(std::string& reason)
+{
+    if (std::getenv(privateMountsVariable))
+        return Privilege::runHere;
+    if (::geteuid() != 0) {
+        reason = "mounting needs root (in a private mount namespace), and the tests do not run as root";
+        return Privilege::cannotDrop;
+    }
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty()) {
+        reason = "unshare is missing, so no private mount namespace can be made";
+        return Privilege::cannotDrop;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(privateMountsVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                          QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + currentTestFilter()});
+    if (!child.waitForFinished(300000)) {
+        reason = "the child in the private mount namespace did not finish";
+        return Privilege::cannotDrop;
+    }
+    const QByteArray output = child.readAll();
+    if (!output.contains("[ RUN")) {
+        reason = "no private mount namespace could be made here: " + output.toStdString();
+        return Privilege::cannotDrop;
+    }
+    if (output.contains("[  SKIPPED ] 1 test")) {
+        reason = "skipped in the private mount namespace: " + output.toStdString();
+        return Privilege::cannotDrop;
+    }
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return Privilege::doneInChild;
+}
+
+void mountOver(const std::string& source, const std::string& target)
+{
+    const int result = source.empty() ? ::mount("none", target.c_str(), "tmpfs", 0, nullptr)
+                                      : ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr);
+    if (result != 0)
+        throw std::runtime_error("mount over " + target + ": " + std::strerror(errno));
 }
 
 Privilege runUnprivileged(std::string& reason)

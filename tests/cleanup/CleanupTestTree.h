@@ -3,6 +3,7 @@
 #include "shared/async/CancellationToken.h"
 
 #include <QCoroTask>
+#include <QString>
 
 #include <cstdint>
 #include <exception>
@@ -29,12 +30,43 @@ std::string readAll(const std::string& path);
 // Removes a tree that Qt cannot (names that are not valid UTF-8); links are not followed.
 void removeTree(const std::string& path);
 
+// Makes `depth` nested folders named `name` below `root`, and a file
+// "bottom.txt" of `bottomSize` bytes in the deepest one. The path soon exceeds
+// PATH_MAX, so it is built (and must be read) through descriptors.
+void makeDeepChain(const std::string& root, int depth, const std::string& name = "d", std::int64_t bottomSize = 1);
+// A folder template ("…/name-XXXXXX") for trees of tens of thousands of
+// folders: in memory (/dev/shm) where there is one, since removing them from a
+// disk that discards every freed block takes minutes.
+QString deepTreeTemplate(const QString& name);
+// How many nested folders named `name` lie below `root`, counted through descriptors.
+int chainDepth(const std::string& root, const std::string& name = "d");
+// Removes a tree of any depth (the tree walker's own removal: links are not followed).
+void removeDeepTree(const std::string& path);
+
+// Lowers the soft limit on open descriptors for the object's lifetime.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(unsigned long limit);
+    ~DescriptorLimit();
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+private:
+    unsigned long m_previous = 0;
+};
+
 // Runs a test body as the unprivileged user "nobody" when the tests run as root
 // (permissions mean nothing to root): re-runs this very test in a child process
 // through setpriv. Returns true when the caller should run the body itself.
 // Skips (GTEST_SKIP in the caller via the returned reason) when impossible.
 enum class Privilege { runHere, doneInChild, cannotDrop };
 Privilege runUnprivileged(std::string& reason);
+// Runs a test body as root in a private mount namespace (unshare -m), where it
+// may mount freely: re-runs this very test in such a child. Mounts made there
+// vanish with the child.
+Privilege runInPrivateMountNamespace(std::string& reason);
+// Mounts `source` over `target` (a bind mount), or a fresh tmpfs when `source` is empty.
+void mountOver(const std::string& source, const std::string& target);
 
 // Runs a task to its end on the event loop and returns its value or rethrows its
 // error. The task is awaited inside a coroutine that catches, because waiting

@@ -54,6 +54,17 @@ TEST(HeadlessDriverTest, PrintsEachScannersResultAsJson)
     EXPECT_TRUE(nlohmann::json::parse(largeOld.output.toStdString()).at("cleanupGroups").empty());
 }
 
+TEST(HeadlessDriverTest, AHomeOfTheRootFolderIsRefusedWithoutScanning)
+{
+    for (const char* command : {"junk", "large-old", "duplicates"}) {
+        const DriverRun run = runDriver(QStringLiteral("/"), {QString::fromLatin1(command)});
+        EXPECT_NE(run.exitCode, 0) << command;
+        EXPECT_TRUE(run.output.isEmpty()) << command;
+        EXPECT_TRUE(run.errors.contains("The home folder \"/\" cannot be scanned or cleaned: it is the root folder."))
+            << command << ": " << run.errors.toStdString();
+    }
+}
+
 TEST(HeadlessDriverTest, AnUnknownCommandFailsOnStandardError)
 {
     testsupport::TemporaryHome home;

@@ -36,12 +36,30 @@ TEST(ScanExclusionsTest, PrefixRulesApplyOnlyOutsideHomeAndComponentsOnlyBelowIt
     EXPECT_TRUE(exclusions.isExcluded(std::string_view("/proc/self/maps")));
     EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/x/build/a.o")));
     EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/Library/a")));
-    EXPECT_FALSE(exclusions.isExcluded(std::string_view("/tmp/build/ann/LibraryOld/a")));
+    EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/LibraryOld/a")));  // a text prefix
+    EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/Library.txt")));
+    EXPECT_FALSE(exclusions.isExcluded(std::string_view("/tmp/build/ann/x/LibraryOld/a")));
     EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/ui/Assets.car")));
     EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/x/Art.xcassets/a.png")));
     EXPECT_TRUE(exclusions.isExcluded(std::string_view("/tmp/build/ann/x/.hidden")));
     EXPECT_TRUE(ScanExclusions::isPackageName("Game.APP"));
     EXPECT_FALSE(ScanExclusions::isPackageName("app"));
+}
+
+// A home of "/" (or any home above a system folder) lifts no system exclusion;
+// a home below one (/tmp/..., /var/lib/...) is still walked.
+TEST(ScanExclusionsTest, SystemFoldersStayExcludedWhateverTheHome)
+{
+    struct Case {
+        const char* home;
+        const char* path;
+        bool excluded;
+    } const cases[] = {{"/", "/var/log/syslog", true},          {"/", "/proc/1/maps", true},
+                       {"/", "/usr/lib/x.so", true},            {"/", "/srv/data/a.mkv", false},
+                       {"/var/lib/ann", "/var/lib/ann/a.mkv", false}, {"/var/lib/ann", "/var/log/syslog", true},
+                       {"/home/ann", "/var/log/syslog", true},   {"/home/ann", "/home/ann/a.mkv", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ScanExclusions(c.home).isExcluded(std::string_view(c.path)), c.excluded) << c.home << " " << c.path;
 }
 
 TEST(PathScopeTest, InsideMeansEqualOrBelowByWholeComponents)

@@ -1,12 +1,14 @@
 #include "CleanupTestTree.h"
 
 #include "cleanup/JunkScanner.h"
+#include "shared/logging/LogCapture.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace cleanuptest;
@@ -82,6 +84,71 @@ TEST_F(JunkScannerTest, AFolderThatIsItselfALinkCountsNothing)
     makeFolder(home() + "/.cache");
     makeLink(home() + "/Documents", home() + "/.cache/epiphany");
     EXPECT_EQ(subgroup(scan(), JunkFileGroup::applicationSafari).count, 0);
+}
+
+// A link anywhere on the way from the home (or from "/") down to a junk folder
+// leads the count nowhere, as it leads the emptying nowhere.
+TEST_F(JunkScannerTest, AFolderReachedThroughALinkHigherUpCountsNothing)
+{
+    QTemporaryDir outside;
+    const std::string o = outside.path().toStdString();
+    writePatternFile(o + "/cache/google-chrome/Default/data_1", 1'000, 1);
+    writePatternFile(o + "/var/log/syslog.1", 1'000, 1);
+    removeTree(home() + "/.cache");
+    makeLink(o + "/cache", home() + "/.cache");
+    makeLink(o + "/var", system() + "/var");
+
+    const FileScannerScanResult result = scan();
+
+    EXPECT_EQ(subgroup(result, JunkFileGroup::applicationChrome).count, 0);
+    EXPECT_EQ(subgroup(result, JunkFileGroup::systemLogs).count, 0);
+    EXPECT_EQ(result.count, 0);
+}
+
+TEST_F(JunkScannerTest, MountPointsInsideAFolderAreNotCounted)
+{
+    std::string reason;
+    switch (runInPrivateMountNamespace(reason)) {
+    case Privilege::cannotDrop:
+        GTEST_SKIP() << reason;
+    case Privilege::doneInChild:
+        return;
+    case Privilege::runHere:
+        break;
+    }
+    QTemporaryDir outside;
+    writePatternFile(outside.path().toStdString() + "/disk-image.bin", 9'000, 1);
+    const std::string trash = folder(JunkFileGroup::trash);
+    writePatternFile(trash + "/files/gone.txt", 700, 1);
+    makeFolder(trash + "/files/bound");
+    mountOver(outside.path().toStdString(), trash + "/files/bound");
+    const FileScannerScanResult result = scan();
+    ::umount((trash + "/files/bound").c_str());
+    EXPECT_EQ(subgroup(result, JunkFileGroup::trash).count, 1);
+    EXPECT_EQ(subgroup(result, JunkFileGroup::trash).totalSizeBytes, 700);
+}
+
+// A home of "/" (service managers and containers set it) or another user's
+// folder is no scope for a cleanup: nothing counts, the home's own folders and
+// the machine-wide ones alike.
+TEST_F(JunkScannerTest, AHomeThatCannotBeTheScopeCountsNothing)
+{
+    writePatternFile(system() + "/var/log/syslog.1", 500, 1);
+    writePatternFile(folder(JunkFileGroup::trash) + "/files/gone.txt", 700, 1);
+    std::vector<std::string> homes = {"/"};
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(home().c_str(), 65534, 65534), 0);
+        homes.push_back(home());
+    }
+    for (const std::string& unusable : homes) {
+        JunkScanner scanner(UnifiedLogger(QStringLiteral("CleanupService"), QStringLiteral("JunkScanner")), false,
+                            JunkLocations::linuxTable(unusable, system()));
+        LogCapture log;
+        const FileScannerScanResult result = await(scanner.scan({}));
+        EXPECT_EQ(result.count, 0) << unusable;
+        EXPECT_TRUE(log.contains(QStringLiteral("cannot be scanned or cleaned"))) << unusable;
+    }
+    ::chown(home().c_str(), 0, 0);
 }
 
 TEST_F(JunkScannerTest, MachineWideFoldersCountOnlyWhenNotRoot)

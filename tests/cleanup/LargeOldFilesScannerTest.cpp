@@ -1,11 +1,15 @@
 #include "CleanupTestTree.h"
 
 #include "cleanup/LargeOldFilesScanner.h"
+#include "shared/logging/LogCapture.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <map>
+#include <optional>
 
 using namespace cleanuptest;
 
@@ -81,22 +85,24 @@ TEST_F(LargeOldFilesScannerTest, EveryItemIsListedOnceAndTotalsAddUp)
 
 TEST_F(LargeOldFilesScannerTest, ExclusionsHiddenItemsAndPackages)
 {
-    const char* excluded[] = {"Library/old.txt", "Documents/Library/film.mov", "work/node_modules/x.txt",
+    const char* excluded[] = {"Library/old.txt", "LibraryOld/x.txt", "Library.zip", "Documents/Library/film.mov",
+                              "work/node_modules/x.txt",
                               "a/b/build/x.txt", "Art.xcassets/x.png", "ui/Assets.car", ".hidden.txt",
                               "Documents/.secret/x.txt", "Documents/Tool.app/Contents/inner.txt"};
     for (const char* name : excluded) {
         writePatternFile(at(name), 100, 3);
         setAge(at(name), 2 * year);
     }
-    writePatternFile(at("LibraryOld/kept.txt"), 100, 3);
-    setAge(at("LibraryOld/kept.txt"), 2 * year);
+    // The home's Library is a text prefix at the home's top level only.
+    writePatternFile(at("Documents/LibraryOld/kept.txt"), 100, 3);
+    setAge(at("Documents/LibraryOld/kept.txt"), 2 * year);
     setAge(at("Documents/Tool.app"), 2 * year);
 
     const auto entries = listed(scan());
 
     // The package is one item; nothing inside it, nothing excluded, nothing hidden.
     EXPECT_EQ(entries.size(), 2u);
-    EXPECT_TRUE(entries.count(at("LibraryOld/kept.txt")));
+    EXPECT_TRUE(entries.count(at("Documents/LibraryOld/kept.txt")));
     EXPECT_TRUE(entries.count(at("Documents/Tool.app")));
 }
 
@@ -119,6 +125,40 @@ TEST_F(LargeOldFilesScannerTest, CategoriesFromExtensionsAndForLargeFilesFromCon
     const auto entries = listed(scan());
     for (const Case& c : cases)
         EXPECT_EQ(entries.at(at(std::string("Media/") + c.name)).first, c.category) << c.name;
+}
+
+// Deeper than a walk holding every ancestor open can go with 256 descriptors,
+// and deeper than a recursive walk's call stack allows: the file at the bottom
+// is still found.
+TEST(LargeOldFilesDeepTreeTest, AFileAtTheBottomOfADeepTreeIsListed)
+{
+    struct Case {
+        int depth;
+        unsigned long descriptorLimit;
+    } const cases[] = {{3'000, 256}, {30'000, 0}};
+    for (const Case& c : cases) {
+        QTemporaryDir deepHome(deepTreeTemplate(QStringLiteral("deep-home")));
+        const std::string h = deepHome.path().toStdString();
+        makeDeepChain(h + "/Videos", c.depth, "d", 600'000'000);
+        FileScannerScanResult result;
+        {
+            std::optional<DescriptorLimit> limit;
+            if (c.descriptorLimit)
+                limit.emplace(c.descriptorLimit);
+            result = await(LargeOldFilesScanner(h).scan({}));
+        }
+        EXPECT_EQ(result.count, 1) << c.depth;
+        EXPECT_EQ(result.totalSizeBytes, 600'000'000u) << c.depth;
+        removeDeepTree(h + "/Videos");
+    }
+}
+
+TEST_F(LargeOldFilesScannerTest, TheFinishLineWritesTheTotalAsFileSizesRead)
+{
+    writeSparseFile(at("Videos/film.mkv"), 500'500'000);
+    LogCapture log;
+    EXPECT_EQ(scan().totalSizeBytes, 500'500'000u);
+    EXPECT_TRUE(log.contains(QStringLiteral("• Total size   : 500.5 MB\n"))) << log.messages().join(u'\n').toStdString();
 }
 
 TEST_F(LargeOldFilesScannerTest, NoFindingsGivesAnEmptyListAndCancellingGivesTheCancelledResult)

@@ -2,6 +2,7 @@
 #include "HeadlessCommand.h"
 
 #include "cleanup/DuplicateFilesScanner.h"
+#include "cleanup/HomeFolderCheck.h"
 #include "cleanup/JunkScanner.h"
 #include "cleanup/LargeOldFilesScanner.h"
 
@@ -16,6 +17,11 @@ QCoro::Task<int> runScanner(std::unique_ptr<FileScannerProviding> scanner, const
     if (!arguments.isEmpty()) {
         writeError("vuruvizid-headless: this command takes no arguments");
         co_return 2;
+    }
+    // The scanners would find nothing under such a home; say why instead.
+    if (const auto reason = unusableHomeReason(currentHomeFolderPath())) {
+        writeError(*reason);
+        co_return 1;
     }
     const FileScannerScanResult result = co_await scanner->scan(CancellationToken());
     writeOutput(nlohmann::json(result).dump(2));

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Whether a folder may serve as the home whose items the cleanup scans and
+// deletes. The home is the scope of every deletion and the system exclusions
+// are judged against it, so a home of "/" (service managers and containers set
+// HOME=/), one that holds a system folder (/var, /usr, ...), one that is not a
+// folder, or one the effective user does not own would put the whole system in
+// reach. Links on the way to the home are resolved: what counts is the folder
+// it is.
+
+// Why `home` cannot be used, as a full sentence naming it; nothing when it can.
+std::optional<std::string> unusableHomeReason(const std::string& home);
+
+// Throws UnusableHomeError with that sentence.
+void requireUsableHome(const std::string& home);
+
+// Where a descent that never follows links starts for a folder to be emptied or
+// measured: the home for the folders inside it, "/" for the others.
+std::string trustedBaseOf(const std::string& folder, const std::string& home);

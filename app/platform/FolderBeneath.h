@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Opens the folder at `path`, which lies inside the trusted folder `base`, one
+// component at a time from `base` down with O_NOFOLLOW: a symbolic link
+// anywhere below `base` (not only at the end) refuses the open, so a folder on
+// the way that is, or is swapped for, a link can never lead it elsewhere.
+// `base` itself (the home folder, or "/") is opened as it is named. ".." is
+// refused, "." and empty components are passed over. Returns a descriptor
+// (O_RDONLY | O_DIRECTORY | O_CLOEXEC) or -1 with errno set: ELOOP or ENOTDIR
+// for a link on the way, EXDEV when `path` is not inside `base`.
+int openFolderBeneath(const std::string& base, const std::string& path);
+
+} // namespace platform
