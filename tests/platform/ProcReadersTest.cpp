@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <system_error>
 
 using namespace platform;
@@ -186,6 +187,21 @@ TEST(ProcessSignallerTest, SignalsOnlyTheProcessThatWasChosen)
     EXPECT_EQ(signaller.signal(pid, *startTime, SIGTERM), ProcessSignaller::Outcome::signalled);
     EXPECT_TRUE(child.waitForFinished(5000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+}
+
+// The list of the user's busiest processes can show init (in a container, or
+// for root) and the application itself; neither is ever signalled. Signal 0
+// only asks whether a signal would be delivered, so a failure here harms nothing.
+TEST(ProcessSignallerTest, NeverSignalsInitOrTheApplicationOrItsGroupLeader)
+{
+    const ProcProcessTableReader table;
+    const ProcessSignaller signaller;
+    for (const int32_t pid : {int32_t{1}, static_cast<int32_t>(::getpid()), static_cast<int32_t>(::getpgrp())}) {
+        SCOPED_TRACE(pid);
+        const auto startTime = table.readStartTime(pid);
+        ASSERT_TRUE(startTime);
+        EXPECT_EQ(signaller.signal(pid, *startTime, 0), ProcessSignaller::Outcome::protectedProcess);
+    }
 }
 
 TEST(VolumeCapacityReaderTest, ReadsTheRootAndReportsErrors)
