@@ -20,6 +20,12 @@ QString shownPath(const QString& path)
     return path;
 }
 
+// A flag as the system log's bool format prints it.
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 // A message that names a path below the home folder, shown from "~".
 QString shownText(QString text)
 {
@@ -92,7 +98,7 @@ std::vector<LaunchAgent> StartupManagementService::launchAgents() const
         }
         agent.runAtLoad = unit.enabled;
         m_logger.info(QStringLiteral("Found launch agent: %1 RunAtLoad: %2")
-                          .arg(unit.unitName, agent.runAtLoad ? QStringLiteral("1") : QStringLiteral("0")));
+                          .arg(unit.unitName, boolText(agent.runAtLoad)));
         agents.push_back(std::move(agent));
     }
     return agents;
@@ -121,5 +127,5 @@ void StartupManagementService::setRunAtLoad(bool runAtLoad, const LaunchAgent& a
         return;
     }
     m_logger.info(QStringLiteral("LauchAtLoad set to %1 for launch agent %2.")
-                      .arg(runAtLoad ? QStringLiteral("1") : QStringLiteral("0"), QString::fromStdString(agent.label)));
+                      .arg(boolText(runAtLoad), QString::fromStdString(agent.label)));
 }
