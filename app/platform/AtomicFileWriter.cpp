@@ -65,6 +65,16 @@ void writeAll(int fd, const QByteArray& contents, const QString& path)
     }
 }
 
+// The permission bits of the regular file now at `name`; nothing for a link,
+// anything else or no entry, whose bits mean nothing for the new file.
+std::optional<mode_t> permissionsOfRegularFile(int folder, const QByteArray& name)
+{
+    struct stat info {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return info.st_mode & 07777;
+}
+
 } // namespace
 
 void writeFileAtomically(const QString& path, const QByteArray& contents, std::optional<mode_t> mode)
@@ -94,8 +104,10 @@ void writeFileAtomically(const QString& path, const QByteArray& contents, std::o
     Descriptor file(fd);
     try {
         // The creation mode is masked by the umask; a private file must be
-        // exactly what was asked.
-        if (mode && ::fchmod(file.get(), *mode) != 0)
+        // exactly what was asked, and a replaced file keeps the permissions
+        // its owner gave it.
+        const std::optional<mode_t> permissions = mode ? mode : permissionsOfRegularFile(folder.get(), name);
+        if (permissions && ::fchmod(file.get(), *permissions) != 0)
             fail(errno, "set the permissions of", path);
         writeAll(file.get(), contents, path);
         if (::fsync(file.get()) != 0)

@@ -17,7 +17,8 @@ namespace platform {
 // A reader sees the old file or the new one, never a part.
 //
 // `mode` sets the new file's permission bits exactly (0600 for private
-// files); without it the file is created 0666 less the process umask.
+// files); without it a regular file that is replaced passes its bits on, and
+// any other new file is created 0666 less the process umask.
 // Folders above the name are not created. Throws std::system_error naming
 // the path; on failure the old file stays and no temporary file is left.
 void writeFileAtomically(const QString& path, const QByteArray& contents, std::optional<mode_t> mode = std::nullopt);

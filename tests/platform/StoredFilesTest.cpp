@@ -138,6 +138,17 @@ TEST_F(AtomicFileWriterTest, FifosAndFilesAreReplacedWithTheExactModeAsked)
     EXPECT_EQ(entries(), QStringList{QStringLiteral("stored.json")});
 }
 
+TEST_F(AtomicFileWriterTest, AReplacedFileKeepsItsPermissions)
+{
+    tree.write(QStringLiteral("folder/stored.json"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    writeFileAtomically(file, "new");
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(contentsOf(file), QByteArray("new"));
+}
+
 TEST_F(AtomicFileWriterTest, AFailedWriteKeepsWhatWasThereAndLeavesNoTemporaryFile)
 {
     tree.makeFolder(QStringLiteral("folder/stored.json"));
