@@ -5,9 +5,8 @@
 #include <QString>
 #include <QVariant>
 
-#include <optional>
-
 #include <functional>
+#include <optional>
 
 class QSettings;
 
