@@ -8,10 +8,10 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <sys/mman.h>
@@ -34,20 +34,31 @@ RAMOptimizingService::Readers RAMOptimizingService::Readers::system()
     };
 }
 
-RAMOptimizingService::Options RAMOptimizingService::Options::fromSettings(const QSettings& settings)
+RAMOptimizingService::Options RAMOptimizingService::Options::fromSettings(const UserDefaults& settings)
 {
+    static const QString key = QStringLiteral("MaximumMemoryPurgeBytes");
     Options options;
+    const QVariant stored = settings.value(key);
+    if (!stored.isValid())
+        return options;
     bool ok = false;
-    const qulonglong bound = settings.value(QStringLiteral("MaximumMemoryPurgeBytes")).toULongLong(&ok);
+    const qulonglong bound = stored.toULongLong(&ok);
+    if (!ok) {
+        UnifiedLogger::forBundle(QStringLiteral("RAMOptimizingService"))
+            .error(QStringLiteral("The setting %1 is not a whole number of bytes (\"%2\"); the default bound of %3 "
+                                  "bytes is kept.")
+                       .arg(key, stored.toString())
+                       .arg(MemoryPurgeLimits::kDefaultUpperBound));
+        return options;
+    }
     // The setting can only lower the bound.
-    if (ok)
-        options.limits.upperBound = std::min<uint64_t>(bound, MemoryPurgeLimits::kDefaultUpperBound);
+    options.limits.upperBound = std::min<uint64_t>(bound, MemoryPurgeLimits::kDefaultUpperBound);
     return options;
 }
 
 RAMOptimizingService::RAMOptimizingService(QObject* parent)
     : RAMOptimizingService(Readers::system(),
-                           Options::fromSettings(QSettings(UserDefaults::standard().filePath(), QSettings::IniFormat)),
+                           Options::fromSettings(UserDefaults::standard()),
                            parent)
 {
 }
@@ -111,6 +122,11 @@ QCoro::Task<uint64_t> RAMOptimizingService::purgeMemory(uint64_t bytes)
         m_logger.info(QStringLiteral("Not enough available memory to purge safely; nothing was allocated."));
         co_return uint64_t{0};
     }
+    const auto swapAtStart = m_readers.host->readSwapActivity();
+    if (!swapAtStart && statistics->swapTotal > 0) {
+        m_logger.info(QStringLiteral("The swap counters cannot be read, so swapping could not be noticed; nothing was allocated."));
+        co_return uint64_t{0};
+    }
     void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (block == MAP_FAILED) {
         m_logger.error(QStringLiteral("Error mach_vm_allocate failed with code %1.").arg(errno));
@@ -135,13 +151,14 @@ QCoro::Task<uint64_t> RAMOptimizingService::purgeMemory(uint64_t bytes)
             Qt::QueuedConnection);
     };
     auto host = m_readers.host;
-    auto writing = runInThreadPool([block, size, host, reserve, reportProgress] {
-        return writeBlock(static_cast<char*>(block), size, host, reserve, reportProgress);
+    auto writing = runInThreadPool([block, size, host, reserve, swapAtStart, reportProgress] {
+        return writeBlock(static_cast<char*>(block), size, host, reserve, swapAtStart, reportProgress);
     });
-    co_await writing;
+    const WriteOutcome outcome = co_await writing;
     ::munmap(block, size);
     if (!self)
         co_return uint64_t{0};
+    logEarlyStop(outcome);
     m_logger.info(QStringLiteral("Deallocated purgeable memory."));
 
     const auto after = getMemoryUsage();
@@ -161,20 +178,48 @@ QCoro::Task<uint64_t> RAMOptimizingService::purgeMemory(uint64_t bytes)
 
 RAMOptimizingService::WriteOutcome RAMOptimizingService::writeBlock(
     char* block, uint64_t size, std::shared_ptr<const platform::HostStatisticsReader> host, uint64_t reserve,
-    const std::function<void(int)>& reportProgress)
+    std::optional<platform::SwapActivity> swapAtStart, const std::function<void(int)>& reportProgress)
 {
+    const auto started = std::chrono::steady_clock::now();
     for (uint64_t offset = 0; offset < size;) {
         // Other programs may take memory while we write: stop before the
         // available memory drops below the reserve.
         const auto now = host->readMemoryStatistics();
-        if (!now || now->available <= reserve)
-            return WriteOutcome{false};
+        if (!now)
+            return WriteOutcome::figuresUnreadable;
+        if (now->available <= reserve)
+            return WriteOutcome::reserveReached;
+        if (swapAtStart) {
+            const auto swap = host->readSwapActivity();
+            if (!swap)
+                return WriteOutcome::figuresUnreadable;
+            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+            if (MemoryPurgeLimits::shouldStop(*swapAtStart, *swap, elapsed))
+                return WriteOutcome::swappingStarted;
+        }
         const uint64_t length = std::min<uint64_t>(kChunkBytes, size - offset);
         std::memset(block + offset, 1, length);
         offset += length;
         reportProgress(static_cast<int>(static_cast<double>(offset) / static_cast<double>(size) * 100.0));
     }
-    return WriteOutcome{true};
+    return WriteOutcome::completed;
+}
+
+void RAMOptimizingService::logEarlyStop(WriteOutcome outcome) const
+{
+    switch (outcome) {
+    case WriteOutcome::completed:
+        return;
+    case WriteOutcome::reserveReached:
+        m_logger.info(QStringLiteral("Stopped writing purgeable memory early: available memory reached the reserve."));
+        return;
+    case WriteOutcome::swappingStarted:
+        m_logger.info(QStringLiteral("Stopped writing purgeable memory early: the system began swapping or waiting for memory."));
+        return;
+    case WriteOutcome::figuresUnreadable:
+        m_logger.info(QStringLiteral("Stopped writing purgeable memory early: the memory figures could not be read."));
+        return;
+    }
 }
 
 void RAMOptimizingService::scheduleClearing()

@@ -20,12 +20,17 @@
 #include <optional>
 #include <vector>
 
-class QSettings;
+class UserDefaults;
 
 // The application's one memory monitor and purger (main thread). A purge maps
 // a block of anonymous memory, writes every byte of it on a worker thread,
 // releases it and reports how much free memory grew; after a success it
 // refuses a new purge for an hour.
+//
+// Between chunks of 10 MiB the writer looks again and stops early when the
+// available memory reached the reserve or the system began swapping
+// (MemoryPurgeLimits::shouldStop()). On a machine with swap, a purge whose
+// swap counters cannot be read does not start.
 class RAMOptimizingService : public QObject, public RAMOptimizingServiceType {
     Q_OBJECT
     // True while a purge writes its block.
@@ -48,8 +53,10 @@ public:
         std::chrono::milliseconds resultLifetime = std::chrono::hours(1);
         std::function<Date()> now = &Date::now;
 
-        // The upper bound can be lowered with the setting "MaximumMemoryPurgeBytes".
-        static Options fromSettings(const QSettings& settings);
+        // The upper bound can be lowered with the setting "MaximumMemoryPurgeBytes"
+        // (a whole number of bytes); a value that is not one is logged and the
+        // default bound kept.
+        static Options fromSettings(const UserDefaults& settings);
     };
 
     static constexpr uint64_t kChunkBytes = 10ull * 1024 * 1024;
@@ -87,11 +94,16 @@ Q_SIGNALS:
     void lastPurgeDateChanged();
 
 private:
-    struct WriteOutcome {
-        bool completed = false;
+    enum class WriteOutcome {
+        completed,
+        reserveReached,   // the available memory fell to the reserve
+        swappingStarted,  // pages went to swap, or tasks waited for memory
+        figuresUnreadable // the memory or swap figures could no longer be read
     };
     static WriteOutcome writeBlock(char* block, uint64_t size, std::shared_ptr<const platform::HostStatisticsReader> host,
-                                   uint64_t reserve, const std::function<void(int)>& reportProgress);
+                                   uint64_t reserve, std::optional<platform::SwapActivity> swapAtStart,
+                                   const std::function<void(int)>& reportProgress);
+    void logEarlyStop(WriteOutcome outcome) const;
     void scheduleClearing();
 
     Readers m_readers;

@@ -3,7 +3,6 @@
 #include "platform/SystemdUnitFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -21,6 +20,21 @@ QString shownPath(const QString& path)
     return path;
 }
 
+// A flag as the system log's bool format prints it.
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// A message that names a path below the home folder, shown from "~".
+QString shownText(QString text)
+{
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QLatin1String("/"))
+        text.replace(home + u'/', QStringLiteral("~/"));
+    return text;
+}
+
 } // namespace
 
 StartupManagementService::StartupManagementService(QString configHome)
@@ -34,7 +48,10 @@ std::vector<LoginItem> StartupManagementService::loginItems()
 {
     std::vector<LoginItem> items;
     m_displayNames.clear();
-    for (const platform::AutostartEntry& entry : m_autostart.entries()) {
+    const platform::XdgAutostartFolder::Listing listing = m_autostart.list();
+    for (const platform::UnreadableFile& file : listing.unreadable)
+        m_logger.error(QStringLiteral("Could not read login item: %1").arg(shownText(file.reason)));
+    for (const platform::AutostartEntry& entry : listing.entries) {
         const std::string path = entry.path.toStdString();
         LoginItem item;
         item.url = FileUrl::fromPath(path);
@@ -64,8 +81,10 @@ void StartupManagementService::removeLoginItem(const LoginItem& item) const
 std::vector<LaunchAgent> StartupManagementService::launchAgents() const
 {
     const platform::SystemdUserUnitFolder::Listing listing = m_units.list();
-    for (const QString& path : listing.unreadable)
-        m_logger.error(QStringLiteral("Could not parse plist at %1").arg(shownPath(path)));
+    for (const platform::UnreadableFile& file : listing.unreadable) {
+        m_logger.error(QStringLiteral("Could not parse plist at %1").arg(shownPath(file.path)));
+        m_logger.error(shownText(file.reason));
+    }
     std::vector<LaunchAgent> agents;
     for (const platform::SystemdUserUnit& unit : listing.units) {
         LaunchAgent agent;
@@ -79,7 +98,7 @@ std::vector<LaunchAgent> StartupManagementService::launchAgents() const
         }
         agent.runAtLoad = unit.enabled;
         m_logger.info(QStringLiteral("Found launch agent: %1 RunAtLoad: %2")
-                          .arg(unit.unitName, agent.runAtLoad ? QStringLiteral("1") : QStringLiteral("0")));
+                          .arg(unit.unitName, boolText(agent.runAtLoad)));
         agents.push_back(std::move(agent));
     }
     return agents;
@@ -92,16 +111,15 @@ void StartupManagementService::setRunAtLoad(bool runAtLoad, const LaunchAgent& a
     // the user's own folder are switched.
     if (QFileInfo(path).absolutePath() != QFileInfo(m_units.path()).absoluteFilePath())
         throw std::invalid_argument("not a unit of " + m_units.path().toStdString() + ": " + path.toStdString());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::system_error(file.error() == QFileDevice::OpenError ? ENOENT : EIO, std::generic_category(),
-                                "read " + path.toStdString());
-    const platform::SystemdUnitFile parsed = platform::SystemdUnitFile::parse(file.readAll());
+    QString error;
+    const auto parsed = platform::SystemdUnitFile::read(path, &error);
+    if (!parsed)
+        throw std::system_error(QFileInfo::exists(path) ? EIO : ENOENT, std::generic_category(), error.toStdString());
 
     platform::SystemdUserUnit unit;
     unit.path = path;
     unit.unitName = QFileInfo(path).fileName();
-    unit.wantedBy = parsed.wantedBy;
+    unit.wantedBy = parsed->wantedBy;
     try {
         m_units.setEnabled(unit, runAtLoad);
     } catch (const std::invalid_argument&) {
@@ -109,5 +127,5 @@ void StartupManagementService::setRunAtLoad(bool runAtLoad, const LaunchAgent& a
         return;
     }
     m_logger.info(QStringLiteral("LauchAtLoad set to %1 for launch agent %2.")
-                      .arg(runAtLoad ? QStringLiteral("1") : QStringLiteral("0"), QString::fromStdString(agent.label)));
+                      .arg(boolText(runAtLoad), QString::fromStdString(agent.label)));
 }

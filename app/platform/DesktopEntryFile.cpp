@@ -1,17 +1,20 @@
 #include "platform/DesktopEntryFile.h"
 
-#include "platform/ProcFiles.h"
+#include "platform/RegularFileReader.h"
 
 #include <QList>
 
 namespace platform {
 
-std::optional<DesktopEntryFile> DesktopEntryFile::read(const QString& path)
+std::optional<DesktopEntryFile> DesktopEntryFile::read(const QString& path, QString* error)
 {
-    const auto contents = readPseudoFile(path);
-    if (!contents)
+    const RegularFileRead file = readRegularFile(path, maximumFileBytes, LinkHandling::follow);
+    if (!file) {
+        if (error)
+            *error = file.message();
         return std::nullopt;
-    return parse(*contents);
+    }
+    return parse(file.contents());
 }
 
 DesktopEntryFile DesktopEntryFile::parse(const QByteArray& contents)

@@ -1,9 +1,12 @@
 #include "platform/ExecutableFileReport.h"
 
+#include "platform/RegularFileReader.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,11 +30,21 @@ QString nameOfMachine(int machine)
 
 std::optional<ExecutableFileReport> ExecutableFileReport::read(const QString& path, QString* error)
 {
-    QFile file(path);
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !file.open(QIODevice::ReadOnly)) {
+    // The library folder can be chosen from outside: a FIFO or device put
+    // there in place of a library must not hold the diagnostics up.
+    platform::RegularFileRead refused;
+    const int fd = platform::openRegularFile(path, platform::LinkHandling::follow, &refused);
+    if (fd < 0) {
         if (error)
-            *error = file.errorString();
+            *error = refused.message();
+        return std::nullopt;
+    }
+    QFile file;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = QStringLiteral("cannot read %1").arg(path);
         return std::nullopt;
     }
     ExecutableFileReport report;

@@ -2,6 +2,7 @@
 
 #include "platform/CPUTicks.h"
 #include "platform/MemoryStatistics.h"
+#include "platform/SwapActivity.h"
 
 #include <optional>
 
@@ -18,6 +19,10 @@ public:
     virtual unsigned processorCount() const = 0;
     // The memory figures, or none when they cannot be read.
     virtual std::optional<MemoryStatistics> readMemoryStatistics() const = 0;
+    // The swapping and memory-stall counters, or none when they cannot be
+    // read. Readers that have none (fakes of tests that do not need them)
+    // need not override it.
+    virtual std::optional<SwapActivity> readSwapActivity() const { return std::nullopt; }
 };
 
 } // namespace platform

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdint>
+
 namespace platform {
 namespace {
 
@@ -30,6 +32,15 @@ bool isSystemBattery(const QString& folder)
 }
 
 } // namespace
+
+int64_t PowerSupplyBatteryReader::decikelvinFromDecicelsius(int64_t decicelsius)
+{
+    constexpr int64_t above = 2732;
+    constexpr int64_t below = 2731;
+    if (decicelsius >= 0)
+        return decicelsius > INT64_MAX - above ? INT64_MAX : decicelsius + above;
+    return decicelsius + below;
+}
 
 PowerSupplyBatteryReader::PowerSupplyBatteryReader(QString sysRoot)
     : m_sysRoot(std::move(sysRoot))
@@ -73,7 +84,7 @@ std::optional<BatteryValues> PowerSupplyBatteryReader::readSupply(const QString&
         .designCapacity = *designCapacity,
         .currentCapacity = *currentCapacity,
         .isCharging = *status == "Charging",
-        .temperature = *temperature + kZeroCelsiusInDecikelvin,
+        .temperature = decikelvinFromDecicelsius(*temperature),
     };
 }
 

@@ -28,8 +28,12 @@ public:
     // The kernel has no design cycle count; 1000 cycles is the common rating
     // of laptop cells.
     static constexpr int64_t kDesignCycleCount = 1000;
-    // 0 °C in tenths of a kelvin, as the kernel's tenths of °C are converted.
-    static constexpr int64_t kZeroCelsiusInDecikelvin = 2731;
+    // The kernel's tenths of °C in tenths of a kelvin. 0 °C is 2731.5 of
+    // them, which a whole number cannot hold: the half goes away from 0 °C
+    // (2732 above it, 2731 below), so that the report's "÷ 10 − 273.15,
+    // truncated" gives back the kernel's whole degrees exactly (300 → 30 °C,
+    // not 29; -10 → -1 °C).
+    static int64_t decikelvinFromDecicelsius(int64_t decicelsius);
 
     explicit PowerSupplyBatteryReader(QString sysRoot = QStringLiteral("/sys"));
 

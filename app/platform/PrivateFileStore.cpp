@@ -1,9 +1,17 @@
 #include "platform/PrivateFileStore.h"
 
+#include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileReader.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace platform {
 
@@ -49,15 +57,14 @@ bool PrivateFileStore::store(const QString& account, const QByteArray& value, QS
         return false;
     }
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
+    if (value.size() > maximumValueSize) {
+        setError(error, QStringLiteral("the value is larger than %1 bytes").arg(maximumValueSize));
         return false;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(value);
-    if (!file.commit()) {
-        setError(error, file.errorString());
+    try {
+        writeFileAtomically(*path, value, S_IRUSR | S_IWUSR);
+    } catch (const std::system_error& failure) {
+        setError(error, QString::fromLocal8Bit(failure.what()));
         return false;
     }
     return true;
@@ -70,14 +77,14 @@ std::optional<QByteArray> PrivateFileStore::lookup(const QString& account, QStri
         setError(error, QStringLiteral("unusable account name"));
         return std::nullopt;
     }
-    QFile file(*path);
-    if (!file.exists())
+    const RegularFileRead file = readRegularFile(*path, maximumValueSize, LinkHandling::refuse);
+    if (file.failureKind() == RegularFileRead::Failure::missing)
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, file.errorString());
+    if (!file) {
+        setError(error, file.message());
         return std::nullopt;
     }
-    return file.read(maximumValueSize);
+    return file.contents();
 }
 
 bool PrivateFileStore::remove(const QString& account, QString* error)
@@ -87,9 +94,9 @@ bool PrivateFileStore::remove(const QString& account, QString* error)
         setError(error, QStringLiteral("unusable account name"));
         return false;
     }
-    QFile file(*path);
-    if (file.exists() && !file.remove()) {
-        setError(error, file.errorString());
+    // The entry itself goes, whatever it is; a link's target is never touched.
+    if (::unlink(QFile::encodeName(*path).constData()) != 0 && errno != ENOENT) {
+        setError(error, QStringLiteral("cannot remove %1: %2").arg(*path, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
     return true;

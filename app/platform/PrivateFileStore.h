@@ -6,7 +6,9 @@ namespace platform {
 
 // Values that are not secret but must outlive the settings file (the install
 // marker), one file per account, readable by the user alone (0600), written
-// atomically. Never used for real secrets.
+// atomically (writeFileAtomically()), at most 64 KiB each. The files are the
+// application's own: a link at an account's name is replaced on writing and
+// refused on reading, never followed. Never used for real secrets.
 class PrivateFileStore final : public SecretStore {
 public:
     explicit PrivateFileStore(QString folder);

@@ -1,6 +1,6 @@
 #include "platform/ProcFiles.h"
 
-#include <QFile>
+#include "platform/RegularFileReader.h"
 
 #include <charconv>
 
@@ -8,19 +8,7 @@ namespace platform {
 
 std::optional<QByteArray> readPseudoFile(const QString& path, qint64 maximumBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray contents;
-    while (contents.size() < maximumBytes) {
-        const QByteArray chunk = file.read(std::min<qint64>(65536, maximumBytes - contents.size()));
-        if (chunk.isEmpty())
-            break;
-        contents += chunk;
-    }
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return contents;
+    return readRegularFile(path, maximumBytes, LinkHandling::follow).value();
 }
 
 std::optional<QByteArray> readFirstLine(const QString& path)

@@ -7,9 +7,10 @@
 
 namespace platform {
 
-// Reads a whole pseudo file of /proc or /sys. Their reported size is 0, so
-// the read goes to the end instead of trusting it; the cap keeps a runaway
-// file from filling memory.
+// Reads a whole pseudo file of /proc or /sys (or of a fixture tree standing
+// in for them). Their reported size is 0, so the read goes to the end instead
+// of trusting it; a file beyond the cap, or one that is not a regular file,
+// reads as none (readRegularFile()).
 std::optional<QByteArray> readPseudoFile(const QString& path, qint64 maximumBytes = 1 << 20);
 
 // The first line of a pseudo file without its line break, or none.

@@ -118,4 +118,41 @@ std::optional<MemoryStatistics> ProcHostStatisticsReader::readMemoryStatistics()
     };
 }
 
+std::optional<SwapActivity> ProcHostStatisticsReader::readSwapActivity() const
+{
+    const auto vmstat = readPseudoFile(m_procRoot + QStringLiteral("/vmstat"));
+    if (!vmstat)
+        return std::nullopt;
+    std::optional<uint64_t> swappedOut;
+    uint64_t compressedOut = 0;
+    for (const QByteArray& line : vmstat->split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() != 2)
+            continue;
+        if (fields[0] == "pswpout")
+            swappedOut = parseUnsigned(fields[1]);
+        else if (fields[0] == "zswpout")
+            compressedOut = parseUnsigned(fields[1]).value_or(0);
+    }
+    if (!swappedOut)
+        return std::nullopt;
+    SwapActivity activity;
+    activity.pagesSwappedOut = *swappedOut + compressedOut;
+    // "some avg10=0.00 avg60=0.00 avg300=0.00 total=12345": the total is in
+    // microseconds. Kernels without pressure accounting have no such file,
+    // or one that cannot be read.
+    if (const auto pressure = readPseudoFile(m_procRoot + QStringLiteral("/pressure/memory"))) {
+        for (const QByteArray& line : pressure->split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.isEmpty() || fields.first() != "some")
+                continue;
+            for (const QByteArray& field : fields) {
+                if (field.startsWith("total="))
+                    activity.memoryStallMicroseconds = parseUnsigned(field.mid(6));
+            }
+        }
+    }
+    return activity;
+}
+
 } // namespace platform

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// Reads /proc/stat and /proc/meminfo below a proc root, so tests can point it
-// at a small fixture tree.
+// Reads /proc/stat, /proc/meminfo, /proc/vmstat and /proc/pressure/memory
+// below a proc root, so tests can point it at a small fixture tree.
 class ProcHostStatisticsReader final : public HostStatisticsReader {
 public:
     explicit ProcHostStatisticsReader(QString procRoot = QStringLiteral("/proc"));
@@ -15,6 +15,7 @@ public:
     std::optional<CPUTicks> readCPUTicks() const override;
     unsigned processorCount() const override;
     std::optional<MemoryStatistics> readMemoryStatistics() const override;
+    std::optional<SwapActivity> readSwapActivity() const override;
 
 private:
     QString m_procRoot;

@@ -35,6 +35,11 @@ int sendThroughHandle(int handle, int signalNumber)
 #endif
 }
 
+bool isProtected(int32_t pid)
+{
+    return pid == 1 || pid == ::getpid() || pid == ::getpgrp();
+}
+
 } // namespace
 
 ProcessSignaller::ProcessSignaller(QString procRoot)
@@ -47,6 +52,8 @@ ProcessSignaller::Outcome ProcessSignaller::signal(int32_t pid, uint64_t expecte
 {
     if (pid <= 0)
         return Outcome::invalidProcessId;
+    if (isProtected(pid))
+        return Outcome::protectedProcess;
     const ProcProcessTableReader table(m_procRoot);
     const int handle = openProcessHandle(pid);
     if (handle < 0 && errno == ESRCH)

@@ -1,7 +1,8 @@
 #include "platform/SystemInformationReader.h"
 
+#include "platform/RegularFileReader.h"
+
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -12,15 +13,16 @@ namespace platform {
 namespace {
 
 constexpr qint64 maximumFileSize = 64 * 1024;
+// 128 bytes a route; a machine with tens of thousands of routes falls back to
+// the interfaces' order.
+constexpr qint64 maximumRouteTableSize = 4 << 20;
 constexpr int loopbackHardwareType = 772; // ARPHRD_LOOPBACK
 constexpr unsigned routeFlagUp = 0x1;     // RTF_UP
 
-std::optional<QByteArray> readSmallFile(const QString& path)
+// /etc/os-release is usually a link into /usr/lib, so links are followed.
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 maximumBytes = maximumFileSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(maximumFileSize);
+    return readRegularFile(path, maximumBytes, LinkHandling::follow).value();
 }
 
 std::optional<QString> firstLine(const QString& path)
@@ -120,7 +122,7 @@ std::optional<QString> SystemInformationReader::defaultRouteInterface() const
 {
     // proc/net/route: Iface Destination Gateway Flags ... in hexadecimal; the
     // default route has destination and mask 0.
-    const auto contents = readSmallFile(path(QStringLiteral("proc/net/route")));
+    const auto contents = readSmallFile(path(QStringLiteral("proc/net/route")), maximumRouteTableSize);
     if (!contents)
         return std::nullopt;
     const QList<QByteArray> lines = contents->split('\n');

@@ -1,5 +1,7 @@
 #include "platform/SystemdUnitFile.h"
 
+#include "platform/RegularFileReader.h"
+
 #include <QList>
 
 namespace platform {
@@ -105,6 +107,17 @@ QStringList splitSystemdCommandLine(const QString& commandLine)
     if (!words.isEmpty())
         words.front() = stripExecutablePrefixes(words.front());
     return words;
+}
+
+std::optional<SystemdUnitFile> SystemdUnitFile::read(const QString& path, QString* error)
+{
+    const RegularFileRead file = readRegularFile(path, maximumFileBytes, LinkHandling::follow);
+    if (!file) {
+        if (error)
+            *error = file.message();
+        return std::nullopt;
+    }
+    return parse(file.contents());
 }
 
 } // namespace platform

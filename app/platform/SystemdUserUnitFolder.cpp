@@ -63,22 +63,19 @@ SystemdUserUnitFolder::Listing SystemdUserUnitFolder::list() const
         if (name.startsWith(u'.') || !name.endsWith(QLatin1String(".service")))
             continue;
         const QString path = m_folder + u'/' + name;
-        QFile file(path);
-        QByteArray contents;
-        if (file.open(QIODevice::ReadOnly))
-            contents = file.readAll();
-        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-            listing.unreadable.append(path);
+        QString error;
+        const auto parsed = SystemdUnitFile::read(path, &error);
+        if (!parsed) {
+            listing.unreadable.push_back({path, error});
             continue;
         }
-        listing.units.push_back(readUnit(path, contents));
+        listing.units.push_back(describeUnit(path, *parsed));
     }
     return listing;
 }
 
-SystemdUserUnit SystemdUserUnitFolder::readUnit(const QString& path, const QByteArray& contents) const
+SystemdUserUnit SystemdUserUnitFolder::describeUnit(const QString& path, const SystemdUnitFile& parsed) const
 {
-    const SystemdUnitFile parsed = SystemdUnitFile::parse(contents);
     SystemdUserUnit unit;
     unit.path = path;
     unit.unitName = QFileInfo(path).fileName();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SystemdUserUnit.h"
+#include "platform/UnreadableFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,13 +10,15 @@
 
 namespace platform {
 
+struct SystemdUnitFile;
+
 // The user's own service units, <config home>/systemd/user/*.service. The
 // system-wide unit folders are not read.
 class SystemdUserUnitFolder {
 public:
     struct Listing {
         std::vector<SystemdUserUnit> units;
-        QStringList unreadable; // unit files that could not be read
+        std::vector<UnreadableFile> unreadable; // unit files that could not be read
     };
 
     // `configHome` is $XDG_CONFIG_HOME (~/.config); empty takes the current one.
@@ -33,7 +36,7 @@ public:
     void setEnabled(const SystemdUserUnit& unit, bool enabled) const;
 
 private:
-    SystemdUserUnit readUnit(const QString& path, const QByteArray& contents) const;
+    SystemdUserUnit describeUnit(const QString& path, const SystemdUnitFile& parsed) const;
 
     QString m_folder;
 };

@@ -29,19 +29,27 @@ QString XdgAutostartFolder::path() const
     return m_folder;
 }
 
-std::vector<AutostartEntry> XdgAutostartFolder::entries() const
+XdgAutostartFolder::Listing XdgAutostartFolder::list() const
 {
-    std::vector<AutostartEntry> entries;
+    Listing listing;
     const QDir folder(m_folder);
-    const QFileInfoList files = folder.entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+    // FIFOs, devices and sockets are listed too (QDir::System), so that the
+    // reader can name them as unreadable instead of their vanishing silently.
+    const QFileInfoList files =
+        folder.entryInfoList({QStringLiteral("*.desktop")}, QDir::Files | QDir::System, QDir::Name);
     for (const QFileInfo& file : files) {
-        const auto entry = DesktopEntryFile::read(file.filePath());
-        if (!entry || entry->isTrue(QStringLiteral("Hidden")))
+        QString error;
+        const auto entry = DesktopEntryFile::read(file.filePath(), &error);
+        if (!entry) {
+            listing.unreadable.push_back({file.filePath(), error});
+            continue;
+        }
+        if (entry->isTrue(QStringLiteral("Hidden")))
             continue;
         const QString name = entry->value(QStringLiteral("Name")).value_or(QString());
-        entries.push_back({file.filePath(), name.isEmpty() ? file.completeBaseName() : name});
+        listing.entries.push_back({file.filePath(), name.isEmpty() ? file.completeBaseName() : name});
     }
-    return entries;
+    return listing;
 }
 
 void XdgAutostartFolder::removeEntry(const QString& entryPath) const

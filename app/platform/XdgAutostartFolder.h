@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UnreadableFile.h"
+
 #include <QString>
 
 #include <vector>
@@ -15,13 +17,19 @@ struct AutostartEntry {
 // The user's autostart folder, <config home>/autostart.
 class XdgAutostartFolder {
 public:
+    struct Listing {
+        std::vector<AutostartEntry> entries;
+        std::vector<UnreadableFile> unreadable; // entries that could not be read
+    };
+
     // `configHome` is $XDG_CONFIG_HOME (~/.config); empty takes the current one.
     explicit XdgAutostartFolder(QString configHome = {});
 
     QString path() const;
     // The entries that start at login (not Hidden=true), sorted by file name.
     // An absent or unreadable folder gives none.
-    std::vector<AutostartEntry> entries() const;
+    Listing list() const;
+    std::vector<AutostartEntry> entries() const { return list().entries; }
     // Deletes one entry of this folder (a link is removed, never followed).
     // Throws std::system_error; std::invalid_argument for a path outside it.
     void removeEntry(const QString& entryPath) const;

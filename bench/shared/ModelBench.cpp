@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -69,6 +70,39 @@ void historyRoundTrip(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(historyRoundTrip)->Arg(10)->Arg(1000);
+
+// Parsing a large history: the depth rule as a byte pass before a plain parse
+// (what parseText() does) against the same rule as a parser callback, which
+// switches the parser into its slow callback mode.
+std::string largeHistoryText(int items)
+{
+    return encodeJsonText(historyWithStartupItems(items));
+}
+
+void historyParse(benchmark::State& state)
+{
+    const std::string text = largeHistoryText(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jsoncoding::parseText(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetComplexityN(static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(historyParse)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void historyParseWithDepthCallback(benchmark::State& state)
+{
+    const std::string text = largeHistoryText(static_cast<int>(state.range(0)));
+    const auto limitDepth = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > jsoncoding::maximumNestingDepth)
+            throw std::runtime_error("too deep");
+        return true;
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(text, limitDepth));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetComplexityN(static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(historyParseWithDepthCallback)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <nlohmann/json.hpp>
+
+#include <map>
 
 using namespace cleanuptest;
 
@@ -19,11 +22,14 @@ struct DriverRun {
     QByteArray errors;
 };
 
-DriverRun runDriver(const QString& home, const QStringList& arguments)
+DriverRun runDriver(const QString& home, const QStringList& arguments,
+                    const std::map<QString, QString>& variables = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
+    for (const auto& [name, value] : variables)
+        environment.insert(name, value);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(HEADLESS_PATH), arguments);
     process.waitForFinished(60000);
@@ -63,6 +69,24 @@ TEST(HeadlessDriverTest, AHomeOfTheRootFolderIsRefusedWithoutScanning)
         EXPECT_TRUE(run.errors.contains("The home folder \"/\" cannot be scanned or cleaned: it is the root folder."))
             << command << ": " << run.errors.toStdString();
     }
+}
+
+// The flow completes even when an area fails; the driver must still fail and
+// name the area. Without the engine's libraries the security area cannot scan.
+TEST(HeadlessDriverTest, ASmartScanWithAFailedAreaFailsAndNamesIt)
+{
+    testsupport::TemporaryHome home;
+    const QString emptyLibraryFolder = home.filePath(QStringLiteral("no-sdk"));
+    QDir().mkpath(emptyLibraryFolder);
+
+    const DriverRun run = runDriver(home.path(), {QStringLiteral("scan")},
+                                    {{QStringLiteral("VURUVIZID_SDK_DIR"), emptyLibraryFolder}});
+
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the scan of security failed")) << run.errors.right(2000).toStdString();
+    EXPECT_FALSE(run.errors.contains("the scan of cleanup failed"));
+    const auto printed = nlohmann::json::parse(run.output.toStdString());
+    EXPECT_EQ(printed.at("steps").size(), 3u) << "the record is still printed";
 }
 
 TEST(HeadlessDriverTest, AnUnknownCommandFailsOnStandardError)

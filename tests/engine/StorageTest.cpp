@@ -1,7 +1,11 @@
 #include "EngineTestFixture.h"
 
+#include "support/HangGuard.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -78,6 +82,55 @@ TEST_F(StorageTest, ARecordWithANumberThatIsNotFiniteIsNotWritten)
     testsupport::runTask(history->save(ScanResult{Date(std::numeric_limits<double>::quiet_NaN()), {}}));
     EXPECT_EQ(storedHistory(), good);
     EXPECT_TRUE(logs.contains("❌ [DISK ERROR] Failed to write scan result: "));
+}
+
+// A link planted at the history's name must not let a scan overwrite the
+// link's target: the link is replaced by the record, and never read through.
+TEST_F(StorageTest, ALinkAtTheHistoryIsReplacedAndItsTargetLeftAlone)
+{
+    const QString target = home.writeFile(QStringLiteral("Documents/precious.txt"), "precious");
+    QDir().mkpath(folder());
+    ASSERT_TRUE(QFile::link(target, historyPath()));
+
+    EXPECT_FALSE(storedHistory()) << "the link is not read through";
+    EXPECT_TRUE(logs.contains(historyPath() + QStringLiteral(" is a link")));
+
+    const ScanResult record{Date(5), {result(Area::cleanup, StepState::completed)}};
+    testsupport::runTask(history->save(record));
+    QFile precious(target);
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), QByteArray("precious"));
+    EXPECT_FALSE(QFileInfo(historyPath()).isSymLink());
+    EXPECT_EQ(storedHistory(), record);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"dashboard_scan_history.json"});
+}
+
+// Loading never waits on a FIFO (nor a link to one) and never reads more than
+// the history's limit; each counts as a damaged history and stays on disk.
+TEST_F(StorageTest, AHistoryThatIsNoRegularFileOrTooLargeIsRefusedAtOnce)
+{
+    QDir().mkpath(folder());
+    testsupport::makeFifo(historyPath());
+    {
+        const testsupport::FifoHangGuard guard(historyPath());
+        EXPECT_FALSE(storedHistory());
+    }
+    EXPECT_TRUE(logs.contains(historyPath() + QStringLiteral(" is a FIFO, not a regular file")));
+    QFile::remove(historyPath());
+
+    // Valid JSON one byte beyond the limit: a record padded with spaces.
+    const QByteArray record = QByteArray::fromStdString(nlohmann::json(ScanResult{Date(1), {}}).dump());
+    const qint64 limit = DashboardScanHistoryStorage::maximumFileBytes;
+    home.writeFile(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"),
+                   record + QByteArray(limit + 1 - record.size(), ' '));
+    EXPECT_FALSE(storedHistory());
+    EXPECT_TRUE(logs.contains(QStringLiteral(" is larger than %1 bytes").arg(limit)));
+    EXPECT_EQ(QFileInfo(historyPath()).size(), limit + 1);
+
+    home.writeFile(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"),
+                   record + QByteArray(limit - record.size(), ' '));
+    EXPECT_EQ(storedHistory(), (ScanResult{Date(1), {}})) << "a file at the limit is read";
 }
 
 TEST_F(StorageTest, ClearRemovesTheFileAndIsHarmlessWithoutOne)

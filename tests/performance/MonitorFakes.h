@@ -38,6 +38,18 @@ public:
             change(*m_memory);
     }
     void setProcessorCount(unsigned count) { m_processors = count; }
+    // Quiet counters unless a test says otherwise; `change` runs before each
+    // reading, so a test can make swapping start at a chosen moment.
+    void setSwapActivity(std::optional<platform::SwapActivity> activity)
+    {
+        std::lock_guard lock(m_mutex);
+        m_swap = activity;
+    }
+    void beforeEachSwapReading(std::function<void(std::optional<platform::SwapActivity>&)> change)
+    {
+        std::lock_guard lock(m_mutex);
+        m_swapChange = std::move(change);
+    }
 
     std::optional<platform::CPUTicks> readCPUTicks() const override
     {
@@ -55,11 +67,20 @@ public:
         std::lock_guard lock(m_mutex);
         return m_memory;
     }
+    std::optional<platform::SwapActivity> readSwapActivity() const override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_swapChange)
+            m_swapChange(m_swap);
+        return m_swap;
+    }
 
 private:
     mutable std::mutex m_mutex;
     mutable std::deque<std::optional<platform::CPUTicks>> m_ticks;
     std::optional<platform::MemoryStatistics> m_memory;
+    mutable std::optional<platform::SwapActivity> m_swap = platform::SwapActivity{0, 0};
+    std::function<void(std::optional<platform::SwapActivity>&)> m_swapChange;
     unsigned m_processors = 8;
 };
 

@@ -4,7 +4,9 @@
 #include "performance/RAMOptimizingService.h"
 #include "support/QtTestLoop.h"
 
-#include <QSettings>
+#include "shared/logging/LogCapture.h"
+#include "shared/storage/UserDefaults.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -169,13 +171,106 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RAMOptimizingServiceOptionsTest, TheSettingCanOnlyLowerTheBound)
 {
     QTemporaryDir folder;
-    QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    UserDefaults settings(folder.filePath(QStringLiteral("settings.ini")));
     EXPECT_EQ(RAMOptimizingService::Options::fromSettings(settings).limits.upperBound, 16 * kGiB);
     settings.setValue(QStringLiteral("MaximumMemoryPurgeBytes"), QVariant::fromValue<qulonglong>(4 * kMiB));
     EXPECT_EQ(RAMOptimizingService::Options::fromSettings(settings).limits.upperBound, 4 * kMiB);
     settings.setValue(QStringLiteral("MaximumMemoryPurgeBytes"), QVariant::fromValue<qulonglong>(64 * kGiB));
     EXPECT_EQ(RAMOptimizingService::Options::fromSettings(settings).limits.upperBound, 16 * kGiB);
 }
+
+TEST(RAMOptimizingServiceOptionsTest, AnUnreadableBoundIsLoggedAndTheDefaultKept)
+{
+    QTemporaryDir folder;
+    UserDefaults settings(folder.filePath(QStringLiteral("settings.ini")));
+    for (const QString& unreadable : {QStringLiteral("lots"), QStringLiteral("-5"), QStringLiteral("4 MiB")}) {
+        SCOPED_TRACE(unreadable.toStdString());
+        LogCapture capture;
+        settings.setValue(QStringLiteral("MaximumMemoryPurgeBytes"), unreadable);
+        EXPECT_EQ(RAMOptimizingService::Options::fromSettings(settings).limits.upperBound, 16 * kGiB);
+        EXPECT_TRUE(capture.contains(QStringLiteral("The setting MaximumMemoryPurgeBytes is not a whole number of bytes (\"")
+                                     + unreadable + QStringLiteral("\"); the default bound of 17179869184 bytes is kept.")));
+    }
+}
+
+// The kernel may make room for the purge by swapping other programs out
+// rather than by dropping caches; the purge stops writing as soon as it sees
+// that, or loses sight of the counters that would show it.
+TEST_F(RAMOptimizingServiceTest, APurgeStopsAtTheFirstSignOfSwapping)
+{
+    using Change = std::function<void(std::optional<platform::SwapActivity>&)>;
+    const std::vector<std::pair<const char*, Change>> signs = {
+        {"a page swapped out", [](auto& activity) { activity->pagesSwappedOut += 1; }},
+        {"ten seconds of waiting for memory", [](auto& activity) { *activity->memoryStallMicroseconds += 10'000'000; }},
+        {"counters no longer readable", [](auto& activity) { activity.reset(); }},
+    };
+    for (const auto& [sign, change] : signs) {
+        SCOPED_TRACE(sign);
+        progress.clear();
+        host->setMemory(sixteenGigabytes());
+        host->setSwapActivity(platform::SwapActivity{7, 1000});
+        // The first reading is the purge's baseline; one more comes before
+        // each chunk, so the sign shows after the first 10 MiB chunk.
+        int readings = 0;
+        host->beforeEachSwapReading([&readings, change = change](auto& activity) {
+            if (++readings == 3)
+                change(activity);
+        });
+        LogCapture capture;
+        auto service = makeService(100 * kMiB);
+        auto subscription = growFreeMemoryAtTheEnd(*service, 1 * kMiB);
+
+        testsupport::runTask(service->purgeMemory(RAMOptimizingService::kManualPurgeBytes));
+
+        EXPECT_EQ(progress, (std::vector<int>{10, 0}));
+        EXPECT_TRUE(capture.contains(QStringLiteral("Stopped writing purgeable memory early: ")));
+        host->beforeEachSwapReading({});
+    }
+}
+
+TEST_F(RAMOptimizingServiceTest, WithSwapButNoReadableCountersNothingIsTouched)
+{
+    host->setMemory(sixteenGigabytes());
+    host->setSwapActivity(std::nullopt);
+    LogCapture capture;
+    auto service = makeService();
+    auto subscription = growFreeMemoryAtTheEnd(*service, 1 * kMiB);
+    EXPECT_EQ(testsupport::runTask(service->purgeMemory(RAMOptimizingService::kManualPurgeBytes)), 0u);
+    EXPECT_TRUE(progress.empty());
+    EXPECT_TRUE(capture.contains(QStringLiteral("The swap counters cannot be read")));
+
+    // Without swap nothing can be swapped out; available memory is the guard.
+    auto withoutSwap = sixteenGigabytes();
+    withoutSwap.swapTotal = withoutSwap.swapFree = 0;
+    host->setMemory(withoutSwap);
+    EXPECT_EQ(testsupport::runTask(service->purgeMemory(RAMOptimizingService::kManualPurgeBytes)), 1 * kMiB);
+}
+
+struct SwapSignCase {
+    const char* name;
+    platform::SwapActivity start;
+    platform::SwapActivity now;
+    std::chrono::microseconds elapsed;
+    bool stops;
+};
+
+class MemoryPurgeSwapSignTest : public testing::TestWithParam<SwapSignCase> {};
+
+TEST_P(MemoryPurgeSwapSignTest, StopsOnSwappingOrLongWaitsForMemory)
+{
+    EXPECT_EQ(MemoryPurgeLimits::shouldStop(GetParam().start, GetParam().now, GetParam().elapsed), GetParam().stops);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoryPurgeSwapSignTest,
+    testing::Values(
+        SwapSignCase{"quiet", {10, 500}, {10, 500}, 100ms, false},
+        SwapSignCase{"onePageSwappedOut", {10, 500}, {11, 500}, 100ms, true},
+        SwapSignCase{"shortWaitsOfReclaim", {10, 500}, {10, 500 + 10'000}, 100ms, false},
+        SwapSignCase{"waitsBeyondATenth", {10, 500}, {10, 500 + 10'001}, 100ms, true},
+        SwapSignCase{"noPressureAccounting", {10, std::nullopt}, {10, std::nullopt}, 100ms, false},
+        SwapSignCase{"swapWithoutPressureAccounting", {10, std::nullopt}, {12, std::nullopt}, 100ms, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RAMOptimizingServiceTest, TopMemoryUsersAreTheUsersLargestFirst)
 {

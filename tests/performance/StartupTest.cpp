@@ -164,11 +164,22 @@ TEST_F(StartupFolderTest, SwitchingRunAtLoadLinksTheUnitForItsTarget)
     const LaunchAgent& plain = agents[0];
     const LaunchAgent& sync = agents[1];
 
-    service.setRunAtLoad(true, sync);
-    EXPECT_TRUE(service.launchAgents()[1].runAtLoad);
+    {
+        // The flags are logged as words, the way the log's bool format shows them.
+        LogCapture log;
+        service.setRunAtLoad(true, sync);
+        EXPECT_TRUE(service.launchAgents()[1].runAtLoad);
+        EXPECT_TRUE(log.contains(QStringLiteral("LauchAtLoad set to true for launch agent sync.service.")));
+        EXPECT_TRUE(log.contains(QStringLiteral("Found launch agent: sync.service RunAtLoad: true")));
+    }
     EXPECT_TRUE(QFileInfo(configHome() + QStringLiteral("/systemd/user/default.target.wants/sync.service")).isSymLink());
-    service.setRunAtLoad(false, sync);
-    EXPECT_FALSE(service.launchAgents()[1].runAtLoad);
+    {
+        LogCapture log;
+        service.setRunAtLoad(false, sync);
+        EXPECT_FALSE(service.launchAgents()[1].runAtLoad);
+        EXPECT_TRUE(log.contains(QStringLiteral("LauchAtLoad set to false for launch agent sync.service.")));
+        EXPECT_TRUE(log.contains(QStringLiteral("Found launch agent: sync.service RunAtLoad: false")));
+    }
 
     LogCapture log;
     EXPECT_NO_THROW(service.setRunAtLoad(true, plain));

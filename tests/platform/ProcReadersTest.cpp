@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <system_error>
 
 using namespace platform;
@@ -93,6 +94,26 @@ TEST(ProcHostStatisticsReaderTest, MemoryWithoutEstimateOrRequiredFields)
     EXPECT_FALSE(ProcHostStatisticsReader(proc.root()).readMemoryStatistics());
 }
 
+TEST(ProcHostStatisticsReaderTest, ReadsSwappingAndMemoryStallCounters)
+{
+    FixtureTree proc;
+    EXPECT_FALSE(ProcHostStatisticsReader(proc.root()).readSwapActivity()) << "no vmstat";
+
+    proc.write(QStringLiteral("vmstat"), "nr_free_pages 1000\npswpin 3\npswpout 40\nzswpin 1\nzswpout 2\n");
+    proc.write(QStringLiteral("pressure/memory"), "some avg10=0.00 avg60=0.00 avg300=0.00 total=123456\n"
+                                                  "full avg10=0.00 avg60=0.00 avg300=0.00 total=789\n");
+    EXPECT_EQ(ProcHostStatisticsReader(proc.root()).readSwapActivity(), (SwapActivity{42, 123456}))
+        << "pages into the compressed cache count as swapped out; the stall is the some line's";
+
+    // Older kernels: no zswpout and no pressure accounting.
+    proc.write(QStringLiteral("vmstat"), "pswpin 3\npswpout 40\n");
+    QFile::remove(proc.path(QStringLiteral("pressure/memory")));
+    EXPECT_EQ(ProcHostStatisticsReader(proc.root()).readSwapActivity(), (SwapActivity{40, std::nullopt}));
+
+    proc.write(QStringLiteral("vmstat"), "pswpin 3\n");
+    EXPECT_FALSE(ProcHostStatisticsReader(proc.root()).readSwapActivity());
+}
+
 QByteArray statLine(int pid, const QByteArray& comm, uint64_t user, uint64_t system, uint64_t start)
 {
     // pid (comm) state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime
@@ -166,6 +187,21 @@ TEST(ProcessSignallerTest, SignalsOnlyTheProcessThatWasChosen)
     EXPECT_EQ(signaller.signal(pid, *startTime, SIGTERM), ProcessSignaller::Outcome::signalled);
     EXPECT_TRUE(child.waitForFinished(5000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+}
+
+// The list of the user's busiest processes can show init (in a container, or
+// for root) and the application itself; neither is ever signalled. Signal 0
+// only asks whether a signal would be delivered, so a failure here harms nothing.
+TEST(ProcessSignallerTest, NeverSignalsInitOrTheApplicationOrItsGroupLeader)
+{
+    const ProcProcessTableReader table;
+    const ProcessSignaller signaller;
+    for (const int32_t pid : {int32_t{1}, static_cast<int32_t>(::getpid()), static_cast<int32_t>(::getpgrp())}) {
+        SCOPED_TRACE(pid);
+        const auto startTime = table.readStartTime(pid);
+        ASSERT_TRUE(startTime);
+        EXPECT_EQ(signaller.signal(pid, *startTime, 0), ProcessSignaller::Outcome::protectedProcess);
+    }
 }
 
 TEST(VolumeCapacityReaderTest, ReadsTheRootAndReportsErrors)

@@ -3,6 +3,7 @@
 #include "platform/SystemdUnitFile.h"
 #include "platform/SystemdUserUnitFolder.h"
 #include "platform/XdgAutostartFolder.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,34 @@ TEST(XdgAutostartFolderTest, ListsEntriesThatStartAtLogin)
     EXPECT_EQ(entries[2].displayName, QStringLiteral("e-other-group"));
 
     EXPECT_TRUE(XdgAutostartFolder(config.path(QStringLiteral("absent"))).entries().empty());
+}
+
+// A FIFO, or a link to one or to a device, among the entries is named as
+// unreadable at once; the other entries are still listed.
+TEST(XdgAutostartFolderTest, EntriesThatAreNotFilesAreReportedWithoutWaiting)
+{
+    FixtureTree config;
+    config.write(QStringLiteral("autostart/good.desktop"), "[Desktop Entry]\nName=Good\n");
+    testsupport::makeFifo(config.path(QStringLiteral("autostart/pipe.desktop")));
+    testsupport::makeFifo(config.path(QStringLiteral("pipe")));
+    config.link(config.path(QStringLiteral("pipe")), QStringLiteral("autostart/linked-pipe.desktop"));
+    config.link(QStringLiteral("/dev/zero"), QStringLiteral("autostart/zero.desktop"));
+
+    XdgAutostartFolder::Listing listing;
+    {
+        const testsupport::FifoHangGuard guard(config.path(QStringLiteral("autostart/pipe.desktop")));
+        const testsupport::FifoHangGuard linkedGuard(config.path(QStringLiteral("pipe")));
+        listing = XdgAutostartFolder(config.root()).list();
+    }
+
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(listing.entries[0].displayName, QStringLiteral("Good"));
+    QStringList unreadable;
+    for (const UnreadableFile& file : listing.unreadable) {
+        unreadable.append(QFileInfo(file.path).fileName());
+        EXPECT_TRUE(file.reason.contains(QStringLiteral("not a regular file"))) << file.reason.toStdString();
+    }
+    EXPECT_EQ(unreadable, (QStringList{"linked-pipe.desktop", "pipe.desktop", "zero.desktop"}));
 }
 
 TEST(XdgAutostartFolderTest, RemovalDeletesTheEntryOnlyAndNeverFollowsALink)
@@ -105,12 +134,40 @@ TEST_F(SystemdUserUnitFolderTest, ListsServiceUnitsWithTheirState)
 
     const auto listing = SystemdUserUnitFolder(config.root()).list();
     ASSERT_EQ(listing.units.size(), 2u);
-    EXPECT_EQ(listing.unreadable, QStringList{unitPath(QStringLiteral("folder.service"))});
+    ASSERT_EQ(listing.unreadable.size(), 1u);
+    EXPECT_EQ(listing.unreadable[0].path, unitPath(QStringLiteral("folder.service")));
     const SystemdUserUnit sync = find(listing, QStringLiteral("sync.service"));
     EXPECT_EQ(sync.path, unitPath(QStringLiteral("sync.service")));
     EXPECT_EQ(sync.execStart, (QStringList{"/usr/bin/sync-daemon", "-f"}));
     EXPECT_TRUE(sync.enabled);
     EXPECT_FALSE(find(listing, QStringLiteral("idle.service")).enabled);
+}
+
+// Units are often links into a package's folder, so a link is followed; a
+// FIFO or device at the end of one is named as unreadable, never waited on.
+TEST_F(SystemdUserUnitFolderTest, UnitsThatAreNotFilesAreReportedWithoutWaiting)
+{
+    const QString packaged = config.write(QStringLiteral("package/packaged.service"), "[Service]\nExecStart=/usr/bin/p\n");
+    config.link(packaged, QStringLiteral("systemd/user/packaged.service"));
+    testsupport::makeFifo(unitPath(QStringLiteral("pipe.service")));
+    config.link(QStringLiteral("/dev/zero"), QStringLiteral("systemd/user/zero.service"));
+    config.write(QStringLiteral("systemd/user/huge.service"), QByteArray(SystemdUnitFile::maximumFileBytes + 1, '#'));
+
+    SystemdUserUnitFolder::Listing listing;
+    {
+        const testsupport::FifoHangGuard guard(unitPath(QStringLiteral("pipe.service")));
+        listing = SystemdUserUnitFolder(config.root()).list();
+    }
+
+    ASSERT_EQ(listing.units.size(), 1u);
+    EXPECT_EQ(listing.units[0].execStart, QStringList{"/usr/bin/p"});
+    ASSERT_EQ(listing.unreadable.size(), 3u);
+    EXPECT_EQ(listing.unreadable[0].path, unitPath(QStringLiteral("huge.service")));
+    EXPECT_TRUE(listing.unreadable[0].reason.contains(QStringLiteral("larger than")));
+    EXPECT_EQ(listing.unreadable[1].path, unitPath(QStringLiteral("pipe.service")));
+    EXPECT_TRUE(listing.unreadable[1].reason.contains(QStringLiteral("is a FIFO")));
+    EXPECT_EQ(listing.unreadable[2].path, unitPath(QStringLiteral("zero.service")));
+    EXPECT_TRUE(listing.unreadable[2].reason.contains(QStringLiteral("character device")));
 }
 
 TEST_F(SystemdUserUnitFolderTest, AMissingFolderThrows)

@@ -67,7 +67,8 @@ TEST_P(BatteryReaderTest, ReadsAllSevenOrNothing)
     EXPECT_EQ(values->temperature, expected.temperature);
 }
 
-const BatteryValues kChargeValues{150, 1000, 4500000, 5000000, 3000000, false, 331 + 2731};
+// 33.1 °C is 306.25 K; the half decikelvin goes up, away from 0 °C.
+const BatteryValues kChargeValues{150, 1000, 4500000, 5000000, 3000000, false, 331 + 2732};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatteryReaderTest,

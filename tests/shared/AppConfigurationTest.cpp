@@ -1,4 +1,5 @@
 #include "shared/configuration/AppConfiguration.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,22 @@ TEST(AppConfiguration, OverrideFileReplacesValuesOrIsRejectedWhole)
         EXPECT_EQ(!problem.isEmpty(), testCase.problem) << testCase.what;
         EXPECT_EQ(configuration.bundleIdentifier(), QStringLiteral("com.vuruvizid.Vuruvizid")) << testCase.what;
     }
+}
+
+// Start-up reads this file before anything else: a FIFO named in the
+// environment must give a problem at once, not hold the application.
+TEST(AppConfiguration, AnOverrideThatIsNoRegularFileIsRejectedWithoutWaiting)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("config.json"));
+    testsupport::makeFifo(path);
+    QString problem;
+    {
+        const testsupport::FifoHangGuard guard(path);
+        const AppConfiguration configuration = AppConfiguration::withOverrides(path, &problem);
+        EXPECT_EQ(configuration.bundleIdentifier(), QStringLiteral("com.vuruvizid.Vuruvizid"));
+    }
+    EXPECT_EQ(problem, path + QStringLiteral(" is a FIFO, not a regular file"));
 }
 
 TEST(AppConfiguration, MainReadsTheFileNamedInTheEnvironment)

@@ -100,6 +100,47 @@ TEST(JsonCodingTest, HostileTextFailsCleanly)
     EXPECT_FALSE(decodeJsonText<Date>("-1e400").ok());
 }
 
+// The depth rule counts arrays and objects only: brackets inside strings,
+// escaped quotes included, are text.
+TEST(JsonCodingTest, NestingIsLimitedToTheMaximumDepthExactly)
+{
+    const auto nested = [](int depth, const std::string& inner) {
+        std::string text;
+        for (int level = 0; level < depth; ++level)
+            text += level % 2 == 0 ? "[" : "{\"k\":";
+        text += inner;
+        for (int level = depth - 1; level >= 0; --level)
+            text += level % 2 == 0 ? "]" : "}";
+        return text;
+    };
+    const int limit = jsoncoding::maximumNestingDepth;
+    struct Case {
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        {nested(limit, "1"), true},
+        {nested(limit + 1, "1"), false},
+        {nested(limit, "\"[[[{{{\""), true},
+        {nested(limit, "\"\\\"[{\""), true},
+        {nested(limit, "\"\\\\\",[1]"), false}, // an escaped backslash, then the string ends
+        {std::string(limit + 1, '[') + "1", false},    // unclosed but already too deep
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.text.substr(limit - 2, 40));
+        if (testCase.parses) {
+            EXPECT_NO_THROW(jsoncoding::parseText(testCase.text));
+            continue;
+        }
+        try {
+            jsoncoding::parseText(testCase.text);
+            ADD_FAILURE() << "parsed";
+        } catch (const DecodingError& error) {
+            EXPECT_NE(std::string(error.what()).find("nests deeper than 128 levels"), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST(DateTest, ConvertsBetweenTheReferenceDateAndOtherClocks)
 {
     EXPECT_EQ(Date(0).toQDateTime(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()));

@@ -5,11 +5,14 @@
 #include "shared/storage/KeychainHelper.h"
 #include "shared/storage/UserDefaultsHelper.h"
 
+#include "support/HangGuard.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -131,6 +134,105 @@ TEST(PrivateFileStore, WritesUserOnlyFilesAndRefusesNamesThatLeaveTheFolder)
 
     for (const QString& bad : {QStringLiteral("../escape"), QStringLiteral(""), QStringLiteral(".hidden")})
         EXPECT_FALSE(store.store(bad, "x", &error)) << qPrintable(bad);
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// A FIFO (or a link to one) where the settings file belongs must not hold the
+// application up: every setting reads as its default, with one clear line,
+// and the next write puts a real settings file in its place.
+TEST(UserDefaults, ASettingsFileThatIsNoRegularFileReadsAsDefaultsWithoutWaiting)
+{
+    testsupport::TemporaryHome home;
+    UserDefaults defaults = UserDefaults::standard();
+    QDir().mkpath(QFileInfo(defaults.filePath()).path());
+    testsupport::makeFifo(home.filePath(QStringLiteral("pipe")));
+    for (const QString& planted : {QStringLiteral("fifo"), QStringLiteral("link to a FIFO")}) {
+        SCOPED_TRACE(planted.toStdString());
+        LogCapture capture;
+        if (planted == QStringLiteral("fifo"))
+            testsupport::makeFifo(defaults.filePath());
+        else
+            ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("pipe")), defaults.filePath()));
+        {
+            const testsupport::FifoHangGuard guard(defaults.filePath());
+            EXPECT_FALSE(defaults.contains(QStringLiteral("didCompleteFirstRun")));
+            EXPECT_FALSE(defaults.boolean(QStringLiteral("didCompleteFirstRun")));
+            defaults.setValue(QStringLiteral("didCompleteFirstRun"), true);
+        }
+        EXPECT_TRUE(capture.contains(QStringLiteral("The settings file cannot be used, so every setting has its default: ")
+                                     + defaults.filePath()));
+        EXPECT_FALSE(QFileInfo(defaults.filePath()).isSymLink());
+        EXPECT_TRUE(QFileInfo(defaults.filePath()).isFile());
+        EXPECT_TRUE(defaults.boolean(QStringLiteral("didCompleteFirstRun")));
+        ASSERT_TRUE(QFile::remove(defaults.filePath()));
+    }
+}
+
+// A link at the settings file's name is never read or written through: the
+// link's target keeps its contents, and a real settings file replaces the link.
+TEST(UserDefaults, ALinkAtTheSettingsFileIsReplacedAndItsTargetLeftAlone)
+{
+    testsupport::TemporaryHome home;
+    UserDefaults defaults = UserDefaults::standard();
+    const QString target = home.writeFile(QStringLiteral("Documents/precious.ini"), "[General]\nuserTheme=light\n");
+    QDir().mkpath(QFileInfo(defaults.filePath()).path());
+    ASSERT_TRUE(QFile::link(target, defaults.filePath()));
+
+    EXPECT_FALSE(defaults.string(QStringLiteral("userTheme"))) << "the link is not read through";
+    defaults.setValue(QStringLiteral("userTheme"), QStringLiteral("dark"));
+
+    EXPECT_EQ(contentsOf(target), QByteArray("[General]\nuserTheme=light\n"));
+    EXPECT_FALSE(QFileInfo(defaults.filePath()).isSymLink());
+    EXPECT_EQ(defaults.string(QStringLiteral("userTheme")), QStringLiteral("dark"));
+}
+
+// A settings file that exists but cannot be read whole is kept, not
+// overwritten by a write that would lose its other settings.
+TEST(UserDefaults, ASettingsFileBeyondTheLimitIsNeitherReadNorReplaced)
+{
+    testsupport::TemporaryHome home;
+    UserDefaults defaults = UserDefaults::standard();
+    QByteArray huge = "[General]\nuserTheme=light\n";
+    huge += QByteArray(UserDefaults::maximumFileBytes, '#');
+    home.writeFile(QStringLiteral(".config/Vuruvizid/Vuruvizid.conf"), huge);
+    LogCapture capture;
+
+    EXPECT_FALSE(defaults.string(QStringLiteral("userTheme")));
+    defaults.setValue(QStringLiteral("userTheme"), QStringLiteral("dark"));
+
+    EXPECT_EQ(contentsOf(defaults.filePath()), huge);
+    EXPECT_TRUE(capture.contains(QStringLiteral("A setting was not saved: ") + defaults.filePath()
+                                 + QStringLiteral(" is larger than")));
+}
+
+TEST(PrivateFileStore, ALinkAtAnAccountIsReplacedOnWritingAndNeverReadThrough)
+{
+    testsupport::TemporaryHome home;
+    platform::PrivateFileStore store(platform::PrivateFileStore::defaultFolder());
+    const QString target = home.writeFile(QStringLiteral("Documents/precious.txt"), "precious");
+    const QString marker = platform::PrivateFileStore::defaultFolder() + QStringLiteral("/com.vuruvizid.installMarker");
+    QDir().mkpath(platform::PrivateFileStore::defaultFolder());
+    ASSERT_TRUE(QFile::link(target, marker));
+
+    QString error;
+    EXPECT_FALSE(store.lookup(QStringLiteral("com.vuruvizid.installMarker"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("is a link"))) << qPrintable(error);
+
+    ASSERT_TRUE(store.store(QStringLiteral("com.vuruvizid.installMarker"), "ABC", &error)) << qPrintable(error);
+    EXPECT_EQ(contentsOf(target), QByteArray("precious"));
+    EXPECT_FALSE(QFileInfo(marker).isSymLink());
+    EXPECT_EQ(store.lookup(QStringLiteral("com.vuruvizid.installMarker"), &error), QByteArray("ABC"));
+
+    ASSERT_TRUE(QFile::link(target, marker + QStringLiteral("2")));
+    EXPECT_TRUE(store.remove(QStringLiteral("com.vuruvizid.installMarker2"), &error));
+    EXPECT_FALSE(QFileInfo(marker + QStringLiteral("2")).isSymLink()) << "the link itself goes";
+    EXPECT_EQ(contentsOf(target), QByteArray("precious"));
 }
 
 } // namespace

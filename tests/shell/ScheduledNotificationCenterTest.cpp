@@ -1,8 +1,12 @@
 #include "shared/logging/LogCapture.h"
 #include "shell/notifications/ScheduledNotificationCenter.h"
 
+#include "support/HangGuard.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,35 @@ TEST_F(ScheduledCenterTest, UnreadableScheduleStartsEmpty)
     EXPECT_TRUE(center->pending().empty());
     center->add(request("day1", 86400), [](auto) {});
     EXPECT_EQ(makeCenter()->pending().size(), 0u) << "loading happens at start";
+    auto reloaded = makeCenter();
+    reloaded->start();
+    EXPECT_EQ(reloaded->pending().size(), 1u);
+}
+
+// The schedule is the application's own file: a FIFO there is no schedule and
+// does not hold the start, and a link there is replaced, never written through.
+TEST_F(ScheduledCenterTest, AScheduleThatIsALinkOrFifoIsNeitherFollowedNorWaitedOn)
+{
+    QDir().mkpath(QFileInfo(file).path());
+    testsupport::makeFifo(file);
+    {
+        const testsupport::FifoHangGuard guard(file);
+        auto center = makeCenter();
+        center->start();
+        EXPECT_TRUE(center->pending().empty());
+    }
+    QFile::remove(file);
+
+    const QString target = home.writeFile(QStringLiteral("Documents/precious.txt"), "precious");
+    ASSERT_TRUE(QFile::link(target, file));
+    auto center = makeCenter();
+    center->start();
+    center->add(request("day1", 86400), [](auto) {});
+
+    QFile precious(target);
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), QByteArray("precious"));
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
     auto reloaded = makeCenter();
     reloaded->start();
     EXPECT_EQ(reloaded->pending().size(), 1u);

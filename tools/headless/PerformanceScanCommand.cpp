@@ -24,6 +24,10 @@ QCoro::Task<int> runPerformanceScan(const QStringList& arguments)
     auto scanning = service.scan();
     const PerformanceService::Outcome outcome = co_await scanning;
     writeOutput(nlohmann::json(outcome.result).dump(2));
+    if (outcome.result.state != StepState::completed) {
+        writeError("vuruvizid-headless: the performance scan ended " + std::string(rawValue(outcome.result.state)));
+        co_return 1;
+    }
     co_return 0;
 }
 

@@ -109,6 +109,37 @@ QCoro::Task<void> printScanResult(const SmartScanComposition& composition, const
     writeOutput(nlohmann::json(result).dump(2));
 }
 
+std::string statusName(ActionStatus status)
+{
+    switch (status) {
+    case ActionStatus::idle: return "idle";
+    case ActionStatus::scanning: return "scanning";
+    case ActionStatus::scanFailed: return "scanFailed";
+    case ActionStatus::scanCompleted: return "scanCompleted";
+    case ActionStatus::scanCanceled: return "scanCanceled";
+    case ActionStatus::fixing: return "fixing";
+    case ActionStatus::fixCompleted: return "fixCompleted";
+    case ActionStatus::fixFailed: return "fixFailed";
+    case ActionStatus::fixCanceled: return "fixCanceled";
+    }
+    return "unknown";
+}
+
+// A run whose flow completed can still have areas that failed; each one is
+// named on standard error, and any makes the command fail.
+bool reportFailedSteps(const std::vector<StepResult>& results, const std::string& operation)
+{
+    bool anyFailed = false;
+    for (const StepResult& result : results) {
+        if (result.state != StepState::failed && result.state != StepState::canceled)
+            continue;
+        writeError("vuruvizid-headless: the " + operation + " of " + std::string(rawValue(result.stepId)) + " "
+                   + (result.state == StepState::failed ? "failed" : "was cancelled"));
+        anyFailed = true;
+    }
+    return anyFailed;
+}
+
 QCoro::Task<int> runSmartScan(const QStringList& arguments)
 {
     const bool fixAfterwards = arguments == QStringList{QStringLiteral("--fix")};
@@ -133,12 +164,16 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
     const bool scanned = coordinator.status() == ActionStatus::scanCompleted;
     auto printingScan = printScanResult(composition, coordinator, scanned);
     co_await printingScan;
-    if (!scanned)
+    if (!scanned) {
+        writeError("vuruvizid-headless: the scan did not complete (" + statusName(coordinator.status()) + ")");
         co_return 1;
+    }
+    const bool scanStepFailed = reportFailedSteps(coordinator.results(), "scan");
     if (!fixAfterwards)
-        co_return 0;
+        co_return scanStepFailed ? 1 : 0;
 
     // The fix of everything: the Cleanup area in automatic mode, junk files only.
+    const size_t scanResultCount = coordinator.results().size();
     const std::shared_ptr<FixEngine> fixEngine = composition.fixEngine;
     auto fixing = fixEngine->startFix(std::nullopt, GrandScanFixMode::automatic,
                                       CleanupFixScope::only({CleanupSubStepId::junkFiles}), std::nullopt);
@@ -149,7 +184,14 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
     // A cancelled or failed fix may still have replaced some areas' entries.
     auto printingFix = printScanResult(composition, coordinator, true);
     co_await printingFix;
-    co_return coordinator.status() == ActionStatus::fixCompleted ? 0 : 1;
+    if (coordinator.status() != ActionStatus::fixCompleted) {
+        writeError("vuruvizid-headless: the fix did not complete (" + statusName(coordinator.status()) + ")");
+        co_return 1;
+    }
+    const std::vector<StepResult> fixResults(coordinator.results().begin() + static_cast<std::ptrdiff_t>(scanResultCount),
+                                             coordinator.results().end());
+    const bool fixStepFailed = reportFailedSteps(fixResults, "fix");
+    co_return scanStepFailed || fixStepFailed ? 1 : 0;
 }
 
 const HeadlessCommand::Registration scan("scan",

@@ -4,15 +4,18 @@
 #include "shared/async/ThreadPoolWork.h"
 #include "shared/model/JsonCoding.h"
 
+#include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileReader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -109,23 +112,21 @@ void DashboardScanHistoryStorage::saveNow(const ScanResult& result) const
         return fail(QString::fromUtf8(error.what()));
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(reason);
+    if (bytes.size() > maximumFileBytes)
+        return fail(QStringLiteral("the record is larger than the history's limit of %1 bytes").arg(maximumFileBytes));
+    try {
+        platform::writeFileAtomically(path, bytes);
+    } catch (const std::system_error& error) {
+        return fail(QString::fromLocal8Bit(error.what()));
     }
-    if (!file.commit())
-        return fail(file.errorString());
     m_logger.success(QStringLiteral("💾 [DISK WRITE] Scan result written to file at ") + path);
 }
 
 std::optional<ScanResult> DashboardScanHistoryStorage::loadNow() const
 {
     const QString path = fileURL();
-    if (!QFileInfo::exists(path)) {
+    const platform::RegularFileRead file = platform::readRegularFile(path, maximumFileBytes, platform::LinkHandling::refuse);
+    if (file.failureKind() == platform::RegularFileRead::Failure::missing) {
         m_logger.notice(QStringLiteral("📭 [LOAD] No scan file found at ") + path);
         return std::nullopt;
     }
@@ -133,13 +134,9 @@ std::optional<ScanResult> DashboardScanHistoryStorage::loadNow() const
         m_logger.error(QStringLiteral("❌ [DISK READ ERROR] Failed to load scan result: ") + reason);
         return std::nullopt;
     };
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    if (!file)
+        return fail(file.message());
+    const QByteArray& bytes = file.contents();
 
     auto decoded = decodeJsonText<ScanResult>(std::string_view(bytes.constData(), bytes.size()));
     if (!decoded)

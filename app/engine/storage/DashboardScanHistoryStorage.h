@@ -18,10 +18,19 @@
 // with another operation of the same store. Stores of different sections share
 // only the file; each write replaces it atomically (temporary file in the same
 // folder, then rename), so a reader sees either no file or one whole record.
+//
+// The file is the application's own: it is never read or written through a
+// link (a link at its name is refused on reading and replaced on writing),
+// anything but a regular file there reads as a damaged history, and a file
+// beyond the size limit is not read at all.
 class DashboardScanHistoryStorage final : public DashboardScanHistoryStorable {
 public:
     static constexpr const char* defaultFileName = "dashboard_scan_history.json";
     static constexpr const char* applicationFolderName = "Redivodivi";
+    // A record holds summaries only and takes a few kilobytes; this leaves
+    // room for thousands of startup items while keeping a planted file from
+    // taking the machine's memory.
+    static constexpr qint64 maximumFileBytes = 8 << 20;
 
     DashboardScanHistoryStorage(AppLogger logger, QString fileName);
     // With the dashboard's history logger and the standard file name.

@@ -1,6 +1,7 @@
 #include "shared/configuration/AppConfiguration.h"
 
-#include <QFile>
+#include "platform/RegularFileReader.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtGlobal>
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr const char* overrideVariable = "VURUVIZID_CONFIG";
+// A few dozen addresses and names; anything near this size is not one.
+constexpr qint64 maximumOverrideFileBytes = 1 << 20;
 
 std::mutex mainMutex;
 std::optional<AppConfiguration> mainConfiguration;
@@ -55,13 +58,14 @@ AppConfiguration AppConfiguration::withOverrides(const QString& overrideFile, QS
         if (problem)
             *problem = text;
     };
-    QFile file(overrideFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        report(QStringLiteral("cannot read %1: %2").arg(overrideFile, file.errorString()));
+    const platform::RegularFileRead file =
+        platform::readRegularFile(overrideFile, maximumOverrideFileBytes, platform::LinkHandling::follow);
+    if (!file) {
+        report(file.message());
         return configuration;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(file.contents(), &parseError);
     if (!document.isObject()) {
         report(QStringLiteral("%1 is not a JSON object (%2)").arg(overrideFile, parseError.errorString()));
         return configuration;

@@ -16,8 +16,9 @@ public:
     static AppConfiguration builtIn();
 
     // The compiled-in values with the overrides of `overrideFile` applied.
-    // A missing or unreadable file, or one that is not a JSON object of
-    // strings, leaves the compiled-in values and is described in `problem`.
+    // A missing or unreadable file, one that is not a regular file of at most
+    // 1 MiB (a FIFO there never holds up start-up), or one that is not a JSON
+    // object of strings, leaves the compiled-in values and is described in `problem`.
     static AppConfiguration withOverrides(const QString& overrideFile, QString* problem = nullptr);
 
     // The process-wide configuration, read once from VURUVIZID_CONFIG.

@@ -107,16 +107,57 @@ void readValue(const Json& json, std::string& out)
     out = json.get<std::string>();
 }
 
+namespace {
+
+// The deepest nesting of arrays and objects in JSON text, found in one pass
+// over the bytes; it stops as soon as `limit` is passed. Brackets inside
+// strings do not count. The text's syntax is the parser's business: this only
+// has to count right for text the parser would accept.
+bool nestsDeeperThan(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char byte = text[index];
+        if (inString) {
+            if (byte == '\\')
+                ++index; // the escaped character cannot end the string
+            else if (byte == '"')
+                inString = false;
+            continue;
+        }
+        switch (byte) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return true;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Json parseText(std::string_view text)
 {
-    const auto limitDepth = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > maximumNestingDepth)
-            throw DecodingError::dataCorrupted("The given data nests deeper than "
-                                               + std::to_string(maximumNestingDepth) + " levels.");
-        return true;
-    };
+    // The depth is checked before parsing rather than with a parser callback:
+    // a callback puts the parser into a mode that is many times slower and
+    // holds far more memory on large documents.
+    if (nestsDeeperThan(text, maximumNestingDepth))
+        throw DecodingError::dataCorrupted("The given data nests deeper than " + std::to_string(maximumNestingDepth)
+                                           + " levels.");
     try {
-        return Json::parse(text, limitDepth);
+        return Json::parse(text);
     } catch (const Json::exception& error) {
         // Syntax errors and numbers beyond the double range alike.
         throw DecodingError::dataCorrupted(std::string("The given data was not valid JSON. ") + error.what());

@@ -1,5 +1,8 @@
 #include "shell/notifications/ScheduledNotificationCenter.h"
 
+#include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileReader.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
@@ -7,11 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
 
 namespace {
 // A timer's interval is an int of milliseconds; later notices re-arm on expiry.
@@ -195,22 +198,24 @@ void ScheduledNotificationCenter::save() const
                            {"fireDate", entry.fireDate.secondsSinceReferenceDate()}});
     }
     QDir().mkpath(QFileInfo(m_scheduleFile).absolutePath());
-    QSaveFile file(m_scheduleFile);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_logger.error(QStringLiteral("Cannot write the notification schedule: %1").arg(file.errorString()));
-        return;
+    try {
+        platform::writeFileAtomically(m_scheduleFile, QByteArray::fromStdString(entries.dump()));
+    } catch (const std::system_error& error) {
+        m_logger.error(QStringLiteral("Cannot write the notification schedule: %1").arg(QString::fromLocal8Bit(error.what())));
     }
-    file.write(QByteArray::fromStdString(entries.dump()));
-    if (!file.commit())
-        m_logger.error(QStringLiteral("Cannot write the notification schedule: %1").arg(file.errorString()));
 }
 
 void ScheduledNotificationCenter::load()
 {
-    QFile file(m_scheduleFile);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const platform::RegularFileRead file =
+        platform::readRegularFile(m_scheduleFile, maximumScheduleBytes, platform::LinkHandling::refuse);
+    if (file.failureKind() == platform::RegularFileRead::Failure::missing)
         return;
-    const nlohmann::json entries = nlohmann::json::parse(file.read(maximumScheduleBytes).toStdString(), nullptr, false);
+    if (!file) {
+        m_logger.error(QStringLiteral("The notification schedule is unreadable (%1); it starts empty").arg(file.message()));
+        return;
+    }
+    const nlohmann::json entries = nlohmann::json::parse(file.contents().toStdString(), nullptr, false);
     if (!entries.is_array()) {
         m_logger.error(QStringLiteral("The notification schedule is unreadable; it starts empty"));
         return;

@@ -1,0 +1,128 @@
+#include "platform/AtomicFileWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr int temporaryNameAttempts = 16;
+
+[[noreturn]] void fail(int error, const char* step, const QString& path)
+{
+    throw std::system_error(error, std::generic_category(), std::string(step) + " " + path.toStdString());
+}
+
+// Closes a descriptor when the scope ends, so every early exit releases it.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and reports the result: on some file systems close() is
+    // where a delayed write error shows.
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+// A hidden name beside the target, unlikely to be taken and never reused.
+QByteArray temporaryName(const QByteArray& name)
+{
+    const quint64 random = QRandomGenerator::system()->generate64();
+    return '.' + name + '.' + QByteArray::number(random, 36) + ".tmp";
+}
+
+void writeAll(int fd, const QByteArray& contents, const QString& path)
+{
+    qsizetype written = 0;
+    while (written < contents.size()) {
+        const ssize_t count = ::write(fd, contents.constData() + written, static_cast<size_t>(contents.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            fail(errno, "write", path);
+        written += count;
+    }
+}
+
+// The permission bits of the regular file now at `name`; nothing for a link,
+// anything else or no entry, whose bits mean nothing for the new file.
+std::optional<mode_t> permissionsOfRegularFile(int folder, const QByteArray& name)
+{
+    struct stat info {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+void writeFileAtomically(const QString& path, const QByteArray& contents, std::optional<mode_t> mode)
+{
+    const QFileInfo target(path);
+    const QByteArray folderPath = QFile::encodeName(target.path());
+    const QByteArray name = QFile::encodeName(target.fileName());
+    if (name.isEmpty())
+        fail(EINVAL, "write", path);
+
+    Descriptor folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        fail(errno, "open the folder of", path);
+
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < temporaryNameAttempts && fd < 0; ++attempt) {
+        temporary = temporaryName(name);
+        fd = ::openat(folder.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      mode.value_or(0666));
+        if (fd < 0 && errno != EEXIST)
+            fail(errno, "create a temporary file for", path);
+    }
+    if (fd < 0)
+        fail(EEXIST, "create a temporary file for", path);
+
+    Descriptor file(fd);
+    try {
+        // The creation mode is masked by the umask; a private file must be
+        // exactly what was asked, and a replaced file keeps the permissions
+        // its owner gave it.
+        const std::optional<mode_t> permissions = mode ? mode : permissionsOfRegularFile(folder.get(), name);
+        if (permissions && ::fchmod(file.get(), *permissions) != 0)
+            fail(errno, "set the permissions of", path);
+        writeAll(file.get(), contents, path);
+        if (::fsync(file.get()) != 0)
+            fail(errno, "flush", path);
+        if (file.close() != 0)
+            fail(errno, "close", path);
+        if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
+            fail(errno, "replace", path);
+    } catch (...) {
+        ::unlinkat(folder.get(), temporary.constData(), 0);
+        throw;
+    }
+    // The rename itself is durable only once the folder is flushed. The new
+    // contents are in place either way, so a failure here is not an error.
+    ::fsync(folder.get());
+}
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <sys/types.h>
+
+namespace platform {
+
+// Replaces the file at `path` with `contents` in one step, the way every
+// stored file of the application is written: the bytes go to a new file in
+// the same folder (created with O_EXCL and O_NOFOLLOW, so nothing that
+// already exists is opened), reach the disk (fsync), and the new file is
+// renamed over the name. Whatever the name held before, a link included, is
+// replaced and never written through: a link's target is left untouched.
+// A reader sees the old file or the new one, never a part.
+//
+// `mode` sets the new file's permission bits exactly (0600 for private
+// files); without it a regular file that is replaced passes its bits on, and
+// any other new file is created 0666 less the process umask.
+// Folders above the name are not created. Throws std::system_error naming
+// the path; on failure the old file stays and no temporary file is left.
+void writeFileAtomically(const QString& path, const QByteArray& contents, std::optional<mode_t> mode = std::nullopt);
+
+} // namespace platform

@@ -1,0 +1,163 @@
+#include "FixtureTree.h"
+
+#include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileReader.h"
+#include "support/HangGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <system_error>
+
+using namespace platform;
+using Failure = RegularFileRead::Failure;
+
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+struct ReadCase {
+    const char* name;
+    // Makes the entry at "entry" below the fixture root.
+    std::function<void(const FixtureTree&)> make;
+    LinkHandling links;
+    Failure expected;
+    QByteArray contents = {};
+};
+
+class RegularFileReaderTest : public testing::TestWithParam<ReadCase> {};
+
+// Every kind of entry gives its answer at once: nothing waits on a FIFO or
+// reads a device, and the cap holds whatever the file claims.
+TEST_P(RegularFileReaderTest, AnswersForEveryKindOfEntry)
+{
+    const FixtureTree tree;
+    GetParam().make(tree);
+    const QString entry = tree.path(QStringLiteral("entry"));
+
+    RegularFileRead read;
+    {
+        const testsupport::FifoHangGuard guard(entry);
+        read = readRegularFile(entry, 16, GetParam().links);
+    }
+
+    EXPECT_EQ(read.failureKind(), GetParam().expected) << read.message().toStdString();
+    EXPECT_EQ(read.contents(), GetParam().contents);
+    if (!read.ok())
+        EXPECT_TRUE(read.message().contains(entry)) << "the message names the file: " << read.message().toStdString();
+}
+
+const auto regular = [](const FixtureTree& tree) { tree.write(QStringLiteral("entry"), "[settings]\n"); };
+const auto linkToRegular = [](const FixtureTree& tree) {
+    tree.link(tree.write(QStringLiteral("target"), "[settings]\n"), QStringLiteral("entry"));
+};
+const auto fifo = [](const FixtureTree& tree) { testsupport::makeFifo(tree.path(QStringLiteral("entry"))); };
+const auto linkToFifo = [](const FixtureTree& tree) {
+    testsupport::makeFifo(tree.path(QStringLiteral("pipe")));
+    tree.link(tree.path(QStringLiteral("pipe")), QStringLiteral("entry"));
+};
+const auto linkToZero = [](const FixtureTree& tree) { tree.link(QStringLiteral("/dev/zero"), QStringLiteral("entry")); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegularFileReaderTest,
+    testing::Values(
+        ReadCase{"regularFile", regular, LinkHandling::refuse, Failure::none, "[settings]\n"},
+        ReadCase{"exactlyAtTheCap", [](const FixtureTree& t) { t.write(QStringLiteral("entry"), QByteArray(16, 'x')); },
+                 LinkHandling::refuse, Failure::none, QByteArray(16, 'x')},
+        ReadCase{"oneByteBeyondTheCap",
+                 [](const FixtureTree& t) { t.write(QStringLiteral("entry"), QByteArray(17, 'x')); },
+                 LinkHandling::refuse, Failure::tooLarge},
+        ReadCase{"missing", [](const FixtureTree&) {}, LinkHandling::refuse, Failure::missing},
+        ReadCase{"danglingLinkFollowed",
+                 [](const FixtureTree& t) { t.link(t.path(QStringLiteral("gone")), QStringLiteral("entry")); },
+                 LinkHandling::follow, Failure::missing},
+        ReadCase{"linkRefused", linkToRegular, LinkHandling::refuse, Failure::link},
+        ReadCase{"linkFollowed", linkToRegular, LinkHandling::follow, Failure::none, "[settings]\n"},
+        ReadCase{"fifo", fifo, LinkHandling::follow, Failure::notRegularFile},
+        ReadCase{"linkToFifoFollowed", linkToFifo, LinkHandling::follow, Failure::notRegularFile},
+        ReadCase{"linkToFifoRefused", linkToFifo, LinkHandling::refuse, Failure::link},
+        ReadCase{"linkToDevZero", linkToZero, LinkHandling::follow, Failure::notRegularFile},
+        ReadCase{"folder", [](const FixtureTree& t) { t.makeFolder(QStringLiteral("entry")); }, LinkHandling::follow,
+                 Failure::notRegularFile}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RegularFileReaderTest, PseudoFilesThatReportNoSizeAreReadToTheirEnd)
+{
+    const RegularFileRead read = readRegularFile(QStringLiteral("/proc/self/status"), 1 << 20, LinkHandling::follow);
+    ASSERT_TRUE(read.ok()) << read.message().toStdString();
+    EXPECT_TRUE(read.contents().contains("Pid:"));
+    EXPECT_EQ(readRegularFile(QStringLiteral("/proc/self/status"), 8, LinkHandling::follow).failureKind(),
+              Failure::tooLarge);
+}
+
+class AtomicFileWriterTest : public testing::Test {
+protected:
+    QStringList entries() const
+    {
+        return QDir(tree.path(QStringLiteral("folder"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    FixtureTree tree;
+    QString file = tree.path(QStringLiteral("folder/stored.json"));
+};
+
+TEST_F(AtomicFileWriterTest, ALinkAtTheNameIsReplacedAndItsTargetLeftAlone)
+{
+    const QString target = tree.write(QStringLiteral("elsewhere/precious.txt"), "precious");
+    tree.link(target, QStringLiteral("folder/stored.json"));
+
+    writeFileAtomically(file, "{\"record\":1}");
+
+    EXPECT_EQ(contentsOf(target), QByteArray("precious"));
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(contentsOf(file), QByteArray("{\"record\":1}"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("stored.json")}) << "no temporary file is left";
+}
+
+TEST_F(AtomicFileWriterTest, FifosAndFilesAreReplacedWithTheExactModeAsked)
+{
+    tree.makeFolder(QStringLiteral("folder"));
+    testsupport::makeFifo(file);
+    writeFileAtomically(file, "first", S_IRUSR | S_IWUSR);
+    writeFileAtomically(file, "second", S_IRUSR | S_IWUSR);
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(contentsOf(file), QByteArray("second"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("stored.json")});
+}
+
+TEST_F(AtomicFileWriterTest, AReplacedFileKeepsItsPermissions)
+{
+    tree.write(QStringLiteral("folder/stored.json"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    writeFileAtomically(file, "new");
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(contentsOf(file), QByteArray("new"));
+}
+
+TEST_F(AtomicFileWriterTest, AFailedWriteKeepsWhatWasThereAndLeavesNoTemporaryFile)
+{
+    tree.makeFolder(QStringLiteral("folder/stored.json"));
+    tree.write(QStringLiteral("folder/stored.json/inside"), "kept");
+    EXPECT_THROW(writeFileAtomically(file, "new"), std::system_error) << "a folder is never replaced";
+    EXPECT_EQ(contentsOf(tree.path(QStringLiteral("folder/stored.json/inside"))), QByteArray("kept"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("stored.json")});
+
+    EXPECT_THROW(writeFileAtomically(tree.path(QStringLiteral("absent/stored.json")), "new"), std::system_error);
+}
+
+} // namespace
