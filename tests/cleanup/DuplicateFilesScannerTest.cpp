@@ -267,6 +267,28 @@ TEST(DuplicateScannerKeepRecommenderTest, ChoosesByScoreThenOlderThenLargerThenS
     EXPECT_EQ(DuplicateScannerKeepRecommender::best({{"/n/a", 1, 10, 0}, {"/n/b", 3, 10, 500}}), "/n/b");
 }
 
+// Path lengths count what a reader sees: an accented letter is one character,
+// whether stored precomposed (two bytes) or as a letter and a combining accent.
+TEST(DuplicateScannerKeepRecommenderTest, ShorterPathIsCountedInCharactersNotBytes)
+{
+    struct Case {
+        const char* accented;  // three characters, more bytes than "/n/abcd"
+        const char* description;
+    } const cases[] = {
+        {"/n/\u00e9\u00e9\u00e9", "precomposed"},
+        {"/n/e\u0301e\u0301e\u0301", "combining accents"},
+        {"/n/\u65e5\u672c\u8a9e", "CJK"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DuplicateScannerKeepRecommender::best({{"/n/abcd", 2, 10, 100.0}, {c.accented, 2, 10, 100.0}}),
+                  c.accented)
+            << c.description;
+        EXPECT_EQ(DuplicateScannerKeepRecommender::best({{c.accented, 2, 10, 100.0}, {"/n/abcd", 2, 10, 100.0}}),
+                  c.accented)
+            << c.description;
+    }
+}
+
 // Dates chained less than a second apart are not a strict order; the choice
 // must still be one of the best-scored candidates and never crash or wander.
 TEST(DuplicateScannerKeepRecommenderTest, ChainedDatesWithinToleranceStillGiveOneBestScoredChoice)
