@@ -253,14 +253,19 @@ std::optional<std::string> ContentHasher::packageHash(const std::string& path, c
     };
     std::vector<Line> lines;
     bool failed = false;
-    platform::FileTreeWalker walker;
+    // Every member counts, hidden ones and odd names included: two packages
+    // that differ only in a hidden file are not copies, and deleting one of
+    // them would lose what only it holds.
+    platform::FileTreeWalker walker(platform::FileTreeWalkOptions{.skipHidden = false, .includeInvalidNames = true});
     const bool opened = walker.walk(path, [&](const platform::WalkEntry& entry) {
         if (token.isCancelled()) {
             failed = true;
             return platform::WalkDecision::Stop;
         }
-        const std::string relative = entry.path().substr(path.size());
-        std::string text = relative;
+        std::string relative = entry.path().substr(path.size());
+        // The path's length first: a name may hold ":" or a line feed, and must
+        // never read as the end of its line and the start of another.
+        std::string text = std::to_string(relative.size()) + ":" + relative;
         const struct statx* status = entry.status();
         switch (entry.kind()) {
         case platform::WalkEntryKind::Directory:
@@ -282,14 +287,18 @@ std::optional<std::string> ContentHasher::packageHash(const std::string& path, c
             std::vector<char> target(4096);
             const std::string name(entry.name());
             const ssize_t got = ::readlinkat(entry.parentFd(), name.c_str(), target.data(), target.size());
-            text += ":->" + (got >= 0 ? std::string(target.data(), std::size_t(got)) : std::string());
+            if (got < 0) {
+                failed = true;
+                return platform::WalkDecision::Stop;
+            }
+            text += ":->" + std::to_string(got) + ":" + std::string(target.data(), std::size_t(got));
             break;
         }
         case platform::WalkEntryKind::Other:
             text += ":" + std::to_string(status ? status->stx_size : 0);
             break;
         }
-        lines.push_back({relative, std::move(text)});
+        lines.push_back({std::move(relative), std::move(text)});
         return platform::WalkDecision::Continue;
     });
     if (!opened || failed)

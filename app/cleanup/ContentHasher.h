@@ -22,8 +22,10 @@ public:
     // The first and the last 65,536 bytes only: a cheap pre-filter that can never
     // by itself make two files duplicates.
     static std::optional<std::string> headAndTailHash(const std::string& path);
-    // A listing of the package's contents, one line per item: its path relative
-    // to the package, its size and, for a file, the digest of its content.
+    // A listing of the package's contents, one line per member (hidden ones and
+    // names that are not UTF-8 included): its path relative to the package,
+    // prefixed with its length, its size and, for a file, the digest of its
+    // content; a link gives its target. Nothing when a member cannot be read.
     static std::optional<std::string> packageHash(const std::string& path, const CancellationToken& token);
 
     // Files of one size read side by side, chunk by chunk: the groups (of two or

@@ -1,5 +1,6 @@
 #include "CleanupTestTree.h"
 
+#include "cleanup/ContentHasher.h"
 #include "cleanup/DuplicateFilesScanner.h"
 #include "cleanup/DuplicateScannerKeepRecommender.h"
 #include "support/TemporaryHome.h"
@@ -197,6 +198,72 @@ TEST_F(DuplicateFilesScannerTest, PackagesCompareByContentsNotOnlyByNamesAndSize
 
     ASSERT_EQ(result.duplicateGroups->size(), 1u);
     EXPECT_EQ(listedPaths(result.duplicateGroups->front()), std::vector<std::string>{at("Apps/Two.app")});
+}
+
+// A package's identity is every member: relative path, size and content, hidden
+// members and odd names included. Each pair below has equal package sizes
+// (hidden members and odd names do not count there) but is no pair of copies;
+// only the last pair, equal in everything, is.
+TEST_F(DuplicateFilesScannerTest, PackagesThatDifferOnlyInHiddenOrOddlyNamedMembersAreNotCopies)
+{
+    struct Member {
+        std::string name;
+        std::int64_t size;
+        unsigned seed;
+    };
+    struct Case {
+        const char* description;
+        std::vector<Member> first;
+        std::vector<Member> second;
+    };
+    const std::vector<Case> cases = {
+        {"hidden file content", {{"payload.bin", 300'000, 1}, {".state", 64, 2}},
+         {{"payload.bin", 300'000, 1}, {".state", 64, 3}}},
+        {"an extra hidden file", {{"payload.bin", 300'001, 1}}, {{"payload.bin", 300'001, 1}, {".keys", 64, 4}}},
+        {"hidden folder", {{"payload.bin", 300'002, 1}, {".data/x", 64, 5}},
+         {{"payload.bin", 300'002, 1}, {".data/x", 64, 6}}},
+        {"a name that is not UTF-8", {{"payload.bin", 300'003, 1}, {"odd\xff", 64, 7}},
+         {{"payload.bin", 300'003, 1}, {"odd\xff", 64, 8}}},
+        {"equal in everything", {{"payload.bin", 300'005, 1}, {".state", 64, 2}},
+         {{"payload.bin", 300'005, 1}, {".state", 64, 2}}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        for (const auto& [package, members] : {std::pair{"A", &c.first}, std::pair{"B", &c.second}})
+            for (const Member& member : *members)
+                writePatternFile(at("Apps/" + std::to_string(index) + package + ".app/" + member.name), member.size,
+                                 member.seed);
+        ++index;
+    }
+
+    const FileScannerScanResult result = scan();
+
+    std::vector<std::vector<std::string>> listed;
+    for (const auto& group : *result.duplicateGroups)
+        listed.push_back(listedPaths(group));
+    EXPECT_EQ(listed, std::vector<std::vector<std::string>>{{at("Apps/4B.app")}});
+    EXPECT_EQ(result.count, 10);
+    removeTree(home.path().toStdString() + "/Apps");
+}
+
+// A link's target may hold a line feed; it must not spell out the listing of
+// another member, so a package with the link alone is not one with both.
+TEST_F(DuplicateFilesScannerTest, APackageListingCannotBeForgedByALinkTarget)
+{
+    const std::string both = at("Apps/Both.app");
+    const std::string forged = at("Apps/Forged.app");
+    writePatternFile(both + "/g", 100, 3);
+    makeLink("X", both + "/f");
+    const std::string g = readAll(both + "/g");
+    const std::string gDigest = QCryptographicHash::hash(QByteArray(g.data(), qsizetype(g.size())),
+                                                         QCryptographicHash::Sha256).toHex().toStdString();
+    makeFolder(forged);
+    makeLink("X\n/g:100:" + gDigest, forged + "/f");
+
+    const auto bothDigest = ContentHasher::packageHash(both, {});
+    const auto forgedDigest = ContentHasher::packageHash(forged, {});
+    ASSERT_TRUE(bothDigest && forgedDigest);
+    EXPECT_NE(*bothDigest, *forgedDigest);
 }
 
 TEST_F(DuplicateFilesScannerTest, ACancelledScanReturnsZerosAndEmptyLists)
