@@ -1,5 +1,7 @@
 #include "platform/FileTreeWalker.h"
 
+#include "platform/NoAtimeOpen.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -134,7 +136,7 @@ std::string withoutTrailingSlash(std::string path)
 bool FileTreeWalker::walk(const std::string& givenRoot, const Visitor& visitor) const
 {
     const std::string root = withoutTrailingSlash(givenRoot);
-    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openNoAtime(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool stopped = false;
@@ -144,7 +146,7 @@ bool FileTreeWalker::walk(const std::string& givenRoot, const Visitor& visitor) 
 bool FileTreeWalker::list(const std::string& givenRoot, const Visitor& visitor) const
 {
     const std::string root = withoutTrailingSlash(givenRoot);
-    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openNoAtime(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool stopped = false;
@@ -209,7 +211,7 @@ bool FileTreeWalker::walkFolder(int folderFd, const std::string& folderPath, int
         if (decision == WalkDecision::SkipChildren || !recursive || entry.kind() != WalkEntryKind::Directory)
             continue;
         const int childFd =
-            ::openat(folderFd, raw.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            openNoAtime(folderFd, raw.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (childFd < 0)
             continue;  // unreadable, or replaced by a link since it was listed
         walkFolder(childFd, path, depth + 1, true, visitor, stopped);

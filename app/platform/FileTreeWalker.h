@@ -65,6 +65,8 @@ struct FileTreeWalkOptions {
 // statx() per entry (only when asked). Never follows a symbolic link: folders are
 // opened with O_NOFOLLOW relative to their parent, so a link met in the tree is
 // reported as a link and never entered. Unreadable folders are passed over.
+// Folders are read without updating their access times (a package's is its
+// last use).
 // Entries whose name is not valid UTF-8 are left out with their whole subtree and
 // reported once each through the invalid-name reporter, unless the options ask
 // to include them.
