@@ -1,6 +1,7 @@
 #include "cleanup/ContentHasher.h"
 
 #include "platform/FileTreeWalker.h"
+#include "platform/NoAtimeOpen.h"
 
 #include <openssl/evp.h>
 
@@ -37,7 +38,8 @@ struct DigestContext {
 class OpenFile {
 public:
     explicit OpenFile(const std::string& path, int atFd = AT_FDCWD)
-        : m_fd(::openat(atFd, path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
+        // Reading must not update the access time the scans take for last use.
+        : m_fd(platform::openNoAtime(atFd, path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
     {
     }
     ~OpenFile()

@@ -3,14 +3,18 @@
 #include "cleanup/ContentHasher.h"
 #include "cleanup/DuplicateFilesScanner.h"
 #include "cleanup/DuplicateScannerKeepRecommender.h"
+#include "cleanup/LargeOldFilesScanner.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <set>
 
 using namespace cleanuptest;
 
@@ -264,6 +268,56 @@ TEST_F(DuplicateFilesScannerTest, APackageListingCannotBeForgedByALinkTarget)
     const auto forgedDigest = ContentHasher::packageHash(forged, {});
     ASSERT_TRUE(bothDigest && forgedDigest);
     EXPECT_NE(*bothDigest, *forgedDigest);
+}
+
+// Last use is the access time: the scans' own reads (hashing, comparing,
+// sizing packages) must leave it, or an old item is old for one scan only.
+TEST_F(DuplicateFilesScannerTest, ScansLeaveAccessTimesSoOldItemsStayOld)
+{
+    constexpr double twoYears = 2 * 31'536'000.0;
+    // relatime updates an access time older than a day; noatime never does.
+    const std::string probe = at("probe.txt");
+    writePatternFile(probe, 10, 1);
+    setAge(probe, twoYears);
+    struct stat before {};
+    ::stat(probe.c_str(), &before);
+    readAll(probe);
+    struct stat after {};
+    ::stat(probe.c_str(), &after);
+    ::unlink(probe.c_str());
+    if (after.st_atim.tv_sec == before.st_atim.tv_sec)
+        GTEST_SKIP() << "this file system does not update access times on reads";
+
+    writePatternFile(at("Documents/tax-2019.ods"), 300'000, 1);
+    writePatternFile(at("Backup/tax-2019.ods"), 300'000, 1);
+    writePatternFile(at("Videos/take-a.mkv"), 700'000, 2);
+    writePatternFile(at("Videos/take-b.mkv"), 700'000, 2);
+    patchByte(at("Videos/take-b.mkv"), 400'000, 'x');
+    for (const char* package : {"Apps/Old.app", "Apps/Twin.app"}) {
+        writePatternFile(at(std::string(package) + "/Contents/payload.bin"), 250'000, 3);
+        setAge(at(std::string(package) + "/Contents/payload.bin"), twoYears);
+        setAge(at(std::string(package) + "/Contents"), twoYears);
+        setAge(at(package), twoYears);
+    }
+    for (const char* file : {"Documents/tax-2019.ods", "Backup/tax-2019.ods", "Videos/take-a.mkv", "Videos/take-b.mkv"})
+        setAge(at(file), twoYears);
+    const auto oldItems = [] {
+        LargeOldFilesScanner scanner;
+        const FileScannerScanResult result = await(scanner.scan({}));
+        std::set<std::string> paths;
+        for (const auto& group : *result.cleanupGroups)
+            for (const FileEntry& file : group.files)
+                paths.insert(file.path);
+        return paths;
+    };
+
+    const std::set<std::string> first = oldItems();
+    const FileScannerScanResult duplicates = scan();
+    const std::set<std::string> second = oldItems();
+
+    EXPECT_EQ(first.size(), 6u);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(duplicates.duplicateGroups->size(), 2u);
 }
 
 TEST_F(DuplicateFilesScannerTest, ACancelledScanReturnsZerosAndEmptyLists)
