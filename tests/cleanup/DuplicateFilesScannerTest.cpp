@@ -353,6 +353,83 @@ TEST_F(DuplicateFilesScannerTest, TheRecommendedCopyIsMarkedUnlessItIsTheUnliste
     EXPECT_FALSE(document.files.front().keep);
 }
 
+// --- content comparison ---
+
+// Files of one recorded size: which are equal to the last byte. Each case
+// writes copies of one pattern and changes some of them; `expected` lists the
+// sets by file number.
+TEST(ContentHasherTest, EqualContentsAreEqualToTheLastByteWhereverFilesDiffer)
+{
+    testsupport::TemporaryHome home;
+    struct Change {
+        int file;
+        std::int64_t offset;  // a byte flipped; -1 appends one, -2 cuts the last off, -3 makes it a folder
+    };
+    struct Case {
+        const char* description;
+        std::int64_t size;
+        int files;
+        std::vector<Change> changes;
+        std::vector<std::vector<std::size_t>> expected;
+    };
+    const auto allBut = [](std::size_t files, std::set<std::size_t> left) {
+        std::vector<std::size_t> members;
+        for (std::size_t i = 0; i < files; ++i)
+            if (!left.count(i))
+                members.push_back(i);
+        return members;
+    };
+    const std::vector<Case> cases = {
+        {"first byte", 300'000, 3, {{2, 0}}, {{0, 1}}},
+        {"last byte", 300'000, 3, {{0, 299'999}}, {{1, 2}}},
+        {"just past the start probe", 300'000, 3, {{1, 4096}}, {{0, 2}}},
+        {"just before the end probe", 300'000, 3, {{1, 300'000 - 4097}}, {{0, 2}}},
+        {"between two chunks", 3'000'000, 2, {{1, 4096 + 65'536}}, {}},
+        {"deep in the middle, in pairs", 3'000'000, 4, {{2, 2'000'000}, {3, 2'000'000}}, {{0, 1}, {2, 3}}},
+        {"start and end probes overlap", 5'000, 3, {{0, 4'500}}, {{1, 2}}},
+        {"longer than recorded", 300'000, 3, {{0, -1}}, {{1, 2}}},
+        {"shorter than recorded", 300'000, 3, {{2, -2}}, {{0, 1}}},
+        {"not a file", 300'000, 3, {{1, -3}}, {{0, 2}}},
+        {"more than are compared side by side", 300'000, 40, {{7, 150'000}, {8, 150'000}}, {allBut(40, {7, 8}), {7, 8}}},
+    };
+    int caseIndex = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < c.files; ++i) {
+            paths.push_back(home.path().toStdString() + "/" + std::to_string(caseIndex) + "/" + std::to_string(i));
+            writePatternFile(paths.back(), c.size, 42);
+        }
+        for (const Change& change : c.changes) {
+            const std::string& path = paths[std::size_t(change.file)];
+            if (change.offset >= 0) {
+                patchByte(path, change.offset, char(readAll(path)[std::size_t(change.offset)] ^ 0x01));
+            } else if (change.offset == -1) {
+                patchByte(path, c.size, 'x');
+            } else if (change.offset == -2) {
+                ASSERT_EQ(::truncate(path.c_str(), c.size - 1), 0);
+            } else {
+                ::unlink(path.c_str());
+                makeFolder(path);
+            }
+        }
+
+        const auto equal = ContentHasher::equalContents(paths, c.size, {});
+
+        std::vector<std::vector<std::size_t>> sets;
+        for (const auto& found : equal) {
+            sets.push_back(found.members);
+            const std::string content = readAll(paths[found.members.front()]);
+            EXPECT_EQ(found.digest, QCryptographicHash::hash(QByteArray(content.data(), qsizetype(content.size())),
+                                                             QCryptographicHash::Sha256)
+                                        .toHex()
+                                        .toStdString())
+                << c.description;
+        }
+        EXPECT_EQ(sets, c.expected) << c.description;
+        ++caseIndex;
+    }
+}
+
 // --- keep recommender ---
 
 using Scored = DuplicateScannerKeepRecommender::ScoredPath;
