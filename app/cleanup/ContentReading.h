@@ -59,7 +59,7 @@ ssize_t readAt(int fd, char* buffer, std::size_t length, std::int64_t offset);
 // The calling thread's read buffer, allocated once per thread and reused by
 // every read it makes: allocating and zero-filling buffers per read once took
 // most of the duplicate scan's time. Never hold it across a call that uses it.
-constexpr std::size_t threadBufferBytes = 2u << 20;
+constexpr std::size_t threadBufferBytes = 1u << 20;
 char* threadBuffer();
 
 // Streams a whole open file from its start into the digest; false on a read

@@ -32,14 +32,19 @@ struct SizeBucket {
     std::int64_t bytes() const { return members.front()->sizeBytes * std::int64_t(members.size()); }
 };
 
+// Reading threads at most, whatever the number of cores: each holds up to
+// ContentHasher::maxFilesComparedSideBySide files open, and all of them
+// together must stay well within the usual limit of 1,024 descriptors.
+constexpr int maxReadingThreads = 16;
+
 // Runs `work` on every job on threads of their own, each taking the next job as
 // soon as it is free, so a few big jobs never leave the other threads idle.
 // This is blocking file reading, kept apart from the shared pool.
 template<typename Job>
 void forEachInParallel(std::vector<Job>& jobs, const std::function<void(Job&)>& work)
 {
-    const std::size_t threads =
-        std::min<std::size_t>(jobs.size(), std::size_t(std::max(2, QThread::idealThreadCount())));
+    const int cores = std::clamp(QThread::idealThreadCount(), 2, maxReadingThreads);
+    const std::size_t threads = std::min<std::size_t>(jobs.size(), std::size_t(cores));
     std::atomic<std::size_t> next{0};
     const auto take = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
