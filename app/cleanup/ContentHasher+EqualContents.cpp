@@ -92,13 +92,17 @@ std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std
         chunk = std::min(chunk * 2, share);
     }
 
-    // Equal to the last byte: only now is one member of each set hashed, for
-    // the set's name. The members' chunks are done with, so the thread's
-    // buffer is free for it.
+    // Equal to the last byte: only now is one member of each set hashed, and
+    // only as much as the set's name needs. The members' chunks are done with,
+    // so the thread's buffer is free for it.
     std::vector<ContentHasher::EqualContent> equal;
     for (const EqualSoFar& group : classes) {
         DigestContext digest;
-        if (!feedWholeFile(group.front()->file.fd(), digest, size, token))
+        const int fd = group.front()->file.fd();
+        const bool named = size <= ContentHasher::largestFileNamedWhole
+                               ? feedWholeFile(fd, digest, size, token)
+                               : feedHeadAndTail(fd, digest, size, ContentHasher::nameChunkBytes);
+        if (!named)
             continue;
         ContentHasher::EqualContent found{digest.finish(), {}};
         for (const Member* member : group)

@@ -19,6 +19,11 @@ public:
     // Files of one size compared side by side at most; larger sets are first
     // sorted by their probes one file at a time.
     static constexpr std::size_t maxFilesComparedSideBySide = 32;
+    // A set of equal files is named by the SHA-256 of its whole content up to
+    // this size; above it, of its first and last `nameChunkBytes` only, which
+    // can name two sets alike (wholeFileHash then tells them apart).
+    static constexpr std::int64_t largestFileNamedWhole = 511'999;
+    static constexpr std::int64_t nameChunkBytes = 65'536;
 
     // The whole content. Returns nothing when cancelled part-way.
     static std::optional<std::string> wholeFileHash(const std::string& path, std::int64_t recordedSize,
@@ -31,10 +36,12 @@ public:
 
     // The files of `paths`, all recorded with `size` bytes, whose whole contents
     // are equal byte for byte: groups of two or more (indexes into `paths`, in
-    // ascending order), each named by the SHA-256 of its content. Files are
-    // compared before anything is hashed: their starts and ends, then the rest
-    // side by side in growing chunks, each file dropping out as soon as it
+    // ascending order), each with its name (see largestFileNamedWhole). Files
+    // are compared before anything is hashed: their starts and ends, then the
+    // rest side by side in growing chunks, each file dropping out as soon as it
     // differs from every other; only one member of each group is then hashed.
+    // Groups too large to compare side by side are hashed whole, file by file,
+    // and named by that digest.
     // Memory stays within one read buffer per thread whatever the set's size.
     // Nothing is returned when cancelled.
     struct EqualContent {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -108,6 +109,21 @@ bool feedWholeFile(int fd, DigestContext& digest, std::optional<std::int64_t> ex
     if (length)
         *length = total;
     return !expected || total == *expected;
+}
+
+bool feedHeadAndTail(int fd, DigestContext& digest, std::int64_t size, std::int64_t chunk)
+{
+    char* const buffer = threadBuffer();
+    const std::int64_t head = std::min(chunk, size);
+    if (readAt(fd, buffer, std::size_t(head), 0) != head)
+        return false;
+    digest.feed(buffer, std::size_t(head));
+    if (size <= chunk)
+        return true;
+    if (readAt(fd, buffer, std::size_t(chunk), size - chunk) != chunk)
+        return false;
+    digest.feed(buffer, std::size_t(chunk));
+    return true;
 }
 
 } // namespace contentreading

@@ -67,4 +67,9 @@ char* threadBuffer();
 bool feedWholeFile(int fd, DigestContext& digest, std::optional<std::int64_t> expected,
                    const CancellationToken& token, std::int64_t* length = nullptr);
 
+// Feeds the first `chunk` bytes of an open file of `size` bytes, then its last
+// `chunk` bytes (from `size` − `chunk`) when it is longer than that; false on
+// a short read.
+bool feedHeadAndTail(int fd, DigestContext& digest, std::int64_t size, std::int64_t chunk);
+
 } // namespace contentreading

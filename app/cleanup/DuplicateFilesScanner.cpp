@@ -99,6 +99,27 @@ void findEqualFiles(SizeBucket& bucket, const CancellationToken& token)
     }
 }
 
+// Sets of large files are named by their starts and ends alone, which other
+// sets can share (equal starts and ends, other middles or lengths); the review
+// tells sets apart by name, so sets named alike are named by their whole
+// contents instead. A set whose file can no longer be read is left out.
+void nameAlikeSetsByContent(std::vector<DuplicateFilesScanner::ContentSet>& sets, const CancellationToken& token)
+{
+    std::map<std::string, int> uses;
+    for (const DuplicateFilesScanner::ContentSet& set : sets)
+        uses[set.digest] += 1;
+    std::vector<DuplicateFilesScanner::ContentSet*> alike;
+    for (DuplicateFilesScanner::ContentSet& set : sets)
+        if (uses[set.digest] > 1 && !set.members.front()->isPackage)
+            alike.push_back(&set);
+    forEachInParallel<DuplicateFilesScanner::ContentSet*>(alike, [token](DuplicateFilesScanner::ContentSet*& set) {
+        const HomeItem& first = *set->members.front();
+        const auto digest = ContentHasher::wholeFileHash(first.path, first.sizeBytes, token);
+        set->digest = digest.value_or(std::string());
+    });
+    std::erase_if(sets, [](const DuplicateFilesScanner::ContentSet& set) { return set.digest.empty(); });
+}
+
 } // namespace
 
 DuplicateFilesScanner::DuplicateFilesScanner(std::string homePath)
@@ -134,7 +155,8 @@ DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, Cance
     // Biggest buckets first keeps the threads evenly busy to the end.
     std::stable_sort(buckets.begin(), buckets.end(),
                      [](const SizeBucket& a, const SizeBucket& b) { return a.bytes() > b.bytes(); });
-    QFuture<void> comparing = startInPool([&buckets, token] {
+    std::vector<ContentSet> sets;
+    QFuture<void> comparing = startInPool([&buckets, &sets, token] {
         forEachInParallel<SizeBucket>(buckets, [token](SizeBucket& bucket) {
             if (token.isCancelled())
                 return;
@@ -143,14 +165,13 @@ DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, Cance
             else
                 findEqualFiles(bucket, token);
         });
+        for (SizeBucket& bucket : buckets)
+            std::move(bucket.sets.begin(), bucket.sets.end(), std::back_inserter(sets));
+        nameAlikeSetsByContent(sets, token);
     });
     co_await comparing;
     if (token.isCancelled())
         co_return {};
-
-    std::vector<ContentSet> sets;
-    for (SizeBucket& bucket : buckets)
-        std::move(bucket.sets.begin(), bucket.sets.end(), std::back_inserter(sets));
     std::sort(sets.begin(), sets.end(), [](const ContentSet& a, const ContentSet& b) {
         return a.members.front()->path < b.members.front()->path;
     });

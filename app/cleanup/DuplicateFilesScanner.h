@@ -17,9 +17,10 @@
 //    contents are equal, and a file stops being read as soon as it differs
 //    from every other (ContentHasher::equalContents). A package is compared by
 //    a listing of every member with each file's own content digest.
-// 4. Each set is named by the SHA-256 of its content, computed over one member
-//    once the set is known; the keep recommender names the copy to keep; sets
-//    are ordered by file category.
+// 4. Each set is named by a SHA-256 of one member, computed once the set is
+//    known: of the whole content up to 511,999 bytes, of the first and last
+//    65,536 bytes above (of the whole when that name is not unique); the keep
+//    recommender names the copy to keep; sets are ordered by file category.
 // Sizes are worked on one thread per core, the biggest first.
 class DuplicateFilesScanner final : public FileScannerProviding {
 public:

@@ -14,11 +14,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <set>
 
 using namespace cleanuptest;
 
 namespace {
+
+std::string sha256(const std::string& bytes)
+{
+    return QCryptographicHash::hash(QByteArray(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
 
 class DuplicateFilesScannerTest : public ::testing::Test {
 protected:
@@ -123,6 +131,38 @@ TEST_F(DuplicateFilesScannerTest, CandidatesThatSplitHalfWayFormSeparateSets)
     EXPECT_NE(a.id, b.id);
     EXPECT_EQ(listedPaths(a), std::vector<std::string>{at("split/a2.iso")});
     EXPECT_EQ(listedPaths(b), std::vector<std::string>{at("split/b2.iso")});
+}
+
+// A set of large files is named by its first and last 65,536 bytes; sets that
+// share that name (other middles, or other lengths of zeros) are named by
+// their whole contents, so every set keeps a name of its own.
+TEST_F(DuplicateFilesScannerTest, LargeSetsNamedAlikeByStartAndEndAreNamedByTheirWholeContents)
+{
+    writePatternFile(at("named/alone-1.bin"), 700'001, 3);
+    writePatternFile(at("named/alone-2.bin"), 700'001, 3);
+    for (const char* name : {"middle-a1", "middle-a2", "middle-b1", "middle-b2"})
+        writePatternFile(at(std::string("named/") + name + ".bin"), 800'000, 4);
+    for (const char* name : {"middle-b1", "middle-b2"})
+        patchByte(at(std::string("named/") + name + ".bin"), 400'000, 'x');
+    for (const char* name : {"zeros-600-1", "zeros-600-2"})
+        writeSparseFile(at(std::string("named/") + name + ".img"), 600'000);
+    for (const char* name : {"zeros-900-1", "zeros-900-2"})
+        writeSparseFile(at(std::string("named/") + name + ".img"), 900'000);
+
+    const FileScannerScanResult result = scan();
+
+    std::map<std::string, std::string> idByListedFile;
+    for (const auto& group : *result.duplicateGroups)
+        idByListedFile[listedPaths(group).front()] = group.id;
+    const auto whole = [&](const char* name) { return sha256(readAll(at(std::string("named/") + name))); };
+    const std::string alone = readAll(at("named/alone-1.bin"));
+    EXPECT_EQ(idByListedFile, (std::map<std::string, std::string>{
+                                  {at("named/alone-2.bin"), sha256(alone.substr(0, 65'536) + alone.substr(alone.size() - 65'536))},
+                                  {at("named/middle-a2.bin"), whole("middle-a1.bin")},
+                                  {at("named/middle-b2.bin"), whole("middle-b1.bin")},
+                                  {at("named/zeros-600-2.img"), whole("zeros-600-1.img")},
+                                  {at("named/zeros-900-2.img"), whole("zeros-900-1.img")},
+                              }));
 }
 
 // More copies of one size than are read side by side: each is digested alone.
@@ -418,12 +458,12 @@ TEST(ContentHasherTest, EqualContentsAreEqualToTheLastByteWhereverFilesDiffer)
         std::vector<std::vector<std::size_t>> sets;
         for (const auto& found : equal) {
             sets.push_back(found.members);
-            const std::string content = readAll(paths[found.members.front()]);
-            EXPECT_EQ(found.digest, QCryptographicHash::hash(QByteArray(content.data(), qsizetype(content.size())),
-                                                             QCryptographicHash::Sha256)
-                                        .toHex()
-                                        .toStdString())
-                << c.description;
+            // Named by the whole content, or above 511,999 bytes by its first
+            // and last 65,536 bytes (sets hashed file by file: the whole).
+            std::string named = readAll(paths[found.members.front()]);
+            if (c.size > ContentHasher::largestFileNamedWhole && c.files <= 32)
+                named = named.substr(0, 65'536) + named.substr(named.size() - 65'536);
+            EXPECT_EQ(found.digest, sha256(named)) << c.description;
         }
         EXPECT_EQ(sets, c.expected) << c.description;
         ++caseIndex;
