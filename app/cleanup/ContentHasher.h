@@ -7,31 +7,43 @@
 #include <string>
 #include <vector>
 
-// SHA-256 digests of duplicate candidates, as 64 lower-case hexadecimal digits.
-// Files are opened without following a symbolic link; any read error, or a file
-// whose length no longer matches what the walk recorded, gives no digest, which
-// keeps the item out of every group.
+// Equal contents among duplicate candidates, and SHA-256 digests (64 lower-case
+// hexadecimal digits) that name them. Files are opened without following a
+// symbolic link and without updating their access times; a file that cannot be
+// read, or whose length no longer matches what the walk recorded, is in no set.
 class ContentHasher {
 public:
-    static constexpr std::int64_t largestFileHashedWhole = 511'999;
-    static constexpr std::int64_t chunkSize = 65'536;
+    // Read first from every file of a size: the start, then the end. Files that
+    // differ there are told apart without reading further.
+    static constexpr std::int64_t probeBytes = 4096;
+    // Files of one size compared side by side at most; larger sets are first
+    // sorted by their probes one file at a time.
+    static constexpr std::size_t maxFilesComparedSideBySide = 32;
+    // A set of equal files is named by the SHA-256 of its whole content up to
+    // this size; above it, of its first and last `nameChunkBytes` only, which
+    // can name two sets alike (wholeFileHash then tells them apart).
+    static constexpr std::int64_t largestFileNamedWhole = 511'999;
+    static constexpr std::int64_t nameChunkBytes = 65'536;
 
     // The whole content. Returns nothing when cancelled part-way.
     static std::optional<std::string> wholeFileHash(const std::string& path, std::int64_t recordedSize,
                                                     const CancellationToken& token);
-    // The first and the last 65,536 bytes only: a cheap pre-filter that can never
-    // by itself make two files duplicates.
-    static std::optional<std::string> headAndTailHash(const std::string& path);
-    // A listing of the package's contents, one line per item: its path relative
-    // to the package, its size and, for a file, the digest of its content.
+    // A listing of the package's contents, one line per member (hidden ones and
+    // names that are not UTF-8 included): its path relative to the package,
+    // prefixed with its length, its size and, for a file, the digest of its
+    // content; a link gives its target. Nothing when a member cannot be read.
     static std::optional<std::string> packageHash(const std::string& path, const CancellationToken& token);
 
-    // Files of one size read side by side, chunk by chunk: the groups (of two or
-    // more, as indexes into `paths`) whose whole contents are equal byte for
-    // byte, each with the SHA-256 of that content. A file stops being read as
-    // soon as it differs from every other, and one digest serves each group.
-    // Nothing is returned for files that cannot be read or no longer have
-    // `size` bytes, or when cancelled.
+    // The files of `paths`, all recorded with `size` bytes, whose whole contents
+    // are equal byte for byte: groups of two or more (indexes into `paths`, in
+    // ascending order), each with its name (see largestFileNamedWhole). Files
+    // are compared before anything is hashed: their starts and ends, then the
+    // rest side by side in growing chunks, each file dropping out as soon as it
+    // differs from every other; only one member of each group is then hashed.
+    // Groups too large to compare side by side are hashed whole, file by file,
+    // and named by that digest.
+    // Memory stays within one read buffer per thread whatever the set's size.
+    // Nothing is returned when cancelled.
     struct EqualContent {
         std::string digest;
         std::vector<std::size_t> members;

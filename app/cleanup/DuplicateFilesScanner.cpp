@@ -14,60 +14,110 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
-#include <unordered_map>
+#include <thread>
 
 namespace {
 
-constexpr std::size_t maxFilesReadSideBySide = 128;
+// The items of one size (files, or packages) in walk order, and the sets of
+// equal contents found among them.
+struct SizeBucket {
+    std::vector<const HomeItem*> members;
+    std::vector<DuplicateFilesScanner::ContentSet> sets;
 
-struct HashJob {
-    const HomeItem* item = nullptr;
-    std::size_t order = 0;  // position in walk order
-    std::optional<std::string> digest;
+    std::int64_t bytes() const { return members.front()->sizeBytes * std::int64_t(members.size()); }
 };
 
-// Hashes every job on threads of their own, each taking the next job as soon
-// as it is free, so a few big files never leave the other threads idle.
-// Hashing is blocking file reading, kept apart from the shared pool.
+// Reading threads at most, whatever the number of cores: each holds up to
+// ContentHasher::maxFilesComparedSideBySide files open, and all of them
+// together must stay well within the usual limit of 1,024 descriptors.
+constexpr int maxReadingThreads = 16;
+
+// Runs `work` on every job on threads of their own, each taking the next job as
+// soon as it is free, so a few big jobs never leave the other threads idle.
+// This is blocking file reading, kept apart from the shared pool.
 template<typename Job>
-void forEachInParallel(std::vector<Job>& jobs, const std::function<void(Job&)>& hash)
+void forEachInParallel(std::vector<Job>& jobs, const std::function<void(Job&)>& work)
 {
-    const std::size_t threads =
-        std::min<std::size_t>(jobs.size(), std::size_t(std::max(2, QThread::idealThreadCount())));
+    const int cores = std::clamp(QThread::idealThreadCount(), 2, maxReadingThreads);
+    const std::size_t threads = std::min<std::size_t>(jobs.size(), std::size_t(cores));
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
+    const auto take = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
-            hash(jobs[i]);
+            work(jobs[i]);
     };
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
+        workers.emplace_back(take);
+    take();
     for (std::thread& worker : workers)
         worker.join();
 }
 
-// Members of a bucket in walk order, then the buckets by their first member.
-std::vector<std::vector<HashJob*>> bucketsOfTwoOrMore(std::vector<HashJob>& jobs,
-                                                      const std::function<std::optional<std::string>(const HashJob&)>& key)
+// Only an item that shares its exact size (and kind) with another can have a
+// copy: the buckets of two or more, members in walk order.
+std::vector<SizeBucket> sizeBuckets(const std::vector<HomeItem>& items)
 {
-    std::map<std::string, std::vector<HashJob*>> buckets;
-    for (HashJob& job : jobs)
-        if (const auto value = key(job))
-            buckets[*value].push_back(&job);
-    std::vector<std::vector<HashJob*>> result;
-    for (auto& [value, members] : buckets)
+    std::map<std::pair<bool, std::int64_t>, std::vector<const HomeItem*>> bySize;
+    for (const HomeItem& item : items)
+        bySize[{item.isPackage, item.sizeBytes}].push_back(&item);
+    std::vector<SizeBucket> buckets;
+    for (auto& [key, members] : bySize)
         if (members.size() >= 2)
-            result.push_back(std::move(members));
-    for (auto& members : result)
-        std::sort(members.begin(), members.end(), [](const HashJob* a, const HashJob* b) { return a->order < b->order; });
-    std::sort(result.begin(), result.end(),
-              [](const auto& a, const auto& b) { return a.front()->order < b.front()->order; });
-    return result;
+            buckets.push_back({std::move(members), {}});
+    return buckets;
+}
+
+// Packages are named by the digest of their listing; equal digests make the sets.
+void findEqualPackages(SizeBucket& bucket, const CancellationToken& token)
+{
+    std::map<std::string, std::vector<const HomeItem*>> byDigest;
+    for (const HomeItem* member : bucket.members)
+        if (const auto digest = ContentHasher::packageHash(member->path, token))
+            byDigest[*digest].push_back(member);
+    for (auto& [digest, members] : byDigest)
+        if (members.size() >= 2)
+            bucket.sets.push_back({digest, std::move(members)});
+}
+
+void findEqualFiles(SizeBucket& bucket, const CancellationToken& token)
+{
+    std::vector<std::string> paths;
+    paths.reserve(bucket.members.size());
+    for (const HomeItem* member : bucket.members)
+        paths.push_back(member->path);
+    for (ContentHasher::EqualContent& equal :
+         ContentHasher::equalContents(paths, bucket.members.front()->sizeBytes, token)) {
+        DuplicateFilesScanner::ContentSet set{std::move(equal.digest), {}};
+        for (const std::size_t index : equal.members)
+            set.members.push_back(bucket.members[index]);
+        bucket.sets.push_back(std::move(set));
+    }
+}
+
+// Sets of large files are named by their starts and ends alone, which other
+// sets can share (equal starts and ends, other middles or lengths); the review
+// tells sets apart by name, so sets named alike are named by their whole
+// contents instead. A set whose file can no longer be read is left out.
+void nameAlikeSetsByContent(std::vector<DuplicateFilesScanner::ContentSet>& sets, const CancellationToken& token)
+{
+    std::map<std::string, int> uses;
+    for (const DuplicateFilesScanner::ContentSet& set : sets)
+        uses[set.digest] += 1;
+    std::vector<DuplicateFilesScanner::ContentSet*> alike;
+    for (DuplicateFilesScanner::ContentSet& set : sets)
+        if (uses[set.digest] > 1 && !set.members.front()->isPackage)
+            alike.push_back(&set);
+    forEachInParallel<DuplicateFilesScanner::ContentSet*>(alike, [token](DuplicateFilesScanner::ContentSet*& set) {
+        const HomeItem& first = *set->members.front();
+        const auto digest = ContentHasher::wholeFileHash(first.path, first.sizeBytes, token);
+        set->digest = digest.value_or(std::string());
+    });
+    std::erase_if(sets, [](const DuplicateFilesScanner::ContentSet& set) { return set.digest.empty(); });
 }
 
 } // namespace
@@ -93,108 +143,36 @@ std::vector<HomeItem> DuplicateFilesScanner::withoutHardLinkRepeats(std::vector<
 QCoro::Task<std::vector<DuplicateFilesScanner::ContentSet>>
 DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, CancellationToken token) const
 {
-    // Only an item that shares its exact size with another can have a copy.
-    std::unordered_map<std::int64_t, int> sizeCounts;
-    for (const HomeItem& item : items)
-        sizeCounts[item.sizeBytes * 2 + (item.isPackage ? 1 : 0)] += 1;
-    std::vector<HashJob> first;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (sizeCounts[items[i].sizeBytes * 2 + (items[i].isPackage ? 1 : 0)] >= 2)
-            first.push_back({&items[i], i, std::nullopt});
+    std::vector<SizeBucket> buckets = sizeBuckets(items);
+    std::size_t candidates = 0;
+    for (const SizeBucket& bucket : buckets)
+        candidates += bucket.members.size();
     UnifiedLogger(QStringLiteral("Dunmarsh"), QStringLiteral("DuplicateScan"))
-        .info(QStringLiteral("🔍 Candidates for hash check: %1").arg(first.size()));
+        .info(QStringLiteral("🔍 Candidates for hash check: %1").arg(candidates));
     if (token.isCancelled())
         co_return {};
 
-    // Pass one: whole digests of small files and packages, the head-and-tail
-    // pre-filter of large files. Largest first keeps the threads evenly busy.
-    std::sort(first.begin(), first.end(), [](const HashJob& a, const HashJob& b) {
-        return a.item->sizeBytes != b.item->sizeBytes ? a.item->sizeBytes > b.item->sizeBytes : a.order < b.order;
-    });
-    QFuture<void> firstPass = startInPool([&first, token] {
-        forEachInParallel<HashJob>(first, [token](HashJob& job) {
-            if (token.isCancelled())
-                return;
-            const HomeItem& item = *job.item;
-            if (item.isPackage)
-                job.digest = ContentHasher::packageHash(item.path, token);
-            else if (item.sizeBytes <= ContentHasher::largestFileHashedWhole)
-                job.digest = ContentHasher::wholeFileHash(item.path, item.sizeBytes, token);
-            else
-                job.digest = ContentHasher::headAndTailHash(item.path);
-        });
-    });
-    co_await firstPass;
-    if (token.isCancelled())
-        co_return {};
-
-    const auto sizedKey = [](const HashJob& job) -> std::optional<std::string> {
-        if (!job.digest)
-            return std::nullopt;
-        return std::to_string(job.item->sizeBytes) + (job.item->isPackage ? "p" : "f") + *job.digest;
-    };
+    // Biggest buckets first keeps the threads evenly busy to the end.
+    std::stable_sort(buckets.begin(), buckets.end(),
+                     [](const SizeBucket& a, const SizeBucket& b) { return a.bytes() > b.bytes(); });
     std::vector<ContentSet> sets;
-    std::vector<std::vector<const HashJob*>> largeBuckets;
-    for (const auto& bucket : bucketsOfTwoOrMore(first, sizedKey)) {
-        const HomeItem& sample = *bucket.front()->item;
-        if (sample.isPackage || sample.sizeBytes <= ContentHasher::largestFileHashedWhole) {
-            ContentSet set{*bucket.front()->digest, {}};
-            for (const HashJob* job : bucket)
-                set.members.push_back(job->item);
-            sets.push_back(std::move(set));
-        } else {
-            largeBuckets.emplace_back(bucket.begin(), bucket.end());
-        }
-    }
-
-    // Pass two: large files whose heads and tails agree are read whole, side by
-    // side; only files equal to the last byte become copies, named by the
-    // SHA-256 of that content. The biggest buckets go first.
-    struct BucketJob {
-        std::vector<const HashJob*> members;
-        std::vector<ContentHasher::EqualContent> equal;
-    };
-    std::vector<BucketJob> second;
-    for (auto& bucket : largeBuckets)
-        second.push_back({std::move(bucket), {}});
-    std::sort(second.begin(), second.end(), [](const BucketJob& a, const BucketJob& b) {
-        const auto bytes = [](const BucketJob& job) { return job.members.front()->item->sizeBytes * std::int64_t(job.members.size()); };
-        return bytes(a) != bytes(b) ? bytes(a) > bytes(b) : a.members.front()->order < b.members.front()->order;
-    });
-    QFuture<void> secondPass = startInPool([&second, token] {
-        forEachInParallel<BucketJob>(second, [token](BucketJob& job) {
+    QFuture<void> comparing = startInPool([&buckets, &sets, token] {
+        forEachInParallel<SizeBucket>(buckets, [token](SizeBucket& bucket) {
             if (token.isCancelled())
                 return;
-            const std::int64_t size = job.members.front()->item->sizeBytes;
-            if (job.members.size() > maxFilesReadSideBySide) {
-                // So many files of one size would hold too many open at once:
-                // each is digested alone and equal digests make the sets.
-                std::map<std::string, std::vector<std::size_t>> byDigest;
-                for (std::size_t i = 0; i < job.members.size() && !token.isCancelled(); ++i)
-                    if (const auto digest = ContentHasher::wholeFileHash(job.members[i]->item->path, size, token))
-                        byDigest[*digest].push_back(i);
-                for (auto& [digest, indexes] : byDigest)
-                    if (indexes.size() >= 2)
-                        job.equal.push_back({digest, std::move(indexes)});
-                return;
-            }
-            std::vector<std::string> paths;
-            for (const HashJob* member : job.members)
-                paths.push_back(member->item->path);
-            job.equal = ContentHasher::equalContents(paths, size, token);
+            if (bucket.members.front()->isPackage)
+                findEqualPackages(bucket, token);
+            else
+                findEqualFiles(bucket, token);
         });
+        for (SizeBucket& bucket : buckets)
+            std::move(bucket.sets.begin(), bucket.sets.end(), std::back_inserter(sets));
+        nameAlikeSetsByContent(sets, token);
     });
-    co_await secondPass;
+    co_await comparing;
     if (token.isCancelled())
         co_return {};
-    for (const BucketJob& job : second)
-        for (const ContentHasher::EqualContent& equal : job.equal) {
-            ContentSet set{equal.digest, {}};
-            for (const std::size_t index : equal.members)
-                set.members.push_back(job.members[index]->item);
-            sets.push_back(std::move(set));
-        }
-    std::sort(sets.begin(), sets.end(), [&](const ContentSet& a, const ContentSet& b) {
+    std::sort(sets.begin(), sets.end(), [](const ContentSet& a, const ContentSet& b) {
         return a.members.front()->path < b.members.front()->path;
     });
     co_return sets;

@@ -12,14 +12,16 @@
 // 1. One walk keeps every deletable file and package above 200,000 bytes; hard
 //    links to one inode count as one item.
 // 2. Only items that share their size with another become candidates.
-// 3. Files up to 511,999 bytes are hashed whole. Larger ones are first hashed by
-//    their first and last 65,536 bytes; only those that still agree with another
-//    are then hashed whole, so two files join a set only when their whole
-//    contents are equal. A package is hashed by a listing of its contents with
-//    each file's own content digest.
-// 4. Equal whole-content digests form a set, whose id is that digest; the keep
+// 3. Files of one size are compared, not hashed: first their starts and ends,
+//    then the rest side by side, so two files join a set only when their whole
+//    contents are equal, and a file stops being read as soon as it differs
+//    from every other (ContentHasher::equalContents). A package is compared by
+//    a listing of every member with each file's own content digest.
+// 4. Each set is named by a SHA-256 of one member, computed once the set is
+//    known: of the whole content up to 511,999 bytes, of the first and last
+//    65,536 bytes above (of the whole when that name is not unique); the keep
 //    recommender names the copy to keep; sets are ordered by file category.
-// Hashing runs on one thread per core, one file per thread at a time.
+// Sizes are worked on one thread per core, the biggest first.
 class DuplicateFilesScanner final : public FileScannerProviding {
 public:
     static constexpr std::int64_t sizeThreshold = 200'000;

@@ -1,5 +1,7 @@
 #include "cleanup/DuplicateScannerKeepRecommender.h"
 
+#include "shared/formatting/CharacterCount.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -64,7 +66,9 @@ bool DuplicateScannerKeepRecommender::goesBefore(const ScoredPath& a, const Scor
         return a.date < b.date;
     if (a.size != b.size)
         return a.size > b.size;
-    return a.path.size() < b.path.size();
+    // Characters, not bytes: a path of accented or non-Latin names is no
+    // longer to its reader than an ASCII one of the same length.
+    return characterCount(a.path) < characterCount(b.path);
 }
 
 std::optional<std::string> DuplicateScannerKeepRecommender::best(const std::vector<ScoredPath>& candidates)

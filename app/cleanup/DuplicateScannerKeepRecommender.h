@@ -8,7 +8,7 @@
 
 // Chooses, among the copies of one content, the copy that should stay: one in a
 // preferred folder over one in a discouraged folder, an unmarked name over a
-// "copy" name, then the older, the larger, the shorter path.
+// "copy" name, then the older, the larger, the shorter path (in characters).
 class DuplicateScannerKeepRecommender {
 public:
     DuplicateScannerKeepRecommender() = delete;

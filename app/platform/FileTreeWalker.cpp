@@ -1,5 +1,7 @@
 #include "platform/FileTreeWalker.h"
 
+#include "platform/NoAtimeOpen.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -225,7 +227,7 @@ private:
     // (reported) when it cannot be walked.
     bool enter(Frame& parent, std::size_t slot)
     {
-        const int fd = ::openat(parent.fd, parent.nameAt(slot), folderOpenFlags);
+        const int fd = openNoAtime(parent.fd, parent.nameAt(slot), folderOpenFlags);
         if (fd < 0) {
             if (errno != ENOENT)
                 report(m_path, errno);  // unreadable, out of descriptors, or replaced by a link since listed
@@ -294,7 +296,7 @@ private:
         for (std::size_t i = anchor + 1; i <= index; ++i) {
             Frame& parent = m_stack[i - 1];
             Frame& frame = m_stack[i];
-            const int fd = ::openat(parent.fd, parent.nameOfWalkedChild(), folderOpenFlags);
+            const int fd = openNoAtime(parent.fd, parent.nameOfWalkedChild(), folderOpenFlags);
             if (fd < 0) {
                 abandonFrom(i, errno);
                 return false;
@@ -440,7 +442,7 @@ void FileTreeWalker::setFolderProblemReporter(FolderProblemReporter reporter)
 bool FileTreeWalker::walk(const std::string& givenRoot, const Visitor& visitor, const FolderExit& exit) const
 {
     const std::string root = withoutTrailingSlash(givenRoot);
-    const int fd = ::open(root.c_str(), folderOpenFlags);
+    const int fd = openNoAtime(root.c_str(), folderOpenFlags);
     if (fd < 0)
         return false;
     return run(fd, root, true, visitor, exit);
@@ -450,7 +452,7 @@ bool FileTreeWalker::walk(int rootFd, const std::string& rootPath, const Visitor
 {
     // A descriptor of its own: reading the entries moves the file offset, which
     // a duplicate would share with the caller's.
-    const int fd = ::openat(rootFd, ".", folderOpenFlags);
+    const int fd = openNoAtime(rootFd, ".", folderOpenFlags);
     if (fd < 0)
         return false;
     return run(fd, withoutTrailingSlash(rootPath), true, visitor, exit);
@@ -459,7 +461,7 @@ bool FileTreeWalker::walk(int rootFd, const std::string& rootPath, const Visitor
 bool FileTreeWalker::list(const std::string& givenRoot, const Visitor& visitor) const
 {
     const std::string root = withoutTrailingSlash(givenRoot);
-    const int fd = ::open(root.c_str(), folderOpenFlags);
+    const int fd = openNoAtime(root.c_str(), folderOpenFlags);
     if (fd < 0)
         return false;
     return run(fd, root, false, visitor, {});

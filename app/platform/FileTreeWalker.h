@@ -86,7 +86,8 @@ struct FileTreeWalkOptions {
 // their parent, so a link met in the tree is reported as a link and never
 // entered. Entries whose name is not valid UTF-8 are left out with their whole
 // subtree and reported once each through the invalid-name reporter, unless the
-// options ask to include them.
+// options ask to include them. Folders are read without updating their access
+// times (a package's access time is its last use).
 //
 // Any depth: the walk keeps its own stack (no recursion), one path buffer and at
 // most `maxOpenFolders` folder descriptors. A deeper ancestor's descriptor is

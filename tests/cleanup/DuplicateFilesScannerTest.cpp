@@ -1,19 +1,32 @@
 #include "CleanupTestTree.h"
 
+#include "cleanup/ContentHasher.h"
 #include "cleanup/DuplicateFilesScanner.h"
 #include "cleanup/DuplicateScannerKeepRecommender.h"
+#include "cleanup/LargeOldFilesScanner.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
+#include <set>
 
 using namespace cleanuptest;
 
 namespace {
+
+std::string sha256(const std::string& bytes)
+{
+    return QCryptographicHash::hash(QByteArray(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
 
 class DuplicateFilesScannerTest : public ::testing::Test {
 protected:
@@ -120,6 +133,38 @@ TEST_F(DuplicateFilesScannerTest, CandidatesThatSplitHalfWayFormSeparateSets)
     EXPECT_EQ(listedPaths(b), std::vector<std::string>{at("split/b2.iso")});
 }
 
+// A set of large files is named by its first and last 65,536 bytes; sets that
+// share that name (other middles, or other lengths of zeros) are named by
+// their whole contents, so every set keeps a name of its own.
+TEST_F(DuplicateFilesScannerTest, LargeSetsNamedAlikeByStartAndEndAreNamedByTheirWholeContents)
+{
+    writePatternFile(at("named/alone-1.bin"), 700'001, 3);
+    writePatternFile(at("named/alone-2.bin"), 700'001, 3);
+    for (const char* name : {"middle-a1", "middle-a2", "middle-b1", "middle-b2"})
+        writePatternFile(at(std::string("named/") + name + ".bin"), 800'000, 4);
+    for (const char* name : {"middle-b1", "middle-b2"})
+        patchByte(at(std::string("named/") + name + ".bin"), 400'000, 'x');
+    for (const char* name : {"zeros-600-1", "zeros-600-2"})
+        writeSparseFile(at(std::string("named/") + name + ".img"), 600'000);
+    for (const char* name : {"zeros-900-1", "zeros-900-2"})
+        writeSparseFile(at(std::string("named/") + name + ".img"), 900'000);
+
+    const FileScannerScanResult result = scan();
+
+    std::map<std::string, std::string> idByListedFile;
+    for (const auto& group : *result.duplicateGroups)
+        idByListedFile[listedPaths(group).front()] = group.id;
+    const auto whole = [&](const char* name) { return sha256(readAll(at(std::string("named/") + name))); };
+    const std::string alone = readAll(at("named/alone-1.bin"));
+    EXPECT_EQ(idByListedFile, (std::map<std::string, std::string>{
+                                  {at("named/alone-2.bin"), sha256(alone.substr(0, 65'536) + alone.substr(alone.size() - 65'536))},
+                                  {at("named/middle-a2.bin"), whole("middle-a1.bin")},
+                                  {at("named/middle-b2.bin"), whole("middle-b1.bin")},
+                                  {at("named/zeros-600-2.img"), whole("zeros-600-1.img")},
+                                  {at("named/zeros-900-2.img"), whole("zeros-900-1.img")},
+                              }));
+}
+
 // More copies of one size than are read side by side: each is digested alone.
 TEST_F(DuplicateFilesScannerTest, ManyFilesOfOneSizeAreStillSortedIntoTheirSets)
 {
@@ -199,6 +244,122 @@ TEST_F(DuplicateFilesScannerTest, PackagesCompareByContentsNotOnlyByNamesAndSize
     EXPECT_EQ(listedPaths(result.duplicateGroups->front()), std::vector<std::string>{at("Apps/Two.app")});
 }
 
+// A package's identity is every member: relative path, size and content, hidden
+// members and odd names included. Each pair below has equal package sizes
+// (hidden members and odd names do not count there) but is no pair of copies;
+// only the last pair, equal in everything, is.
+TEST_F(DuplicateFilesScannerTest, PackagesThatDifferOnlyInHiddenOrOddlyNamedMembersAreNotCopies)
+{
+    struct Member {
+        std::string name;
+        std::int64_t size;
+        unsigned seed;
+    };
+    struct Case {
+        const char* description;
+        std::vector<Member> first;
+        std::vector<Member> second;
+    };
+    const std::vector<Case> cases = {
+        {"hidden file content", {{"payload.bin", 300'000, 1}, {".state", 64, 2}},
+         {{"payload.bin", 300'000, 1}, {".state", 64, 3}}},
+        {"an extra hidden file", {{"payload.bin", 300'001, 1}}, {{"payload.bin", 300'001, 1}, {".keys", 64, 4}}},
+        {"hidden folder", {{"payload.bin", 300'002, 1}, {".data/x", 64, 5}},
+         {{"payload.bin", 300'002, 1}, {".data/x", 64, 6}}},
+        {"a name that is not UTF-8", {{"payload.bin", 300'003, 1}, {"odd\xff", 64, 7}},
+         {{"payload.bin", 300'003, 1}, {"odd\xff", 64, 8}}},
+        {"equal in everything", {{"payload.bin", 300'005, 1}, {".state", 64, 2}},
+         {{"payload.bin", 300'005, 1}, {".state", 64, 2}}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        for (const auto& [package, members] : {std::pair{"A", &c.first}, std::pair{"B", &c.second}})
+            for (const Member& member : *members)
+                writePatternFile(at("Apps/" + std::to_string(index) + package + ".app/" + member.name), member.size,
+                                 member.seed);
+        ++index;
+    }
+
+    const FileScannerScanResult result = scan();
+
+    std::vector<std::vector<std::string>> listed;
+    for (const auto& group : *result.duplicateGroups)
+        listed.push_back(listedPaths(group));
+    EXPECT_EQ(listed, std::vector<std::vector<std::string>>{{at("Apps/4B.app")}});
+    EXPECT_EQ(result.count, 10);
+    removeTree(home.path().toStdString() + "/Apps");
+}
+
+// A link's target may hold a line feed; it must not spell out the listing of
+// another member, so a package with the link alone is not one with both.
+TEST_F(DuplicateFilesScannerTest, APackageListingCannotBeForgedByALinkTarget)
+{
+    const std::string both = at("Apps/Both.app");
+    const std::string forged = at("Apps/Forged.app");
+    writePatternFile(both + "/g", 100, 3);
+    makeLink("X", both + "/f");
+    const std::string g = readAll(both + "/g");
+    const std::string gDigest = QCryptographicHash::hash(QByteArray(g.data(), qsizetype(g.size())),
+                                                         QCryptographicHash::Sha256).toHex().toStdString();
+    makeFolder(forged);
+    makeLink("X\n/g:100:" + gDigest, forged + "/f");
+
+    const auto bothDigest = ContentHasher::packageHash(both, {});
+    const auto forgedDigest = ContentHasher::packageHash(forged, {});
+    ASSERT_TRUE(bothDigest && forgedDigest);
+    EXPECT_NE(*bothDigest, *forgedDigest);
+}
+
+// Last use is the access time: the scans' own reads (hashing, comparing,
+// sizing packages) must leave it, or an old item is old for one scan only.
+TEST_F(DuplicateFilesScannerTest, ScansLeaveAccessTimesSoOldItemsStayOld)
+{
+    constexpr double twoYears = 2 * 31'536'000.0;
+    // relatime updates an access time older than a day; noatime never does.
+    const std::string probe = at("probe.txt");
+    writePatternFile(probe, 10, 1);
+    setAge(probe, twoYears);
+    struct stat before {};
+    ::stat(probe.c_str(), &before);
+    readAll(probe);
+    struct stat after {};
+    ::stat(probe.c_str(), &after);
+    ::unlink(probe.c_str());
+    if (after.st_atim.tv_sec == before.st_atim.tv_sec)
+        GTEST_SKIP() << "this file system does not update access times on reads";
+
+    writePatternFile(at("Documents/tax-2019.ods"), 300'000, 1);
+    writePatternFile(at("Backup/tax-2019.ods"), 300'000, 1);
+    writePatternFile(at("Videos/take-a.mkv"), 700'000, 2);
+    writePatternFile(at("Videos/take-b.mkv"), 700'000, 2);
+    patchByte(at("Videos/take-b.mkv"), 400'000, 'x');
+    for (const char* package : {"Apps/Old.app", "Apps/Twin.app"}) {
+        writePatternFile(at(std::string(package) + "/Contents/payload.bin"), 250'000, 3);
+        setAge(at(std::string(package) + "/Contents/payload.bin"), twoYears);
+        setAge(at(std::string(package) + "/Contents"), twoYears);
+        setAge(at(package), twoYears);
+    }
+    for (const char* file : {"Documents/tax-2019.ods", "Backup/tax-2019.ods", "Videos/take-a.mkv", "Videos/take-b.mkv"})
+        setAge(at(file), twoYears);
+    const auto oldItems = [] {
+        LargeOldFilesScanner scanner;
+        const FileScannerScanResult result = await(scanner.scan({}));
+        std::set<std::string> paths;
+        for (const auto& group : *result.cleanupGroups)
+            for (const FileEntry& file : group.files)
+                paths.insert(file.path);
+        return paths;
+    };
+
+    const std::set<std::string> first = oldItems();
+    const FileScannerScanResult duplicates = scan();
+    const std::set<std::string> second = oldItems();
+
+    EXPECT_EQ(first.size(), 6u);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(duplicates.duplicateGroups->size(), 2u);
+}
+
 TEST_F(DuplicateFilesScannerTest, ACancelledScanReturnsZerosAndEmptyLists)
 {
     writePatternFile(at("Documents/a.bin"), 300'000, 1);
@@ -230,6 +391,83 @@ TEST_F(DuplicateFilesScannerTest, TheRecommendedCopyIsMarkedUnlessItIsTheUnliste
     EXPECT_TRUE(image.files.front().keep);
     EXPECT_EQ(document.files.front().path.path(), at("Downloads/report.pdf"));
     EXPECT_FALSE(document.files.front().keep);
+}
+
+// --- content comparison ---
+
+// Files of one recorded size: which are equal to the last byte. Each case
+// writes copies of one pattern and changes some of them; `expected` lists the
+// sets by file number.
+TEST(ContentHasherTest, EqualContentsAreEqualToTheLastByteWhereverFilesDiffer)
+{
+    testsupport::TemporaryHome home;
+    struct Change {
+        int file;
+        std::int64_t offset;  // a byte flipped; -1 appends one, -2 cuts the last off, -3 makes it a folder
+    };
+    struct Case {
+        const char* description;
+        std::int64_t size;
+        int files;
+        std::vector<Change> changes;
+        std::vector<std::vector<std::size_t>> expected;
+    };
+    const auto allBut = [](std::size_t files, std::set<std::size_t> left) {
+        std::vector<std::size_t> members;
+        for (std::size_t i = 0; i < files; ++i)
+            if (!left.count(i))
+                members.push_back(i);
+        return members;
+    };
+    const std::vector<Case> cases = {
+        {"first byte", 300'000, 3, {{2, 0}}, {{0, 1}}},
+        {"last byte", 300'000, 3, {{0, 299'999}}, {{1, 2}}},
+        {"just past the start probe", 300'000, 3, {{1, 4096}}, {{0, 2}}},
+        {"just before the end probe", 300'000, 3, {{1, 300'000 - 4097}}, {{0, 2}}},
+        {"between two chunks", 3'000'000, 2, {{1, 4096 + 65'536}}, {}},
+        {"deep in the middle, in pairs", 3'000'000, 4, {{2, 2'000'000}, {3, 2'000'000}}, {{0, 1}, {2, 3}}},
+        {"start and end probes overlap", 5'000, 3, {{0, 4'500}}, {{1, 2}}},
+        {"longer than recorded", 300'000, 3, {{0, -1}}, {{1, 2}}},
+        {"shorter than recorded", 300'000, 3, {{2, -2}}, {{0, 1}}},
+        {"not a file", 300'000, 3, {{1, -3}}, {{0, 2}}},
+        {"more than are compared side by side", 300'000, 40, {{7, 150'000}, {8, 150'000}}, {allBut(40, {7, 8}), {7, 8}}},
+    };
+    int caseIndex = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < c.files; ++i) {
+            paths.push_back(home.path().toStdString() + "/" + std::to_string(caseIndex) + "/" + std::to_string(i));
+            writePatternFile(paths.back(), c.size, 42);
+        }
+        for (const Change& change : c.changes) {
+            const std::string& path = paths[std::size_t(change.file)];
+            if (change.offset >= 0) {
+                patchByte(path, change.offset, char(readAll(path)[std::size_t(change.offset)] ^ 0x01));
+            } else if (change.offset == -1) {
+                patchByte(path, c.size, 'x');
+            } else if (change.offset == -2) {
+                ASSERT_EQ(::truncate(path.c_str(), c.size - 1), 0);
+            } else {
+                ::unlink(path.c_str());
+                makeFolder(path);
+            }
+        }
+
+        const auto equal = ContentHasher::equalContents(paths, c.size, {});
+
+        std::vector<std::vector<std::size_t>> sets;
+        for (const auto& found : equal) {
+            sets.push_back(found.members);
+            // Named by the whole content, or above 511,999 bytes by its first
+            // and last 65,536 bytes (sets hashed file by file: the whole).
+            std::string named = readAll(paths[found.members.front()]);
+            if (c.size > ContentHasher::largestFileNamedWhole && c.files <= 32)
+                named = named.substr(0, 65'536) + named.substr(named.size() - 65'536);
+            EXPECT_EQ(found.digest, sha256(named)) << c.description;
+        }
+        EXPECT_EQ(sets, c.expected) << c.description;
+        ++caseIndex;
+    }
 }
 
 // --- keep recommender ---
@@ -265,6 +503,28 @@ TEST(DuplicateScannerKeepRecommenderTest, ChoosesByScoreThenOlderThenLargerThenS
     EXPECT_EQ(DuplicateScannerKeepRecommender::best({{"/n/longer-name", 2, 5, 100.0}, {"/n/short", 2, 10, 102.0}}),
               "/n/longer-name");
     EXPECT_EQ(DuplicateScannerKeepRecommender::best({{"/n/a", 1, 10, 0}, {"/n/b", 3, 10, 500}}), "/n/b");
+}
+
+// Path lengths count what a reader sees: an accented letter is one character,
+// whether stored precomposed (two bytes) or as a letter and a combining accent.
+TEST(DuplicateScannerKeepRecommenderTest, ShorterPathIsCountedInCharactersNotBytes)
+{
+    struct Case {
+        const char* accented;  // three characters, more bytes than "/n/abcd"
+        const char* description;
+    } const cases[] = {
+        {"/n/\u00e9\u00e9\u00e9", "precomposed"},
+        {"/n/e\u0301e\u0301e\u0301", "combining accents"},
+        {"/n/\u65e5\u672c\u8a9e", "CJK"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DuplicateScannerKeepRecommender::best({{"/n/abcd", 2, 10, 100.0}, {c.accented, 2, 10, 100.0}}),
+                  c.accented)
+            << c.description;
+        EXPECT_EQ(DuplicateScannerKeepRecommender::best({{c.accented, 2, 10, 100.0}, {"/n/abcd", 2, 10, 100.0}}),
+                  c.accented)
+            << c.description;
+    }
 }
 
 // Dates chained less than a second apart are not a strict order; the choice

@@ -3,7 +3,7 @@
 vuruvizid-headless, over a generated home.
 
 The home holds junk in the browser caches and the trash, a large sparse file,
-an old file, two duplicate copies and the antivirus test file in the XDG
+an old file, two old duplicate copies and the antivirus test file in the XDG
 download folder (a folder not named Downloads, so that the scan's use of the
 XDG setting shows). The machine-wide junk folders are moved into the test's
 own tree and the memory purge is bounded to a few MiB. After `scan` the result
@@ -41,9 +41,18 @@ def write(path, data):
     return path
 
 
+def open_without_access_time(path):
+    """Reads leave the access time (the scans' last use) as it was, so the test's
+    own reads can never hide or cause an old file turning new."""
+    try:
+        return os.open(path, os.O_RDONLY | os.O_NOATIME)
+    except PermissionError:
+        return os.open(path, os.O_RDONLY)
+
+
 def digest(path):
     sha = hashlib.sha256()
-    with open(path, "rb") as source:
+    with os.fdopen(open_without_access_time(path), "rb") as source:
         for block in iter(lambda: source.read(1 << 20), b""):
             sha.update(block)
     return sha.hexdigest()
@@ -144,14 +153,14 @@ class SmartScanAndFix(unittest.TestCase):
             write(os.path.join(self.home, "Documents", "a", "report.pdf"), copy),
             write(os.path.join(self.home, "Pictures", "report copy.pdf"), copy),
         ]
+        # Old copies: the duplicate scan reads them whole, and they must still be
+        # old for the scan that the fix runs.
+        for path in self.duplicates:
+            os.utime(path, (self.old_time, self.old_time))
         write(os.path.join(self.home, "Documents", "letter.txt"), b"dear friend\n")
 
     def manifest_home(self):
-        entries = manifest(self.home, self.application_folders)
-        # Reading the old file made it recently used; it is old again.
-        if os.path.exists(self.old):
-            os.utime(self.old, (self.old_time, self.old_time))
-        return entries
+        return manifest(self.home, self.application_folders)
 
     def run_headless(self, *arguments):
         completed = subprocess.run([HEADLESS, *arguments], env=self.env, capture_output=True, timeout=240)
@@ -174,7 +183,8 @@ class SmartScanAndFix(unittest.TestCase):
         # The machine-wide folders count only for a user other than root.
         expected_junk = len(self.junk) + (len(self.system_junk) if os.geteuid() != 0 else 0)
         self.assertEqual(cleanup["junkFilesCount"], expected_junk, cleanup)
-        self.assertEqual(cleanup["largeAndOldFilesCount"], 2, cleanup)
+        # The large file, the old file and the two old copies.
+        self.assertEqual(cleanup["largeAndOldFilesCount"], 4, cleanup)
         self.assertGreaterEqual(cleanup["largeAndOldBytes"], LARGE_SIZE)
         self.assertEqual(cleanup["duplicateGroups"], 2, cleanup)
         self.assertEqual(data(result, "security"), {"detectedThreats": 1, "quarantined": 0})

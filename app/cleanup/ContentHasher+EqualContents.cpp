@@ -1,0 +1,186 @@
+#include "cleanup/ContentHasher.h"
+
+#include "cleanup/ContentReading.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string_view>
+
+using namespace contentreading;
+
+namespace {
+
+// The first chunk read after the probes; each next one doubles, up to each
+// file's share of the thread's buffer: files that differ early cost little,
+// equal ones are read in large steps.
+constexpr std::size_t firstChunkBytes = 64u << 10;
+constexpr std::size_t largestChunkBytes = 128u << 10;
+static_assert(threadBufferBytes / ContentHasher::maxFilesComparedSideBySide >= std::size_t(ContentHasher::probeBytes));
+
+struct Member {
+    std::size_t index;  // into the caller's paths
+    OpenFile file;
+    char* chunk = nullptr;  // this member's share of the thread's buffer
+};
+
+// Members whose bytes read so far are equal.
+using EqualSoFar = std::vector<Member*>;
+
+// Reads [offset, offset + length) of every member and splits each class into
+// the members that read equal bytes. A member that cannot read the whole range
+// (unreadable, or shorter than the walk recorded) drops out, and so does a
+// class left with one member.
+std::vector<EqualSoFar> splitByRange(const std::vector<EqualSoFar>& classes, std::int64_t offset, std::size_t length)
+{
+    std::vector<EqualSoFar> parts;
+    for (const EqualSoFar& group : classes) {
+        const std::size_t first = parts.size();
+        for (Member* member : group) {
+            if (readAt(member->file.fd(), member->chunk, length, offset) != ssize_t(length))
+                continue;
+            const auto same = std::find_if(parts.begin() + std::ptrdiff_t(first), parts.end(), [&](const EqualSoFar& part) {
+                return std::memcmp(part.front()->chunk, member->chunk, length) == 0;
+            });
+            if (same != parts.end())
+                same->push_back(member);
+            else
+                parts.push_back({member});
+        }
+    }
+    std::erase_if(parts, [](const EqualSoFar& part) { return part.size() < 2; });
+    return parts;
+}
+
+// At most maxFilesComparedSideBySide files, all open at once.
+std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std::string>& paths,
+                                                           const std::vector<std::size_t>& indexes, std::int64_t size,
+                                                           const CancellationToken& token)
+{
+    std::vector<Member> members;
+    members.reserve(indexes.size());
+    for (const std::size_t index : indexes) {
+        OpenFile file(paths[index]);
+        if (file.regularFileSize() == size)
+            members.push_back({index, std::move(file)});
+    }
+    if (members.size() < 2)
+        return {};
+    const std::size_t share = std::min(largestChunkBytes, threadBufferBytes / members.size());
+    std::vector<EqualSoFar> classes(1);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        members[i].chunk = threadBuffer() + i * share;
+        classes.front().push_back(&members[i]);
+    }
+
+    // The start and the end tell most unequal files apart; then the middle.
+    const std::int64_t head = std::min(ContentHasher::probeBytes, size);
+    classes = splitByRange(classes, 0, std::size_t(head));
+    std::int64_t middleEnd = size;
+    if (size - head > ContentHasher::probeBytes) {
+        middleEnd = size - ContentHasher::probeBytes;
+        classes = splitByRange(classes, middleEnd, std::size_t(ContentHasher::probeBytes));
+    }
+    std::size_t chunk = std::min(firstChunkBytes, share);
+    for (std::int64_t offset = head; offset < middleEnd && !classes.empty();) {
+        if (token.isCancelled())
+            return {};
+        const std::size_t length = std::size_t(std::min<std::int64_t>(std::int64_t(chunk), middleEnd - offset));
+        classes = splitByRange(classes, offset, length);
+        offset += std::int64_t(length);
+        chunk = std::min(chunk * 2, share);
+    }
+
+    // Equal to the last byte: only now is one member of each set hashed, and
+    // only as much as the set's name needs. The members' chunks are done with,
+    // so the thread's buffer is free for it.
+    std::vector<ContentHasher::EqualContent> equal;
+    for (const EqualSoFar& group : classes) {
+        DigestContext digest;
+        const int fd = group.front()->file.fd();
+        const bool named = size <= ContentHasher::largestFileNamedWhole
+                               ? feedWholeFile(fd, digest, size, token)
+                               : feedHeadAndTail(fd, digest, size, ContentHasher::nameChunkBytes);
+        if (!named)
+            continue;
+        ContentHasher::EqualContent found{digest.finish(), {}};
+        for (const Member* member : group)
+            found.members.push_back(member->index);
+        equal.push_back(std::move(found));
+    }
+    return token.isCancelled() ? std::vector<ContentHasher::EqualContent>{} : equal;
+}
+
+// Too many files to hold open at once: only one file of each set that still
+// agrees after the probes is open at a time, and each is hashed whole, equal
+// digests making the sets.
+std::vector<ContentHasher::EqualContent> equalDigests(const std::vector<std::string>& paths,
+                                                      const std::vector<std::size_t>& indexes, std::int64_t size,
+                                                      const CancellationToken& token)
+{
+    std::map<std::string, std::vector<std::size_t>> byDigest;
+    for (const std::size_t index : indexes) {
+        if (token.isCancelled())
+            return {};
+        if (const auto digest = ContentHasher::wholeFileHash(paths[index], size, token))
+            byDigest[*digest].push_back(index);
+    }
+    std::vector<ContentHasher::EqualContent> equal;
+    for (auto& [digest, members] : byDigest)
+        if (members.size() >= 2)
+            equal.push_back({digest, std::move(members)});
+    return equal;
+}
+
+// Files of one size sorted by a fingerprint of their start and end, one file
+// open at a time. Equal fingerprints only make candidates; the comparison or the
+// whole digest that follows decides.
+std::vector<std::vector<std::size_t>> groupsByProbes(const std::vector<std::string>& paths, std::int64_t size,
+                                                     const CancellationToken& token)
+{
+    const std::int64_t head = std::min(ContentHasher::probeBytes, size);
+    const std::int64_t tailStart = std::max(head, size - ContentHasher::probeBytes);
+    const std::size_t probed = std::size_t(head + (size - tailStart));
+    char* const buffer = threadBuffer();
+    std::map<std::size_t, std::vector<std::size_t>> byProbe;
+    for (std::size_t index = 0; index < paths.size() && !token.isCancelled(); ++index) {
+        const OpenFile file(paths[index]);
+        if (file.regularFileSize() != size || readAt(file.fd(), buffer, std::size_t(head), 0) != head
+            || readAt(file.fd(), buffer + head, std::size_t(size - tailStart), tailStart) != size - tailStart)
+            continue;
+        byProbe[std::hash<std::string_view>{}(std::string_view(buffer, probed))].push_back(index);
+    }
+    std::vector<std::vector<std::size_t>> groups;
+    for (auto& [fingerprint, members] : byProbe)
+        if (members.size() >= 2)
+            groups.push_back(std::move(members));
+    return groups;
+}
+
+} // namespace
+
+std::vector<ContentHasher::EqualContent> ContentHasher::equalContents(const std::vector<std::string>& paths,
+                                                                      std::int64_t size, const CancellationToken& token)
+{
+    std::vector<std::vector<std::size_t>> groups;
+    if (paths.size() <= maxFilesComparedSideBySide) {
+        groups.emplace_back(paths.size());
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            groups.front()[i] = i;
+    } else {
+        groups = groupsByProbes(paths, size, token);
+    }
+    std::vector<EqualContent> equal;
+    for (const std::vector<std::size_t>& group : groups) {
+        std::vector<EqualContent> found = group.size() <= maxFilesComparedSideBySide
+                                              ? compareSideBySide(paths, group, size, token)
+                                              : equalDigests(paths, group, size, token);
+        std::move(found.begin(), found.end(), std::back_inserter(equal));
+    }
+    if (token.isCancelled())
+        return {};
+    std::sort(equal.begin(), equal.end(),
+              [](const EqualContent& a, const EqualContent& b) { return a.members.front() < b.members.front(); });
+    return equal;
+}

@@ -1,0 +1,129 @@
+#include "cleanup/ContentReading.h"
+
+#include "cleanup/ContentHasher.h"
+#include "platform/NoAtimeOpen.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace contentreading {
+
+DigestContext::DigestContext()
+    : m_context(EVP_MD_CTX_new())
+{
+    EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr);
+}
+
+DigestContext::~DigestContext()
+{
+    EVP_MD_CTX_free(m_context);
+}
+
+void DigestContext::feed(const void* data, std::size_t length)
+{
+    EVP_DigestUpdate(m_context, data, length);
+}
+
+std::string DigestContext::finish()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(m_context, digest, &length);
+    return ContentHasher::hexDigest(digest, length);
+}
+
+OpenFile::OpenFile(const std::string& path, int folderFd)
+    : m_fd(platform::openNoAtime(folderFd, path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
+{
+}
+
+OpenFile::~OpenFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+OpenFile::OpenFile(OpenFile&& other) noexcept
+    : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
+
+std::optional<std::int64_t> OpenFile::regularFileSize() const
+{
+    struct stat status {};
+    if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return std::int64_t(status.st_size);
+}
+
+ssize_t readAt(int fd, char* buffer, std::size_t length, std::int64_t offset)
+{
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, buffer + done, length - done, off_t(offset + std::int64_t(done)));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    return ssize_t(done);
+}
+
+char* threadBuffer()
+{
+    // new char[] leaves the bytes as they are: no zero-filling.
+    thread_local const std::unique_ptr<char[]> buffer(new char[threadBufferBytes]);
+    return buffer.get();
+}
+
+bool feedWholeFile(int fd, DigestContext& digest, std::optional<std::int64_t> expected,
+                   const CancellationToken& token, std::int64_t* length)
+{
+    // Chunks that stay in the core's cache between the copy and the digest.
+    constexpr std::size_t chunkBytes = 256u << 10;
+    char* const buffer = threadBuffer();
+    std::int64_t total = 0;
+    for (;;) {
+        if (token.isCancelled())
+            return false;
+        const ssize_t got = readAt(fd, buffer, chunkBytes, total);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        digest.feed(buffer, std::size_t(got));
+        total += got;
+        if (expected && total > *expected)
+            return false;
+    }
+    if (length)
+        *length = total;
+    return !expected || total == *expected;
+}
+
+bool feedHeadAndTail(int fd, DigestContext& digest, std::int64_t size, std::int64_t chunk)
+{
+    char* const buffer = threadBuffer();
+    const std::int64_t head = std::min(chunk, size);
+    if (readAt(fd, buffer, std::size_t(head), 0) != head)
+        return false;
+    digest.feed(buffer, std::size_t(head));
+    if (size <= chunk)
+        return true;
+    if (readAt(fd, buffer, std::size_t(chunk), size - chunk) != chunk)
+        return false;
+    digest.feed(buffer, std::size_t(chunk));
+    return true;
+}
+
+} // namespace contentreading

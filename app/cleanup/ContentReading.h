@@ -1,0 +1,75 @@
+#pragma once
+
+#include "shared/async/CancellationToken.h"
+
+#include <openssl/evp.h>
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The reading side of the duplicate scan's content comparison, shared by
+// ContentHasher's aspects.
+namespace contentreading {
+
+// A SHA-256 computation.
+class DigestContext {
+public:
+    DigestContext();
+    ~DigestContext();
+    DigestContext(const DigestContext&) = delete;
+    DigestContext& operator=(const DigestContext&) = delete;
+
+    void feed(const void* data, std::size_t length);
+    // The digest as 64 lower-case hexadecimal digits.
+    std::string finish();
+
+private:
+    EVP_MD_CTX* m_context;
+};
+
+// A user's file opened for reading: never through a final symbolic link,
+// never blocking on a FIFO, and without updating its access time, which the
+// scans take for its last use.
+class OpenFile {
+public:
+    explicit OpenFile(const std::string& path, int folderFd = AT_FDCWD);
+    ~OpenFile();
+    OpenFile(OpenFile&& other) noexcept;
+    OpenFile& operator=(OpenFile&&) = delete;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int fd() const { return m_fd; }
+    // Its length when it is a regular file; nothing for anything else.
+    std::optional<std::int64_t> regularFileSize() const;
+
+private:
+    int m_fd;
+};
+
+// Reads up to `length` bytes at `offset`; returns the count (short only at
+// the end of the file) or -1.
+ssize_t readAt(int fd, char* buffer, std::size_t length, std::int64_t offset);
+
+// The calling thread's read buffer, allocated once per thread and reused by
+// every read it makes: allocating and zero-filling buffers per read once took
+// most of the duplicate scan's time. Never hold it across a call that uses it.
+constexpr std::size_t threadBufferBytes = 1u << 20;
+char* threadBuffer();
+
+// Streams a whole open file from its start into the digest; false on a read
+// error, a cancel, or a length other than `expected` (when given).
+bool feedWholeFile(int fd, DigestContext& digest, std::optional<std::int64_t> expected,
+                   const CancellationToken& token, std::int64_t* length = nullptr);
+
+// Feeds the first `chunk` bytes of an open file of `size` bytes, then its last
+// `chunk` bytes (from `size` − `chunk`) when it is longer than that; false on
+// a short read.
+bool feedHeadAndTail(int fd, DigestContext& digest, std::int64_t size, std::int64_t chunk);
+
+} // namespace contentreading
