@@ -88,9 +88,10 @@ std::vector<DuplicateGroup> duplicateGroupsWithout(const std::vector<DuplicateGr
             kept.files.push_back(file);
             kept.totalSizeBytes += file.sizeBytes;
         }
-        kept.count = std::int64_t(kept.files.size());
-        if (kept.files.size() > 1)
-            remaining.push_back(std::move(kept));
+        if (kept.files.empty())
+            continue;
+        kept.count = std::int64_t(kept.files.size()) + 1;
+        remaining.push_back(std::move(kept));
     }
     return remaining;
 }

@@ -2,8 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
 using namespace cleanuppruning;
 using Subgroup = Group::Subgroup;
+
+// Groups print as their JSON in failure messages.
+void PrintTo(const Group& group, std::ostream* out)
+{
+    *out << nlohmann::json(group).dump();
+}
+
+void PrintTo(const DuplicateGroup& group, std::ostream* out)
+{
+    *out << nlohmann::json(group).dump();
+}
 
 namespace {
 
@@ -116,4 +131,37 @@ TEST(CleanupPayloadPruningTest, ASelectionKeepsOnlyWhatTheScanListedEachOnce)
 
     EXPECT_TRUE(checkSelection({url("/home/u/Videos/film.mkv")}, duplicates).listed.empty())
         << "an item listed in another kind of finding is refused";
+}
+
+TEST(CleanupPayloadPruningTest, ADuplicateSetStaysWhileAListedCopyIsLeftBesideItsFirstCopy)
+{
+    // Sets as the scanner builds them: the first copy is not listed, so
+    // `count` is one more than the listed copies.
+    const DuplicateFileEntry a{url("/home/u/a/report.pdf"), 10, false};
+    const DuplicateFileEntry b{url("/home/u/b/report.pdf"), 10, true};
+    const DuplicateFileEntry c{url("/home/u/c/report.pdf"), 10, false};
+    const DuplicateFileEntry d{url("/home/u/d/photo.jpg"), 20, false};
+    const DuplicateFileEntry e{url("/home/u/e/photo.jpg"), 20, false};
+    const DuplicateGroup fourCopies{"aa11", DuplicateFileCategory::document, 4, 30, {a, b, c}};
+    const DuplicateGroup threeCopies{"bb22", DuplicateFileCategory::image, 3, 40, {d, e}};
+
+    struct Case {
+        const char* name;
+        std::vector<FileUrl> removed;
+        std::vector<DuplicateGroup> expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing removed", {}, {fourCopies, threeCopies}},
+        {"two of four copies: the set stays with two",
+         {a.path, c.path},
+         {DuplicateGroup{"aa11", DuplicateFileCategory::document, 2, 10, {b}}, threeCopies}},
+        {"one of three copies: the set stays with two",
+         {d.path},
+         {fourCopies, DuplicateGroup{"bb22", DuplicateFileCategory::image, 2, 20, {e}}}},
+        {"every listed copy: only the first is left, the set goes", {d.path, e.path}, {fourCopies}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(duplicateGroupsWithout({fourCopies, threeCopies}, c.removed), c.expected);
+    }
 }
