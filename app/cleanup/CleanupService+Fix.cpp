@@ -4,14 +4,13 @@
 
 #include "cleanup/CleanupError.h"
 #include "cleanup/CleanupFileManager.h"
+#include "cleanup/CleanupPayloadPruning.h"
 #include "cleanup/HomeFolderCheck.h"
 #include "engine/logging/DashboardLogger.h"
 #include "shared/async/CancellationError.h"
 #include "cleanup/PoolWork.h"
 #include <QCoroFuture>
 #include "shared/model/CleanupScanData.h"
-
-#include <unordered_set>
 
 namespace {
 
@@ -25,29 +24,14 @@ QString stepName(CleanupSubStepId step)
     return QString::fromLatin1(rawValue(step).data(), qsizetype(rawValue(step).size()));
 }
 
-std::string standardized(const std::string& path)
-{
-    return standardizedPath(path);
-}
-
 // The selected URLs that the scan listed (each once); the rest are refused with
 // a log line, since a selection can only choose among the scan's findings.
-std::vector<FileUrl> listedOnly(const std::vector<FileUrl>& selected, const std::unordered_set<std::string>& listed,
-                                const QString& kind)
+std::vector<FileUrl> listedOnly(const cleanuppruning::CheckedSelection& selection, const QString& kind)
 {
-    std::vector<FileUrl> accepted;
-    std::unordered_set<std::string> seen;
-    for (const FileUrl& url : selected) {
-        const std::string path = standardized(url.path());
-        if (!listed.count(path)) {
-            fixLogger().warning(QStringLiteral("Not deleting %1: the scan did not list it among the %2")
-                                    .arg(QString::fromStdString(url.absoluteString()), kind));
-            continue;
-        }
-        if (seen.insert(path).second)
-            accepted.push_back(url);
-    }
-    return accepted;
+    for (const FileUrl& url : selection.unlisted)
+        fixLogger().warning(QStringLiteral("Not deleting %1: the scan did not list it among the %2")
+                                .arg(QString::fromStdString(url.absoluteString()), kind));
+    return selection.listed;
 }
 
 } // namespace
@@ -163,27 +147,7 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
                 payload.junk.clear();
             } else {
                 fixLogger().info(QStringLiteral("Manual Junk Cleanup: removed %1 files").arg(report.totalFilesDeleted));
-                std::unordered_set<std::string> emptied;
-                for (const JunkFileGroup group : chosen)
-                    emptied.insert(std::string(rawValue(group)));
-                std::vector<GroupedCleanupSnapshot::Group> remaining;
-                for (GroupedCleanupSnapshot::Group& group : payload.junk) {
-                    if (!group.subgroups) {
-                        remaining.push_back(std::move(group));
-                        continue;
-                    }
-                    GroupedCleanupSnapshot::Group kept{group.id, {}, 0, 0, std::vector<GroupedCleanupSnapshot::Group::Subgroup>{}};
-                    for (const auto& subgroup : *group.subgroups) {
-                        if (emptied.count(subgroup.id))
-                            continue;
-                        kept.subgroups->push_back(subgroup);
-                        kept.count += subgroup.count;
-                        kept.totalSizeBytes += subgroup.totalSizeBytes;
-                    }
-                    if (!kept.subgroups->empty())
-                        remaining.push_back(std::move(kept));
-                }
-                payload.junk = std::move(remaining);
+                payload.junk = cleanuppruning::junkGroupsWithout(payload.junk, chosen);
             }
             cleaned.junkFiles = report.totalFilesDeleted;
             cleaned.junkBytes = report.totalSizeDeleted;
@@ -192,32 +156,14 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
         case CleanupSubStepId::largeAndOldFiles: {
             if (!selection || selection->largeOldURLs.empty())
                 continue;
-            std::unordered_set<std::string> listed;
-            for (const auto& group : payload.largeOld)
-                for (const FileEntry& file : group.files)
-                    listed.insert(standardized(file.path));
-            const auto urls = listedOnly(selection->largeOldURLs, listed, QStringLiteral("large and old files"));
+            const auto urls = listedOnly(cleanuppruning::checkSelection(selection->largeOldURLs, payload.largeOld),
+                                         QStringLiteral("large and old files"));
             auto deletion = fileManager.deleteFiles(urls, bookmark, token);
             const auto outcome = co_await deletion;
             fixLogger().info(QStringLiteral("Large+Old Cleanup: removed %1 files (%2 bytes)")
                                  .arg(outcome.deletedCount)
                                  .arg(outcome.freedBytes));
-            std::unordered_set<std::string> selected;
-            for (const FileUrl& url : selection->largeOldURLs)
-                selected.insert(standardized(url.path()));
-            std::vector<GroupedCleanupSnapshot::Group> remaining;
-            for (const auto& group : payload.largeOld) {
-                GroupedCleanupSnapshot::Group kept{group.id, {}, 0, 0, std::nullopt};
-                for (const FileEntry& file : group.files)
-                    if (!selected.count(standardized(file.path))) {
-                        kept.files.push_back(file);
-                        kept.totalSizeBytes += file.sizeBytes;
-                    }
-                kept.count = std::int64_t(kept.files.size());
-                if (!kept.files.empty())
-                    remaining.push_back(std::move(kept));
-            }
-            payload.largeOld = std::move(remaining);
+            payload.largeOld = cleanuppruning::largeOldGroupsWithout(payload.largeOld, selection->largeOldURLs);
             cleaned.largeAndOldFiles = outcome.deletedCount;
             cleaned.largeAndOldBytes = outcome.freedBytes;
             break;
@@ -225,32 +171,14 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
         case CleanupSubStepId::duplicateFiles: {
             if (!selection || selection->duplicateURLs.empty())
                 continue;
-            std::unordered_set<std::string> listed;
-            for (const auto& group : payload.duplicates)
-                for (const DuplicateFileEntry& file : group.files)
-                    listed.insert(standardized(file.path.path()));
-            const auto urls = listedOnly(selection->duplicateURLs, listed, QStringLiteral("duplicate copies"));
+            const auto urls = listedOnly(cleanuppruning::checkSelection(selection->duplicateURLs, payload.duplicates),
+                                         QStringLiteral("duplicate copies"));
             auto deletion = fileManager.deleteFiles(urls, bookmark, token);
             const auto outcome = co_await deletion;
             fixLogger().info(QStringLiteral("Duplicate cleanup: deleted %1 files, notDeleted: %2")
                                  .arg(outcome.deletedCount)
                                  .arg(outcome.notDeletedURLs.size()));
-            std::unordered_set<std::string> selected;
-            for (const FileUrl& url : selection->duplicateURLs)
-                selected.insert(standardized(url.path()));
-            std::vector<GroupedCleanupSnapshot::DuplicateGroup> remaining;
-            for (const auto& group : payload.duplicates) {
-                GroupedCleanupSnapshot::DuplicateGroup kept{group.id, group.category, 0, 0, {}};
-                for (const DuplicateFileEntry& file : group.files)
-                    if (!selected.count(standardized(file.path.path()))) {
-                        kept.files.push_back(file);
-                        kept.totalSizeBytes += file.sizeBytes;
-                    }
-                kept.count = std::int64_t(kept.files.size());
-                if (kept.files.size() > 1)
-                    remaining.push_back(std::move(kept));
-            }
-            payload.duplicates = std::move(remaining);
+            payload.duplicates = cleanuppruning::duplicateGroupsWithout(payload.duplicates, selection->duplicateURLs);
             cleaned.duplicateFiles = outcome.deletedCount;
             cleaned.duplicateBytes = outcome.freedBytes;
             break;

@@ -4,31 +4,10 @@
 #include "engine/contracts/ServiceError.h"
 #include "engine/logging/DashboardLogger.h"
 #include "shared/async/CancellationError.h"
-#include "shared/logging/SignpostLoggerGroup.h"
-
-#include <QCoroTimer>
 
 #include <algorithm>
-#include <chrono>
-
-using namespace std::chrono_literals;
 
 namespace {
-
-const QString engineName = QStringLiteral("FixEngine");
-
-QString capitalized(DashboardMainStep area)
-{
-    QString name = QString::fromUtf8(rawValue(area));
-    if (!name.isEmpty())
-        name[0] = name[0].toUpper();
-    return name;
-}
-
-DashboardStepId fixStepId(DashboardMainStep area)
-{
-    return DashboardStepId{DashboardOperationType::fix, area};
-}
 
 StepFixIntent intentFor(DashboardMainStep area, GrandScanFixMode mode, const std::optional<CleanupFixScope>& scope,
                         const std::optional<CleanupDeletionSelection>& selection)
@@ -39,6 +18,12 @@ StepFixIntent intentFor(DashboardMainStep area, GrandScanFixMode mode, const std
     case DashboardMainStep::security: return StepFixIntent::security(mode);
     }
     return StepFixIntent::security(mode);
+}
+
+// An empty cleanup payload leaves the Cleanup area nothing to fix.
+bool isEmptyCleanupPayload(DashboardMainStep area, const FixPayloadDraft& payload)
+{
+    return area == DashboardMainStep::cleanup && payload.cleanup() && payload.cleanup()->isEmpty();
 }
 
 } // namespace
@@ -56,12 +41,13 @@ FixEngine::FixEngine(std::shared_ptr<DashboardStorageService> storageService,
                      std::shared_ptr<DashboardCleanupServiceType> cleanupService,
                      std::shared_ptr<DashboardPerformanceServiceType> performanceService,
                      std::shared_ptr<DashboardSecurityServiceType> securityService)
-    : m_storageService(std::move(storageService))
-    , m_cleanupService(std::move(cleanupService))
-    , m_performanceService(std::move(performanceService))
-    , m_securityService(std::move(securityService))
-    , m_selectedSteps(engineprogress::areasOfRun(std::nullopt))
-    , m_tracer(UnifiedLogger::forBundle(QStringLiteral("FixEngine")), {}, DashboardLogger::engine())
+    : AreaRunEngine(
+          Traits{DashboardOperationType::fix, QStringLiteral("FixEngine"), QStringLiteral("DashboardFixProcess"),
+                 QStringLiteral("🔄 [FixEngine] Initialized step progress to 0% for all steps"),
+                 /*checksCancellationBeforeArea=*/false, /*cancelledAreaFails=*/true},
+          SignpostLogger(UnifiedLogger::forBundle(QStringLiteral("FixEngine")), {}, DashboardLogger::engine()),
+          std::move(storageService), std::move(cleanupService), std::move(performanceService),
+          std::move(securityService))
 {
 }
 
@@ -69,7 +55,7 @@ QCoro::Task<void> FixEngine::startFix(std::optional<std::vector<DashboardMainSte
                                       std::optional<CleanupFixScope> scope,
                                       std::optional<CleanupDeletionSelection> selection)
 {
-    if (m_fixTask.isActive()) {
+    if (isRunning()) {
         DashboardLogger::engine().info(QStringLiteral("🟡 Fix already in progress, ignoring startFix call"));
         co_return;
     }
@@ -78,124 +64,39 @@ QCoro::Task<void> FixEngine::startFix(std::optional<std::vector<DashboardMainSte
         if (std::find(areas.begin(), areas.end(), area) == areas.end())
             areas.push_back(area);
     }
-
-    Run run;
     m_stepIntents.clear();
-    for (DashboardMainStep area : areas) {
-        StepFixIntent intent = intentFor(area, mode, scope, selection);
-        run.intents.push_back(intent);
-        m_stepIntents.insert_or_assign(area, intent);
-    }
-    m_selectedSteps = areas;
-    run.generation = ++m_generation;
-    run.token = m_fixTask.begin();
-    // Not awaited: the run goes on by itself and keeps the engine alive.
-    [[maybe_unused]] auto running = performFix(std::move(run));
+    for (DashboardMainStep area : areas)
+        m_stepIntents.insert_or_assign(area, intentFor(area, mode, scope, selection));
+    startRun(std::move(areas));
 }
 
-void FixEngine::cancelFix()
+QCoro::Task<void> FixEngine::prepareRun(const Run& run)
 {
-    m_fixTask.cancelAndClear();
-    if (m_currentStep) {
-        if (auto* service = cancelableService(*m_currentStep))
-            service->cancelFix();
-    }
-    m_cancellables.clear();
-    m_selectedSteps = engineprogress::areasOfRun(std::nullopt);
-    m_stepIntents.clear();
-}
-
-EngineCoordinator* FixEngine::coordinatorFor(const Run& run) const
-{
-    return isCurrent(run) ? m_coordinator.get() : nullptr;
-}
-
-QCoro::Task<void> FixEngine::performFix(Run run)
-{
-    const auto keepAlive = shared_from_this();
-    // Like any started task, the run begins once the caller has returned.
-    co_await QCoro::sleepFor(0ms);
-    if (!isCurrent(run))
-        co_return; // cancelled and already replaced by a newer run before it began
-
-    try {
-        if (auto* coordinator = coordinatorFor(run))
-            coordinator->updateStatus(ActionStatus::fixing);
-        m_stepProgress.clear();
-        m_cancellables.clear();
-        initializeProgress(run);
-        subscribeToProgress(run);
-
-        SignpostLoggerGroup group(QStringLiteral("DashboardFixProcess"), m_tracer);
-        for (const StepFixIntent& intent : run.intents)
-            co_await runStep(run, intent, group);
-
-        group.logSummary();
-        if (auto* coordinator = coordinatorFor(run))
-            coordinator->updateStatus(ActionStatus::fixCompleted);
-    } catch (const CancellationError&) {
-        if (auto* coordinator = coordinatorFor(run))
-            coordinator->updateStatus(ActionStatus::fixCanceled);
-    } catch (...) {
-        if (auto* coordinator = coordinatorFor(run))
-            coordinator->updateStatus(ActionStatus::fixFailed);
-    }
-    if (isCurrent(run)) {
-        m_fixTask.finish(run.token);
-        m_cancellables.clear();
-    }
-}
-
-QCoro::Task<void> FixEngine::runStep(const Run& run, const StepFixIntent& intent, SignpostLoggerGroup& group)
-{
-    const DashboardMainStep area = intent.step();
-    run.token.throwIfCancelled();
-    if (isCurrent(run))
-        m_currentStep = area;
     if (auto* coordinator = coordinatorFor(run))
-        coordinator->updateStepState(fixStepId(area), StepState::inProgress);
-
-    const std::optional<FixPayloadDraft> payload = co_await m_storageService->temporaryFixStorage().payload(area);
-    const bool emptyCleanup = area == DashboardMainStep::cleanup && payload && payload->cleanup()
-        && payload->cleanup()->isEmpty();
-    if (!payload || emptyCleanup) {
-        if (auto* coordinator = coordinatorFor(run))
-            coordinator->updateStepState(fixStepId(area), StepState::skipped);
-        if (isCurrent(run))
-            m_currentStep.reset();
-        co_return;
-    }
-
-    const QDateTime start = QDateTime::currentDateTimeUtc();
-    bool fixed = false;
-    try {
-        auto measuring = group.logger().measure<AreaFixOutcome>(
-            capitalized(area), [this, area, &intent, &payload] { return fixArea(area, intent, *payload); });
-        AreaFixOutcome outcome = co_await measuring;
-        group.addStepTime(start.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0);
-        auto saving = m_storageService->temporaryFixStorage().save(std::move(outcome.payload), area);
-        co_await saving;
-        auto updating = m_storageService->scanHistoryStorage().updateStep(outcome.result);
-        co_await updating;
-        if (auto* coordinator = coordinatorFor(run)) {
-            coordinator->storeStepResult(outcome.result);
-            coordinator->updateStepState(fixStepId(area), StepState::completed);
-        }
-        fixed = true;
-    } catch (...) {
-        // The service has logged its own failure; the area simply failed.
-    }
-    if (!fixed) {
-        if (auto* coordinator = coordinatorFor(run))
-            coordinator->updateStepState(fixStepId(area), StepState::failed);
-    }
-    if (isCurrent(run))
-        m_currentStep.reset();
-    run.token.throwIfCancelled();
+        coordinator->updateStatus(ActionStatus::fixing);
+    co_return;
 }
 
-QCoro::Task<FixEngine::AreaFixOutcome> FixEngine::fixArea(DashboardMainStep area, const StepFixIntent& intent,
-                                                          FixPayloadDraft payload)
+QCoro::Task<std::optional<AreaRunEngine::AreaOperation>> FixEngine::prepareArea(const Run& run,
+                                                                                DashboardMainStep area)
+{
+    // Read before the first suspension: a cancel forgets the run's intents,
+    // and a run whose intents are gone has been cancelled.
+    const auto intent = m_stepIntents.find(area);
+    if (!isCurrent(run) || intent == m_stepIntents.end())
+        throw CancellationError();
+    const StepFixIntent areaIntent = intent->second;
+
+    std::optional<FixPayloadDraft> payload = co_await m_storageService->temporaryFixStorage().payload(area);
+    if (!payload || isEmptyCleanupPayload(area, *payload))
+        co_return std::nullopt;
+    co_return AreaOperation([this, area, areaIntent, payload = std::move(*payload)] {
+        return fixArea(area, areaIntent, payload);
+    });
+}
+
+QCoro::Task<AreaRunEngine::AreaOutcome> FixEngine::fixArea(DashboardMainStep area, StepFixIntent intent,
+                                                           FixPayloadDraft payload)
 {
     if (payload.step() != area || intent.step() != area)
         throw PayloadError::invalidPayload();
@@ -208,7 +109,7 @@ QCoro::Task<FixEngine::AreaFixOutcome> FixEngine::fixArea(DashboardMainStep area
         auto fixing = m_cleanupService->fix(*payload.cleanup(), cleanupIntent.mode, cleanupIntent.scope,
                                             cleanupIntent.selection);
         auto outcome = co_await fixing;
-        co_return AreaFixOutcome{std::move(outcome.result), FixPayloadDraft(std::move(outcome.payload))};
+        co_return AreaOutcome{std::move(outcome.result), FixPayloadDraft(std::move(outcome.payload))};
     }
     case DashboardMainStep::performance: {
         if (!m_performanceService)
@@ -223,59 +124,52 @@ QCoro::Task<FixEngine::AreaFixOutcome> FixEngine::fixArea(DashboardMainStep area
         }
         auto fixing = m_performanceService->fix(*payload.performance(), intent.mode(), scanResult);
         auto outcome = co_await fixing;
-        co_return AreaFixOutcome{std::move(outcome.result), FixPayloadDraft(std::move(outcome.payload))};
+        co_return AreaOutcome{std::move(outcome.result), FixPayloadDraft(std::move(outcome.payload))};
     }
     case DashboardMainStep::security: {
         if (!m_securityService)
             throw ServiceError::notConfigured(QStringLiteral("Security"));
         auto fixing = m_securityService->fix(*payload.security(), intent.mode());
         auto outcome = co_await fixing;
-        co_return AreaFixOutcome{std::move(outcome.result), FixPayloadDraft(std::move(outcome.payload))};
+        co_return AreaOutcome{std::move(outcome.result), FixPayloadDraft(std::move(outcome.payload))};
     }
     }
     throw PayloadError::invalidPayload();
 }
 
-DashboardCancelableServiceType* FixEngine::cancelableService(DashboardMainStep area) const
+QCoro::Task<void> FixEngine::keepAreaOutcome(const Run& run, DashboardMainStep area, AreaOutcome outcome)
 {
-    switch (area) {
-    case DashboardMainStep::cleanup: return m_cleanupService.get();
-    case DashboardMainStep::performance: return m_performanceService.get();
-    case DashboardMainStep::security: return m_securityService.get();
-    }
-    return nullptr;
-}
-
-void FixEngine::initializeProgress(const Run& run)
-{
-    for (const StepFixIntent& intent : run.intents)
-        m_stepProgress[fixStepId(intent.step())] = 0.0;
-    publishOverallProgress();
-    DashboardLogger::engine().info(QStringLiteral("🔄 [FixEngine] Initialized step progress to 0% for all steps"));
-}
-
-void FixEngine::subscribeToProgress(const Run& run)
-{
-    for (const StepFixIntent& intent : run.intents) {
-        const DashboardMainStep area = intent.step();
-        const auto publisher =
-            engineprogress::areaProgressPublisher(area, m_cleanupService, m_performanceService, m_securityService);
-        if (!publisher)
-            continue;
-        // The subscriptions live in the engine's own list, so `this` outlives them.
-        m_cancellables.push_back(engineprogress::subscribeToAreaProgress(
-            *publisher, [this, area](double value) { handleProgress(value, area); }));
+    auto saving = m_storageService->temporaryFixStorage().save(std::move(outcome.payload), area);
+    co_await saving;
+    auto updating = m_storageService->scanHistoryStorage().updateStep(outcome.result);
+    co_await updating;
+    if (auto* coordinator = coordinatorFor(run)) {
+        coordinator->storeStepResult(outcome.result);
+        coordinator->updateStepState(stepId(area), StepState::completed);
     }
 }
 
-void FixEngine::handleProgress(double value, DashboardMainStep area)
+void FixEngine::areaFailed(const Run& run, DashboardMainStep area, const QString&)
 {
-    engineprogress::reportAreaProgress(engineName, DashboardOperationType::fix, area, value, m_selectedSteps,
-                                       m_stepProgress, m_coordinator.get());
+    // The service has logged its own failure; the area simply failed.
+    reportStepState(run, area, StepState::failed);
 }
 
-void FixEngine::publishOverallProgress()
+QCoro::Task<void> FixEngine::completeRun(const Run& run)
 {
-    engineprogress::reportOverallProgress(engineName, DashboardOperationType::fix, m_selectedSteps, m_stepProgress,
-                                          m_coordinator.get());
+    if (auto* coordinator = coordinatorFor(run))
+        coordinator->updateStatus(ActionStatus::fixCompleted);
+    co_return;
+}
+
+void FixEngine::runCancelled(const Run& run)
+{
+    if (auto* coordinator = coordinatorFor(run))
+        coordinator->updateStatus(ActionStatus::fixCanceled);
+}
+
+void FixEngine::runFailed(const Run& run, const QString&)
+{
+    if (auto* coordinator = coordinatorFor(run))
+        coordinator->updateStatus(ActionStatus::fixFailed);
 }

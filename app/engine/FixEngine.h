@@ -1,26 +1,14 @@
 #pragma once
 
-#include "engine/CoordinatorReference.h"
-#include "engine/EngineProgress.h"
-#include "engine/contracts/DashboardCleanupServiceType.h"
-#include "engine/contracts/DashboardPerformanceServiceType.h"
-#include "engine/contracts/DashboardSecurityServiceType.h"
+#include "engine/AreaRunEngine.h"
 #include "engine/contracts/StepFixIntent.h"
-#include "engine/storage/DashboardStorageService.h"
-#include "shared/async/Subscription.h"
-#include "shared/async/TaskHandle.h"
-#include "shared/logging/SignpostLogger.h"
-#include "shared/model/FixPayloadDraft.h"
 
 #include <QCoroTask>
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class SignpostLoggerGroup;
 
 // Runs the fix half of a scan-and-fix flow: each area's stored payload goes to
 // that area's service, what comes back replaces the payload and the area's
@@ -28,16 +16,15 @@ class SignpostLoggerGroup;
 // to the coordinator.
 //
 // Main thread; always owned through a shared_ptr (create()), and a running fix
-// keeps its engine alive. One run at a time (the task handle is the guard);
-// after cancelFix() the cancelled run winds down without touching a newer run.
-class FixEngine : public std::enable_shared_from_this<FixEngine> {
+// keeps its engine alive. One run at a time; after cancelFix() the cancelled
+// run winds down without touching a newer run (AreaRunEngine holds the run
+// skeleton both engines share).
+class FixEngine final : public AreaRunEngine {
 public:
     static std::shared_ptr<FixEngine> create(std::shared_ptr<DashboardStorageService> storageService,
                                              std::shared_ptr<DashboardCleanupServiceType> cleanupService,
                                              std::shared_ptr<DashboardPerformanceServiceType> performanceService,
                                              std::shared_ptr<DashboardSecurityServiceType> securityService);
-
-    void setCoordinator(EngineCoordinator* coordinator) { m_coordinator.set(coordinator); }
 
     // Starts a fix of `steps` (all three areas when none or empty are given;
     // an area listed twice counts once) and returns once it has been started.
@@ -45,17 +32,10 @@ public:
     QCoro::Task<void> startFix(std::optional<std::vector<DashboardMainStep>> steps, GrandScanFixMode mode,
                                std::optional<CleanupFixScope> scope,
                                std::optional<CleanupDeletionSelection> selection);
-    void cancelFix();
+    void cancelFix() { cancelRun(); }
 
-    bool isFixing() const { return m_fixTask.isActive(); }
-    const std::vector<DashboardMainStep>& selectedSteps() const { return m_selectedSteps; }
+    bool isFixing() const { return isRunning(); }
     const std::map<DashboardMainStep, StepFixIntent>& stepIntents() const { return m_stepIntents; }
-    std::optional<DashboardMainStep> currentStep() const { return m_currentStep; }
-
-    struct AreaFixOutcome {
-        StepResult result;
-        FixPayloadDraft payload;
-    };
 
 private:
     FixEngine(std::shared_ptr<DashboardStorageService> storageService,
@@ -63,35 +43,17 @@ private:
               std::shared_ptr<DashboardPerformanceServiceType> performanceService,
               std::shared_ptr<DashboardSecurityServiceType> securityService);
 
-    struct Run {
-        std::uint64_t generation = 0;
-        CancellationToken token;
-        std::vector<StepFixIntent> intents;
-    };
+    QCoro::Task<void> prepareRun(const Run& run) override;
+    QCoro::Task<std::optional<AreaOperation>> prepareArea(const Run& run, DashboardMainStep area) override;
+    QCoro::Task<void> keepAreaOutcome(const Run& run, DashboardMainStep area, AreaOutcome outcome) override;
+    void areaFailed(const Run& run, DashboardMainStep area, const QString& reason) override;
+    QCoro::Task<void> completeRun(const Run& run) override;
+    void runCancelled(const Run& run) override;
+    void runFailed(const Run& run, const QString& reason) override;
+    void cancelAreaService(DashboardCancelableServiceType& service) override { service.cancelFix(); }
+    void clearRunState() override { m_stepIntents.clear(); }
 
-    QCoro::Task<void> performFix(Run run);
-    QCoro::Task<void> runStep(const Run& run, const StepFixIntent& intent, SignpostLoggerGroup& group);
-    QCoro::Task<AreaFixOutcome> fixArea(DashboardMainStep area, const StepFixIntent& intent, FixPayloadDraft payload);
-    DashboardCancelableServiceType* cancelableService(DashboardMainStep area) const;
+    QCoro::Task<AreaOutcome> fixArea(DashboardMainStep area, StepFixIntent intent, FixPayloadDraft payload);
 
-    bool isCurrent(const Run& run) const { return run.generation == m_generation; }
-    EngineCoordinator* coordinatorFor(const Run& run) const;
-    void initializeProgress(const Run& run);
-    void subscribeToProgress(const Run& run);
-    void handleProgress(double value, DashboardMainStep area);
-    void publishOverallProgress();
-
-    CoordinatorReference m_coordinator;
-    std::shared_ptr<DashboardStorageService> m_storageService;
-    std::shared_ptr<DashboardCleanupServiceType> m_cleanupService;
-    std::shared_ptr<DashboardPerformanceServiceType> m_performanceService;
-    std::shared_ptr<DashboardSecurityServiceType> m_securityService;
-    TaskHandle m_fixTask;
-    std::optional<DashboardMainStep> m_currentStep;
-    engineprogress::StepProgressMap m_stepProgress;
-    Subscriptions m_cancellables;
-    std::vector<DashboardMainStep> m_selectedSteps;
     std::map<DashboardMainStep, StepFixIntent> m_stepIntents;
-    SignpostLogger m_tracer;
-    std::uint64_t m_generation = 0;
 };

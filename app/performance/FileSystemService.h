@@ -1,6 +1,6 @@
 #pragma once
 
-#include "performance/FileSystemServiceProviding.h"
+#include "engine/contracts/FileSystemServiceProviding.h"
 #include "platform/VolumeCapacityReader.h"
 #include "shared/logging/UnifiedLogger.h"
 #include "shared/time/TimeProviding.h"

@@ -2,6 +2,7 @@
 
 #include "design/AssetCatalogue.h"
 #include "design/DesignSystem.h"
+#include "screens/dashboard/DashboardViewModel.h"
 #include "security/MalwareScannerService.h"
 #include "shell/context/AppContext.h"
 #include "shell/context/UserManaging.h"
@@ -68,6 +69,13 @@ Vuruvizid::Vuruvizid(const AppConfiguration& configuration,
 }
 
 Vuruvizid::~Vuruvizid() = default;
+
+DashboardViewModel& Vuruvizid::dashboard()
+{
+    if (!m_dashboard)
+        m_dashboard = std::make_unique<DashboardViewModel>(m_context->dashboardContext());
+    return *m_dashboard;
+}
 
 bool Vuruvizid::showMainWindow()
 {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppContext;
+class DashboardViewModel;
 class DSMainWindowWrapper;
 class LaunchTasks;
 class MainWindowViewModel;
@@ -61,6 +62,9 @@ public:
     static QString menuBarImageName(HealthStatus status);
 
     AppContext& context() const { return *m_context; }
+    // The Dashboard section's composition root, built over the context when
+    // the window first needs it.
+    DashboardViewModel& dashboard();
     Router& router() const { return *m_router; }
     // Where the section pages publish their leave guard and will-leave handler.
     NavigationPreferences& navigationPreferences() const { return *m_preferences; }
@@ -87,6 +91,7 @@ private:
     std::unique_ptr<UpdateChecker> m_updater;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_trayMenu;
+    std::unique_ptr<DashboardViewModel> m_dashboard;
     HealthStatus m_health = HealthStatus::good;
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_popover;

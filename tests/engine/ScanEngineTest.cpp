@@ -123,6 +123,52 @@ TEST_F(ScanEngineTest, CancelDuringPerformanceStopsTheRunAndKeepsWhatCameBefore)
     EXPECT_EQ(engine->selectedSteps(), (std::vector{Area::cleanup, Area::performance, Area::security}));
 }
 
+// The standard payload store, but each save waits until the test releases it.
+class HeldPayloadStorage final : public DashboardTemporaryFixStorable {
+public:
+    explicit HeldPayloadStorage(std::shared_ptr<DashboardTemporaryFixStorable> inner) : m_inner(std::move(inner)) {}
+
+    int savesStarted = 0;
+    void release() { m_release.cancel(); }
+
+    QCoro::Task<void> save(FixPayloadDraft payload, DashboardMainStep step) override
+    {
+        ++savesStarted;
+        auto pause = cancellablePause(m_release, std::chrono::minutes(1));
+        co_await pause;
+        auto saving = m_inner->save(std::move(payload), step);
+        co_await saving;
+    }
+    QCoro::Task<std::optional<FixPayloadDraft>> payload(DashboardMainStep step) override
+    {
+        return m_inner->payload(step);
+    }
+    QCoro::Task<void> clearAll() override { return m_inner->clearAll(); }
+
+private:
+    std::shared_ptr<DashboardTemporaryFixStorable> m_inner;
+    CancellationToken m_release;
+};
+
+TEST_F(ScanEngineTest, ACancelWhileTheLastPayloadIsSavedEndsTheRunCancelledWithoutHistory)
+{
+    const auto held = std::make_shared<HeldPayloadStorage>(payloads);
+    auto engine = ScanEngine::create(std::make_shared<DashboardStorageService>(history, held), cleanup, performance,
+                                     security);
+    engine->setCoordinator(&coordinator);
+    testsupport::runTask(engine->startScan(std::vector{Area::cleanup}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return held->savesStarted == 1; }));
+
+    engine->cancelScan();
+    held->release();
+    ASSERT_TRUE(waitForStatusCount(2));
+    testsupport::processEventsFor(std::chrono::milliseconds(20));
+
+    EXPECT_EQ(coordinator.statuses, (std::vector{ActionStatus::scanning, ActionStatus::scanCanceled}));
+    EXPECT_FALSE(QFile::exists(historyPath())) << "a cancelled scan never writes the history";
+    EXPECT_FALSE(logged("Dashboard scan completed successfully"));
+}
+
 TEST_F(ScanEngineTest, AServiceThatFailsWhenCancelledMakesItsAreaFailedAndTheRunCancelled)
 {
     cleanup->scanBehaviour = FakeBehaviour::failOnCancel;

@@ -1,4 +1,8 @@
 #include "shell/Vuruvizid.h"
+#include "performance/RAMOptimizingService.h"
+#include "screens/dashboard/DashboardViewModel.h"
+#include "security/MalwareScannerService.h"
+#include "shell/context/AppContext.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/NavigationPreferences.h"
 
@@ -31,6 +35,18 @@ TEST_F(VuruvizidTest, PopoverPagesGoStraightToTheRouterPastTheGuard)
     EXPECT_EQ(evaluations, 0);
     auto* navigation = qobject_cast<DSMainWindowWrapper*>(application->navigationObject());
     EXPECT_FALSE(navigation->showConfirmDialog());
+}
+
+TEST_F(VuruvizidTest, TheWindowsDashboardIsOneCompositionOverTheApplicationsSharedServices)
+{
+    DashboardViewModel& dashboard = application->dashboard();
+    EXPECT_EQ(&application->dashboard(), &dashboard) << "built once";
+    const AppContext& context = application->context();
+    EXPECT_EQ(&dashboard.sharedViewModel()->ramOptimizingService(),
+              static_cast<RAMOptimizingServiceType*>(context.ramOptimizingService()));
+    EXPECT_EQ(dashboard.context().malwareScannerService, context.malwareScannerService());
+    EXPECT_EQ(dashboard.context().fileSystemService, context.fileSystemService());
+    EXPECT_TRUE(dashboard.context().analyticsManager) << "the window's dashboard sends its analytics events";
 }
 
 TEST(VuruvizidMenuBar, IconFollowsTheOverallHealth)

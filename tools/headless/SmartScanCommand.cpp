@@ -1,23 +1,20 @@
 // The dashboard's smart scan over $HOME, and with --fix its fix of everything,
-// through the same engines, area services and history file as the application.
+// through the application's own dashboard composition: the same shared view
+// model, engines, area services and history file as the window.
 #include "HeadlessCommand.h"
 
-#include "cleanup/CleanupService.h"
-#include "engine/FixEngine.h"
-#include "engine/ScanEngine.h"
 #include "engine/storage/DashboardStorageService.h"
+#include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "performance/FileSystemService.h"
-#include "performance/PerformanceService.h"
 #include "performance/RAMOptimizingService.h"
+#include "screens/dashboard/DashboardViewModel.h"
 #include "security/MalwareScannerService.h"
-#include "security/area/SecurityService.h"
 #include "shared/logging/LogOutput.h"
 #include "shared/permissions/FileAccessPermissionsService.h"
 #include "shared/model/ScanResult.h"
 #include "shared/time/TimeProvider.h"
 
 #include <QCoroTimer>
-#include <QObject>
 
 #include <nlohmann/json.hpp>
 
@@ -31,53 +28,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Takes the engines' reports as the dashboard's view model would, keeping only
-// what the command needs: the flow's last status and the results handed over.
-class HeadlessCoordinator final : public QObject, public EngineCoordinator {
-public:
-    QObject* coordinatorObject() override { return this; }
-    void updateStatus(ActionStatus status) override { m_status = status; }
-    void updateStepState(const DashboardStepId&, StepState) override {}
-    void updateStepProgress(const DashboardStepId&, double) override {}
-    void updateOverallProgress(double) override {}
-    void storeStepResult(const StepResult& result) override { m_results.push_back(result); }
-
-    ActionStatus status() const { return m_status; }
-    const std::vector<StepResult>& results() const { return m_results; }
-
-private:
-    ActionStatus m_status = ActionStatus::idle;
-    std::vector<StepResult> m_results;
-};
-
-// The dashboard's composition: one storage service shared by both engines and
-// the real services of the three areas.
-struct SmartScanComposition {
-    std::shared_ptr<DashboardStorageService> storage = DashboardStorageService::makeDefault();
-    std::shared_ptr<MalwareScannerService> malwareScanner;
-    std::shared_ptr<DashboardCleanupServiceType> cleanup;
-    std::shared_ptr<DashboardPerformanceServiceType> performance;
-    std::shared_ptr<DashboardSecurityServiceType> security;
-    std::shared_ptr<ScanEngine> scanEngine;
-    std::shared_ptr<FixEngine> fixEngine;
-
-    explicit SmartScanComposition(HeadlessCoordinator& coordinator)
-    {
-        const auto clock = std::make_shared<TimeProvider>();
-        // Running the driver is the user's grant of access to their own home,
-        // as the first launch's permission step is in the application.
-        auto fileAccess = std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
-        fileAccess->ensureHomeBookmark();
-        cleanup = std::make_shared<CleanupService>(std::make_shared<FileSystemService>(clock), fileAccess);
-        performance = std::make_shared<PerformanceService>(storage, std::make_shared<RAMOptimizingService>());
-        malwareScanner = MalwareScannerService::make(MalwareScannerService::defaultInitParams(clock));
-        security = SecurityService::make(malwareScanner);
-        scanEngine = ScanEngine::create(storage, cleanup, performance, security);
-        fixEngine = FixEngine::create(storage, cleanup, performance, security);
-        scanEngine->setCoordinator(&coordinator);
-        fixEngine->setCoordinator(&coordinator);
-    }
-};
+// The shared services the application's context would give the dashboard.
+// The driver sends no analytics events.
+DashboardContext headlessContext()
+{
+    const auto clock = std::make_shared<TimeProvider>();
+    // Running the driver is the user's grant of access to their own home,
+    // as the first launch's permission step is in the application.
+    auto fileAccess = std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
+    fileAccess->ensureHomeBookmark();
+    DashboardContext context;
+    context.timeProvider = clock;
+    context.fileAccessPermissionsService = fileAccess;
+    context.fileSystemService = std::make_shared<FileSystemService>(clock);
+    context.ramOptimizingService = std::make_shared<RAMOptimizingService>();
+    context.malwareScannerService = MalwareScannerService::make(MalwareScannerService::defaultInitParams(clock));
+    return context;
+}
 
 bool isOneOf(ActionStatus status, const std::vector<ActionStatus>& statuses)
 {
@@ -87,25 +54,25 @@ bool isOneOf(ActionStatus status, const std::vector<ActionStatus>& statuses)
 // Waits for the run's last status and for the engine's own end of the run
 // (the scan engine writes the history file after its last status).
 template<typename Running>
-QCoro::Task<void> waitForEnd(const HeadlessCoordinator& coordinator, std::vector<ActionStatus> ends,
+QCoro::Task<void> waitForEnd(const DashboardSharedViewModel& flow, std::vector<ActionStatus> ends,
                              Running isRunning)
 {
-    while (!isOneOf(coordinator.status(), ends) || isRunning())
+    while (!isOneOf(flow.scanStatus(), ends) || isRunning())
         co_await QCoro::sleepFor(20ms);
 }
 
 // The history file's record, which is what the application shows afterwards.
 // A run that did not complete left the file alone: then, and when the file
-// cannot be read, the results handed to the coordinator are printed instead.
-QCoro::Task<void> printScanResult(const SmartScanComposition& composition, const HeadlessCoordinator& coordinator,
+// cannot be read, the results the dashboard holds are printed instead.
+QCoro::Task<void> printScanResult(const DashboardViewModel& dashboard, const DashboardSharedViewModel& flow,
                                   bool completed)
 {
     std::optional<ScanResult> stored;
     if (completed) {
-        auto loading = composition.storage->scanHistoryStorage().load();
+        auto loading = dashboard.storageService()->scanHistoryStorage().load();
         stored = co_await loading;
     }
-    const ScanResult result = stored ? *stored : ScanResult{Date::now(), coordinator.results()};
+    const ScanResult result = stored ? *stored : ScanResult{Date::now(), flow.scanResults()};
     writeOutput(nlohmann::json(result).dump(2));
 }
 
@@ -152,45 +119,40 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
         writeError((record.category + QStringLiteral(": ") + record.message).toStdString());
     });
 
-    HeadlessCoordinator coordinator;
-    SmartScanComposition composition(coordinator);
+    DashboardViewModel dashboard(headlessContext());
+    DashboardSharedViewModel& flow = *dashboard.sharedViewModel();
 
-    const std::shared_ptr<ScanEngine> scanEngine = composition.scanEngine;
-    auto scanning = scanEngine->startScan(std::nullopt);
+    auto scanning = flow.startScan();
     co_await scanning;
-    auto scanEnd = waitForEnd(coordinator, {ActionStatus::scanCompleted, ActionStatus::scanCanceled, ActionStatus::scanFailed},
-                              [&] { return scanEngine->isScanning(); });
+    auto scanEnd = waitForEnd(flow, {ActionStatus::scanCompleted, ActionStatus::scanCanceled, ActionStatus::scanFailed},
+                              [&] { return flow.scanEngine().isScanning(); });
     co_await scanEnd;
-    const bool scanned = coordinator.status() == ActionStatus::scanCompleted;
-    auto printingScan = printScanResult(composition, coordinator, scanned);
+    const bool scanned = flow.scanStatus() == ActionStatus::scanCompleted;
+    auto printingScan = printScanResult(dashboard, flow, scanned);
     co_await printingScan;
     if (!scanned) {
-        writeError("vuruvizid-headless: the scan did not complete (" + statusName(coordinator.status()) + ")");
+        writeError("vuruvizid-headless: the scan did not complete (" + statusName(flow.scanStatus()) + ")");
         co_return 1;
     }
-    const bool scanStepFailed = reportFailedSteps(coordinator.results(), "scan");
+    const bool scanStepFailed = reportFailedSteps(flow.scanResults(), "scan");
     if (!fixAfterwards)
         co_return scanStepFailed ? 1 : 0;
 
-    // The fix of everything: the Cleanup area in automatic mode, junk files only.
-    const size_t scanResultCount = coordinator.results().size();
-    const std::shared_ptr<FixEngine> fixEngine = composition.fixEngine;
-    auto fixing = fixEngine->startFix(std::nullopt, GrandScanFixMode::automatic,
-                                      CleanupFixScope::only({CleanupSubStepId::junkFiles}), std::nullopt);
-    co_await fixing;
-    auto fixEnd = waitForEnd(coordinator, {ActionStatus::fixCompleted, ActionStatus::fixCanceled, ActionStatus::fixFailed},
-                             [&] { return fixEngine->isFixing(); });
+    // The results page's fix of everything: the Cleanup area in automatic mode,
+    // junk files only.
+    flow.startFix();
+    auto fixEnd = waitForEnd(flow, {ActionStatus::fixCompleted, ActionStatus::fixCanceled, ActionStatus::fixFailed},
+                             [&] { return flow.fixEngine().isFixing(); });
     co_await fixEnd;
     // A cancelled or failed fix may still have replaced some areas' entries.
-    auto printingFix = printScanResult(composition, coordinator, true);
+    auto printingFix = printScanResult(dashboard, flow, true);
     co_await printingFix;
-    if (coordinator.status() != ActionStatus::fixCompleted) {
-        writeError("vuruvizid-headless: the fix did not complete (" + statusName(coordinator.status()) + ")");
+    if (flow.scanStatus() != ActionStatus::fixCompleted) {
+        writeError("vuruvizid-headless: the fix did not complete (" + statusName(flow.scanStatus()) + ")");
         co_return 1;
     }
-    const std::vector<StepResult> fixResults(coordinator.results().begin() + static_cast<std::ptrdiff_t>(scanResultCount),
-                                             coordinator.results().end());
-    const bool fixStepFailed = reportFailedSteps(fixResults, "fix");
+    // The fix replaces each area's entry in place, so the whole list is the fix's.
+    const bool fixStepFailed = reportFailedSteps(flow.scanResults(), "fix");
     co_return scanStepFailed || fixStepFailed ? 1 : 0;
 }
 

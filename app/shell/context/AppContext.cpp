@@ -1,5 +1,6 @@
 #include "shell/context/AppContext.h"
 
+#include "engine/viewmodel/ElasticAnalyticsSender.h"
 #include "performance/CPUOptimizingService.h"
 #include "performance/FileSystemService.h"
 #include "performance/RAMOptimizingService.h"
@@ -76,7 +77,7 @@ AppContext::AppContext(const AppConfiguration& configuration,
     m_systemIDService =
         std::make_shared<SystemIDService>(m_environment, m_keychainHelper, m_userDefaultsService, m_timeProvider);
     // The accounts and partner-tracking clients join with the account area.
-    m_analyticsManager = std::make_unique<ElasticAnalyticsManager>(m_systemIDService, m_timeProvider, configuration,
+    m_analyticsManager = std::make_shared<ElasticAnalyticsManager>(m_systemIDService, m_timeProvider, configuration,
                                                                    UserDefaults::standard(), m_keychainHelper);
     m_signInConfiguration = makeSignInConfiguration();
     m_userManager = std::make_shared<GuestUserManager>(m_signInConfiguration);
@@ -84,11 +85,23 @@ AppContext::AppContext(const AppConfiguration& configuration,
     auto cpuOptimizingService = std::make_shared<CPUOptimizingService>();
     m_localNotificationsManager = std::make_unique<LocalNotificationsManager>(
         std::move(notificationCenter), m_analyticsManager.get(), std::move(cpuOptimizingService));
-    m_ramOptimizingService = std::make_unique<RAMOptimizingService>();
+    m_ramOptimizingService = std::make_shared<RAMOptimizingService>();
     m_malwareScannerService = MalwareScannerService::make(MalwareScannerService::defaultInitParams(m_timeProvider));
 }
 
 AppContext::~AppContext() = default;
+
+DashboardContext AppContext::dashboardContext() const
+{
+    DashboardContext context;
+    context.timeProvider = m_timeProvider;
+    context.fileAccessPermissionsService = m_fileAccessPermissionsService;
+    context.fileSystemService = m_fileSystemService;
+    context.analyticsManager = std::make_shared<ElasticAnalyticsSender>(m_analyticsManager);
+    context.ramOptimizingService = m_ramOptimizingService;
+    context.malwareScannerService = m_malwareScannerService;
+    return context;
+}
 
 UserManagerConfiguration AppContext::makeSignInConfiguration()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/dashboard/DashboardContext.h"
 #include "shared/configuration/AppConfiguration.h"
 #include "shell/context/UserManagerConfiguration.h"
 
@@ -66,6 +67,8 @@ public:
     LocalNotificationsManager* localNotificationsManager() const { return m_localNotificationsManager.get(); }
     RAMOptimizingService* ramOptimizingService() const { return m_ramOptimizingService.get(); }
     const std::shared_ptr<MalwareScannerService>& malwareScannerService() const { return m_malwareScannerService; }
+    // The members the Dashboard section builds its services over.
+    DashboardContext dashboardContext() const;
     const UserManagerConfiguration& signInConfiguration() const { return m_signInConfiguration; }
 
     const QString& environment() const { return m_environment; }
@@ -86,10 +89,10 @@ private:
     std::shared_ptr<KeychainAbstracting> m_keychainHelper;
     std::shared_ptr<UserDefaultsHelper> m_userDefaultsService;
     std::shared_ptr<SystemIDService> m_systemIDService;
-    std::unique_ptr<ElasticAnalyticsManager> m_analyticsManager;
+    std::shared_ptr<ElasticAnalyticsManager> m_analyticsManager;
     UserManagerConfiguration m_signInConfiguration;
     std::shared_ptr<UserManaging> m_userManager;
     std::unique_ptr<LocalNotificationsManager> m_localNotificationsManager;
-    std::unique_ptr<RAMOptimizingService> m_ramOptimizingService;
+    std::shared_ptr<RAMOptimizingService> m_ramOptimizingService;
     std::shared_ptr<MalwareScannerService> m_malwareScannerService;
 };

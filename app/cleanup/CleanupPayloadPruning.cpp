@@ -1,0 +1,117 @@
+#include "cleanup/CleanupPayloadPruning.h"
+
+namespace cleanuppruning {
+
+namespace {
+
+using PathSet = std::unordered_set<std::string>;
+
+PathSet standardizedPaths(const std::vector<FileUrl>& urls)
+{
+    PathSet paths;
+    for (const FileUrl& url : urls)
+        paths.insert(standardizedPath(url.path()));
+    return paths;
+}
+
+CheckedSelection check(const std::vector<FileUrl>& selected, const PathSet& listedPaths)
+{
+    CheckedSelection checked;
+    PathSet seen;
+    for (const FileUrl& url : selected) {
+        const std::string path = standardizedPath(url.path());
+        if (!listedPaths.count(path))
+            checked.unlisted.push_back(url);
+        else if (seen.insert(path).second)
+            checked.listed.push_back(url);
+    }
+    return checked;
+}
+
+} // namespace
+
+std::vector<Group> junkGroupsWithout(const std::vector<Group>& junk, const std::vector<JunkFileGroup>& emptied)
+{
+    std::unordered_set<std::string_view> emptiedIds;
+    for (const JunkFileGroup group : emptied)
+        emptiedIds.insert(rawValue(group));
+
+    std::vector<Group> remaining;
+    for (const Group& group : junk) {
+        if (!group.subgroups) {
+            remaining.push_back(group);
+            continue;
+        }
+        Group kept{group.id, {}, 0, 0, std::vector<Group::Subgroup>{}};
+        for (const Group::Subgroup& subgroup : *group.subgroups) {
+            if (emptiedIds.count(subgroup.id))
+                continue;
+            kept.subgroups->push_back(subgroup);
+            kept.count += subgroup.count;
+            kept.totalSizeBytes += subgroup.totalSizeBytes;
+        }
+        if (!kept.subgroups->empty())
+            remaining.push_back(std::move(kept));
+    }
+    return remaining;
+}
+
+std::vector<Group> largeOldGroupsWithout(const std::vector<Group>& groups, const std::vector<FileUrl>& removed)
+{
+    const PathSet removedPaths = standardizedPaths(removed);
+    std::vector<Group> remaining;
+    for (const Group& group : groups) {
+        Group kept{group.id, {}, 0, 0, std::nullopt};
+        for (const FileEntry& file : group.files) {
+            if (removedPaths.count(standardizedPath(file.path)))
+                continue;
+            kept.files.push_back(file);
+            kept.totalSizeBytes += file.sizeBytes;
+        }
+        kept.count = std::int64_t(kept.files.size());
+        if (!kept.files.empty())
+            remaining.push_back(std::move(kept));
+    }
+    return remaining;
+}
+
+std::vector<DuplicateGroup> duplicateGroupsWithout(const std::vector<DuplicateGroup>& groups,
+                                                   const std::vector<FileUrl>& removed)
+{
+    const PathSet removedPaths = standardizedPaths(removed);
+    std::vector<DuplicateGroup> remaining;
+    for (const DuplicateGroup& group : groups) {
+        DuplicateGroup kept{group.id, group.category, 0, 0, {}};
+        for (const DuplicateFileEntry& file : group.files) {
+            if (removedPaths.count(standardizedPath(file.path.path())))
+                continue;
+            kept.files.push_back(file);
+            kept.totalSizeBytes += file.sizeBytes;
+        }
+        if (kept.files.empty())
+            continue;
+        kept.count = std::int64_t(kept.files.size()) + 1;
+        remaining.push_back(std::move(kept));
+    }
+    return remaining;
+}
+
+CheckedSelection checkSelection(const std::vector<FileUrl>& selected, const std::vector<Group>& largeOldGroups)
+{
+    PathSet listed;
+    for (const Group& group : largeOldGroups)
+        for (const FileEntry& file : group.files)
+            listed.insert(standardizedPath(file.path));
+    return check(selected, listed);
+}
+
+CheckedSelection checkSelection(const std::vector<FileUrl>& selected, const std::vector<DuplicateGroup>& duplicateGroups)
+{
+    PathSet listed;
+    for (const DuplicateGroup& group : duplicateGroups)
+        for (const DuplicateFileEntry& file : group.files)
+            listed.insert(standardizedPath(file.path.path()));
+    return check(selected, listed);
+}
+
+} // namespace cleanuppruning

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "shared/model/FileUrl.h"
+#include "shared/model/GroupedCleanupSnapshot.h"
+#include "shared/model/JunkFileGroup.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// What a cleanup fix takes out of the scan's findings once a step has acted,
+// so that the payload it hands back lists only what is still there to clean,
+// and which items of a user's selection the scan listed at all. Entries go
+// because they were chosen, whether or not their deletion succeeded: the fix
+// reports what it could not delete, and the next scan lists it again.
+// Plain functions of their arguments.
+namespace cleanuppruning {
+
+using Group = GroupedCleanupSnapshot::Group;
+using DuplicateGroup = GroupedCleanupSnapshot::DuplicateGroup;
+
+// The junk groups once the folders `emptied` are empty: a group with folder
+// tallies loses the tallies of those folders, its totals become the sums of
+// the tallies left, and it goes when none is left. A group without tallies
+// is kept as it is, since nothing tells which folders it stood for.
+std::vector<Group> junkGroupsWithout(const std::vector<Group>& junk, const std::vector<JunkFileGroup>& emptied);
+
+// The large-and-old groups without the items at `removed` (paths compared in
+// standardised form): each group is totalled again and goes when it has no
+// item left.
+std::vector<Group> largeOldGroupsWithout(const std::vector<Group>& groups, const std::vector<FileUrl>& removed);
+
+// The duplicate sets without the copies at `removed`. A set's first copy is
+// never listed and never removed, so a set stays while one listed copy is left
+// beside it, with `count` the copies left plus that first one; a set whose
+// listed copies are all gone holds no duplicate any more and goes.
+std::vector<DuplicateGroup> duplicateGroupsWithout(const std::vector<DuplicateGroup>& groups,
+                                                   const std::vector<FileUrl>& removed);
+
+// A selection checked against what the scan listed.
+struct CheckedSelection {
+    // The selected items the scan listed, each once, in the selection's order.
+    std::vector<FileUrl> listed;
+    // The selected items the scan did not list, which a fix never deletes.
+    std::vector<FileUrl> unlisted;
+};
+
+CheckedSelection checkSelection(const std::vector<FileUrl>& selected, const std::vector<Group>& largeOldGroups);
+CheckedSelection checkSelection(const std::vector<FileUrl>& selected, const std::vector<DuplicateGroup>& duplicateGroups);
+
+} // namespace cleanuppruning
