@@ -1,0 +1,99 @@
+#include "libkwvc/ServerProcess.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "libkwvc/CloudServer.h"
+
+namespace kwvctest {
+
+namespace {
+
+std::string python()
+{
+    const char *value = getenv("KWVC_PYTHON");
+    return value && *value ? value : "/usr/bin/python3";
+}
+
+bool readLine(int fd, std::string &line)
+{
+    line.clear();
+    char c;
+    while (true) {
+        ssize_t got = read(fd, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        if (c == '\n')
+            return true;
+        line += c;
+    }
+}
+
+} // namespace
+
+ServerProcess::ServerProcess(const std::string &script, const std::vector<std::string> &arguments)
+{
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    std::string interpreter = python();
+    std::string path = sourcePath("tests/servers/" + script);
+    std::vector<const char *> argv{interpreter.c_str(), path.c_str()};
+    for (const std::string &argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    m_pid = fork();
+    if (m_pid < 0)
+        throw std::runtime_error("fork");
+    if (m_pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        execv(interpreter.c_str(), const_cast<char *const *>(argv.data()));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    m_stdin = toChild[1];
+    bool started = readLine(fromChild[0], m_firstLine);
+    close(fromChild[0]);
+    if (!started)
+        throw std::runtime_error(script + " did not start");
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (m_stdin >= 0)
+        close(m_stdin);
+    if (m_pid <= 0)
+        return;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+}
+
+TlsServer::TlsServer(const std::string &certFile, const std::string &keyFile, const std::vector<std::string> &extra)
+    : m_process("kwvc_tls_server.py", [&] {
+          std::vector<std::string> arguments{"--cert", certFile, "--key", keyFile};
+          arguments.insert(arguments.end(), extra.begin(), extra.end());
+          return arguments;
+      }())
+{
+    if (sscanf(m_process.firstLine().c_str(), "PORT %d", &m_port) != 1)
+        throw std::runtime_error("the TLS server did not start: " + m_process.firstLine());
+}
+
+} // namespace kwvctest
