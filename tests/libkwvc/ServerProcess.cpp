@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -83,6 +85,31 @@ ServerProcess::~ServerProcess()
     }
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
+}
+
+std::string controlCommand(int port, const std::string &line, bool countedLines)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons((uint16_t)port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        throw std::runtime_error("control connect");
+    }
+    std::string out = line + "\n";
+    if (write(fd, out.data(), out.size()) != (ssize_t)out.size()) {
+        close(fd);
+        throw std::runtime_error("control write");
+    }
+    std::string reply, next;
+    readLine(fd, reply);
+    if (countedLines)
+        for (int count = atoi(reply.c_str()); count > 0 && readLine(fd, next); --count)
+            reply += "\n" + next;
+    close(fd);
+    return reply;
 }
 
 TlsServer::TlsServer(const std::string &certFile, const std::string &keyFile, const std::vector<std::string> &extra)

@@ -25,6 +25,11 @@ private:
     std::string m_firstLine;
 };
 
+// Sends one command line to a test server's control port on 127.0.0.1 and
+// returns its reply: one line, or with `countedLines` a first line holding a
+// count n followed by n lines (all joined with "\n").
+std::string controlCommand(int port, const std::string &line, bool countedLines = false);
+
 // The local TLS server (tests/servers/kwvc_tls_server.py) on 127.0.0.1.
 class TlsServer {
 public:
