@@ -10,7 +10,9 @@
 #include <net/route.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "libkwvc/PrivateNetwork.h"
@@ -154,6 +156,37 @@ TEST_F(NetAwareness, afterStopNothingIsReported)
     write(resolvConf, "nameserver 127.0.0.9\n");
     EXPECT_EQ(changes.settled(), 0);
     net_awareness_stop(nullptr);
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A forked child inherits the record but not the thread: stopping there must
+// neither wait for a thread that only the parent has nor signal the parent's
+// thread through the descriptors they share.
+TEST_F(NetAwareness, aForkedChildStopsWithoutWaitingForTheParentsThread)
+{
+    start(resolvConf);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(5); // a hang ends the child with SIGALRM
+        net_awareness_stop(awareness);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    double before = cpuSeconds();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(cpuSeconds() - before, 0.1) << "the parent's thread spins";
+    write(resolvConf, "nameserver 127.0.0.8\n");
+    EXPECT_EQ(changes.waitFor(1), 1); // the parent's thread is still at work
 }
 
 } // namespace

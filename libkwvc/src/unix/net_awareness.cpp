@@ -64,6 +64,7 @@ int64_t now_ms()
 struct net_awareness {
     net_awareness_config config;
     pthread_t thread;
+    pid_t owner; // the process whose thread it is: a forked child has no such thread
     pthread_mutex_t mutex; // held while the thread sets up, so that a stop waits for it
     std::atomic<bool> stopping{false};
     int stop_fd = -1;
@@ -246,6 +247,7 @@ net_awareness *net_awareness_start(const net_awareness_config &config)
     if (!na)
         return nullptr;
     na->config = config;
+    na->owner = getpid();
     pthread_mutex_init(&na->mutex, nullptr);
     na->stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     pthread_attr_t attributes;
@@ -267,6 +269,15 @@ void net_awareness_stop(net_awareness *na)
 {
     if (!na)
         return;
+    if (na->owner != getpid()) {
+        // Inherited through fork: the thread stayed in the parent, and
+        // joining its copy would wait for ever. Only our copies of its files go.
+        close_fd(na->stop_fd);
+        close_fd(na->inotify_fd);
+        close_fd(na->netlink_fd);
+        delete na;
+        return;
+    }
     pthread_mutex_lock(&na->mutex);
     pthread_mutex_unlock(&na->mutex);
     KWVC_LOG(3, "na = %p { th: %p, inotify: %d, netlink: %d }\n", (void *)na, (void *)na->thread, na->inotify_fd,

@@ -38,7 +38,8 @@ struct net_awareness_config {
 // Starts the thread; null when it cannot be started.
 net_awareness *net_awareness_start(const net_awareness_config &config);
 // Stops and joins the thread, then frees the record; no callback runs after
-// it returns. Waits for a callback that is running. Null is allowed.
+// it returns. Waits for a callback that is running. In a child process made
+// by fork the thread does not exist: only the record is freed. Null is allowed.
 void net_awareness_stop(net_awareness *awareness);
 
 // The library's use: the configured resolv.conf, and kwvc_dns_changed_cb.
