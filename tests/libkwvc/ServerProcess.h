@@ -41,4 +41,18 @@ private:
     int m_port = 0;
 };
 
+// The tunnelling proxy (tests/servers/kwvc_connect_proxy.py) on 127.0.0.1.
+class ConnectProxy {
+public:
+    explicit ConnectProxy(const std::vector<std::string> &arguments = {});
+    int port() const { return m_port; }
+    // Every request head the proxy received, in order.
+    std::vector<std::string> heads();
+
+private:
+    ServerProcess m_process;
+    int m_port = 0;
+    int m_controlPort = 0;
+};
+
 } // namespace kwvctest

@@ -84,16 +84,19 @@ bool askOnce(SSL *ssl, Exchange &result)
 
 // A handshake as a connection of the library makes it: a TLS object of the
 // shared context tied to the connection's peer record.
-Exchange exchangeWith(SSL *ssl, int port, const kwvc_ssl_peer *peer)
+// The TLS exchange on a connected socket (which it closes).
+Exchange exchangeOn(int fd, SSL *ssl, const kwvc_ssl_peer *peer)
 {
     Exchange result;
-    if (!ssl) {
-        result.code = 12;
+    if (!ssl || fd < 0) {
+        result.code = !ssl ? 12 : 111;
+        kwvc_ssl_free(ssl);
+        if (fd >= 0)
+            close(fd);
         return result;
     }
     if (peer)
         kwvc_ssl_set_conn(ssl, peer);
-    int fd = connectTo(port);
     SSL_set_fd(ssl, fd);
     if (SSL_connect(ssl) != 1) {
         long verify = SSL_get_verify_result(ssl);
@@ -105,6 +108,29 @@ Exchange exchangeWith(SSL *ssl, int port, const kwvc_ssl_peer *peer)
     kwvc_ssl_free(ssl);
     close(fd);
     return result;
+}
+
+Exchange exchangeWith(SSL *ssl, int port, const kwvc_ssl_peer *peer) { return exchangeOn(connectTo(port), ssl, peer); }
+
+// A tunnel through the proxy to 127.0.0.1:<port>: the socket, or -1 with the
+// proxy's status line in `status`.
+int tunnelTo(int proxyPort, int port, std::string &status, const std::string &extraHeaders = {})
+{
+    int fd = connectTo(proxyPort);
+    std::string target = "127.0.0.1:" + std::to_string(port);
+    std::string head = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n" + extraHeaders + "\r\n";
+    if (fd < 0 || ::write(fd, head.data(), head.size()) != (ssize_t)head.size())
+        return -1;
+    std::string reply;
+    char c;
+    while (reply.find("\r\n\r\n") == std::string::npos && read(fd, &c, 1) == 1)
+        reply += c;
+    status = reply.substr(0, reply.find("\r\n"));
+    if (status.find(" 200 ") == std::string::npos) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 Exchange exchange(int port, const char *verifyName = "127.0.0.1", const char *sessionKey = nullptr)
@@ -345,6 +371,35 @@ TEST_F(TlsContext, theHostsOwnOpenSslOutlivesTheLibrarysTeardown)
             _exit(SSL_connect(ssl) == 1 ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(TlsContext, aTunnelThroughTheProxyVerifiesTheServerBehindIt)
+{
+    ASSERT_EQ(ssl_set_cafile(pki->caFile().c_str()), 0);
+    auto ours = server("server");
+    auto wrong = server("wrongname");
+    kwvctest::ConnectProxy proxy;
+    kwvc_ssl_peer peer{"127.0.0.1", nullptr}; // no session reuse through a proxy
+    std::string status;
+    EXPECT_EQ(exchangeOn(tunnelTo(proxy.port(), ours->port(), status), kwvc_ssl_new(nullptr), &peer).code, 0);
+    EXPECT_EQ(exchangeOn(tunnelTo(proxy.port(), wrong->port(), status), kwvc_ssl_new(nullptr), &peer).code, 30050);
+    auto heads = proxy.heads();
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[0].rfind("CONNECT 127.0.0.1:" + std::to_string(ours->port()) + " HTTP/1.1\r\n", 0), 0u);
+}
+
+TEST_F(TlsContext, aProxyWithBasicAuthenticationWantsCredentials)
+{
+    ASSERT_EQ(ssl_set_cafile(pki->caFile().c_str()), 0);
+    auto ours = server("server");
+    kwvctest::ConnectProxy proxy({"--basic", "user:secret"});
+    std::string status;
+    EXPECT_EQ(tunnelTo(proxy.port(), ours->port(), status), -1);
+    EXPECT_EQ(status, "HTTP/1.1 407 Proxy Authentication Required");
+    // "user:secret" in Base64.
+    int fd = tunnelTo(proxy.port(), ours->port(), status, "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n");
+    kwvc_ssl_peer peer{"127.0.0.1", nullptr};
+    EXPECT_EQ(exchangeOn(fd, kwvc_ssl_new(nullptr), &peer).code, 0);
 }
 
 class SessionReuse : public TlsContext, public ::testing::WithParamInterface<const char *> {};
