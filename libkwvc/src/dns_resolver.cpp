@@ -42,7 +42,7 @@ void resolver_log(bool warning, const char *format, ...)
     log_fn(warning ? 1 : 0, message);
 }
 
-void random_bytes(void *buffer, size_t length)
+void fill_random(void *buffer, size_t length)
 {
     auto *out = static_cast<uint8_t *>(buffer);
     while (length > 0) {
@@ -53,6 +53,29 @@ void random_bytes(void *buffer, size_t length)
             abort(); // the kernel's generator cannot fail once seeded; a guessable id would be worse than stopping
         out += got;
         length -= (size_t)got;
+    }
+}
+
+// Query ids and letter cases come from the kernel's generator, fetched a
+// few kilobytes at a time: one system call per query costs more than the
+// rest of the query. The pool belongs to the thread that uses it.
+void random_bytes(void *buffer, size_t length)
+{
+    constexpr size_t POOL_SIZE = 4096;
+    thread_local uint8_t pool[POOL_SIZE];
+    thread_local size_t left = 0;
+    auto *out = static_cast<uint8_t *>(buffer);
+    while (length > 0) {
+        if (left == 0) {
+            fill_random(pool, POOL_SIZE);
+            left = POOL_SIZE;
+        }
+        size_t take = length < left ? length : left;
+        memcpy(out, pool + POOL_SIZE - left, take);
+        memset(pool + POOL_SIZE - left, 0, take); // a byte is used once
+        left -= take;
+        out += take;
+        length -= take;
     }
 }
 
@@ -107,7 +130,8 @@ struct dns_request {
     uint8_t sent_name[DNS_NAME_WIRE_MAX]; // as sent this time (letter case randomised)
     uint16_t id;
     int fd;
-    event *read_event;
+    bool reading; // read_event is added for fd
+    event *read_event; // both events live in the same allocation as the request
     event *timer; // the time-out while in flight; the deferred report once finished
     int server;
     int transmissions;
@@ -125,6 +149,9 @@ struct dns_resolver {
     size_t next_server = 0;
     int good_servers = 0;
     double timeout_seconds = DEFAULT_TIMEOUT_SECONDS;
+    // libevent keeps timers of one common duration in a queue instead of its
+    // heap: every transmission has the same time-out.
+    const timeval *common_timeout = nullptr;
     int max_timeouts = DEFAULT_MAX_TIMEOUTS;
     int attempts = DEFAULT_ATTEMPTS;
     int max_inflight = DEFAULT_MAX_INFLIGHT;
@@ -182,9 +209,9 @@ int pick_server(dns_resolver *resolver)
 
 void close_transport(dns_request *request)
 {
-    if (request->read_event) {
-        event_free(request->read_event);
-        request->read_event = nullptr;
+    if (request->reading) {
+        event_del(request->read_event);
+        request->reading = false;
     }
     if (request->fd >= 0) {
         close(request->fd);
@@ -193,17 +220,36 @@ void close_transport(dns_request *request)
     evtimer_del(request->timer);
 }
 
+size_t request_allocation() { return sizeof(dns_request) + 2 * event_get_struct_event_size(); }
+
+dns_request *new_request()
+{
+    void *memory = calloc(1, request_allocation());
+    if (!memory)
+        return nullptr;
+    auto *request = new (memory) dns_request{};
+    auto *events = reinterpret_cast<unsigned char *>(request + 1);
+    request->read_event = reinterpret_cast<event *>(events);
+    request->timer = reinterpret_cast<event *>(events + event_get_struct_event_size());
+    return request;
+}
+
 void free_request(dns_request *request)
 {
     close_transport(request);
     kwvc_list_del(&request->link);
-    event_free(request->timer);
-    delete request;
+    request->~dns_request();
+    free(request);
 }
 
-// Results are reported from the loop, so that no callback runs inside the
-// call that started the request.
-void finish(dns_request *request, int result)
+void deliver(dns_request *request);
+
+enum class report { now, later };
+
+// `report::now` only at the end of a callback of the loop, where nothing is
+// touched after the caller's callback; everywhere else the report waits for
+// the loop, so that no callback runs inside the call that started a request.
+void finish(dns_request *request, int result, report when)
 {
     dns_resolver *resolver = request->resolver;
     close_transport(request);
@@ -212,8 +258,11 @@ void finish(dns_request *request, int result)
     kwvc_list_del(&request->link);
     resolver->in_flight_count--;
     kwvc_list_add_tail(&resolver->finished, &request->link);
-    event_active(request->timer, EV_TIMEOUT, 1);
     start_waiting(resolver);
+    if (when == report::now)
+        deliver(request);
+    else
+        event_active(request->timer, EV_TIMEOUT, 1);
 }
 
 void deliver(dns_request *request)
@@ -231,12 +280,13 @@ void deliver(dns_request *request)
     callback(result, addresses ? DNS_IPV4_A : 0, (int)count, addresses ? copy : nullptr, ttl, arg);
 }
 
+// Called at the end of the loop's callbacks only.
 void retransmit_or_finish(dns_request *request, int error)
 {
     if (request->transmissions < request->resolver->attempts)
         transmit(request);
     else
-        finish(request, error);
+        finish(request, error, report::now);
 }
 
 void handle_reply(dns_request *request, const dns_reply &reply)
@@ -247,20 +297,20 @@ void handle_reply(dns_request *request, const dns_reply &reply)
     bool usable_truncation = resolver->accept_truncate && reply.rcode == DNS_RCODE_NOERROR && reply.answer_records > 0;
     if (reply.truncated && !usable_truncation) {
         server_up(resolver, server);
-        finish(request, DNS_ERR_TRUNCATED);
+        finish(request, DNS_ERR_TRUNCATED, report::now);
         return;
     }
     switch (reply.rcode) {
     case DNS_RCODE_NOERROR:
         server_up(resolver, server);
-        finish(request, reply.address_count > 0 ? DNS_ERR_NONE : DNS_ERR_NODATA);
+        finish(request, reply.address_count > 0 ? DNS_ERR_NONE : DNS_ERR_NODATA, report::now);
         return;
     case DNS_RCODE_NXDOMAIN:
         server_up(resolver, server);
-        finish(request, DNS_ERR_NOTEXIST);
+        finish(request, DNS_ERR_NOTEXIST, report::now);
         return;
     case DNS_RCODE_FORMERR:
-        finish(request, DNS_ERR_FORMAT);
+        finish(request, DNS_ERR_FORMAT, report::now);
         return;
     case DNS_RCODE_SERVFAIL:
         // Some servers say this for "your question confused me": try the
@@ -278,12 +328,12 @@ void handle_reply(dns_request *request, const dns_reply &reply)
             request->transmissions--;
             transmit(request);
         } else {
-            finish(request, error);
+            finish(request, error, report::now);
         }
         return;
     }
     default:
-        finish(request, DNS_ERR_UNKNOWN);
+        finish(request, DNS_ERR_UNKNOWN, report::now);
         return;
     }
 }
@@ -342,6 +392,17 @@ void timer_cb(evutil_socket_t, short, void *arg)
     retransmit_or_finish(request, DNS_ERR_TIMEOUT);
 }
 
+const timeval *transmission_timeout(dns_resolver *resolver)
+{
+    if (!resolver->common_timeout) {
+        timeval timeout;
+        timeout.tv_sec = (time_t)resolver->timeout_seconds;
+        timeout.tv_usec = (suseconds_t)((resolver->timeout_seconds - (double)timeout.tv_sec) * 1e6);
+        resolver->common_timeout = event_base_init_common_timeout(resolver->base, &timeout);
+    }
+    return resolver->common_timeout;
+}
+
 void randomize_case(uint8_t *name, size_t length)
 {
     uint8_t bits[DNS_NAME_WIRE_MAX / 8 + 1];
@@ -372,7 +433,7 @@ void transmit(dns_request *request)
                                         sizeof query);
         int fd = socket(server.address.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
-            finish(request, DNS_ERR_UNKNOWN); // out of sockets: no other server would do better
+            finish(request, DNS_ERR_UNKNOWN, report::later); // out of sockets: no other server would do better
             return;
         }
         if (connect(fd, reinterpret_cast<const sockaddr *>(&server.address), server.length) != 0 ||
@@ -383,18 +444,16 @@ void transmit(dns_request *request)
             continue;
         }
         request->fd = fd;
-        request->read_event = event_new(resolver->base, fd, EV_READ | EV_PERSIST, read_cb, request);
-        if (!request->read_event || event_add(request->read_event, nullptr) != 0) {
-            finish(request, DNS_ERR_UNKNOWN);
+        request->reading = true;
+        if (event_assign(request->read_event, resolver->base, fd, EV_READ | EV_PERSIST, read_cb, request) != 0 ||
+            event_add(request->read_event, nullptr) != 0) {
+            finish(request, DNS_ERR_UNKNOWN, report::later);
             return;
         }
-        timeval timeout;
-        timeout.tv_sec = (time_t)resolver->timeout_seconds;
-        timeout.tv_usec = (suseconds_t)((resolver->timeout_seconds - (double)timeout.tv_sec) * 1e6);
-        evtimer_add(request->timer, &timeout);
+        evtimer_add(request->timer, transmission_timeout(resolver));
         return;
     }
-    finish(request, DNS_ERR_TIMEOUT);
+    finish(request, DNS_ERR_TIMEOUT, report::later);
 }
 
 void start(dns_request *request)
@@ -474,6 +533,7 @@ int dns_resolver_set_option(dns_resolver *resolver, const char *option, const ch
         if (seconds <= 0)
             return -1;
         resolver->timeout_seconds = seconds;
+        resolver->common_timeout = nullptr;
         return 0;
     }
     if (same_option(option, "max-timeouts"))
@@ -515,15 +575,13 @@ dns_request *dns_resolver_resolve_ipv4(dns_resolver *resolver, const char *name,
 {
     if (!resolver || !callback || resolver->suspended || resolver->servers.empty())
         return nullptr;
-    auto *request = new (std::nothrow) dns_request{};
+    dns_request *request = new_request();
     if (!request)
         return nullptr;
     request->name_length = dns_name_to_wire(name, request->name, sizeof request->name);
-    request->timer = evtimer_new(resolver->base, timer_cb, request);
-    if (request->name_length == 0 || !request->timer) {
-        if (request->timer)
-            event_free(request->timer);
-        delete request;
+    if (request->name_length == 0 || evtimer_assign(request->timer, resolver->base, timer_cb, request) != 0) {
+        request->~dns_request();
+        free(request);
         return nullptr;
     }
     request->resolver = resolver;
