@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <event2/event.h>
+#include <mutex>
 #include <new>
+#include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
 #include <vector>
@@ -59,11 +61,20 @@ void fill_random(void *buffer, size_t length)
 // Query ids and letter cases come from the kernel's generator, fetched a
 // few kilobytes at a time: one system call per query costs more than the
 // rest of the query. The pool belongs to the thread that uses it.
+constexpr size_t RANDOM_POOL_SIZE = 4096;
+thread_local uint8_t random_pool[RANDOM_POOL_SIZE];
+thread_local size_t random_left = 0;
+
+// A forked child must not send the ids its parent is about to send.
+void forget_random_pool() { random_left = 0; }
+
 void random_bytes(void *buffer, size_t length)
 {
-    constexpr size_t POOL_SIZE = 4096;
-    thread_local uint8_t pool[POOL_SIZE];
-    thread_local size_t left = 0;
+    static std::once_flag fork_handler;
+    std::call_once(fork_handler, [] { pthread_atfork(nullptr, nullptr, forget_random_pool); });
+    constexpr size_t POOL_SIZE = RANDOM_POOL_SIZE;
+    uint8_t *pool = random_pool;
+    size_t &left = random_left;
     auto *out = static_cast<uint8_t *>(buffer);
     while (length > 0) {
         if (left == 0) {

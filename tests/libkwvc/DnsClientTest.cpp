@@ -8,6 +8,8 @@
 #include <strings.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,31 @@ TEST_F(DnsClient, everyQueryHasItsOwnRandomIdAndSourcePort)
     for (size_t i = 1; i < inOrder.size(); ++i)
         steps.insert(inOrder[i] - inOrder[i - 1]);
     EXPECT_GT(steps.size(), 1u) << "ports in a fixed stride";
+}
+
+TEST_F(DnsClient, aForkedChildDoesNotRepeatItsParentsQueryIds)
+{
+    DnsServer dns({"127.0.0.1"});
+    dns.setZone(R"({"names": {"parent.test": {"a": ["10.0.0.1"]}, "child.test": {"a": ["10.0.0.2"]}}})");
+    useServers({"127.0.0.1"});
+    ASSERT_EQ(lookup("parent.test").result, 0); // the random source is in use before the fork
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        event_base *own = event_base_new();
+        dns_client *childClient = dns_client_init(own);
+        in_addr out;
+        out.s_addr = 0xFFFFFFFFu;
+        _exit(dns_client_resolve(childClient, "child.test", &out) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(lookup("parent.test").result, 0);
+    auto queries = dns.queries();
+    ASSERT_EQ(queries.size(), 3u);
+    EXPECT_EQ(queries[1].name, "child.test");
+    EXPECT_NE(queries[1].id, queries[2].id);
 }
 
 TEST_F(DnsClient, aForgedAnswerIsIgnored)
