@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kwvapora.h"
 #include "kwvc_error.h"
 #include "libkwvc/CloudServer.h"
 #include "libkwvc/ServerProcess.h"
@@ -277,6 +278,18 @@ TEST_F(TlsContext, aLocationThatDoesNotLoadIsRefusedAndTheOldOneStays)
         EXPECT_EQ(exchange(tls->port()).code, 0);
         ssl_global_uninit();
     }
+}
+
+// The same through the library's options, which hand the path to the setter.
+TEST_F(TlsContext, theCaOptionsRefuseAPathThatDoesNotLoad)
+{
+    ASSERT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_SSL_CAFILE, pki->caFile().c_str()), 0);
+    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_SSL_CAFILE, pki->path("missing.pem").c_str()), 22);
+    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_SSL_CADIR, pki->path("missing-dir").c_str()), 22);
+    char *value = nullptr;
+    ASSERT_EQ(kwvapora_dup_option(nullptr, KWVAPORA_OPT_SSL_CAFILE, &value), 0);
+    EXPECT_STREQ(value, pki->caFile().c_str());
+    kwvapora_free_option(nullptr, KWVAPORA_OPT_SSL_CAFILE, value);
 }
 
 TEST_F(TlsContext, clearingBothValuesGoesBackToTheSystemAnchors)
