@@ -23,7 +23,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3 openssl
   xvfb xauth libgl1-mesa-dri dbus dbus-bin dbus-x11 gnome-keyring util-linux
   # benchmarks' peers
-  hyperfine fdupes jdupes rmlint curl
+  hyperfine fdupes jdupes rmlint curl libc-ares-dev
 )
 
 if [ "$(id -u)" -ne 0 ]; then

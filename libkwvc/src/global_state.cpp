@@ -258,7 +258,12 @@ void run_remaining_network_entries()
 // Tears down whatever the first-time initialisation built; mutex held.
 void global_state_teardown_nolock()
 {
+    // The awareness thread's change callback takes the mutex: it is stopped
+    // while the mutex is free, or its join could wait for ever.
+    void *awareness = network_awareness;
+    network_awareness = nullptr;
     global_unlock();
+    stop_network_awareness(awareness);
     upload_thread_stop();
     global_lock();
     global_state_stop_threads_nolock();
@@ -269,8 +274,6 @@ void global_state_teardown_nolock()
     free_event(global_state.ssl_cache_expire);
     free_event(global_state.bootstrap_request);
     run_remaining_network_entries();
-    stop_network_awareness(network_awareness);
-    network_awareness = nullptr;
     while (kwvc_list *node = kwvc_list_pop_head(&global_state.retired)) {
         auto *settings = KWVC_CONTAINER_OF(node, runtime_settings, link);
         runtime_settings_stop(settings);
