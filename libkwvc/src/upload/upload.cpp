@@ -377,13 +377,7 @@ int queue_upload(user_context *uc, Prepare prepare)
     upload_request *upload = nullptr;
     if ((rc = prepare(&upload)) != 0)
         return rc;
-    rc = upload_queue_post(upload);
-    if (rc) {
-        // Never handed over: the source stays where it is.
-        upload->flags &= ~UPLOAD_F_DELETE;
-        upload_request_destroy(upload);
-    }
-    return rc;
+    return upload_queue_request(upload);
 }
 
 } // namespace
@@ -549,6 +543,20 @@ int upload_queue_post(upload_request *upload)
     global_unlock();
     if (rc)
         delete item;
+    return rc;
+}
+
+int upload_queue_request(upload_request *upload)
+{
+    uploader *worker = nullptr;
+    int rc = upload_thread_get(&worker);
+    if (rc == 0)
+        rc = upload_queue_post(upload);
+    if (rc) {
+        // Never handed over: the source stays where it is.
+        upload->flags &= ~UPLOAD_F_DELETE;
+        upload_request_destroy(upload);
+    }
     return rc;
 }
 

@@ -68,6 +68,9 @@ void upload_thread_forget();
 
 // Queues an upload for the worker: 0, 125 without a worker, 12.
 int upload_queue_post(upload_request *upload);
+// A prepared upload to the process-wide worker (created on first use); when
+// it cannot be queued it ends at once, keeping its source.
+int upload_queue_request(upload_request *upload);
 // A handle is being closed: its uploads end with 125, then the handle is
 // signalled. Without a worker the handle is signalled at once.
 void upload_uninit_context(user_context *uc);

@@ -529,5 +529,9 @@ void upload_request_destroy(upload_request *upload)
     kwvc_buf_release(upload->desc.body);
     if (upload->settings)
         runtime_settings_unref(upload->settings);
+    void (*on_end)(void *) = upload->on_end;
+    void *on_end_context = upload->on_end_context;
     delete upload;
+    if (on_end)
+        on_end(on_end_context);
 }

@@ -76,6 +76,10 @@ struct upload_request {
     int result;
     timeval exchange; // start of the exchange the body belongs to
     bool body_started;
+    // Called last when the upload ends, whatever ended it (the RPC server
+    // frees what it lent the upload here).
+    void (*on_end)(void *context);
+    void *on_end_context;
 };
 
 // Preparation: checks, digest, "add" body and the handle's upload settings.
