@@ -433,6 +433,17 @@ TEST_F(CloudUpload, aRefusalNamesTheServiceMessageAndTheFileIsDeletedAnyway)
     EXPECT_FALSE(exists(path));
 }
 
+TEST_F(CloudUpload, anEmptyAddReplyIsRefusedWith22)
+{
+    replies({R"({"headers":["Content-Type: application/json"],"body":""})"});
+    kwvapora_mem_upload_t memory{"samples", nullptr, nullptr, "0123456789", 10};
+    EXPECT_EQ(upload_mem_run(handle, &memory, Events::record, &events), 22);
+    EXPECT_EQ(upload_mem_queue(handle, &memory, Events::record, &events), 0);
+    auto all = events.waitForEnds(2);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].code, 22);
+}
+
 TEST_F(CloudUpload, plainLocationsNeedPermission)
 {
     replies({location(1)});

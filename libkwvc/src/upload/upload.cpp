@@ -210,8 +210,10 @@ void on_location_reply(uploader *worker, kwvapora_response_t *reply)
         return;
     }
     std::string message;
-    int rc = upload_request_load_location(upload, static_cast<const char *>(KWVAPORA_RESPONSE_PART(reply, 0)),
-                                          KWVAPORA_RESPONSE_PART_LENGTH(reply, 0), message);
+    // An empty reply has no part at all.
+    int rc = upload_request_load_location(
+        upload, reply->count ? static_cast<const char *>(KWVAPORA_RESPONSE_PART(reply, 0)) : nullptr,
+        reply->count ? KWVAPORA_RESPONSE_PART_LENGTH(reply, 0) : 0, message);
     kwvapora_free_response(reply);
     int stop = upload_notify(upload, UPLOAD_PHASE_LOCATION, rc, message.empty() ? nullptr : message.c_str());
     if (rc == 0 && stop)

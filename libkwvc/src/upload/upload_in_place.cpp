@@ -225,8 +225,11 @@ int upload_request_ask_location(upload_request *upload)
         return rc;
     }
     std::string message;
-    rc = upload_request_load_location(upload, static_cast<const char *>(KWVAPORA_RESPONSE_PART(response, 0)),
-                                      KWVAPORA_RESPONSE_PART_LENGTH(response, 0), message);
+    // An empty reply has no part at all.
+    bool has_part = response && response->count;
+    rc = upload_request_load_location(
+        upload, has_part ? static_cast<const char *>(KWVAPORA_RESPONSE_PART(response, 0)) : nullptr,
+        has_part ? KWVAPORA_RESPONSE_PART_LENGTH(response, 0) : 0, message);
     kwvapora_free_response(response);
     int stop = upload_notify(upload, UPLOAD_PHASE_LOCATION, rc, message.empty() ? nullptr : message.c_str());
     return rc ? rc : stop;
