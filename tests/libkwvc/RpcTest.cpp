@@ -327,7 +327,7 @@ TEST_F(RpcCloud, aReadAnswerLongerThanAskedIsNeverCopied)
     cloud.setScenario("{\"replies\":[" + location(1) + R"(,{"body":"{}"}]})");
     rpc.onRead = [](uint32_t, uint32_t max) { return std::string(max + 100, 'o'); };
     RpcMessage reply = request(RpcBuilder(rpc.nextId(), 13)
-                                   .u64(handle).string("samples").string("").string("").u32(1000)
+                                   .u64(handle).string("samples").string("").string("").u32(16384)
                                    .u64(0x3333).u64(0x1111).u64(0x2222));
     EXPECT_EQ(reply.u32At(16), 10011u);
     EXPECT_EQ(cloud.recorded().size(), 0u); // refused while the digest was read
