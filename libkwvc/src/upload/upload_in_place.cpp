@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <event2/bufferevent.h>
 #include <event2/event.h>
 #include <netinet/in.h>
 
@@ -60,7 +61,7 @@ uint32_t next_piece(const upload_request *upload)
     return left < UPLOAD_CHUNK ? (uint32_t)left : UPLOAD_CHUNK;
 }
 
-int read_file_piece(upload_request *upload, uint32_t want, uint32_t *got)
+int read_file_piece(upload_request *upload, char *piece, uint32_t want, uint32_t *got)
 {
     if (!upload->file) {
         upload->file = fopen(upload->path, "rbe");
@@ -71,14 +72,14 @@ int read_file_piece(upload_request *upload, uint32_t want, uint32_t *got)
     }
     if (ferror(upload->file))
         return 5;
-    *got = (uint32_t)fread(upload->chunk, 1, want, upload->file);
+    *got = (uint32_t)fread(piece, 1, want, upload->file);
     // Nothing left before the announced size: the file shrank after it was measured.
     return *got ? 0 : 10011;
 }
 
-int read_gen_piece(upload_request *upload, uint32_t want, uint32_t *got)
+int read_gen_piece(upload_request *upload, char *piece, uint32_t want, uint32_t *got)
 {
-    *got = upload->read(upload->chunk, upload->sent, want, upload->user_data);
+    *got = upload->read(piece, upload->sent, want, upload->user_data);
     // A piece larger than asked for would overrun the buffer's promise.
     return *got && *got <= want ? 0 : 10011;
 }
@@ -91,6 +92,10 @@ int write_next(kwvc_conn *conn, upload_request *upload)
             return 0;
         upload->body_started = true;
         upload->exchange = conn->start;
+        // libevent writes 16 KiB per turn of the loop by default; a body
+        // goes out in larger writes, as much as one batch holds.
+        if (conn->bev)
+            bufferevent_set_max_single_write(conn->bev, (size_t)UPLOAD_CHUNK * UPLOAD_BATCH);
     } else if (timercmp(&upload->exchange, &conn->start, !=)) {
         upload_rewind(upload);
         upload->body_started = true;
@@ -107,18 +112,25 @@ int write_next(kwvc_conn *conn, upload_request *upload)
         upload->sent = upload->size;
         return rc;
     }
-    if (!upload->chunk && !(upload->chunk = static_cast<char *>(malloc(UPLOAD_CHUNK))))
+    if (!upload->chunk && !(upload->chunk = static_cast<char *>(malloc((size_t)UPLOAD_CHUNK * UPLOAD_BATCH))))
         return 12;
-    if (upload->sent && upload_notify(upload, UPLOAD_PHASE_PROGRESS, 0, nullptr))
-        return 125;
-    uint32_t want = next_piece(upload), got = 0;
-    int rc = upload->source == UPLOAD_SOURCE_FILE ? read_file_piece(upload, want, &got)
-                                                  : read_gen_piece(upload, want, &got);
-    if (rc)
-        return rc;
-    rc = kwvc_conn_write(conn, upload->chunk, got);
-    upload->sent += got;
-    return rc;
+    // Several reads per call: every round trip through the event loop costs
+    // more than the read itself. The pieces stay where they are until the
+    // output has drained, which is when this is called again.
+    for (uint32_t slot = 0; slot < UPLOAD_BATCH && upload->sent < upload->size; ++slot) {
+        if (upload->sent && upload_notify(upload, UPLOAD_PHASE_PROGRESS, 0, nullptr))
+            return 125;
+        char *piece = upload->chunk + (size_t)slot * UPLOAD_CHUNK;
+        uint32_t want = next_piece(upload), got = 0;
+        int rc = upload->source == UPLOAD_SOURCE_FILE ? read_file_piece(upload, piece, want, &got)
+                                                      : read_gen_piece(upload, piece, want, &got);
+        if (rc == 0)
+            rc = kwvc_conn_write(conn, piece, got);
+        if (rc)
+            return rc;
+        upload->sent += got;
+    }
+    return 0;
 }
 
 void upload_body_writer(kwvc_conn *conn)

@@ -27,6 +27,8 @@ constexpr char UPLOAD_SERVICE[] = "quorvane/manager";
 constexpr uint32_t UPLOAD_ADD_TIMEOUT_MS = 4000;
 // Reads of files and generators, and the largest piece a generator is asked for.
 constexpr uint32_t UPLOAD_CHUNK = 16384;
+// Pieces handed to the connection each time its output has drained.
+constexpr uint32_t UPLOAD_BATCH = 16;
 // The body length is an unsigned 32-bit Content-Length.
 constexpr uint64_t UPLOAD_MAX_BODY = 0xFFFFFFFFull;
 constexpr char UPLOAD_NO_PATH[] = "<mem>";
