@@ -161,6 +161,8 @@ std::vector<std::string> proxyArguments(const ProxyOptions &options)
         arguments.push_back("--reject-all");
     if (options.closeOn407)
         arguments.push_back("--close-on-407");
+    if (!options.refuseOnce.empty())
+        arguments.insert(arguments.end(), {"--refuse-once", options.refuseOnce});
     return arguments;
 }
 

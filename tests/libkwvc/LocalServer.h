@@ -41,6 +41,7 @@ struct ProxyOptions {
     std::string schemes = "Basic";
     bool rejectAll = false;
     bool closeOn407 = false;
+    std::string refuseOnce; // a target prefix refused once whatever the credentials
 };
 
 class ProxyServer : public LocalServer {

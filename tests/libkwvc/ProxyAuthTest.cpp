@@ -15,6 +15,7 @@
 #include "proxy_auth.h"
 #include "runtime_settings.h"
 #include "unix/kwvc_log.h"
+#include "upload/upload.h"
 
 using kwvctest::CloudServer;
 using kwvctest::ProxyOptions;
@@ -328,6 +329,48 @@ TEST_F(BasicProxy, theCloudIsAskedThroughTheProxyWithTheCachedHeader)
     EXPECT_EQ(written.find("s3cret-pass"), std::string::npos);
     EXPECT_EQ(written.find(expected.substr(27, expected.size() - 29)), std::string::npos);
     EXPECT_NE(written.find("save auth cache header Basic, "), std::string::npos);
+}
+
+TEST_F(BasicProxy, anUploadBodyGoesThroughTheProxyWithTheCachedHeader)
+{
+    cloud.setScenario(R"({"replies":[{"headers":["Content-Type: application/json"],
+                          "body":"{\"result\":{\"proxy\":\"http://)" + cloud.address() + R"(/up/1\"}}"},
+                         {"headers":["Content-Type: application/json"],"body":"{\"status\":\"ok\"}"}]})");
+    ProxyServer proxy({"alice", "s3cret-pass"});
+    useProxy(proxy, "alice", "s3cret-pass");
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_ALLOW_PLAIN_TEXT_UPLOAD, 1), 0);
+    std::string block(40000, 'b');
+    kwvapora_mem_upload_t memory{"samples", nullptr, nullptr, block.data(), block.size()};
+    ASSERT_EQ(upload_mem_run(handle, &memory, nullptr, nullptr), 0);
+    auto heads = proxy.heads();
+    ASSERT_EQ(heads.size(), 3u); // add refused, add with credentials, body
+    std::string target = "POST http://" + cloud.address() + "/up/1 HTTP/1.1\r\n";
+    EXPECT_EQ(heads[2].substr(0, target.size()), target);
+    EXPECT_TRUE(hasHeader(heads[2], basicHeader("alice:s3cret-pass")));
+    auto requests = cloud.recorded();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].substr(requests[1].find("\r\n\r\n") + 4), block);
+}
+
+TEST_F(BasicProxy, aBodyAnswered407StartsOverOnTheSameConnection)
+{
+    cloud.setScenario(R"({"replies":[{"headers":["Content-Type: application/json"],
+                          "body":"{\"result\":{\"proxy\":\"http://)" + cloud.address() + R"(/up/1\"}}"},
+                         {"headers":["Content-Type: application/json"],"body":"{\"status\":\"ok\"}"}]})");
+    ProxyOptions options{"alice", "pw"};
+    options.refuseOnce = "http://" + cloud.address() + "/up/";
+    ProxyServer proxy(options);
+    useProxy(proxy, "alice", "pw");
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_ALLOW_PLAIN_TEXT_UPLOAD, 1), 0);
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_UPLOAD_RW_TIMEOUT, 3), 0);
+    std::string block(50000, 'r');
+    kwvapora_mem_upload_t memory{"samples", nullptr, nullptr, block.data(), block.size()};
+    EXPECT_EQ(upload_mem_run(handle, &memory, nullptr, nullptr), 0);
+    EXPECT_EQ(proxy.heads().size(), 4u); // add refused, add, body refused, body again
+    EXPECT_EQ(proxy.connections(), 2);   // the body's second try went on its first connection
+    auto requests = cloud.recorded();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].substr(requests[1].find("\r\n\r\n") + 4), block);
 }
 
 TEST_F(BasicProxy, refusedCredentialsEndWith20031)

@@ -14,6 +14,8 @@ Arguments:
                                 without Basic nothing is ever accepted
   --reject-all                  answer every request with 407
   --close-on-407                close the connection after each 407
+  --refuse-once PREFIX          the first request for a target starting with
+                                PREFIX gets a 407 whatever its credentials
 
 Control: a second port takes one command per line:
   RECORDED     -> "<n>\n" then n times "<length>\n<bytes>": every request head
@@ -38,6 +40,7 @@ class State:
         self.connections = 0
         self.options = options
         self.expected = None
+        self.refused_once = False
         if options.user is not None:
             token = base64.b64encode(("%s:%s" % (options.user, options.password or "")).encode("utf-8"))
             self.expected = b"Basic " + token
@@ -46,7 +49,13 @@ class State:
         with self.lock:
             self.heads.append(head)
 
-    def authorized(self, value):
+    def authorized(self, value, target=b""):
+        if self.options.refuse_once and target.startswith(self.options.refuse_once.encode()):
+            with self.lock:
+                refused = self.refused_once
+                self.refused_once = True
+            if not refused:
+                return False
         if self.options.reject_all:
             return False
         if "Basic" not in self.options.schemes:
@@ -161,7 +170,7 @@ class ProxyHandler(socketserver.BaseRequestHandler):
                 STATE.record(head)
                 method, target, _ = head.split(b"\r\n", 1)[0].split(b" ", 2)
                 length = int(header_value(head, b"content-length") or b"0")
-                if not STATE.authorized(header_value(head, b"proxy-authorization")):
+                if not STATE.authorized(header_value(head, b"proxy-authorization"), target):
                     pending = forward_body(client, pending, length, None)
                     reply_407(client)
                     if STATE.options.close_on_407:
@@ -226,6 +235,7 @@ def main():
     parser.add_argument("--schemes", default="Basic")
     parser.add_argument("--reject-all", action="store_true")
     parser.add_argument("--close-on-407", action="store_true")
+    parser.add_argument("--refuse-once")
     options = parser.parse_args()
     options.schemes = [scheme for scheme in options.schemes.split(",") if scheme]
     STATE = State(options)
