@@ -16,8 +16,6 @@
 #include "upload/upload_stats.h"
 #include "user_context.h"
 
-namespace {
-
 struct upload_item {
     kwvc_list link;
     upload_item_type type;
@@ -25,6 +23,8 @@ struct upload_item {
     kwvapora_response_t *reply;
     user_context *uc;
 };
+
+namespace {
 
 // The process-wide worker; guarded by the process-wide mutex.
 uploader *process_uploader = nullptr;
@@ -68,25 +68,23 @@ void end_active(uploader *worker, uint32_t phase, int code, const char *text = n
     activate_queue(worker);
 }
 
+// Runs on the network thread; its item was made before the call went out,
+// so the reply always reaches the upload thread.
 void upload_location_reply_cb(kwvapora_response_t *reply, void *arg)
 {
     auto *worker = static_cast<uploader *>(arg);
-    auto *item = new (std::nothrow) upload_item{};
-    if (item) {
-        item->type = UPLOAD_ITEM_REPLY;
-        item->reply = reply;
-    }
-    if (!item || post_item(worker, item) != 0) {
-        // The worker keeps waiting for this reply; with no room to say so, say
-        // it without one: the active upload ends with 12 on the upload thread.
-        delete item;
+    pthread_mutex_lock(&worker->mutex);
+    upload_item *item = worker->reply_item;
+    worker->reply_item = nullptr;
+    pthread_mutex_unlock(&worker->mutex);
+    if (!item) {
         kwvapora_free_response(reply);
-        auto *empty = new (std::nothrow) upload_item{};
-        if (empty) {
-            empty->type = UPLOAD_ITEM_REPLY;
-            if (post_item(worker, empty) != 0)
-                delete empty;
-        }
+        return;
+    }
+    item->reply = reply;
+    if (post_item(worker, item) != 0) {
+        kwvapora_free_response(reply);
+        delete item;
     }
 }
 
@@ -102,13 +100,24 @@ int submit_location_request(uploader *worker, upload_request *upload)
 void start_upload(uploader *worker, upload_request *upload)
 {
     int rc = upload_request_build_deferred(upload);
+    auto *reply_item = rc ? nullptr : new (std::nothrow) upload_item{};
+    if (rc == 0 && !reply_item)
+        rc = 12;
     if (rc) {
         upload_request_finish(upload, UPLOAD_PHASE_LOCATION, rc, nullptr);
         return;
     }
+    reply_item->type = UPLOAD_ITEM_REPLY;
+    pthread_mutex_lock(&worker->mutex);
+    worker->reply_item = reply_item;
+    pthread_mutex_unlock(&worker->mutex);
     worker->active = upload;
     rc = submit_location_request(worker, upload);
     if (rc) {
+        pthread_mutex_lock(&worker->mutex);
+        delete worker->reply_item;
+        worker->reply_item = nullptr;
+        pthread_mutex_unlock(&worker->mutex);
         worker->active = nullptr;
         upload_request_finish(upload, UPLOAD_PHASE_LOCATION, rc, nullptr);
     }
@@ -439,6 +448,7 @@ void uploader_free(uploader *worker)
         upload_request_finish(active, UPLOAD_PHASE_FINISHED, 125, nullptr);
     }
     upload_connection_free(worker);
+    delete worker->reply_item;
     dns_client_free(worker->dns);
     event_base_free(worker->base);
     pthread_cond_destroy(&worker->cond);

@@ -17,6 +17,7 @@ struct dns_client;
 struct event;
 struct event_base;
 struct kwvc_conn;
+struct upload_item;
 struct upload_request;
 struct user_context;
 
@@ -46,7 +47,8 @@ struct uploader {
     kwvc_list waiting;
     kwvc_conn *conn;
     upload_request *active;
-    int sync_result; // the synchronous body transfer's result
+    upload_item *reply_item; // made ready for the active upload's "add" reply
+    int sync_result;         // the synchronous body transfer's result
 };
 
 uploader *uploader_new(bool with_thread);
