@@ -10,6 +10,7 @@
 
 #include "kwvapora.h"
 #include "libkwvc/CloudServer.h"
+#include "libkwvc/LocalServer.h"
 #include "libkwvc/RpcHarness.h"
 #include "rpc/rpc_server.h"
 
@@ -383,6 +384,45 @@ TEST_F(RpcCloud, pushRegistrationAnswersWithItsResult)
                                    .string("device2").string("topic").string("linux").u64(0).u64(1).u64(2));
     EXPECT_EQ(reply.flags(), 0u);
     EXPECT_EQ(reply.apiId(), 15u);
+}
+
+TEST(RpcPush, theIdentifierAndEveryMessageReachTheClientWithItsCallbacks)
+{
+    kwvctest::LocalServer push("kwvc_push.py", {});
+    std::string registered = R"({"headers":["Content-Type: application/json"],"body":"{\"result\":{\"push_id\":\"P9\",\"address\":\"127.0.0.1\",\"port\":)" +
+                             std::to_string(push.port()) + R"(}}"})";
+    std::string message = R"({"headers":["Content-Type: application/json"],"body":"{\"result\":{\"push_id\":\"P9\",\"body\":\"{\\\"n\\\":1}\"}}"})";
+    std::string idle = R"({"delay_ms":200,"headers":["Content-Type: application/json"],"body":"{\"error\":\"noop\"}"})";
+    ASSERT_EQ(push.command(R"(SET {"routes":[{"prefix":"/connect/push","replies":[)" + registered +
+                           R"(]},{"prefix":"/poll","replies":[)" + message + "," + idle + "]}]}"),
+              "OK");
+    RpcHarness rpc;
+    ASSERT_EQ(rpc.startResult(), 0);
+    uint64_t handle = rpc.init();
+    uint32_t id = rpc.send(
+        RpcBuilder(rpc.nextId(), 4).u64(handle).u32(KWVAPORA_OPT_LOCAL_CLOUD).string(push.address()).finish());
+    RpcMessage reply;
+    ASSERT_TRUE(rpc.waitReply(id, &reply));
+    id = rpc.send(RpcBuilder(rpc.nextId(), 15)
+                      .u64(handle).string("token").string("app").string("device").string("app2").string("device2")
+                      .string("vapora_push").string("linux").u64(0xA1).u64(0xA2).u64(0xA3)
+                      .finish());
+    ASSERT_TRUE(rpc.waitReply(id, &reply));
+    EXPECT_EQ(reply.u32At(16), 0u);
+    RpcMessage pushId, pushed;
+    ASSERT_TRUE(rpc.waitFor([](const RpcMessage &m) { return m.apiId() == 1007; }, &pushId));
+    EXPECT_EQ(pushId.u32At(16), 3u); // "P9" and its NUL
+    EXPECT_EQ(std::string((const char *)pushId.bytes.data() + 20), "P9");
+    EXPECT_EQ(pushId.u64At(23), 0xA1u);
+    EXPECT_EQ(pushId.u64At(31), 0xA3u);
+    ASSERT_TRUE(rpc.waitFor([](const RpcMessage &m) { return m.apiId() == 1006; }, &pushed));
+    EXPECT_EQ(std::string((const char *)pushed.bytes.data() + 20), "P9");
+    EXPECT_EQ(pushed.u32At(23), 7u);
+    EXPECT_EQ(std::string((const char *)pushed.bytes.data() + 27, 7), "{\"n\":1}");
+    EXPECT_EQ(pushed.u64At(34), 0xA2u);
+    EXPECT_EQ(pushed.u64At(42), 0xA3u);
+    EXPECT_TRUE(rpc.uninit(handle));
+    EXPECT_EQ(rpc.stop(), 0);
 }
 
 TEST(RpcServer, startsOnceAndStopsOnce)

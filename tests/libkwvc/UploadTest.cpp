@@ -1,6 +1,7 @@
 // Uploads: the "add" body, the preparation's checks, the location reply, and
 // whole uploads (synchronous on the caller's thread, asynchronous on the
 // upload thread) against the local cloud.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -518,6 +519,29 @@ TEST_F(CloudUpload, closingTheHandleWhileTheLocationIsAwaitedEndsTheUploadWith12
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].phase, UPLOAD_PHASE_LOCATION);
     EXPECT_EQ(all[0].code, 125);
+}
+
+TEST_F(CloudUpload, closingTheHandleEndsItsWaitingUploadsToo)
+{
+    replies({R"({"delay_ms":600,"headers":["Content-Type: application/json"],"body":"{}"})"});
+    std::string block = pattern(100);
+    kwvapora_mem_upload_t memory{"samples", nullptr, nullptr, block.data(), block.size()};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(upload_mem_queue(handle, &memory, Events::record, &events), 0);
+    cloud.waitForRequests(1);
+    EXPECT_EQ(kwvapora_uninit(handle), 0);
+    handle = nullptr;
+    auto all = events.waitForEnds(3);
+    ASSERT_EQ(all.size(), 3u);
+    std::vector<uint32_t> endPhases;
+    for (const Event &event : all) {
+        EXPECT_EQ(event.code, 125);
+        endPhases.push_back(event.phase);
+    }
+    std::sort(endPhases.begin(), endPhases.end());
+    // The two that waited never started; the active one ends when its location arrives.
+    EXPECT_EQ(endPhases, (std::vector<uint32_t>{0, 1, 1}));
+    EXPECT_EQ(cloud.recorded().size(), 1u);
 }
 
 TEST_F(CloudUpload, waitingForUploadsHoldsTheCloseUntilTheUploadEnds)
