@@ -6,8 +6,10 @@
 
 #include "bootstrap.h"
 #include "global_state.h"
+#include "push_conn.h"
 #include "runtime_settings.h"
 #include "unix/kwvc_log.h"
+#include "upload/upload.h"
 #include "user_context.h"
 
 namespace {
@@ -32,6 +34,9 @@ void before_fork()
 {
     if (!enabled())
         return;
+    // The upload thread stops first: it takes the process-wide mutex for its
+    // statistics, so it must not be waited for while that mutex is held.
+    upload_thread_pause();
     global_lock();
     holding = true;
     parent_was_tearing_down = global_state.flags & GLOBAL_STATE_F_TEARDOWN;
@@ -52,6 +57,7 @@ void after_fork_parent()
         global_state_start_threads_nolock();
     }
     global_unlock();
+    upload_thread_resume();
 }
 
 void child_reinit()
@@ -88,6 +94,10 @@ void child_reinit()
         runtime_settings_unref(global_state.current);
         global_state.current = nullptr;
     }
+    // The parent's polls and uploads stay the parent's: the child keeps no
+    // socket of theirs and starts an upload thread of its own when asked.
+    push_connections_forget();
+    upload_thread_forget();
     kwvc_list_init(&global_state.bootstrap_waiters);
     kwvc_queue_init(&global_state.queue, KWVC_QUEUE_UNBOUNDED);
     if (parent_was_tearing_down || !ref_count)

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""A local push service for the library's tests: the cloud's "connect/push"
+registration and the push server's long polls on one port of 127.0.0.1.
+
+Replies are scripted per route, each route with its own list (the last reply
+repeats), in the reply format of kwvc_cloud.py:
+
+  {"routes": [{"prefix": "/connect/push", "replies": [...]},
+              {"prefix": "/poll", "replies": [...]}]}
+
+A request whose path matches no route gets a 404. Every request is recorded.
+
+Control: a second port takes one command per line:
+  SET <scenario JSON on one line>   -> OK
+  RECORDED                          -> "<n>\\n" then n times "<length>\\n<bytes>"
+  CONNECTIONS                       -> number of connections accepted
+The first line on standard output is "PORTS <service port> <control port>".
+"""
+import json
+import os
+import socketserver
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from kwvc_cloud import Server, build_reply, read_request  # noqa: E402
+
+
+class Routes:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.routes = []
+        self.used = []
+        self.requests = []
+        self.connections = 0
+
+    def load(self, scenario):
+        with self.lock:
+            self.routes = scenario.get("routes", [])
+            self.used = [0] * len(self.routes)
+            self.requests = []
+            self.connections = 0
+
+    def reply_for(self, raw):
+        path = raw.split(b" ", 2)[1].decode("latin-1") if raw.count(b" ") >= 2 else ""
+        with self.lock:
+            self.requests.append(raw)
+            for index, route in enumerate(self.routes):
+                if path.startswith(route["prefix"]):
+                    replies = route.get("replies") or [{}]
+                    reply = replies[min(self.used[index], len(replies) - 1)]
+                    self.used[index] += 1
+                    return reply
+        return {"status_line": "HTTP/1.1 404 Not Found"}
+
+
+ROUTES = Routes()
+
+
+class PushHandler(socketserver.BaseRequestHandler):
+    def handle(self):
+        with ROUTES.lock:
+            ROUTES.connections += 1
+        sock = self.request
+        while True:
+            raw, _ = read_request(sock)
+            if raw is None:
+                return
+            reply = ROUTES.reply_for(raw)
+            if reply.get("delay_ms"):
+                time.sleep(reply["delay_ms"] / 1000.0)
+            if reply.get("drop"):
+                return
+            try:
+                sock.sendall(build_reply(reply))
+            except OSError:
+                return
+            if reply.get("close"):
+                return
+
+
+class ControlHandler(socketserver.StreamRequestHandler):
+    def handle(self):
+        for line in self.rfile:
+            command, _, argument = line.decode("utf-8").strip().partition(" ")
+            if command == "SET":
+                ROUTES.load(json.loads(argument))
+                self.wfile.write(b"OK\n")
+            elif command == "RECORDED":
+                with ROUTES.lock:
+                    requests = list(ROUTES.requests)
+                out = b"%d\n" % len(requests)
+                for raw in requests:
+                    out += b"%d\n" % len(raw) + raw
+                self.wfile.write(out)
+            elif command == "CONNECTIONS":
+                with ROUTES.lock:
+                    self.wfile.write(b"%d\n" % ROUTES.connections)
+            else:
+                self.wfile.write(b"ERR\n")
+            self.wfile.flush()
+
+
+def main():
+    service = Server(("127.0.0.1", 0), PushHandler)
+    control = Server(("127.0.0.1", 0), ControlHandler)
+    for server in (service, control):
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    print("PORTS %d %d" % (service.server_address[1], control.server_address[1]), flush=True)
+    while sys.stdin.buffer.read(4096):
+        pass
+
+
+if __name__ == "__main__":
+    main()
