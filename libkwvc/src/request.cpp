@@ -100,6 +100,16 @@ int request_body_binary(const char *name, uint32_t count, const void *const *par
     return 0;
 }
 
+bool request_name_valid(const char *name)
+{
+    if (!name || !*name || strcmp(name, "/") == 0)
+        return false;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
+        if (*p <= ' ' || *p == 0x7F)
+            return false;
+    return true;
+}
+
 int request_new(const kwvapora_request_t *record, kwvc_request **out, uint32_t mode)
 {
     if (!out || !record || !record->name)

@@ -54,6 +54,10 @@ struct kwvc_request {
     timeval created;
 };
 
+// A request name becomes the path of the request line: a byte that ends the
+// line or the path there (a control character, a space, DEL) would let the
+// name smuggle headers or a second request onto the connection.
+bool request_name_valid(const char *name);
 int request_new(const kwvapora_request_t *record, kwvc_request **out, uint32_t mode);
 kwvc_request *request_ref(kwvc_request *request);
 void request_unref(kwvc_request *request);

@@ -505,7 +505,7 @@ int request_perform(user_context *uc, const kwvapora_request_t *record, kwvapora
                     uint32_t mode)
 {
     const char *name = record->name;
-    if (!name || !*name || strcmp(name, "/") == 0)
+    if (!request_name_valid(name))
         return 22;
     if (disabled_services_check(name))
         return 2;

@@ -92,6 +92,34 @@ TEST_F(Ask, refusesMissingArgumentsAndEmptyNames)
     EXPECT_EQ(kwvapora_uninit(nullptr), 0);
 }
 
+TEST_F(Ask, namesThatWouldBreakTheRequestLineAreRefusedBeforeQueuing)
+{
+    // A line break or space in the path would end the request line there and
+    // let the rest of the name travel as headers or as a second request.
+    const char *names[] = {"svc/a\r\nGET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n", "svc/a\nX-Injected: 1", "svc/a\r",
+                           "svc/a b", "svc/\ta", "svc/\x01", "svc/\x1f", "svc/\x7f", " svc/a"};
+    Counter counter;
+    for (const char *name : names) {
+        kwvapora_request_t record = request(name);
+        kwvapora_response_t *response = nullptr;
+        EXPECT_EQ(kwvapora_ask(handle, &record, &response), 22) << name;
+        EXPECT_EQ(response, nullptr);
+        EXPECT_EQ(kwvapora_ask_async(handle, &record, countCallback, &counter), 22) << name;
+        EXPECT_EQ(kwvapora_push_info(handle, &record), 22) << name;
+    }
+    kwvapora_request_t plain = request("svc/after");
+    kwvapora_response_t *response = nullptr;
+    ASSERT_EQ(kwvapora_ask(handle, &plain, &response), 0);
+    ASSERT_EQ(response->count, 1u);
+    EXPECT_EQ(std::string(static_cast<const char *>(response->data), (size_t)response->length), "ok");
+    kwvapora_free_response(response);
+    std::vector<std::string> sent = cloud.recorded();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("GET /svc/after HTTP/1.1\r\n", 0), 0u);
+    std::lock_guard<std::mutex> lock(counter.mutex);
+    EXPECT_TRUE(counter.codes.empty());
+}
+
 TEST_F(Ask, nameOf65535BytesIsRefused)
 {
     std::string longest(65534, 'n'), tooLong(65535, 'n');
