@@ -224,7 +224,7 @@ int connect_now(kwvc_conn *conn)
     if ((conn->flags & CONN_F_PROXY) && !conn->auth)
         conn->auth = proxy_auth_new(&conn->settings->proxy);
     arm_timeouts(conn);
-    conn->flags &= ~CONN_F_COMPLETE;
+    conn->flags &= ~(CONN_F_COMPLETE | CONN_F_REPLY_STARTED | CONN_F_REUSED);
     stamp(&conn->start);
     if (!(conn->flags & CONN_F_CONNECTED)) {
         conn->flags |= CONN_F_IN_CALL;
@@ -239,6 +239,7 @@ int connect_now(kwvc_conn *conn)
         }
         return rc;
     }
+    conn->flags |= CONN_F_REUSED;
     int rc = send_request(conn, 1);
     if (rc && (conn->flags & CONN_F_RECONNECT_ASKED)) {
         // The peer closed the kept connection while we were sending.
@@ -336,6 +337,8 @@ void read_cb(bufferevent *bev, void *arg)
     }
     evbuffer *input = bufferevent_get_input(bev);
     int outcome = 0;
+    if (evbuffer_get_length(input) != 0)
+        conn->flags |= CONN_F_REPLY_STARTED;
     if (evbuffer_get_length(input) == 0) {
         outcome = parse_buffer(&conn->parser, nullptr, 0, nullptr);
         conn->flags &= ~CONN_F_CONNECTED;
@@ -378,6 +381,14 @@ void write_cb(bufferevent *, void *arg)
 
 int connection_state_number(kwvc_conn *) { return 0; }
 
+// Sending again is safe only when the peer cannot have acted on the request:
+// a kept connection it had closed while idle, with no byte of a reply seen,
+// and only once per exchange.
+bool may_resend(const kwvc_conn *conn)
+{
+    return (conn->flags & (CONN_F_RETRIED | CONN_F_REUSED | CONN_F_REPLY_STARTED)) == CONN_F_REUSED;
+}
+
 void on_connected(kwvc_conn *conn)
 {
     conn->flags |= CONN_F_CONNECTED;
@@ -416,7 +427,7 @@ void event_cb(bufferevent *, short events, void *arg)
         stamp(&conn->end);
         conn->flags |= CONN_F_TIMEDOUT;
         rc = 110;
-    } else if (!(conn->flags & CONN_F_RETRIED) && (eof_reading || ((events & BEV_ERROR) && connected))) {
+    } else if (may_resend(conn) && (eof_reading || ((events & BEV_ERROR) && connected))) {
         KWVC_LOG(2, "[%p] reconnect for %s/%s ( eof: %d, reset: %d )\n", (void *)conn,
                  conn->server && conn->server->host ? conn->server->host : "",
                  conn->request && conn->request->name ? conn->request->name : "", (int)eof_reading,

@@ -48,6 +48,12 @@ enum : uint32_t {
     CONN_F_PEER_EOF = 0x40000,
     CONN_F_NO_KEEP_ALIVE = 0x80000,
     CONN_F_POOLED = 0x100000,
+    // Bytes of the current reply arrived: the peer saw the request, so it is
+    // never sent again (a POST must not run twice).
+    CONN_F_REPLY_STARTED = 0x200000,
+    // The current request went out on a kept connection, which the peer may
+    // have closed while it sat idle: the only case worth sending it again.
+    CONN_F_REUSED = 0x400000,
 };
 
 constexpr uint32_t CONN_FAILURE_MASK = 0x8078;
