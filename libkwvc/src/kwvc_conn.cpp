@@ -1,6 +1,7 @@
 #include "kwvc_conn.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <event2/buffer.h>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "kwvapora.h"
 #include "kwvc_error.h"
 #include "kwvc_utils.h"
 #include "proxy_auth.h"
@@ -18,6 +20,7 @@
 #include "runtime_settings.h"
 #include "ssl/ssl_ctx.h"
 #include "unix/kwvc_log.h"
+#include "unix/unix_error.h"
 
 namespace {
 
@@ -214,6 +217,26 @@ int kwvc_conn_resolve(kwvc_conn *conn)
     return conn->pending_lookup ? 85 : 10005;
 }
 
+// The socket is made here rather than inside libevent so that a failure
+// reports its cause: out of descriptors is 24, not a refused connection.
+int open_socket(kwvc_conn *conn)
+{
+    if (bufferevent_getfd(conn->bev) >= 0)
+        return 0;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        int error = errno;
+        int rc = error == EMFILE || error == ENFILE ? KWVAPORA_EMFILE : map_system_error(error, KWVAPORA_ECONNREFUSED);
+        KWVC_ERR("socket: %s => %d\n", strerror(error), rc);
+        return rc;
+    }
+    if (bufferevent_setfd(conn->bev, fd) != 0) {
+        close(fd);
+        return KWVAPORA_ENOMEM;
+    }
+    return 0;
+}
+
 int connect_now(kwvc_conn *conn)
 {
     if (!conn->bev) {
@@ -227,11 +250,14 @@ int connect_now(kwvc_conn *conn)
     conn->flags &= ~(CONN_F_COMPLETE | CONN_F_REPLY_STARTED | CONN_F_REUSED);
     stamp(&conn->start);
     if (!(conn->flags & CONN_F_CONNECTED)) {
+        int rc = open_socket(conn);
+        if (rc)
+            return rc;
         conn->flags |= CONN_F_IN_CALL;
         int connected = bufferevent_socket_connect(conn->bev, reinterpret_cast<sockaddr *>(&conn->address),
                                                    sizeof conn->address);
         conn->flags &= ~CONN_F_IN_CALL;
-        int rc = connected != 0 || (conn->flags & CONN_FAILURE_MASK) ? 111 : 0;
+        rc = connected != 0 || (conn->flags & CONN_FAILURE_MASK) ? KWVAPORA_ECONNREFUSED : 0;
         if (rc) {
             char dotted[INET_ADDRSTRLEN];
             inet_ntop(AF_INET, &conn->address.sin_addr, dotted, sizeof dotted);

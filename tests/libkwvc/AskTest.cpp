@@ -5,7 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -118,6 +121,45 @@ TEST_F(Ask, namesThatWouldBreakTheRequestLineAreRefusedBeforeQueuing)
     EXPECT_EQ(sent[0].rfind("GET /svc/after HTTP/1.1\r\n", 0), 0u);
     std::lock_guard<std::mutex> lock(counter.mutex);
     EXPECT_TRUE(counter.codes.empty());
+}
+
+// Takes every free descriptor of the process (under a lowered limit) until
+// destroyed, when it gives them back and restores the limit.
+class DescriptorsExhausted {
+public:
+    DescriptorsExhausted()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        int highest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        close(highest);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = (rlim_t)highest + 32;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_taken.push_back(fd);
+    }
+    ~DescriptorsExhausted()
+    {
+        for (int fd : m_taken)
+            close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+
+private:
+    rlimit m_saved{};
+    std::vector<int> m_taken;
+};
+
+TEST_F(Ask, outOfDescriptorsIsReportedAsSuch)
+{
+    kwvapora_request_t record = request("svc/fd");
+    kwvapora_response_t *response = nullptr;
+    {
+        DescriptorsExhausted exhausted;
+        EXPECT_EQ(kwvapora_ask(handle, &record, &response), KWVAPORA_EMFILE);
+    }
+    EXPECT_EQ(kwvapora_ask(handle, &record, &response), 0);
+    kwvapora_free_response(response);
 }
 
 TEST_F(Ask, nameOf65535BytesIsRefused)
