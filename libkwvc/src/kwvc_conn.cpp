@@ -326,9 +326,11 @@ void complete_reply(kwvc_conn *conn)
     if (response && (status == 200 || status == 429)) {
         char *body = nullptr;
         uint32_t length = 0;
-        if (parser_context_take_body(&conn->parser, &body, &length) == 0) {
+        uint64_t budget = 0;
+        if (parser_context_take_body(&conn->parser, &body, &length, &budget) == 0) {
             response->priv_body = body;
             response->priv_body_length = length;
+            response_hold_budget(response, budget);
         }
         response->priv_content_kind = parser_context_content_kind(&conn->parser);
         response->priv_header_value = status == 200 ? conn->parser.processing_time : conn->parser.retry_after;

@@ -1,9 +1,11 @@
 #include "response.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <jansson.h>
 
+#include "body_budget.h"
 #include "global_state.h"
 #include "unix/kwvc_log.h"
 
@@ -18,9 +20,22 @@ uint32_t get_le32(const unsigned char *at)
 
 } // namespace
 
+// The public record and what the library keeps beside it.
+struct response_box {
+    kwvapora_response_t response;
+    uint64_t budget; // bytes of priv_body counted in the process budget
+};
+static_assert(offsetof(response_box, response) == 0);
+
 kwvapora_response_t *response_new()
 {
-    return static_cast<kwvapora_response_t *>(calloc(1, sizeof(kwvapora_response_t)));
+    auto *box = static_cast<response_box *>(calloc(1, sizeof(response_box)));
+    return box ? &box->response : nullptr;
+}
+
+void response_hold_budget(kwvapora_response_t *response, uint64_t bytes)
+{
+    reinterpret_cast<response_box *>(response)->budget += bytes;
 }
 
 extern "C" KWVAPORA_API void kwvapora_free_response(kwvapora_response_t *response)
@@ -32,7 +47,9 @@ extern "C" KWVAPORA_API void kwvapora_free_response(kwvapora_response_t *respons
         free(reinterpret_cast<void *>((uintptr_t)response->length));
     }
     free(response->priv_body);
-    free(response);
+    auto *box = reinterpret_cast<response_box *>(response);
+    kwvc_body_budget_give(box->budget);
+    free(box);
 }
 
 int response_parse_single(kwvapora_response_t *response)
