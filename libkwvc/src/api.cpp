@@ -715,8 +715,9 @@ KWVAPORA_API kwvapora_json_t *kwvapora_json_alloc(const void *buffer, size_t len
 {
     if (!buffer || !length)
         return nullptr;
+    // The JSON library's default: a JSON text is an object or an array.
     json_error_t error;
-    return as_handle(json_loadb(static_cast<const char *>(buffer), length, JSON_DECODE_ANY, &error));
+    return as_handle(json_loadb(static_cast<const char *>(buffer), length, 0, &error));
 }
 
 KWVAPORA_API void kwvapora_json_free(kwvapora_json_t *value) { json_decref(as_json(value)); }

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <event2/event.h>
-#include <jansson.h>
 #include <new>
 
 #include "global_state.h"
+#include "json_check.h"
 #include "kwvc_error.h"
 #include "kwvc_utils.h"
 #include "response.h"
@@ -23,16 +23,6 @@ void put_le32(char *at, uint32_t value)
     at[3] = (char)((value >> 24) & 0xFF);
 }
 
-bool parses_as_json(const char *text, size_t length)
-{
-    json_error_t error;
-    json_t *value = json_loadb(text, length, JSON_DECODE_ANY, &error);
-    if (!value)
-        return false;
-    json_decref(value);
-    return true;
-}
-
 int request_body_text(kwvc_request *request, const kwvapora_request_t *record, uint32_t mode)
 {
     request->desc.flags |= REQ_F_SINGLE_PART;
@@ -45,7 +35,7 @@ int request_body_text(kwvc_request *request, const kwvapora_request_t *record, u
     if (!body)
         return 12;
     bool json = (mode & KWVC_MODE_JSON) ||
-                (!(mode & KWVC_MODE_BINARY) && parses_as_json(body->data, body->length));
+                (!(mode & KWVC_MODE_BINARY) && kwvc_json_check(body->data, body->length));
     if (json) {
         request->desc.flags |= REQ_F_JSON;
         request->desc.kind = 2;
