@@ -48,8 +48,9 @@ void arm_timeouts(kwvc_conn *conn)
 {
     if (!conn->bev || !conn->request)
         return;
+    // An inactivity limit: both directions restart it with every byte.
     uint32_t ms = conn->request->timeout_ms;
-    if (ms == 0xFFFFFFFFu) {
+    if (ms == 0 || ms == KWVAPORA_NO_TIMEOUT) {
         bufferevent_set_timeouts(conn->bev, nullptr, nullptr);
         return;
     }
