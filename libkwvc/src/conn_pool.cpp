@@ -193,6 +193,8 @@ void conn_pool_destroy(conn_pool *pool)
 conn_pool_node *conn_pool_get(conn_pool *pool)
 {
     pthread_mutex_lock(&pool->mutex);
+    // The flags change under the mutex (local cloud, plain or TLS): read once here.
+    uint32_t pool_flags = pool->flags;
     while (kwvc_list *link = kwvc_list_pop_head(&pool->idle)) {
         auto *node = KWVC_CONTAINER_OF(link, conn_pool_node, link);
         if (tls_matches(pool, node->conn)) {
@@ -216,9 +218,9 @@ conn_pool_node *conn_pool_get(conn_pool *pool)
     }
     node->pool = pool;
     uint32_t flags = CONN_F_POOLED;
-    if (pool->flags & POOL_F_FALLBACK)
+    if (pool_flags & POOL_F_FALLBACK)
         flags |= CONN_F_FALLBACK;
-    if (!(pool->flags & POOL_F_PLAIN))
+    if (!(pool_flags & POOL_F_PLAIN))
         flags |= CONN_F_TLS;
     kwvc_conn_init(node->conn, pool->server, pool->settings, flags);
     node->conn->done = conn_pool_request_done;

@@ -205,6 +205,32 @@ TEST_F(Ask, asyncCallbackRunsExactlyOncePerQueuedRequest)
         EXPECT_EQ(rc, 0) << kwvapora_text(rc);
 }
 
+// Under ThreadSanitizer (the tsan preset) this shows the pools' flags are
+// read under their lock while an option changes them.
+TEST_F(Ask, optionsMayChangeWhileAsksRun)
+{
+    Counter counter;
+    constexpr int asks = 300;
+    std::atomic<bool> asking{true};
+    std::thread toggler([&] {
+        for (int i = 0; asking; ++i)
+            kwvapora_set_option(handle, KWVAPORA_OPT_USE_SSL, i % 2);
+        kwvapora_set_option(handle, KWVAPORA_OPT_USE_SSL, 0);
+    });
+    for (int i = 0; i < asks; ++i) {
+        kwvapora_request_t record = request("svc/toggle");
+        ASSERT_EQ(kwvapora_ask_async(handle, &record, countCallback, &counter), 0);
+    }
+    bool answered = counter.waitFor(asks);
+    asking = false;
+    toggler.join();
+    ASSERT_TRUE(answered);
+    kwvapora_request_t record = request("svc/plain");
+    kwvapora_response_t *response = nullptr;
+    EXPECT_EQ(kwvapora_ask(handle, &record, &response), 0);
+    kwvapora_free_response(response);
+}
+
 TEST_F(Ask, closingCancelsEverythingPendingWith125)
 {
     cloud.setScenario(R"({"replies":[{"delay_ms":3000,"body":"late"}]})");
