@@ -78,7 +78,7 @@ int sync_ask(user_context_t *handle, const kwvapora_request_t *request, kwvapora
         gettimeofday(&start, nullptr);
     if (global_state_on_callback_thread())
         mode |= KWVC_MODE_ON_CB_THREAD;
-    int rc = request_perform(handle, request, kwvc_sync_response_cb, waiter, mode);
+    int rc = request_perform(handle, request, kwvc_sync_response_cb, waiter, mode | KWVC_MODE_SYNC);
     if (rc) {
         sync_waiter_unref(waiter);
         sync_waiter_unref(waiter);

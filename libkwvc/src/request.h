@@ -35,6 +35,9 @@ enum : uint32_t {
     KWVC_MODE_BINARY = 128,
     KWVC_MODE_ON_CB_THREAD = 0x800,
     KWVC_MODE_INTERNAL = 0x2000,
+    // A synchronous ask: its completion only wakes the blocked caller, which
+    // no host callback can observe, so it skips the callback thread.
+    KWVC_MODE_SYNC = 0x4000,
 };
 
 // The framed length field of a name is 16 bits, NUL included.

@@ -551,7 +551,8 @@ int request_perform(user_context *uc, const kwvapora_request_t *record, kwvapora
         request->desc.flags |= REQ_F_ON_CB_THREAD;
     if (!callback)
         request->desc.flags |= REQ_F_NO_CALLBACK;
-    else if ((__atomic_load_n(&global_state.flags, __ATOMIC_ACQUIRE) & GLOBAL_STATE_F_QUEUE_CB_TH) && !(mode & KWVC_MODE_ON_CB_THREAD))
+    else if ((__atomic_load_n(&global_state.flags, __ATOMIC_ACQUIRE) & GLOBAL_STATE_F_QUEUE_CB_TH) &&
+             !(mode & (KWVC_MODE_ON_CB_THREAD | KWVC_MODE_SYNC)))
         request->desc.flags |= REQ_F_VIA_CB_THREAD;
 
     pthread_mutex_lock(&uc->mutex);
