@@ -16,6 +16,7 @@
 #include "request.h"
 #include "rpc/rpc_server.h"
 #include "settings.h"
+#include "sync_lane.h"
 #include "ssl/ssl_ctx.h"
 #include "unix/at_fork.h"
 #include "unix/kwvc_log.h"
@@ -56,46 +57,18 @@ void kwvc_sync_response_cb(kwvapora_response_t *response, void *user_data)
     sync_waiter_unref(waiter);
 }
 
-int sync_ask(user_context_t *handle, const kwvapora_request_t *request, kwvapora_response_t **out, uint32_t mode)
+// The response of a finished synchronous ask becomes the caller's result.
+int sync_result(const kwvapora_request_t *request, kwvapora_response_t *response, kwvapora_response_t **out,
+                bool logging, const timeval &start)
 {
-    if (!handle || !request || !out)
-        return 22;
-    *out = nullptr;
-    // The network thread answers every ask: waiting on it from it never ends.
-    if (global_state_on_network_thread())
-        return 22;
-    auto *waiter = new (std::nothrow) sync_waiter;
-    if (!waiter)
-        return 12;
-    pthread_mutex_init(&waiter->mutex, nullptr);
-    pthread_cond_init(&waiter->cond, nullptr);
-    waiter->done = false;
-    waiter->refs.store(2);
-    waiter->response = nullptr;
-    timeval start{};
-    bool logging = g_kwvc_log != nullptr;
-    if (logging)
-        gettimeofday(&start, nullptr);
-    if (global_state_on_callback_thread())
-        mode |= KWVC_MODE_ON_CB_THREAD;
-    int rc = request_perform(handle, request, kwvc_sync_response_cb, waiter, mode | KWVC_MODE_SYNC);
-    if (rc) {
-        sync_waiter_unref(waiter);
-        sync_waiter_unref(waiter);
-        return rc;
-    }
-    pthread_mutex_lock(&waiter->mutex);
-    while (!waiter->done)
-        pthread_cond_wait(&waiter->cond, &waiter->mutex);
-    kwvapora_response_t *response = waiter->response;
-    pthread_mutex_unlock(&waiter->mutex);
-    sync_waiter_unref(waiter);
+    int rc;
     if (!response) {
-        rc = 12;
+        rc = KWVAPORA_ENOMEM;
     } else if (response->rc) {
         rc = response->rc;
         kwvapora_free_response(response);
     } else {
+        rc = 0;
         *out = response;
     }
     if (logging) {
@@ -107,6 +80,58 @@ int sync_ask(user_context_t *handle, const kwvapora_request_t *request, kwvapora
     return rc;
 }
 
+int sync_ask(user_context_t *handle, const kwvapora_request_t *request, kwvapora_response_t **out, uint32_t mode)
+{
+    if (!handle || !request || !out)
+        return KWVAPORA_EINVAL;
+    *out = nullptr;
+    // The network thread answers every ask: waiting on it from it never ends.
+    if (global_state_on_network_thread())
+        return KWVAPORA_EINVAL;
+    timeval start{};
+    bool logging = g_kwvc_log != nullptr;
+    if (logging)
+        gettimeofday(&start, nullptr);
+    if (global_state_on_callback_thread())
+        mode |= KWVC_MODE_ON_CB_THREAD;
+    kwvc_request *prepared = nullptr;
+    int rc = request_prepare(handle, request, kwvc_sync_response_cb, nullptr, mode | KWVC_MODE_SYNC, &prepared);
+    if (rc)
+        return rc;
+
+    // On the caller's own thread when it can; else on the network thread's road.
+    kwvapora_response_t *response = nullptr;
+    rc = sync_lane_ask(handle, prepared, &response);
+    if (rc != KWVC_LANE_DECLINED)
+        return rc == KWVAPORA_ECANCELED && !response ? rc : sync_result(request, response, out, logging, start);
+
+    auto *waiter = new (std::nothrow) sync_waiter;
+    if (!waiter) {
+        prepared->callback = nullptr;
+        request_unref(prepared);
+        return KWVAPORA_ENOMEM;
+    }
+    pthread_mutex_init(&waiter->mutex, nullptr);
+    pthread_cond_init(&waiter->cond, nullptr);
+    waiter->done = false;
+    waiter->refs.store(2);
+    waiter->response = nullptr;
+    prepared->user_data = waiter;
+    rc = request_enqueue(handle, prepared);
+    if (rc) {
+        sync_waiter_unref(waiter);
+        sync_waiter_unref(waiter);
+        return rc;
+    }
+    pthread_mutex_lock(&waiter->mutex);
+    while (!waiter->done)
+        pthread_cond_wait(&waiter->cond, &waiter->mutex);
+    response = waiter->response;
+    pthread_mutex_unlock(&waiter->mutex);
+    sync_waiter_unref(waiter);
+    return sync_result(request, response, out, logging, start);
+}
+
 struct uninit_handoff {
     uc_uninit_record record;
 };
@@ -116,10 +141,16 @@ void finish_uninit(uc_uninit_record *record)
     global_lock();
     while (record->waiting && !record->done)
         pthread_cond_wait(&record->cond, &global_mutex);
+    uint32_t generation = global_state.generation;
     global_state_uninit_nolock();
+    bool torn_down = global_state.generation != generation;
     global_unlock();
     if (record->waiting)
         pthread_cond_destroy(&record->cond);
+    // The connections this thread kept for its synchronous asks go with the
+    // library they belong to.
+    if (torn_down)
+        sync_lane_drop_kept();
 }
 
 void *finish_uninit_thread(void *arg)

@@ -34,27 +34,17 @@ void free_node_unlocked(conn_pool_node *node)
 void conn_pool_request_done(kwvc_conn *conn, int rc, kwvapora_response *response)
 {
     auto *node = static_cast<conn_pool_node *>(conn->owner);
-    kwvc_request *request = node->request;
-    node->request = nullptr;
-    conn->request = nullptr;
     if (node->uc) {
         pthread_mutex_lock(&node->uc->mutex);
         kwvc_list_del(&node->link);
         pthread_mutex_unlock(&node->uc->mutex);
         node->uc = nullptr;
     }
-    if (request) {
-        int64_t elapsed = ((int64_t)conn->end.tv_sec - conn->start.tv_sec) * 1000 +
-                          ((int64_t)conn->end.tv_usec - conn->start.tv_usec) / 1000;
-        if (elapsed < 0)
-            elapsed = 0;
-        if (response && response->priv_header_value > 0 && response->priv_header_value < elapsed && rc == 0)
-            elapsed -= response->priv_header_value;
-        verify_request(node, rc, (uint32_t)(elapsed > UINT32_MAX ? UINT32_MAX : elapsed));
+    kwvc_request *request = conn_pool_count_reply(node, rc, response);
+    if (request)
         request_finish(request, rc, response);
-    } else {
+    else
         kwvapora_free_response(response);
-    }
     conn_pool_release(node);
 }
 
@@ -120,6 +110,13 @@ void send_test_request(conn_pool *pool)
             break;
     }
     global_unlock();
+}
+
+void send_test_request_later(void *arg)
+{
+    auto *pool = static_cast<conn_pool *>(arg);
+    send_test_request(pool);
+    runtime_settings_unref(pool->settings);
 }
 
 } // namespace
@@ -207,7 +204,11 @@ conn_pool_node *conn_pool_get(conn_pool *pool)
         free_node_unlocked(node);
     }
     pthread_mutex_unlock(&pool->mutex);
+    return conn_pool_new_node(pool, global_state.base, pool_flags);
+}
 
+conn_pool_node *conn_pool_new_node(conn_pool *pool, event_base *base, uint32_t pool_flags)
+{
     auto *node = new (std::nothrow) conn_pool_node{};
     if (!node)
         return nullptr;
@@ -225,7 +226,7 @@ conn_pool_node *conn_pool_get(conn_pool *pool)
     kwvc_conn_init(node->conn, pool->server, pool->settings, flags);
     node->conn->done = conn_pool_request_done;
     node->conn->owner = node;
-    kwvc_conn_set_base(node->conn, global_state.base);
+    kwvc_conn_set_base(node->conn, base);
     pthread_mutex_lock(&pool->mutex);
     pool->created++;
     pool->open++;
@@ -233,6 +234,44 @@ conn_pool_node *conn_pool_get(conn_pool *pool)
         pool->max_open = pool->open;
     pthread_mutex_unlock(&pool->mutex);
     return node;
+}
+
+kwvc_request *conn_pool_count_reply(conn_pool_node *node, int rc, kwvapora_response *response)
+{
+    kwvc_conn *conn = node->conn;
+    kwvc_request *request = node->request;
+    node->request = nullptr;
+    conn->request = nullptr;
+    if (!request)
+        return nullptr;
+    int64_t elapsed = ((int64_t)conn->end.tv_sec - conn->start.tv_sec) * 1000 +
+                      ((int64_t)conn->end.tv_usec - conn->start.tv_usec) / 1000;
+    if (elapsed < 0)
+        elapsed = 0;
+    if (response && response->priv_header_value > 0 && response->priv_header_value < elapsed && rc == 0)
+        elapsed -= response->priv_header_value;
+    verify_request(node, rc, (uint32_t)(elapsed > UINT32_MAX ? UINT32_MAX : elapsed));
+    return request;
+}
+
+bool conn_pool_keeps(conn_pool_node *node)
+{
+    conn_pool *pool = node->pool;
+    kwvc_conn *conn = node->conn;
+    uint32_t state = conn->flags & CONN_REUSE_MASK;
+    pthread_mutex_lock(&pool->mutex);
+    bool keep = !(pool->flags & (POOL_F_FREEING | POOL_F_CLOSING)) && state == CONN_F_CONNECTED &&
+                tls_matches(pool, conn);
+    pthread_mutex_unlock(&pool->mutex);
+    return keep;
+}
+
+uint32_t conn_pool_flags(conn_pool *pool)
+{
+    pthread_mutex_lock(&pool->mutex);
+    uint32_t flags = pool->flags;
+    pthread_mutex_unlock(&pool->mutex);
+    return flags;
 }
 
 int conn_pool_send(conn_pool_node *node, kwvc_request *request)
@@ -339,8 +378,14 @@ void verify_request(conn_pool_node *node, int status, uint32_t elapsed_ms)
             pool->consecutive_failures = 0;
             pthread_mutex_unlock(&pool->mutex);
             failures = 0;
-        } else {
+        } else if (global_state_on_network_thread()) {
             send_test_request(pool);
+        } else {
+            // Counted on a caller's own loop (a synchronous ask): the test
+            // request belongs to the network thread's connections.
+            runtime_settings_ref(settings);
+            if (global_state_run_on_network(send_test_request_later, pool) != 0)
+                runtime_settings_unref(settings);
         }
         if (failures == 0)
             return;

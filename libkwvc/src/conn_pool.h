@@ -7,6 +7,7 @@
 
 #include "kwvc_list.h"
 
+struct event_base;
 struct kwvc_conn;
 struct kwvc_request;
 struct user_context;
@@ -57,7 +58,19 @@ struct conn_pool_node {
 
 int conn_pool_new(conn_pool **out, runtime_settings *settings, server_info *server);
 void conn_pool_destroy(conn_pool *pool);
+// A connection for the network thread: an idle one first, else a new one.
 conn_pool_node *conn_pool_get(conn_pool *pool);
+// A new connection counted in the pool, driven by the loop of `base` (a
+// synchronous caller's own loop, see sync_lane); `pool_flags` as read under
+// the pool's mutex (conn_pool_flags).
+conn_pool_node *conn_pool_new_node(conn_pool *pool, event_base *base, uint32_t pool_flags);
+uint32_t conn_pool_flags(conn_pool *pool);
+// After a reply or a failure: detaches the request, counts the outcome and
+// returns the request for the caller to finish.
+kwvc_request *conn_pool_count_reply(conn_pool_node *node, int rc, kwvapora_response *response);
+// Whether the connection may carry another request (connected, nothing
+// failed, its pool still open and of its TLS mode).
+bool conn_pool_keeps(conn_pool_node *node);
 int conn_pool_send(conn_pool_node *node, kwvc_request *request);
 void conn_pool_release(conn_pool_node *node);
 void conn_pool_free_node(conn_pool_node *node);

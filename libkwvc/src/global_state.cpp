@@ -427,6 +427,7 @@ void global_state_uninit_nolock()
         pthread_cond_wait(&global_cond, &global_mutex);
     }
     global_state_teardown_nolock();
+    __atomic_add_fetch(&global_state.generation, 1, __ATOMIC_RELEASE);
     global_state.flags &= ~GLOBAL_STATE_F_TEARDOWN;
     if (global_state.init_cond)
         pthread_cond_broadcast(global_state.init_cond);
@@ -469,6 +470,8 @@ void runtime_settings_reconfiguration()
         set_runtime_configuration(clone);
     runtime_settings_unref(current);
 }
+
+uint32_t global_state_generation() { return __atomic_load_n(&global_state.generation, __ATOMIC_ACQUIRE); }
 
 int global_state_cloud_status()
 {

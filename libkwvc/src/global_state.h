@@ -96,6 +96,7 @@ struct global_state_t {
     timeval load_time;
     pthread_cond_t *init_cond;
     uint32_t init_waiters;
+    uint32_t generation; // teardowns so far: what was kept across one is stale
 };
 
 extern global_state_t global_state;
@@ -110,6 +111,7 @@ void global_state_uninit_nolock();
 void set_runtime_configuration(runtime_settings *settings);
 void runtime_settings_reconfiguration();
 int global_state_cloud_status();
+uint32_t global_state_generation();
 bool global_state_on_library_thread();
 bool global_state_on_network_thread();
 bool global_state_on_callback_thread();

@@ -567,6 +567,40 @@ int kwvc_conn_write(kwvc_conn *conn, const void *data, size_t length)
     return added != 0 ? 12 : 0;
 }
 
+void kwvc_conn_set_address(kwvc_conn *conn, in_addr address)
+{
+    conn->address.sin_family = AF_INET;
+    conn->address.sin_addr = address;
+    set_port(conn);
+}
+
+void kwvc_conn_park(kwvc_conn *conn)
+{
+    conn->flags |= CONN_F_IDLE;
+    conn->flags &= ~CONN_F_RETRIED;
+    conn->request = nullptr;
+    if (conn->bev) {
+        bufferevent_set_timeouts(conn->bev, nullptr, nullptr);
+        bufferevent_disable(conn->bev, EV_READ);
+    }
+}
+
+bool kwvc_conn_unpark(kwvc_conn *conn)
+{
+    evutil_socket_t fd = conn->bev ? bufferevent_getfd(conn->bev) : -1;
+    if (fd < 0 || !(conn->flags & CONN_F_CONNECTED))
+        return false;
+    // Nothing may be waiting on a kept connection: bytes mean a stray reply,
+    // an end of stream means the peer closed it while it was set aside.
+    char probe;
+    ssize_t got = recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+        return false;
+    conn->flags &= ~CONN_F_IDLE;
+    bufferevent_enable(conn->bev, EV_READ);
+    return true;
+}
+
 int32_t kwvc_conn_duration_ms(const kwvc_conn *conn)
 {
     if (!(conn->flags & CONN_F_COMPLETE))

@@ -93,6 +93,13 @@ int kwvc_conn_connect(kwvc_conn *conn);
 int kwvc_conn_write(kwvc_conn *conn, const void *data, size_t length);
 int32_t kwvc_conn_duration_ms(const kwvc_conn *conn);
 int kwvc_conn_close(kwvc_conn *conn);
+// The server's address when the owner already knows it (no lookup then).
+void kwvc_conn_set_address(kwvc_conn *conn, in_addr address);
+// A kept connection set aside by a loop that only runs while its owner asks:
+// reading stops (no callback can come while nobody drives the loop) until
+// kwvc_conn_unpark, which is false when the peer has closed meanwhile.
+void kwvc_conn_park(kwvc_conn *conn);
+bool kwvc_conn_unpark(kwvc_conn *conn);
 void kwvc_conn_free(kwvc_conn *conn);
 // Maps the status of a complete reply onto a result code (and records a
 // client-identifier rejection in the connection's settings).

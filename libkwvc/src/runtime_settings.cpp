@@ -8,6 +8,7 @@
 #include <string>
 
 #include "conn_pool.h"
+#include "kwvapora.h"
 #include "dns_client.h"
 #include "global_state.h"
 #include "kwvc_utils.h"
@@ -32,6 +33,7 @@ struct server_resolution {
     in_addr_t previous;
     kwvc_list waiters;
     server_info *server;
+    pthread_mutex_t *guard; // the owning settings' mutex: callers' own loops read the record too
 };
 
 namespace {
@@ -92,6 +94,7 @@ void deliver_waiters(server_resolution *record)
 void store_ip_cb(const dns_answer *answer, void *user_data)
 {
     auto *record = static_cast<server_resolution *>(user_data);
+    pthread_mutex_lock(record->guard);
     if (answer->result == 0 && answer->count > 0) {
         record->last_success = time(nullptr);
         record->ttl = answer->ttl < KWVC_MIN_TTL ? KWVC_MIN_TTL : answer->ttl;
@@ -117,10 +120,11 @@ void store_ip_cb(const dns_answer *answer, void *user_data)
         }
     }
     record->query_running = false;
+    pthread_mutex_unlock(record->guard);
     deliver_waiters(record);
 }
 
-server_resolution *resolution_for(server_info *server)
+server_resolution *resolution_for(runtime_settings *settings, server_info *server)
 {
     if (server->resolution)
         return server->resolution;
@@ -129,6 +133,7 @@ server_resolution *resolution_for(server_info *server)
         return nullptr;
     kwvc_list_init(&record->waiters);
     record->server = server;
+    record->guard = &settings->mutex;
     record->current.sin_family = AF_INET;
     record->current.sin_port = htons(server->port ? server->port : 443);
     record->current.sin_addr.s_addr = KWVC_ADDR_NONE;
@@ -495,7 +500,7 @@ uint8_t runtime_settings_flags(runtime_settings *settings)
     return flags;
 }
 
-int runtime_settings_get_address(runtime_settings *settings, server_info *server, sockaddr_in *out)
+static int get_address_locked(runtime_settings *settings, server_info *server, sockaddr_in *out)
 {
     if (!settings->resolver || (server->resolution && server->resolution->numeric)) {
         *out = server->address;
@@ -503,24 +508,42 @@ int runtime_settings_get_address(runtime_settings *settings, server_info *server
     }
     server_resolution *record = server->resolution;
     if (!record) {
-        record = resolution_for(server);
+        record = resolution_for(settings, server);
         if (!record)
-            return 12;
+            return KWVAPORA_ENOMEM;
         if (record->numeric) {
             *out = server->address;
             return 0;
         }
-        return 85;
+        return KWVAPORA_ERESTART;
     }
     int64_t elapsed = (int64_t)time(nullptr) - record->last_success;
     if (elapsed < 0)
         elapsed = 0;
     if (!record->last_success || elapsed >= record->ttl)
-        return 85;
+        return KWVAPORA_ERESTART;
     if (!record->have_address)
-        return 20020;
+        return KWVAPORA_ENONAME;
     *out = record->current;
     return 0;
+}
+
+int runtime_settings_get_address(runtime_settings *settings, server_info *server, sockaddr_in *out)
+{
+    pthread_mutex_lock(&settings->mutex);
+    int rc = get_address_locked(settings, server, out);
+    pthread_mutex_unlock(&settings->mutex);
+    return rc;
+}
+
+bool runtime_settings_known_address(runtime_settings *settings, server_info *server, in_addr *out)
+{
+    sockaddr_in found{};
+    int rc = runtime_settings_get_address(settings, server, &found);
+    if (rc != 0 || found.sin_addr.s_addr == KWVC_ADDR_NONE)
+        return false;
+    *out = found.sin_addr;
+    return true;
 }
 
 void *runtime_settings_resolve(runtime_settings *settings, server_info *server, kwvc_address_cb callback,
@@ -528,7 +551,9 @@ void *runtime_settings_resolve(runtime_settings *settings, server_info *server, 
 {
     if (!callback)
         return nullptr;
-    server_resolution *record = resolution_for(server);
+    pthread_mutex_lock(&settings->mutex);
+    server_resolution *record = resolution_for(settings, server);
+    pthread_mutex_unlock(&settings->mutex);
     if (!record)
         return nullptr;
     auto *waiter = new (std::nothrow) resolution_waiter{};
@@ -540,11 +565,16 @@ void *runtime_settings_resolve(runtime_settings *settings, server_info *server, 
     kwvc_list_init(&waiter->link);
     kwvc_list_add_head(&record->waiters, &waiter->link);
     record->waiting++;
-    if (!record->query_running) {
-        record->query_running = true;
+    pthread_mutex_lock(&settings->mutex);
+    bool start = !record->query_running;
+    record->query_running = true;
+    pthread_mutex_unlock(&settings->mutex);
+    if (start) {
         if (dns_client_query_name(settings->resolver, server->host, store_ip_cb, record) != 0) {
             KWVC_ERR("dns_client_query_name failed, free cbi\n");
+            pthread_mutex_lock(&settings->mutex);
             record->query_running = false;
+            pthread_mutex_unlock(&settings->mutex);
             kwvc_list_del(&waiter->link);
             record->waiting--;
             delete waiter;

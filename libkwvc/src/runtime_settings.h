@@ -100,6 +100,9 @@ void runtime_settings_set_flags(runtime_settings *settings, uint8_t set, uint8_t
 uint8_t runtime_settings_flags(runtime_settings *settings);
 
 int runtime_settings_get_address(runtime_settings *settings, server_info *server, sockaddr_in *out);
+// The server's address when it is known without a lookup (static, or
+// resolved and still fresh); any thread may ask.
+bool runtime_settings_known_address(runtime_settings *settings, server_info *server, in_addr *out);
 void *runtime_settings_resolve(runtime_settings *settings, server_info *server, kwvc_address_cb callback,
                                void *user_data);
 void runtime_settings_resolve_cancel(runtime_settings *settings, server_info *server, void *waiter);

@@ -20,6 +20,7 @@
 #include "push_api.h"
 #include "request.h"
 #include "runtime_settings.h"
+#include "sync_lane.h"
 #include "unix/kwvc_log.h"
 #include "unix/unix_error.h"
 
@@ -246,6 +247,10 @@ void user_context_cancel_all(user_context *uc)
         delete timer;
     }
     push_registrations_free(uc);
+    pthread_mutex_lock(&uc->mutex);
+    for (kwvc_list *node = uc->lane_asks.next; node != &uc->lane_asks; node = node->next)
+        sync_lane_cancel(node);
+    pthread_mutex_unlock(&uc->mutex);
     if (in_flight || queued || fallback)
         KWVC_LOG(2, "context %p: closed %u requests, canceled %u+%u pending (requests+fallback)\n", (void *)uc,
                  in_flight, queued, fallback);
@@ -276,7 +281,12 @@ void user_context_free(user_context *uc)
             return;
         }
     }
+    // Synchronous asks running on their callers' threads end on those
+    // threads; each one that ends wakes this free again.
+    bool lane_asks_left = !kwvc_list_empty(&uc->lane_asks);
     pthread_mutex_unlock(&uc->mutex);
+    if (lane_asks_left)
+        return;
 
     event_free(uc->wakeup);
     close(uc->wr_fd);
@@ -334,6 +344,7 @@ void reset_fields(user_context *uc)
     kwvc_list_init(&uc->in_flight);
     kwvc_list_init(&uc->timers);
     kwvc_list_init(&uc->push_registrations);
+    kwvc_list_init(&uc->lane_asks);
     uc->upload_timeout_ms = KWVC_DEFAULT_UPLOAD_TIMEOUT_MS;
     uc->active_uploads = 0;
     uc->local = nullptr;
@@ -501,9 +512,10 @@ static int global_settings_for_request(uint32_t mode, runtime_settings **out)
     return rc;
 }
 
-int request_perform(user_context *uc, const kwvapora_request_t *record, kwvapora_callback_t callback, void *user_data,
-                    uint32_t mode)
+int request_prepare(user_context *uc, const kwvapora_request_t *record, kwvapora_callback_t callback,
+                    void *user_data, uint32_t mode, kwvc_request **out)
 {
+    *out = nullptr;
     const char *name = record->name;
     if (!request_name_valid(name))
         return 22;
@@ -554,7 +566,12 @@ int request_perform(user_context *uc, const kwvapora_request_t *record, kwvapora
     else if ((__atomic_load_n(&global_state.flags, __ATOMIC_ACQUIRE) & GLOBAL_STATE_F_QUEUE_CB_TH) &&
              !(mode & (KWVC_MODE_ON_CB_THREAD | KWVC_MODE_SYNC)))
         request->desc.flags |= REQ_F_VIA_CB_THREAD;
+    *out = request;
+    return 0;
+}
 
+int request_enqueue(user_context *uc, kwvc_request *request)
+{
     pthread_mutex_lock(&uc->mutex);
     if (uc->flags & UC_CLOSING) {
         pthread_mutex_unlock(&uc->mutex);
@@ -566,6 +583,34 @@ int request_perform(user_context *uc, const kwvapora_request_t *record, kwvapora
     send_wakeup_locked(uc);
     pthread_mutex_unlock(&uc->mutex);
     return 0;
+}
+
+int request_perform(user_context *uc, const kwvapora_request_t *record, kwvapora_callback_t callback, void *user_data,
+                    uint32_t mode)
+{
+    kwvc_request *request = nullptr;
+    int rc = request_prepare(uc, record, callback, user_data, mode, &request);
+    return rc ? rc : request_enqueue(uc, request);
+}
+
+bool user_context_attach_lane_ask(user_context *uc, kwvc_list *ask)
+{
+    pthread_mutex_lock(&uc->mutex);
+    bool open = !(uc->flags & UC_CLOSING);
+    if (open)
+        kwvc_list_add_tail(&uc->lane_asks, ask);
+    pthread_mutex_unlock(&uc->mutex);
+    return open;
+}
+
+void user_context_detach_lane_ask(user_context *uc, kwvc_list *ask)
+{
+    pthread_mutex_lock(&uc->mutex);
+    kwvc_list_del(ask);
+    // A free waiting for its lane asks goes on now.
+    if (uc->flags & UC_SIGNAL_UNINIT)
+        send_wakeup_locked(uc);
+    pthread_mutex_unlock(&uc->mutex);
 }
 
 void user_context_signal_uninit(user_context *uc)

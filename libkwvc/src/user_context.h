@@ -44,6 +44,7 @@ struct user_context {
     kwvc_list in_flight;
     kwvc_list timers;
     kwvc_list push_registrations;
+    kwvc_list lane_asks; // synchronous asks running on their callers' threads (sync_lane)
     uint32_t active_uploads;
     uint32_t upload_timeout_ms;
     runtime_settings *local;
@@ -60,6 +61,16 @@ constexpr size_t KWVC_MAX_SERVER_TEXT = 511;
 int user_context_alloc(user_context **out);
 int request_perform(user_context *uc, const kwvapora_request_t *record, kwvapora_callback_t callback, void *user_data,
                     uint32_t mode);
+// request_perform in two steps: validate and build, then queue for the
+// network thread (a closing handle frees the request and gives 125).
+struct kwvc_request;
+int request_prepare(user_context *uc, const kwvapora_request_t *record, kwvapora_callback_t callback,
+                    void *user_data, uint32_t mode, kwvc_request **out);
+int request_enqueue(user_context *uc, kwvc_request *request);
+// A synchronous ask run by its caller joins the handle while it runs, so
+// that closing the handle cancels it and waits for it; false when closing.
+bool user_context_attach_lane_ask(user_context *uc, kwvc_list *ask);
+void user_context_detach_lane_ask(user_context *uc, kwvc_list *ask);
 void user_context_signal_uninit(user_context *uc);
 int user_context_add_timer(user_context *uc, void (*function)(void *), void *argument, uint32_t seconds);
 int set_local_cloud(user_context *uc, const char *server);

@@ -231,6 +231,45 @@ TEST_F(Ask, optionsMayChangeWhileAsksRun)
     kwvapora_free_response(response);
 }
 
+TEST_F(Ask, closingEndsASynchronousAskInFlightWith125)
+{
+    cloud.setScenario(R"({"replies":[{"delay_ms":3000,"body":"late"}]})");
+    std::atomic<int> rc{-1};
+    std::thread asker([&] {
+        kwvapora_request_t record = request("svc/slow", 10000);
+        kwvapora_response_t *response = nullptr;
+        rc = kwvapora_ask(handle, &record, &response);
+        kwvapora_free_response(response);
+    });
+    cloud.waitForRequests(1);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(kwvapora_uninit(handle), 0);
+    handle = nullptr;
+    asker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_EQ(rc.load(), 125);
+}
+
+TEST_F(Ask, synchronousAsksOfOneThreadShareAKeptConnectionThatLeavesWithTheThread)
+{
+    auto askThrice = [&] {
+        for (int i = 0; i < 3; ++i) {
+            kwvapora_request_t record = request("svc/kept");
+            kwvapora_response_t *response = nullptr;
+            EXPECT_EQ(kwvapora_ask(handle, &record, &response), 0);
+            kwvapora_free_response(response);
+        }
+    };
+    std::thread first(askThrice);
+    first.join();
+    EXPECT_EQ(cloud.connections(), 1);
+    std::thread second(askThrice);
+    second.join();
+    EXPECT_EQ(cloud.connections(), 2);
+    askThrice();
+    EXPECT_EQ(cloud.recorded().size(), 9u);
+}
+
 TEST_F(Ask, closingCancelsEverythingPendingWith125)
 {
     cloud.setScenario(R"({"replies":[{"delay_ms":3000,"body":"late"}]})");

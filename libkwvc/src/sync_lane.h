@@ -1,0 +1,45 @@
+// Synchronous asks run on their caller's own thread.
+//
+// On the network thread's road a synchronous ask crosses two threads and
+// back (the caller wakes the network thread, which wakes the caller), which
+// costs several context switches per ask and, on a busy machine, the wait
+// for each thread to be scheduled. Here the caller drives the exchange
+// itself, on an event loop of its own (its lane) that runs only while it
+// asks, over kept connections that belong to that loop: one thread, as a
+// plain blocking HTTP client would do it.
+//
+// What a host sees does not change: the same request object, connection,
+// parser, counting and result codes; no host callback is involved (the
+// completion only ends the caller's wait), so the callback ordering of the
+// callback thread is untouched. Closing the handle cancels a lane ask with
+// 125 through the lane's own loop and waits for it to end.
+//
+// A lane declines (KWVC_LANE_DECLINED) what needs the network thread: a
+// request with a fallback server (its timer and second attempt live there),
+// and a server whose address is not known without a lookup (the resolver
+// lives there too; the network thread's road resolves and caches it, and
+// later asks take the lane).
+//
+// Kept connections of a lane hold their runtime settings: they are dropped
+// when the settings retire (checked on the next ask), when the library is
+// torn down (the tearing thread drops its own lane at once, others on their
+// next ask), after a fork in the child, and when the thread ends.
+#pragma once
+
+#include "kwvapora.h"
+#include "kwvc_list.h"
+
+struct kwvc_request;
+struct user_context;
+
+constexpr int KWVC_LANE_DECLINED = -1;
+
+// Runs the prepared request on the calling thread; its callback is replaced.
+// Returns the response's code with *out set (even for a failure), or
+// KWVC_LANE_DECLINED with the request untouched.
+int sync_lane_ask(user_context *uc, kwvc_request *request, kwvapora_response_t **out);
+// From the handle's cancel stage (handle mutex held): ends the lane ask
+// behind `ask` (a node of the handle's lane_asks list) with 125.
+void sync_lane_cancel(kwvc_list *ask);
+// Drops the calling thread's kept connections (after a teardown on it).
+void sync_lane_drop_kept();
