@@ -191,10 +191,10 @@ const char *option_name(uint32_t option, char *scratch, size_t size)
 int rebootstrap()
 {
     int rc = start_bootstrap(BOOTSTRAP_SETTINGS_CHANGED);
-    return rc == 114 || rc == 115 ? 0 : rc;
+    return rc == KWVAPORA_EALREADY || rc == KWVAPORA_EINPROGRESS ? 0 : rc;
 }
 
-int rebootstrap_if_changed(int rc) { return rc == 0 ? rebootstrap() : rc == 17 ? 0 : rc; }
+int rebootstrap_if_changed(int rc) { return rc == 0 ? rebootstrap() : rc == KWVC_UNCHANGED ? 0 : rc; }
 
 int set_string_option(int (*setter)(const char *), const char *value)
 {
@@ -226,22 +226,22 @@ int set_proxy_triple(const char *name, const char *user, const char *password)
     global_lock();
     int rc_name = set_proxy_name_nolock(name);
     KWVC_LOG(2, "set proxy name: %s ( rc = %d )\n", name ? name : "(null)", rc_name);
-    int rc = rc_name == 17 ? 0 : rc_name;
-    int rc_user = 17, rc_pass = 17;
+    int rc = rc_name == KWVC_UNCHANGED ? 0 : rc_name;
+    int rc_user = KWVC_UNCHANGED, rc_pass = KWVC_UNCHANGED;
     if (rc == 0) {
         rc_user = set_proxy_user_nolock(user);
         KWVC_LOG(2, "set proxy user: %s ( rc = %d )\n", user ? "<redacted>" : "(null)", rc_user);
-        rc = rc_user == 17 ? 0 : rc_user;
+        rc = rc_user == KWVC_UNCHANGED ? 0 : rc_user;
     }
     if (rc == 0) {
         rc_pass = set_proxy_pass_nolock(password);
         KWVC_LOG(2, "set proxy pass: %p ( rc = %d )\n", (const void *)password, rc_pass);
-        rc = rc_pass == 17 ? 0 : rc_pass;
+        rc = rc_pass == KWVC_UNCHANGED ? 0 : rc_pass;
     }
     global_unlock();
     if (rc)
         return rc;
-    return rc_name == 17 && rc_user == 17 && rc_pass == 17 ? 0 : rebootstrap();
+    return rc_name == KWVC_UNCHANGED && rc_user == KWVC_UNCHANGED && rc_pass == KWVC_UNCHANGED ? 0 : rebootstrap();
 }
 
 int set_client_id(const char *text)
@@ -252,9 +252,9 @@ int set_client_id(const char *text)
     global_unlock();
     if (rc == 0)
         runtime_settings_reconfiguration();
-    if ((rc == 0 || rc == 17) && (status == 20030 || status == 20035 || status == 20036))
+    if ((rc == 0 || rc == KWVC_UNCHANGED) && (status == KWVAPORA_ECLIENTID || status == KWVAPORA_EDISCLIENTID || status == KWVAPORA_EMISCLIENTID))
         return rebootstrap();
-    return rc == 17 ? 0 : rc;
+    return rc == KWVC_UNCHANGED ? 0 : rc;
 }
 
 int set_certificate_location(int (*setter)(const char *), const char *path)
@@ -279,7 +279,7 @@ int set_option(user_context_t *uc, uint32_t option, va_list args, option_call &c
             return 0;
         }
         if (option == KWVAPORA_OPT_LOCAL_CLOUD_SSL)
-            return 22;
+            return KWVAPORA_EINVAL;
         return set_bool_flag(&global_state.use_ssl_default, call.integer);
     }
     case KWVAPORA_OPT_PROXY_NAME:
@@ -298,14 +298,14 @@ int set_option(user_context_t *uc, uint32_t option, va_list args, option_call &c
         call.form = log_form::text;
         call.text = va_arg(args, const char *);
         if (!call.text)
-            return 22;
+            return KWVAPORA_EINVAL;
         return rebootstrap_if_changed(set_string_option(set_server_name_nolock, call.text));
     case KWVAPORA_OPT_LOAD_TOKEN:
     case KWVAPORA_OPT_TOKEN_CB:
     case KWVAPORA_OPT_SSL_VERIFY_CERTS:
     case KWVAPORA_OPT_SSL_SHARED_INIT:
     case KWVAPORA_OPT_INI_PATH_W:
-        return 38;
+        return KWVAPORA_ENOSYS;
     case KWVAPORA_OPT_ADD_CLOUD_UP_CB:
     case KWVAPORA_OPT_ADD_CLOUD_DOWN_CB: {
         call.form = log_form::pointer;
@@ -343,7 +343,7 @@ int set_option(user_context_t *uc, uint32_t option, va_list args, option_call &c
     case KWVAPORA_OPT_CTX_WAIT_4_UPLOADS: {
         call.integer = va_arg(args, int);
         if (!uc)
-            return 22;
+            return KWVAPORA_EINVAL;
         uint32_t flag = option == KWVAPORA_OPT_DELETE_UPLOAD        ? UC_DELETE_UPLOAD
                         : option == KWVAPORA_OPT_ALLOW_PLAIN_TEXT_UPLOAD ? UC_PLAIN_UPLOAD
                                                                          : UC_WAIT_UPLOADS;
@@ -357,7 +357,7 @@ int set_option(user_context_t *uc, uint32_t option, va_list args, option_call &c
     case KWVAPORA_OPT_UPLOAD_RW_TIMEOUT:
         call.integer = va_arg(args, int);
         if (!uc)
-            return 22;
+            return KWVAPORA_EINVAL;
         user_context_set_upload_timeout(uc, (uint32_t)call.integer);
         return 0;
     case KWVAPORA_OPT_SSL_CAFILE:
@@ -374,13 +374,13 @@ int set_option(user_context_t *uc, uint32_t option, va_list args, option_call &c
     case KWVAPORA_OPT_LOCAL_CLOUD:
         call.form = log_form::text;
         call.text = va_arg(args, const char *);
-        return uc ? set_local_cloud(uc, call.text) : 22;
+        return uc ? set_local_cloud(uc, call.text) : KWVAPORA_EINVAL;
     case KWVAPORA_OPT_USE_CB_THREAD: {
         call.integer = va_arg(args, int);
         if (uc)
-            return 22;
+            return KWVAPORA_EINVAL;
         global_lock();
-        int rc = global_state.ref_count ? 16 : 0;
+        int rc = global_state.ref_count ? KWVAPORA_EBUSY : 0;
         if (rc == 0)
             global_state.use_cb_thread = call.integer != 0;
         global_unlock();
@@ -392,7 +392,7 @@ int set_option(user_context_t *uc, uint32_t option, va_list args, option_call &c
         void *context = va_arg(args, void *);
         call.pointer = reinterpret_cast<const void *>(callback);
         if (!uc)
-            return 22;
+            return KWVAPORA_EINVAL;
         user_context_set_delete_upload_cb(uc, callback, context);
         return 0;
     }
@@ -411,7 +411,7 @@ int set_option(user_context_t *uc, uint32_t option, va_list args, option_call &c
         call.text = va_arg(args, const char *);
         const char *user = va_arg(args, const char *);
         const char *password = va_arg(args, const char *);
-        return uc ? set_proxy_for_local_cloud(uc, call.text, user, password) : 22;
+        return uc ? set_proxy_for_local_cloud(uc, call.text, user, password) : KWVAPORA_EINVAL;
     }
     case KWVAPORA_OPT_SUSPEND_ALL: {
         call.integer = va_arg(args, int);
@@ -431,7 +431,7 @@ int set_option(user_context_t *uc, uint32_t option, va_list args, option_call &c
     case KWVAPORA_OPT_RPC_UNINIT:
         return rpc_server_stop();
     default:
-        return 22;
+        return KWVAPORA_EINVAL;
     }
 }
 
@@ -491,7 +491,7 @@ extern "C" {
 KWVAPORA_API int kwvapora_init(user_context_t **out)
 {
     if (!out)
-        return 22;
+        return KWVAPORA_EINVAL;
     *out = nullptr;
     int rc = global_state_init();
     if (rc)
@@ -592,34 +592,34 @@ KWVAPORA_API int kwvapora_ask_bin(user_context_t *h, const kwvapora_request_t *r
 
 KWVAPORA_API int kwvapora_ask_async(user_context_t *h, const kwvapora_request_t *r, kwvapora_callback_t cb, void *u)
 {
-    return h && r ? request_perform(h, r, cb, u, KWVC_MODE_AUTO) : 22;
+    return h && r ? request_perform(h, r, cb, u, KWVC_MODE_AUTO) : KWVAPORA_EINVAL;
 }
 
 KWVAPORA_API int kwvapora_ask_json_async(user_context_t *h, const kwvapora_request_t *r, kwvapora_callback_t cb,
                                          void *u)
 {
-    return h && r ? request_perform(h, r, cb, u, KWVC_MODE_JSON) : 22;
+    return h && r ? request_perform(h, r, cb, u, KWVC_MODE_JSON) : KWVAPORA_EINVAL;
 }
 
 KWVAPORA_API int kwvapora_ask_bin_async(user_context_t *h, const kwvapora_request_t *r, kwvapora_callback_t cb,
                                         void *u)
 {
-    return h && r ? request_perform(h, r, cb, u, KWVC_MODE_BINARY) : 22;
+    return h && r ? request_perform(h, r, cb, u, KWVC_MODE_BINARY) : KWVAPORA_EINVAL;
 }
 
 KWVAPORA_API int kwvapora_push_info(user_context_t *h, const kwvapora_request_t *r)
 {
-    return h && r ? request_perform(h, r, nullptr, nullptr, KWVC_MODE_AUTO) : 22;
+    return h && r ? request_perform(h, r, nullptr, nullptr, KWVC_MODE_AUTO) : KWVAPORA_EINVAL;
 }
 
 KWVAPORA_API int kwvapora_push_json(user_context_t *h, const kwvapora_request_t *r)
 {
-    return h && r ? request_perform(h, r, nullptr, nullptr, KWVC_MODE_JSON) : 22;
+    return h && r ? request_perform(h, r, nullptr, nullptr, KWVC_MODE_JSON) : KWVAPORA_EINVAL;
 }
 
 KWVAPORA_API int kwvapora_push_bin(user_context_t *h, const kwvapora_request_t *r)
 {
-    return h && r ? request_perform(h, r, nullptr, nullptr, KWVC_MODE_BINARY) : 22;
+    return h && r ? request_perform(h, r, nullptr, nullptr, KWVC_MODE_BINARY) : KWVAPORA_EINVAL;
 }
 
 KWVAPORA_API const char *kwvapora_text(int32_t code) { return kwvc_strerror(code); }
@@ -628,7 +628,7 @@ KWVAPORA_API int kwvapora_set_optionv(user_context_t *uc, uint32_t option, va_li
 {
     option_call call;
     int rc = set_option(uc, option, args, call);
-    if (rc == 17)
+    if (rc == KWVC_UNCHANGED)
         rc = 0;
     log_option(uc, option, call, rc);
     return rc;
@@ -646,7 +646,7 @@ KWVAPORA_API int kwvapora_set_option(user_context_t *uc, uint32_t option, ...)
 KWVAPORA_API int kwvapora_get_option(user_context_t *uc, uint32_t option, void *out)
 {
     if (!out)
-        return 22;
+        return KWVAPORA_EINVAL;
     auto *value = static_cast<int32_t *>(out);
     switch (option) {
     case KWVAPORA_OPT_USE_SSL:
@@ -655,17 +655,17 @@ KWVAPORA_API int kwvapora_get_option(user_context_t *uc, uint32_t option, void *
         return 0;
     case KWVAPORA_OPT_DELETE_UPLOAD:
         if (!uc)
-            return 22;
+            return KWVAPORA_EINVAL;
         *value = (user_context_flags(uc) & UC_DELETE_UPLOAD) ? 1 : 0;
         return 0;
     case KWVAPORA_OPT_UPLOAD_RW_TIMEOUT:
         if (!uc)
-            return 22;
+            return KWVAPORA_EINVAL;
         *value = (int32_t)(user_context_upload_timeout(uc) / 1000);
         return 0;
     case KWVAPORA_OPT_CTX_UPLOADS:
         if (!uc)
-            return 22;
+            return KWVAPORA_EINVAL;
         *value = (int32_t)user_context_active_uploads(uc);
         return 0;
     case KWVAPORA_OPT_CLOUD_STATUS:
@@ -685,14 +685,14 @@ KWVAPORA_API int kwvapora_get_option(user_context_t *uc, uint32_t option, void *
         *static_cast<const char **>(out) = KWVAPORA_VERSION;
         return 0;
     default:
-        return 22;
+        return KWVAPORA_EINVAL;
     }
 }
 
 KWVAPORA_API int kwvapora_dup_option(user_context_t *uc, uint32_t option, char **out)
 {
     if (!out)
-        return 22;
+        return KWVAPORA_EINVAL;
     *out = nullptr;
     switch (option) {
     case KWVAPORA_OPT_PROXY_NAME:
@@ -709,13 +709,13 @@ KWVAPORA_API int kwvapora_dup_option(user_context_t *uc, uint32_t option, char *
     case KWVAPORA_OPT_SSL_CADIR:
         return ssl_get_cadir(out);
     case KWVAPORA_OPT_LOCAL_CLOUD:
-        return uc ? user_context_local_cloud_host(uc, out) : 22;
+        return uc ? user_context_local_cloud_host(uc, out) : KWVAPORA_EINVAL;
     case KWVAPORA_OPT_INI_PATH_W:
-        return 38;
+        return KWVAPORA_ENOSYS;
     case KWVAPORA_OPT_VERSION_STRING:
         return kwvc_strdup(KWVAPORA_VERSION, out);
     default:
-        return 22;
+        return KWVAPORA_EINVAL;
     }
 }
 
@@ -790,7 +790,7 @@ KWVAPORA_API int kwvapora_json_foreach(kwvapora_json_t *object, kwvapora_json_fo
 {
     json_t *value = as_json(object);
     if (!value || !json_is_object(value) || !callback)
-        return 22;
+        return KWVAPORA_EINVAL;
     const char *key;
     json_t *member;
     json_object_foreach(value, key, member)
@@ -805,10 +805,10 @@ KWVAPORA_API int kwvapora_json_foreach(kwvapora_json_t *object, kwvapora_json_fo
 KWVAPORA_API int kwvapora_json_array_size(kwvapora_json_t *value, uint32_t *out)
 {
     if (!out)
-        return 22;
+        return KWVAPORA_EINVAL;
     *out = 0;
     if (!value || !json_is_array(as_json(value)))
-        return 22;
+        return KWVAPORA_EINVAL;
     *out = (uint32_t)json_array_size(as_json(value));
     return 0;
 }
@@ -821,7 +821,7 @@ KWVAPORA_API kwvapora_json_t *kwvapora_json_array_at(kwvapora_json_t *value, uin
 KWVAPORA_API int kwvapora_json_string(kwvapora_json_t *value, const char **out)
 {
     if (!out)
-        return 22;
+        return KWVAPORA_EINVAL;
     json_t *json = as_json(value);
     if (json && json_is_string(json)) {
         *out = json_string_value(json);
@@ -831,39 +831,39 @@ KWVAPORA_API int kwvapora_json_string(kwvapora_json_t *value, const char **out)
         *out = nullptr;
         return 0;
     }
-    return 22;
+    return KWVAPORA_EINVAL;
 }
 
 KWVAPORA_API int kwvapora_json_long(kwvapora_json_t *value, int64_t *out)
 {
     if (!out)
-        return 22;
+        return KWVAPORA_EINVAL;
     json_t *json = as_json(value);
     if (!json)
-        return 22;
+        return KWVAPORA_EINVAL;
     if (json_is_integer(json))
         *out = json_integer_value(json);
     else if (json_is_real(json)) {
         double real = json_real_value(json);
         if (!(real > -9.2233720368547758e18 && real < 9.2233720368547758e18))
-            return 22; // outside what 64 bits hold
+            return KWVAPORA_EINVAL; // outside what 64 bits hold
         *out = (int64_t)real;
     } else if (json_is_true(json))
         *out = 1;
     else if (json_is_false(json))
         *out = 0;
     else
-        return 22;
+        return KWVAPORA_EINVAL;
     return 0;
 }
 
 KWVAPORA_API int kwvapora_json_real(kwvapora_json_t *value, double *out)
 {
     if (!out)
-        return 22;
+        return KWVAPORA_EINVAL;
     json_t *json = as_json(value);
     if (!json)
-        return 22;
+        return KWVAPORA_EINVAL;
     if (json_is_integer(json))
         *out = (double)json_integer_value(json);
     else if (json_is_real(json))
@@ -873,7 +873,7 @@ KWVAPORA_API int kwvapora_json_real(kwvapora_json_t *value, double *out)
     else if (json_is_false(json))
         *out = 0;
     else
-        return 22;
+        return KWVAPORA_EINVAL;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "global_state.h"
+#include "kwvapora.h"
 #include "unix/kwvc_log.h"
 
 static std::atomic<uint32_t> requests_by_reason[5];
@@ -24,7 +25,7 @@ int start_bootstrap(uint32_t reason)
     if (!initialised)
         return 0;
     if (suspended)
-        return 701;
+        return KWVAPORA_ESUSPENDED;
     requests_by_reason[reason_index(reason)].fetch_add(1);
     KWVC_LOG(3, "bootstrap requested, reason %u\n", reason);
     return 0;

@@ -6,6 +6,7 @@
 
 #include "bootstrap.h"
 #include "global_state.h"
+#include "kwvapora.h"
 #include "kwvc_conn.h"
 #include "kwvc_utils.h"
 #include "request.h"
@@ -51,7 +52,7 @@ void conn_pool_request_done(kwvc_conn *conn, int rc, kwvapora_response *response
 void test_req_cb(kwvapora_response_t *response, void *arg)
 {
     auto *pool = static_cast<conn_pool *>(arg);
-    int status = response ? response->rc : 22;
+    int status = response ? response->rc : KWVAPORA_EINVAL;
     kwvapora_free_response(response);
     KWVC_LOG(2, "test request status: %d\n", status);
     pthread_mutex_lock(&pool->mutex);
@@ -63,7 +64,7 @@ void test_req_cb(kwvapora_response_t *response, void *arg)
     if ((flags & POOL_F_CLOSING) || status == 0 || (runtime_settings_flags(settings) & RTS_F_BOOTSTRAP_ASKED))
         return;
     runtime_settings_set_flags(settings, RTS_F_BOOTSTRAP_ASKED, 0);
-    start_bootstrap(1);
+    start_bootstrap(BOOTSTRAP_REQUEST_ERROR);
     uint32_t d = settings->disable_threshold;
     if (d && failures >= d && runtime_settings_disable_pool(settings, pool) == 0)
         global_state_cloud_event(false);
@@ -83,7 +84,7 @@ void send_test_request(conn_pool *pool)
     request->user_data = pool;
     request->desc.flags |= REQ_F_NO_FALLBACK_TIMER;
     conn_pool_node *node = conn_pool_get(pool);
-    int rc = node ? conn_pool_send(node, request) : 107;
+    int rc = node ? conn_pool_send(node, request) : KWVAPORA_ENOTCONN;
     KWVC_LOG(2, "benchmark_threshold reached, sending test request: %d\n", rc);
     if (rc) {
         if (node) {
@@ -131,16 +132,16 @@ void request_stats_count(request_stats *stats, int status, uint32_t elapsed_ms, 
 {
     switch (status) {
     case 0: stats->ok++; stats->total_time_ms += elapsed_ms; *failures = 0; break;
-    case 110: stats->timeouts++; (*failures)++; break;
-    case 125: break;
-    case 20011: stats->not_found++; stats->total_time_ms += elapsed_ms; *failures = 0; break;
-    case 20012:
-    case 20029: stats->client_errors++; stats->total_time_ms += elapsed_ms; *failures = 0; break;
-    case 20013: stats->server_errors++; stats->total_time_ms += elapsed_ms; (*failures)++; break;
-    case 20034: stats->server_errors++; stats->total_time_ms += elapsed_ms; *failures = 0; break;
-    case 20030:
-    case 20035:
-    case 20036: *failures = 0; break;
+    case KWVAPORA_ETIMEDOUT: stats->timeouts++; (*failures)++; break;
+    case KWVAPORA_ECANCELED: break;
+    case KWVAPORA_E404: stats->not_found++; stats->total_time_ms += elapsed_ms; *failures = 0; break;
+    case KWVAPORA_E4XX:
+    case KWVAPORA_E403: stats->client_errors++; stats->total_time_ms += elapsed_ms; *failures = 0; break;
+    case KWVAPORA_E5XX: stats->server_errors++; stats->total_time_ms += elapsed_ms; (*failures)++; break;
+    case KWVAPORA_E501: stats->server_errors++; stats->total_time_ms += elapsed_ms; *failures = 0; break;
+    case KWVAPORA_ECLIENTID:
+    case KWVAPORA_EDISCLIENTID:
+    case KWVAPORA_EMISCLIENTID: *failures = 0; break;
     default: stats->errors++; (*failures)++; break;
     }
 }
@@ -148,11 +149,11 @@ void request_stats_count(request_stats *stats, int status, uint32_t elapsed_ms, 
 int conn_pool_new(conn_pool **out, runtime_settings *settings, server_info *server)
 {
     if (!out || !settings || !server)
-        return 22;
+        return KWVAPORA_EINVAL;
     *out = nullptr;
     auto *pool = new (std::nothrow) conn_pool{};
     if (!pool)
-        return 12;
+        return KWVAPORA_ENOMEM;
     pthread_mutex_init(&pool->mutex, nullptr);
     kwvc_list_init(&pool->idle);
     request_stats_init(&pool->stats);

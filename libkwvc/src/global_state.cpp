@@ -9,6 +9,7 @@
 #include <new>
 
 #include "bootstrap.h"
+#include "kwvapora.h"
 #include "kwvc_utils.h"
 #include "proxy_auth.h"
 #include "push_api.h"
@@ -96,7 +97,7 @@ int queue_item(cbq_item *item)
 {
     if (!(flags_now() & GLOBAL_STATE_F_QUEUE_CB_TH)) {
         delete item;
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     int rc = kwvc_queue_push(&global_state.queue, &item->link);
     if (rc)
@@ -312,12 +313,12 @@ int global_state_start_threads_nolock()
 {
     network_stop_requested = false;
     if (pthread_create(&global_state.net_thread, nullptr, run_base_loop, nullptr) != 0)
-        return 20024;
+        return KWVAPORA_ETHREAD;
     __atomic_or_fetch(&global_state.flags, GLOBAL_STATE_F_BASE_NET_TH, __ATOMIC_RELEASE);
     if (global_state.use_cb_thread) {
         global_state.flags &= ~GLOBAL_STATE_F_QUEUE_CB_ENDED;
         if (pthread_create(&global_state.cb_thread, nullptr, run_queue_cb, nullptr) != 0)
-            return 20024;
+            return KWVAPORA_ETHREAD;
         __atomic_or_fetch(&global_state.flags, GLOBAL_STATE_F_QUEUE_CB_TH, __ATOMIC_RELEASE);
     }
     return 0;
@@ -387,12 +388,12 @@ int global_state_init()
     KWVC_LOG(2, "first time initialization\n");
     int rc = kwvc_queue_init(&global_state.queue, KWVC_QUEUE_UNBOUNDED);
     if (rc == 0 && !(global_state.base = kwvc_event_base_new()))
-        rc = 12;
+        rc = KWVAPORA_ENOMEM;
     if (rc == 0 && !(global_state.run_on_network = event_new(global_state.base, -1, EV_PERSIST, run_on_network_cb,
                                                              nullptr)))
-        rc = 12;
+        rc = KWVAPORA_ENOMEM;
     if (rc == 0 && event_add(global_state.run_on_network, nullptr) != 0)
-        rc = 12;
+        rc = KWVAPORA_ENOMEM;
     if (rc == 0)
         rc = global_state_start_threads_nolock();
     if (rc == 0)
@@ -402,7 +403,7 @@ int global_state_init()
         global_state.ssl_cache_expire = new_event(EV_PERSIST, ssl_cache_expire_cb, SSL_CACHE_EXPIRE_SECONDS);
         global_state.bootstrap_request = new_event(EV_PERSIST, bootstrap_request_cb, 0);
         if (!global_state.rt_sweep || !global_state.ssl_cache_expire || !global_state.bootstrap_request)
-            rc = 12;
+            rc = KWVAPORA_ENOMEM;
     }
     if (rc == 0) {
         network_awareness = setup_network_awareness();
@@ -476,7 +477,7 @@ uint32_t global_state_generation() { return __atomic_load_n(&global_state.genera
 int global_state_cloud_status()
 {
     global_lock();
-    int status = global_state.current ? runtime_settings_cloud_status(global_state.current) : 107;
+    int status = global_state.current ? runtime_settings_cloud_status(global_state.current) : KWVAPORA_ENOTCONN;
     global_unlock();
     return status;
 }
@@ -485,7 +486,7 @@ int kwvc_queue_response(kwvapora_callback_t callback, void *user_data, kwvapora_
 {
     cbq_item *item = new_item(CBQ_RESPONSE);
     if (!item)
-        return 12;
+        return KWVAPORA_ENOMEM;
     item->callback = callback;
     item->user_data = user_data;
     item->response = response;
@@ -496,7 +497,7 @@ int kwvc_queue_drain(user_context *uc)
 {
     cbq_item *item = new_item(CBQ_DRAIN);
     if (!item)
-        return 12;
+        return KWVAPORA_ENOMEM;
     item->uc = uc;
     return queue_item(item);
 }
@@ -505,7 +506,7 @@ int kwvc_queue_cloud_status(kwvc_list *callbacks)
 {
     cbq_item *item = new_item(CBQ_CLOUD_STATUS);
     if (!item)
-        return 12;
+        return KWVAPORA_ENOMEM;
     item->callbacks = callbacks;
     return queue_item(item);
 }
@@ -514,7 +515,7 @@ int kwvc_queue_bootstrap(uint32_t reason)
 {
     cbq_item *item = new_item(CBQ_BOOTSTRAP);
     if (!item)
-        return 12;
+        return KWVAPORA_ENOMEM;
     item->reason = reason;
     return queue_item(item);
 }
@@ -523,7 +524,7 @@ int kwvc_queue_call(void (*function)(void *), void *argument)
 {
     cbq_item *item = new_item(CBQ_CALL);
     if (!item)
-        return 12;
+        return KWVAPORA_ENOMEM;
     item->function = function;
     item->argument = argument;
     return queue_item(item);
@@ -560,10 +561,10 @@ int add_generic_cb(kwvc_list *list, kwvapora_cloud_cb_t callback, void *user_dat
                    void (*forward)(void *, int, kwvapora_cloud_cb_t, void *), void *forward_context)
 {
     if (!list || !callback)
-        return 22;
+        return KWVAPORA_EINVAL;
     auto *entry = new (std::nothrow) kwvc_generic_cb{};
     if (!entry)
-        return 12;
+        return KWVAPORA_ENOMEM;
     entry->callback = callback;
     entry->user_data = user_data;
     entry->forward = forward;
@@ -599,13 +600,13 @@ int add_generic_cb(kwvc_list *list, kwvapora_cloud_cb_t callback, void *user_dat
 int del_generic_cb(kwvc_list *list, kwvapora_cloud_cb_t callback)
 {
     if (!list || !callback)
-        return 22;
+        return KWVAPORA_EINVAL;
     global_lock();
     kwvc_generic_cb *entry = find_cb(list, callback);
     if (!entry) {
         KWVC_LOG(2, "not found %p\n", (void *)callback);
         global_unlock();
-        return 2;
+        return KWVAPORA_ENOENT;
     }
     if (entry->flags & 0x1) {
         entry->flags |= 0x2;
@@ -661,7 +662,7 @@ int global_state_run_on_network(void (*function)(void *), void *argument)
 {
     auto *entry = new (std::nothrow) run_entry{};
     if (!entry)
-        return 12;
+        return KWVAPORA_ENOMEM;
     entry->function = function;
     entry->argument = argument;
     global_lock();

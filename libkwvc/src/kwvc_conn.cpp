@@ -81,7 +81,7 @@ int append_buf(kwvc_conn *conn, kwvc_buf *buf)
 {
     evbuffer *output = bufferevent_get_output(conn->bev);
     if (!output)
-        return 22;
+        return KWVAPORA_EINVAL;
     if (buf->length == 0)
         return 0;
     kwvc_buf_ref(buf);
@@ -91,10 +91,10 @@ int append_buf(kwvc_conn *conn, kwvc_buf *buf)
     if (added != 0)
         kwvc_buf_release(buf);
     if (conn->flags & CONN_FAILURE_MASK)
-        return 104;
+        return KWVAPORA_ECONNRESET;
     if (conn->flags & CONN_F_RECONNECT_ASKED)
-        return 85;
-    return added != 0 ? 12 : 0;
+        return KWVAPORA_ERESTART;
+    return added != 0 ? KWVAPORA_ENOMEM : 0;
 }
 
 // Identifiers and credentials never reach the log.
@@ -122,7 +122,7 @@ int get_request_buffer(kwvc_conn *conn, kwvc_buf **out, int connection_state)
     if (conn->flags & CONN_F_407) {
         if (proxy_auth_failed(conn->auth)) {
             KWVC_WARN("AUTH_STATE_ERROR => 407\n");
-            return 20031;
+            return KWVAPORA_E407;
         }
         int rc = proxy_auth_step_407(conn->auth, &conn->parser.proxy_authenticate, &extra);
         if (rc)
@@ -138,7 +138,7 @@ int get_request_buffer(kwvc_conn *conn, kwvc_buf **out, int connection_state)
         *out = kwvc_request_head_build(conn, extra, connection_state);
     }
     kwvc_buf_release(extra);
-    return *out ? 0 : 12;
+    return *out ? 0 : KWVAPORA_ENOMEM;
 }
 
 // Head and body on a connected transport.
@@ -175,13 +175,13 @@ int create_bev(kwvc_conn *conn)
         // is nothing to connect with.
         ssl_st *ssl = kwvc_ssl_new(conn->session_key);
         if (!ssl)
-            return 12;
+            return KWVAPORA_ENOMEM;
         kwvc_ssl_free(ssl);
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     conn->bev = bufferevent_socket_new(conn->base, -1, 0);
     if (!conn->bev)
-        return 12;
+        return KWVAPORA_ENOMEM;
     bufferevent_setcb(conn->bev, read_cb, nullptr, event_cb, conn);
     return 0;
 }
@@ -201,7 +201,7 @@ int kwvc_conn_resolve(kwvc_conn *conn)
     if (conn->flags & CONN_F_PROXY) {
         conn->address = conn->settings->proxy.address;
         conn->address.sin_family = AF_INET;
-        return conn->address.sin_addr.s_addr == KWVC_ADDR_NONE ? 22 : 0;
+        return conn->address.sin_addr.s_addr == KWVC_ADDR_NONE ? KWVAPORA_EINVAL : 0;
     }
     sockaddr_in found;
     int rc = runtime_settings_get_address(conn->settings, conn->server, &found);
@@ -210,12 +210,12 @@ int kwvc_conn_resolve(kwvc_conn *conn)
         conn->address.sin_addr = found.sin_addr;
         set_port(conn);
         // An all-ones answer is no address at all.
-        return conn->address.sin_addr.s_addr == KWVC_ADDR_NONE ? 20020 : 0;
+        return conn->address.sin_addr.s_addr == KWVC_ADDR_NONE ? KWVAPORA_ENONAME : 0;
     }
-    if (rc != 85)
+    if (rc != KWVAPORA_ERESTART)
         return rc;
     conn->pending_lookup = runtime_settings_resolve(conn->settings, conn->server, kwvc_conn_resolved_cb, conn);
-    return conn->pending_lookup ? 85 : 10005;
+    return conn->pending_lookup ? KWVAPORA_ERESTART : KWVAPORA_ENODSN;
 }
 
 // The socket is made here rather than inside libevent so that a failure
@@ -271,7 +271,7 @@ int connect_now(kwvc_conn *conn)
     if (rc && (conn->flags & CONN_F_RECONNECT_ASKED)) {
         // The peer closed the kept connection while we were sending.
         conn->flags &= ~(CONN_F_RESET | CONN_F_RECONNECT_ASKED);
-        return kwvc_conn_reconnect(conn, 104);
+        return kwvc_conn_reconnect(conn, KWVAPORA_ECONNRESET);
     }
     return rc;
 }
@@ -300,7 +300,7 @@ void handle_407(kwvc_conn *conn, kwvapora_response *response, int *rc)
         return;
     }
     conn->flags |= CONN_F_407;
-    int next = conn->parser.parser.flags & F_CONNECTION_CLOSE ? kwvc_conn_reconnect(conn, 20031)
+    int next = conn->parser.parser.flags & F_CONNECTION_CLOSE ? kwvc_conn_reconnect(conn, KWVAPORA_E407)
                                                                  : kwvc_conn_connect(conn);
     if (next == 0) {
         kwvapora_free_response(response);
@@ -317,11 +317,11 @@ void complete_reply(kwvc_conn *conn)
     if ((conn->flags & CONN_F_CONNECT_SENT) && status == 200) {
         // The tunnel's TLS leg needs a TLS object, which comes with TLS support.
         stamp(&conn->end);
-        finish(conn, 12, nullptr);
+        finish(conn, KWVAPORA_ENOMEM, nullptr);
         return;
     }
     kwvapora_response *response = response_new();
-    int rc = response ? kwvc_conn_get_response(conn) : 12;
+    int rc = response ? kwvc_conn_get_response(conn) : KWVAPORA_ENOMEM;
     if (status != 200)
         KWVC_WARN("parser.status_code : %d\n", status);
     if (response && (status == 200 || status == 429)) {
@@ -357,7 +357,7 @@ void read_cb(bufferevent *bev, void *arg)
     auto *conn = static_cast<kwvc_conn *>(arg);
     if (conn->flags & CONN_F_IDLE) {
         clear_timeouts(conn);
-        finish(conn, 108, nullptr);
+        finish(conn, KWVAPORA_ESHUTDOWN, nullptr);
         return;
     }
     if (conn->flags & CONN_F_IN_CALL) {
@@ -380,7 +380,7 @@ void read_cb(bufferevent *bev, void *arg)
         if (outcome < 0 || consumed != piece) {
             conn->flags |= CONN_F_PARSE_ERROR;
             stamp(&conn->end);
-            finish(conn, 20017, nullptr);
+            finish(conn, KWVAPORA_ERESPDECODE, nullptr);
             return;
         }
         evbuffer_drain(input, piece);
@@ -390,7 +390,7 @@ void read_cb(bufferevent *bev, void *arg)
     if (outcome < 0) {
         conn->flags |= CONN_F_PARSE_ERROR;
         stamp(&conn->end);
-        finish(conn, 20017, nullptr);
+        finish(conn, KWVAPORA_ERESPDECODE, nullptr);
         return;
     }
     if (outcome != 1) {
@@ -433,7 +433,7 @@ void event_cb(bufferevent *, short events, void *arg)
     auto *conn = static_cast<kwvc_conn *>(arg);
     if (conn->flags & CONN_F_IDLE) {
         clear_timeouts(conn);
-        finish(conn, 108, nullptr);
+        finish(conn, KWVAPORA_ESHUTDOWN, nullptr);
         return;
     }
     if (events & BEV_CONNECTED) {
@@ -455,7 +455,7 @@ void event_cb(bufferevent *, short events, void *arg)
     if (events & BEV_TIMEOUT) {
         stamp(&conn->end);
         conn->flags |= CONN_F_TIMEDOUT;
-        rc = 110;
+        rc = KWVAPORA_ETIMEDOUT;
     } else if (may_resend(conn) && (eof_reading || ((events & BEV_ERROR) && connected))) {
         KWVC_LOG(2, "[%p] reconnect for %s/%s ( eof: %d, reset: %d )\n", (void *)conn,
                  conn->server && conn->server->host ? conn->server->host : "",
@@ -465,7 +465,7 @@ void event_cb(bufferevent *, short events, void *arg)
             conn->flags |= CONN_F_RECONNECT_ASKED | CONN_F_RESET;
             return;
         }
-        rc = kwvc_conn_reconnect(conn, 108);
+        rc = kwvc_conn_reconnect(conn, KWVAPORA_ESHUTDOWN);
         if (rc == 0)
             return;
         finish(conn, rc, nullptr);
@@ -474,13 +474,13 @@ void event_cb(bufferevent *, short events, void *arg)
         stamp(&conn->end);
         if ((events & BEV_ERROR) && connected) {
             conn->flags |= CONN_F_RESET;
-            rc = 104;
+            rc = KWVAPORA_ECONNRESET;
         } else if ((events & BEV_ERROR) && !connected) {
             conn->flags |= CONN_F_TRANSPORT_ERROR;
-            rc = 111;
+            rc = KWVAPORA_ECONNREFUSED;
         } else {
             conn->flags |= CONN_F_TRANSPORT_ERROR;
-            rc = 108;
+            rc = KWVAPORA_ESHUTDOWN;
         }
     }
     conn->flags &= ~CONN_F_CONNECTED;
@@ -496,7 +496,7 @@ int kwvc_conn_new(kwvc_conn **out)
     *out = nullptr;
     auto *conn = static_cast<kwvc_conn *>(calloc(1, sizeof(kwvc_conn)));
     if (!conn)
-        return 12;
+        return KWVAPORA_ENOMEM;
     parser_context_init(&conn->parser);
     conn->address.sin_family = AF_INET;
     conn->address.sin_addr.s_addr = KWVC_ADDR_NONE;
@@ -528,9 +528,9 @@ void kwvc_conn_set_base(kwvc_conn *conn, event_base *base)
 int kwvc_conn_connect(kwvc_conn *conn)
 {
     if (!conn->base)
-        return 22;
+        return KWVAPORA_EINVAL;
     int rc = kwvc_conn_resolve(conn);
-    if (rc == 85)
+    if (rc == KWVAPORA_ERESTART)
         return 0;
     if (rc)
         return rc;
@@ -543,7 +543,7 @@ void kwvc_conn_resolved_cb(void *user_data, const sockaddr_in *address)
     conn->pending_lookup = nullptr;
     if (!address || address->sin_addr.s_addr == KWVC_ADDR_NONE) {
         stamp(&conn->end);
-        finish(conn, 20020, nullptr);
+        finish(conn, KWVAPORA_ENONAME, nullptr);
         return;
     }
     conn->address.sin_family = AF_INET;
@@ -557,14 +557,14 @@ void kwvc_conn_resolved_cb(void *user_data, const sockaddr_in *address)
 int kwvc_conn_write(kwvc_conn *conn, const void *data, size_t length)
 {
     if (!conn->bev)
-        return 22;
+        return KWVAPORA_EINVAL;
     evbuffer *output = bufferevent_get_output(conn->bev);
     conn->flags |= CONN_F_IN_CALL;
     int added = evbuffer_add_reference(output, data, length, nullptr, nullptr);
     conn->flags &= ~CONN_F_IN_CALL;
     if (conn->flags & CONN_FAILURE_MASK)
-        return 104;
-    return added != 0 ? 12 : 0;
+        return KWVAPORA_ECONNRESET;
+    return added != 0 ? KWVAPORA_ENOMEM : 0;
 }
 
 void kwvc_conn_set_address(kwvc_conn *conn, in_addr address)
@@ -649,33 +649,33 @@ int kwvc_conn_get_response(kwvc_conn *conn)
     if (status == 200)
         return 0;
     if (status >= 100 && status <= 399)
-        return 20014;
+        return KWVAPORA_EHTTPSTATUS;
     if (status == 403) {
         const char *body = conn->parser.body ? conn->parser.body : "";
         size_t length = conn->parser.body_length;
         uint32_t code = 0;
         if (length == sizeof INVALID_CLIENT_ID - 1 && memcmp(body, INVALID_CLIENT_ID, length) == 0)
-            code = 20030;
+            code = KWVAPORA_ECLIENTID;
         else if (length == sizeof MISSING_CLIENT_ID - 1 && memcmp(body, MISSING_CLIENT_ID, length) == 0)
-            code = 20036;
+            code = KWVAPORA_EMISCLIENTID;
         else if (length == sizeof DISABLED_CLIENT_ID - 1 && memcmp(body, DISABLED_CLIENT_ID, length) == 0)
-            code = 20035;
+            code = KWVAPORA_EDISCLIENTID;
         if (!code)
-            return 20029;
+            return KWVAPORA_E403;
         runtime_settings_set_client_id_error(conn->settings, code);
         return (int)code;
     }
     if (status == 404)
-        return 20011;
+        return KWVAPORA_E404;
     if (status == 407)
-        return 20031;
+        return KWVAPORA_E407;
     if (status == 429)
-        return 20032;
+        return KWVAPORA_E429;
     if (status >= 400 && status <= 499)
-        return 20012;
+        return KWVAPORA_E4XX;
     if (status == 501)
-        return 20034;
+        return KWVAPORA_E501;
     if (status >= 500 && status <= 599)
-        return 20013;
-    return 22;
+        return KWVAPORA_E5XX;
+    return KWVAPORA_EINVAL;
 }

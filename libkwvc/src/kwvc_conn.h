@@ -56,8 +56,12 @@ enum : uint32_t {
     CONN_F_REUSED = 0x400000,
 };
 
-constexpr uint32_t CONN_FAILURE_MASK = 0x8078;
-constexpr uint32_t CONN_REUSE_MASK = 0x8807B;
+// Any of these ends the exchange as a failure.
+constexpr uint32_t CONN_FAILURE_MASK =
+    CONN_F_PARSE_ERROR | CONN_F_TIMEDOUT | CONN_F_TRANSPORT_ERROR | CONN_F_RESET | CONN_F_PROXY_AUTH_FAILED;
+// A pool keeps a connection only when, of these, exactly CONN_F_CONNECTED is set.
+constexpr uint32_t CONN_REUSE_MASK = CONN_FAILURE_MASK | CONN_F_IDLE | CONN_F_CONNECTED | CONN_F_NO_KEEP_ALIVE;
+static_assert(CONN_FAILURE_MASK == 0x8078 && CONN_REUSE_MASK == 0x8807B, "the masks the pools are specified with");
 constexpr uint32_t KWVC_MAX_RECONNECTS = 3;
 
 struct kwvc_conn;

@@ -270,7 +270,7 @@ int on_header_value(http_parser *parser, const char *at, size_t length)
 {
     parser_context *ctx = context_of(parser);
     if (length > KWVC_HEADER_PIECE_MAX)
-        return 90; // EMSGSIZE
+        return KWVAPORA_EMSGSIZE;
     switch (ctx->header_state) {
     case HS_NAME:
         ctx->header_type = wanted_header(ctx->capture, ctx->captured_length);
@@ -316,7 +316,7 @@ int on_headers_complete(http_parser *parser)
     if (ctx->content_length_invalid ||
         (parser->content_length != ULLONG_MAX && parser->content_length > KWVC_MAX_BODY)) {
         KWVC_ERR("Content-Length above %u\n", KWVC_MAX_BODY);
-        return 7; // E2BIG: never 1 or 2, which the parser reads as "skip body"
+        return KWVAPORA_E2BIG; // E2BIG: never 1 or 2, which the parser reads as "skip body"
     }
     if (ctx->body_capacity != 0)
         ctx->flags &= (uint8_t)~PC_F_CONNECT; // a CONNECT reply with a body is read as an ordinary one
@@ -392,7 +392,7 @@ int inflate_piece(parser_context *ctx, const char *at, size_t length)
             uint64_t capacity = ((uint64_t)ctx->body_capacity + 8165) & ~(uint64_t)4095;
             if (!grow_body(ctx, capacity)) {
                 end_inflate(ctx);
-                return 12;
+                return KWVAPORA_ENOMEM;
             }
         }
         z->next_out = reinterpret_cast<Bytef *>(ctx->body + ctx->body_length);
@@ -409,7 +409,7 @@ int inflate_piece(parser_context *ctx, const char *at, size_t length)
         ctx->body_length = ctx->body_capacity - z->avail_out;
         ctx->body[ctx->body_length] = '\0';
         if (result == Z_STREAM_END)
-            return z->avail_in ? 75 : 0; // EOVERFLOW: bytes after the compressed stream
+            return z->avail_in ? KWVAPORA_EOVERFLOW : 0; // EOVERFLOW: bytes after the compressed stream
         output_full = z->avail_out == 0;
         if (result == Z_BUF_ERROR && !output_full)
             break; // nothing more to make of this piece
@@ -421,13 +421,13 @@ int on_body(http_parser *parser, const char *at, size_t length)
 {
     parser_context *ctx = context_of(parser);
     if (ctx->flags & PC_F_CONNECT)
-        return 22;
+        return KWVAPORA_EINVAL;
     if (!ctx->body)
-        return 12;
+        return KWVAPORA_ENOMEM;
     if (ctx->inflate)
         return inflate_piece(ctx, at, length);
     if (ctx->flags & (PC_F_DEFLATE | PC_F_GZIP))
-        return 75; // bytes after the end of the compressed stream
+        return KWVAPORA_EOVERFLOW; // bytes after the end of the compressed stream
     uint64_t needed = (uint64_t)ctx->body_length + length;
     if (needed > ctx->body_capacity) {
         uint64_t capacity = (needed + 4096) & ~(uint64_t)4095;

@@ -7,6 +7,7 @@
 
 #include "body_budget.h"
 #include "global_state.h"
+#include "kwvapora.h"
 #include "unix/kwvc_log.h"
 
 namespace {
@@ -68,7 +69,7 @@ int response_parse_single(kwvapora_response_t *response)
         return 0;
     }
     if (length < 4 || (uint64_t)get_le32(body) + 4 != length)
-        return 20017;
+        return KWVAPORA_ERESPDECODE;
     uint32_t n = get_le32(body);
     response->count = 1;
     response->data = n ? body + 4 : nullptr;
@@ -83,8 +84,8 @@ int parse_response_buffer(kwvapora_response_t *response)
     uint32_t length = response->priv_body_length;
     auto *body = static_cast<unsigned char *>(response->priv_body);
     if (length < 4 || !body || get_le32(body) != length) {
-        response->rc = 20017;
-        return 20017;
+        response->rc = KWVAPORA_ERESPDECODE;
+        return KWVAPORA_ERESPDECODE;
     }
     uint32_t count = 0;
     uint64_t offset = 4;
@@ -92,8 +93,8 @@ int parse_response_buffer(kwvapora_response_t *response)
         uint64_t left = length - offset;
         if (left < 4 || 4 + (uint64_t)get_le32(body + offset) > left) {
             KWVC_ERR("invalid response, left_size = %u ( != 0 )\n", (unsigned)left);
-            response->rc = 20017;
-            return 20017;
+            response->rc = KWVAPORA_ERESPDECODE;
+            return KWVAPORA_ERESPDECODE;
         }
         offset += 4 + (uint64_t)get_le32(body + offset);
         ++count;
@@ -113,7 +114,7 @@ int parse_response_buffer(kwvapora_response_t *response)
         free(lengths);
         free(parts);
         response->count = 0;
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     offset = 4;
     for (uint32_t i = 0; i < count; ++i) {

@@ -66,7 +66,7 @@ int dup_or_null(const char *text, char **out)
     if (!text)
         return 0;
     *out = strdup(text);
-    return *out ? 0 : 12;
+    return *out ? 0 : KWVAPORA_ENOMEM;
 }
 
 void call_waiter(void *arg)
@@ -160,7 +160,7 @@ int server_info_copy(server_info *to, const server_info *from)
 {
     server_init(to);
     if (from->host && !(to->host = strdup(from->host)))
-        return 12;
+        return KWVAPORA_ENOMEM;
     to->host_length = from->host_length;
     to->address = from->address;
     to->port = from->port;
@@ -268,7 +268,7 @@ int runtime_settings_set_primary(runtime_settings *settings, const server_info *
 {
     server_info copy;
     if (server_info_copy(&copy, server) != 0)
-        return 12;
+        return KWVAPORA_ENOMEM;
     server_info_clear(&settings->primary);
     settings->primary = copy;
     return 0;
@@ -278,7 +278,7 @@ int runtime_settings_set_fallback(runtime_settings *settings, const server_info 
 {
     server_info copy;
     if (server_info_copy(&copy, server) != 0)
-        return 12;
+        return KWVAPORA_ENOMEM;
     server_info_clear(&settings->fallback);
     settings->fallback = copy;
     return 0;
@@ -301,7 +301,7 @@ int runtime_settings_set_headers(runtime_settings *settings, const char *block, 
 {
     char *copy = static_cast<char *>(malloc((size_t)length + 1));
     if (!copy)
-        return 12;
+        return KWVAPORA_ENOMEM;
     memcpy(copy, block, length);
     copy[length] = '\0';
     free(settings->headers);
@@ -314,7 +314,7 @@ int runtime_settings_set_verify_name(runtime_settings *settings, const char *nam
 {
     char *copy = nullptr;
     if (name && *name && !(copy = strdup(name)))
-        return 12;
+        return KWVAPORA_ENOMEM;
     free(settings->verify_name);
     settings->verify_name = copy;
     return 0;
@@ -383,7 +383,7 @@ int runtime_settings_create_pools_nolock(runtime_settings *settings)
 {
     if (settings->primary_pool)
         return 0;
-    int rc = settings->primary.host ? conn_pool_new(&settings->primary_pool, settings, &settings->primary) : 22;
+    int rc = settings->primary.host ? conn_pool_new(&settings->primary_pool, settings, &settings->primary) : KWVAPORA_EINVAL;
     if (rc) {
         KWVC_ERR("create pool failed %d\n", rc);
         return rc;
@@ -438,7 +438,7 @@ int runtime_settings_select_pools(runtime_settings *settings, conn_pool **first,
         }
     }
     pthread_mutex_unlock(&settings->mutex);
-    return *first ? 0 : 64;
+    return *first ? 0 : KWVAPORA_ENONET;
 }
 
 int runtime_settings_disable_pool(runtime_settings *settings, conn_pool *pool)
@@ -478,11 +478,11 @@ void runtime_settings_flush_pools(runtime_settings *settings, uint32_t flags)
 int runtime_settings_cloud_status(runtime_settings *settings)
 {
     if (!settings)
-        return 107;
+        return KWVAPORA_ENOTCONN;
     pthread_mutex_lock(&settings->mutex);
     bool any = settings->flags & (RTS_F_PRIMARY_ENABLED | RTS_F_FALLBACK_ENABLED);
     pthread_mutex_unlock(&settings->mutex);
-    return any ? 0 : 107;
+    return any ? 0 : KWVAPORA_ENOTCONN;
 }
 
 void runtime_settings_set_flags(runtime_settings *settings, uint8_t set, uint8_t clear)
@@ -603,7 +603,7 @@ int rt_resolver_init(runtime_settings *settings)
 {
     settings->resolver = dns_client_init(global_state.base);
     if (!settings->resolver)
-        return 10005;
+        return KWVAPORA_ENODSN;
     settings->flags |= RTS_F_OWNS_RESOLVER;
     KWVC_LOG(2, "resolver: %p\n", (void *)settings->resolver);
     return 0;

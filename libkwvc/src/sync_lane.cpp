@@ -5,6 +5,7 @@
 
 #include "conn_pool.h"
 #include "global_state.h"
+#include "kwvapora.h"
 #include "kwvc_conn.h"
 #include "kwvc_utils.h"
 #include "request.h"

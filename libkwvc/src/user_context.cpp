@@ -15,6 +15,7 @@
 #include "conn_pool.h"
 #include "dns_client.h"
 #include "global_state.h"
+#include "kwvapora.h"
 #include "kwvc_conn.h"
 #include "kwvc_error.h"
 #include "push_api.h"
@@ -101,7 +102,7 @@ int send_on_pool(user_context *uc, conn_pool *pool, kwvc_request *request)
 {
     conn_pool_node *node = conn_pool_get(pool);
     if (!node)
-        return 107;
+        return KWVAPORA_ENOTCONN;
     int rc = conn_pool_send(node, request);
     if (rc) {
         node->request = nullptr;
@@ -115,9 +116,9 @@ int send_on_pool(user_context *uc, conn_pool *pool, kwvc_request *request)
 int make_request_fb(kwvc_request *request)
 {
     if (request->desc.flags & REQ_F_DELIVERED)
-        return 125;
+        return KWVAPORA_ECANCELED;
     if (!request->second)
-        return 22;
+        return KWVAPORA_EINVAL;
     KWVC_LOG(2, "sending fallback req for %p\n", (void *)request);
     return send_on_pool(request->uc, request->second, request);
 }
@@ -136,7 +137,7 @@ void fallback_timer_cb(evutil_socket_t, short, void *arg)
     if (timer)
         event_free(timer);
     if (flags & UC_SIGNAL_UNINIT) {
-        request_finish(request, 125, nullptr);
+        request_finish(request, KWVAPORA_ECANCELED, nullptr);
         return;
     }
     request->desc.flags |= REQ_F_FALLBACK_MADE;
@@ -149,7 +150,7 @@ void fallback_timer_cb(evutil_socket_t, short, void *arg)
 void dispatch(user_context *uc, kwvc_request *request)
 {
     if (!request->first) {
-        request_finish(request, 64, nullptr);
+        request_finish(request, KWVAPORA_ENONET, nullptr);
         return;
     }
     int rc = send_on_pool(uc, request->first, request);
@@ -223,11 +224,11 @@ void user_context_cancel_all(user_context *uc)
             event_free(request->fallback_timer);
         request->fallback_timer = nullptr;
         request->desc.flags &= ~REQ_F_FALLBACK_ARMED;
-        request_finish(request, 125, nullptr);
+        request_finish(request, KWVAPORA_ECANCELED, nullptr);
         ++fallback;
     }
     while (kwvc_list *node = kwvc_list_pop_head(&lists[1])) {
-        request_finish(KWVC_CONTAINER_OF(node, kwvc_request, link), 125, nullptr);
+        request_finish(KWVC_CONTAINER_OF(node, kwvc_request, link), KWVAPORA_ECANCELED, nullptr);
         ++queued;
     }
     while (kwvc_list *node = kwvc_list_pop_head(&lists[2])) {
@@ -237,7 +238,7 @@ void user_context_cancel_all(user_context *uc)
         pool_node->conn->flags |= CONN_F_RESET;
         conn_pool_free_node(pool_node);
         if (request)
-            request_finish(request, 125, nullptr);
+            request_finish(request, KWVAPORA_ECANCELED, nullptr);
         ++in_flight;
     }
     while (kwvc_list *node = kwvc_list_pop_head(&timers)) {
@@ -319,7 +320,7 @@ int open_channel(user_context *uc)
 {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0)
-        return errno ? map_system_error(errno, 24) : 24;
+        return errno ? map_system_error(errno, KWVAPORA_EMFILE) : KWVAPORA_EMFILE;
     uc->rd_fd = pair[0];
     uc->wr_fd = pair[1];
     uc->wakeup = event_new(global_state.base, uc->rd_fd, EV_READ | EV_PERSIST, user_context_wakeup_cb, uc);
@@ -327,7 +328,7 @@ int open_channel(user_context *uc)
         close(pair[0]);
         close(pair[1]);
         uc->rd_fd = uc->wr_fd = -1;
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     pthread_mutex_init(&uc->mutex, nullptr);
     pthread_cond_init(&uc->cond, nullptr);
@@ -366,20 +367,20 @@ int fill_server_info(const char *text, server_info *server)
     const char *colon = strchr(text, ':');
     size_t host_length = colon ? (size_t)(colon - text) : strlen(text);
     if (host_length == 0)
-        return 22;
+        return KWVAPORA_EINVAL;
     if (colon) {
         unsigned short port = 0;
         char printed[16];
         if (sscanf(colon + 1, "%hu", &port) != 1 ||
             (snprintf(printed, sizeof printed, "%u", (unsigned)port), strcmp(printed, colon + 1) != 0)) {
             KWVC_ERR_FN("load_port", "invalid port value : '%s' -> %d ( '%s' )\n", colon + 1, (int)port, printed);
-            return 22;
+            return KWVAPORA_EINVAL;
         }
         server->port = port;
     }
     server->host = strndup(text, host_length);
     if (!server->host)
-        return 12;
+        return KWVAPORA_ENOMEM;
     server->host_length = (uint32_t)host_length;
     in_addr literal;
     if (inet_pton(AF_INET, server->host, &literal) == 1)
@@ -394,7 +395,7 @@ int user_context_make_pool(user_context *uc, const server_info *server, const kw
 {
     runtime_settings *settings = runtime_settings_create_from_globals();
     if (!settings)
-        return 12;
+        return KWVAPORA_ENOMEM;
     settings->flags |= RTS_F_NO_CONNECTION_STATE;
     int rc = runtime_settings_set_primary(settings, server);
     if (rc == 0 && proxy)
@@ -451,7 +452,7 @@ int user_context_alloc(user_context **out)
     *out = nullptr;
     auto *uc = new (std::nothrow) user_context;
     if (!uc)
-        return 12;
+        return KWVAPORA_ENOMEM;
     kwvc_list_init(&uc->link);
     reset_fields(uc);
     int rc = open_channel(uc);
@@ -468,12 +469,12 @@ static int take_usable_settings_locked(runtime_settings **out)
 {
     runtime_settings *current = global_state.current;
     if (!current)
-        return 22;
+        return KWVAPORA_EINVAL;
     bool usable = current->proxy.address.sin_addr.s_addr == KWVC_ADDR_NONE
                       ? current->primary.address.sin_addr.s_addr != KWVC_ADDR_NONE || current->resolver
                       : current->primary.host != nullptr;
     if (!usable)
-        return 107;
+        return KWVAPORA_ENOTCONN;
     runtime_settings_ref(current);
     *out = current;
     return 0;
@@ -501,11 +502,11 @@ static int global_settings_for_request(uint32_t mode, runtime_settings **out)
             pthread_cond_destroy(&wait);
             rc = take_usable_settings_locked(out);
             if (rc)
-                rc = global_state.benchmark_status ? (int)global_state.benchmark_status : 107;
+                rc = global_state.benchmark_status ? (int)global_state.benchmark_status : KWVAPORA_ENOTCONN;
         } else {
             rc = global_state.current ? runtime_settings_cloud_status(global_state.current) : 0;
             if (!rc)
-                rc = 107;
+                rc = KWVAPORA_ENOTCONN;
         }
     }
     global_unlock();
@@ -518,14 +519,14 @@ int request_prepare(user_context *uc, const kwvapora_request_t *record, kwvapora
     *out = nullptr;
     const char *name = record->name;
     if (!request_name_valid(name))
-        return 22;
+        return KWVAPORA_EINVAL;
     if (disabled_services_check(name))
-        return 2;
+        return KWVAPORA_ENOENT; // disabled by a 429 reply
     global_lock();
     bool suspended = global_state.suspend_all;
     global_unlock();
     if (suspended)
-        return 701;
+        return KWVAPORA_ESUSPENDED;
 
     runtime_settings *settings = nullptr;
     bool local = false;
@@ -577,7 +578,7 @@ int request_enqueue(user_context *uc, kwvc_request *request)
         pthread_mutex_unlock(&uc->mutex);
         request->callback = nullptr;
         request_unref(request);
-        return 125;
+        return KWVAPORA_ECANCELED;
     }
     kwvc_list_add_tail(&uc->queue, &request->link);
     send_wakeup_locked(uc);
@@ -633,31 +634,31 @@ void user_context_drained(user_context *uc)
 int user_context_add_timer(user_context *uc, void (*function)(void *), void *argument, uint32_t seconds)
 {
     if (!uc || !function)
-        return 22;
+        return KWVAPORA_EINVAL;
     auto *timer = new (std::nothrow) uc_timer{};
     if (!timer)
-        return 12;
+        return KWVAPORA_ENOMEM;
     timer->function = function;
     timer->argument = argument;
     timer->uc = uc;
     timer->ev = evtimer_new(global_state.base, timer_cb, timer);
     if (!timer->ev) {
         delete timer;
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     pthread_mutex_lock(&uc->mutex);
     if (uc->flags & UC_CLOSING) {
         pthread_mutex_unlock(&uc->mutex);
         event_free(timer->ev);
         delete timer;
-        return 125;
+        return KWVAPORA_ECANCELED;
     }
     timeval tv{(time_t)seconds, 0};
     if (evtimer_add(timer->ev, &tv) != 0) {
         pthread_mutex_unlock(&uc->mutex);
         event_free(timer->ev);
         delete timer;
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     kwvc_list_init(&timer->link);
     kwvc_list_add_tail(&uc->timers, &timer->link);
@@ -668,7 +669,7 @@ int user_context_add_timer(user_context *uc, void (*function)(void *), void *arg
 int set_local_cloud(user_context *uc, const char *text)
 {
     if (!uc || !text || strlen(text) > KWVC_MAX_SERVER_TEXT)
-        return 22;
+        return KWVAPORA_EINVAL;
     server_info server;
     int rc = fill_server_info(text, &server);
     if (rc) {
@@ -694,14 +695,14 @@ int set_local_cloud(user_context *uc, const char *text)
 int set_proxy_for_local_cloud(user_context *uc, const char *proxy_text, const char *user, const char *password)
 {
     if (!uc)
-        return 22;
+        return KWVAPORA_EINVAL;
     kwvc_proxy proxy{};
     proxy.address.sin_family = AF_INET;
     proxy.address.sin_addr.s_addr = KWVC_ADDR_NONE;
     server_info parsed{};
     if (proxy_text) {
         if (strlen(proxy_text) > KWVC_MAX_SERVER_TEXT || !strchr(proxy_text, ':'))
-            return 22;
+            return KWVAPORA_EINVAL;
         int rc = fill_server_info(proxy_text, &parsed);
         if (rc) {
             server_info_clear(&parsed);
@@ -725,7 +726,7 @@ int set_proxy_for_local_cloud(user_context *uc, const char *proxy_text, const ch
     pthread_mutex_unlock(&uc->mutex);
     if (!local) {
         server_info_clear(&parsed);
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     const kwvc_proxy &now = local->proxy;
     bool same = ((!now.host && !proxy.host) || (now.host && proxy.host && strcasecmp(now.host, proxy.host) == 0)) &&
@@ -746,10 +747,10 @@ int user_context_local_cloud_host(user_context *uc, char **out)
 {
     *out = nullptr;
     pthread_mutex_lock(&uc->mutex);
-    int rc = 2;
+    int rc = KWVAPORA_ENOENT;
     if (uc->local && uc->local->primary.host) {
         *out = strdup(uc->local->primary.host);
-        rc = *out ? 0 : 12;
+        rc = *out ? 0 : KWVAPORA_ENOMEM;
     }
     pthread_mutex_unlock(&uc->mutex);
     return rc;
