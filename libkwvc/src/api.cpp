@@ -1,4 +1,5 @@
-// The exported interface: handles, asks, pushes, options, texts and the
+// The exported interface: handles, asks, pushes, options (their table is
+// options.cpp), texts and the
 // JSON helpers.
 #include <atomic>
 #include <cstdarg>
@@ -13,12 +14,10 @@
 #include "kwvapora.h"
 #include "kwvc_error.h"
 #include "kwvc_utils.h"
+#include "options.h"
 #include "request.h"
-#include "rpc/rpc_server.h"
-#include "settings.h"
 #include "sync_lane.h"
 #include "ssl/ssl_ctx.h"
-#include "unix/at_fork.h"
 #include "unix/kwvc_log.h"
 #include "upload/upload.h"
 #include "user_context.h"
@@ -159,326 +158,6 @@ void *finish_uninit_thread(void *arg)
     finish_uninit(&handoff->record);
     delete handoff;
     return nullptr;
-}
-
-// ---- options -------------------------------------------------------------------
-
-const char *option_name(uint32_t option, char *scratch, size_t size)
-{
-    static const char *const names[] = {
-        nullptr, "KWVAPORA_OPT_USE_SSL", "KWVAPORA_OPT_PROXY_NAME", "KWVAPORA_OPT_PROXY_USER",
-        "KWVAPORA_OPT_PROXY_PASS", nullptr, "KWVAPORA_OPT_SERVER_NAME", "KWVAPORA_OPT_LOAD_TOKEN",
-        "KWVAPORA_OPT_TOKEN_CB", "KWVAPORA_OPT_ADD_CLOUD_UP_CB", "KWVAPORA_OPT_DEL_CLOUD_UP_CB",
-        "KWVAPORA_OPT_INI_PATH", "KWVAPORA_OPT_PROXY", "KWVAPORA_OPT_CLIENT_ID", "KWVAPORA_OPT_DELETE_UPLOAD",
-        "KWVAPORA_OPT_FORK_SUPPORT", "KWVAPORA_OPT_UPLOAD_RW_TIMEOUT", "KWVAPORA_OPT_SSL_CAFILE",
-        "KWVAPORA_OPT_SSL_CADIR", "KWVAPORA_OPT_SSL_VERIFY_CERTS", "KWVAPORA_OPT_ALLOW_PLAIN_TEXT_UPLOAD", nullptr,
-        "KWVAPORA_OPT_CTX_UPLOADS", "KWVAPORA_OPT_CTX_WAIT_4_UPLOADS", "KWVAPORA_OPT_ADD_CLOUD_DOWN_CB",
-        "KWVAPORA_OPT_DEL_CLOUD_DOWN_CB", "KWVAPORA_OPT_FORCE_BOOTSTRAP", "KWVAPORA_OPT_FORCE_APPLY_SETTINGS",
-        "KWVAPORA_OPT_LOCAL_CLOUD", "KWVAPORA_OPT_USE_CB_THREAD", "KWVAPORA_OPT_DELETE_UPLOAD_CB",
-        "KWVAPORA_OPT_CLOUD_STATUS", "KWVAPORA_OPT_SSL_STRONG_CIPHERS", "KWVAPORA_OPT_SSL_SESSION_CACHE",
-        "KWVAPORA_OPT_LOCAL_CLOUD_SSL", "KWVAPORA_OPT_SSL_SHARED_INIT", "KWVAPORA_OPT_SSL_STATIC_LINK",
-        "KWVAPORA_OPT_ACCEPT_DNS_TRUNCATE", "KWVAPORA_OPT_INI_PATH_W", "KWVAPORA_OPT_LOCAL_CLOUD_PROXY",
-        "KWVAPORA_OPT_SUSPEND_ALL", "KWVAPORA_OPT_WAIT_FIRST_BOOTSTRAP", "KWVAPORA_OPT_RPC_INIT",
-        "KWVAPORA_OPT_RPC_UNINIT"};
-    if (option == KWVAPORA_OPT_VERSION_STRING)
-        return "KWVAPORA_OPT_VERSION_STRING";
-    if (option < sizeof names / sizeof names[0] && names[option])
-        return names[option];
-    snprintf(scratch, size, "KWVAPORA_OPT_UNKNOWN_%u", option);
-    return scratch;
-}
-
-int rebootstrap()
-{
-    int rc = start_bootstrap(BOOTSTRAP_SETTINGS_CHANGED);
-    return rc == KWVAPORA_EALREADY || rc == KWVAPORA_EINPROGRESS ? 0 : rc;
-}
-
-int rebootstrap_if_changed(int rc) { return rc == 0 ? rebootstrap() : rc == KWVC_UNCHANGED ? 0 : rc; }
-
-int set_string_option(int (*setter)(const char *), const char *value)
-{
-    global_lock();
-    int rc = setter(value);
-    global_unlock();
-    return rc;
-}
-
-int set_bool_flag(bool *slot, int value)
-{
-    global_lock();
-    *slot = value != 0;
-    global_unlock();
-    return 0;
-}
-
-enum class log_form { text, pointer, integer };
-
-struct option_call {
-    log_form form = log_form::integer;
-    const char *text = nullptr;
-    const void *pointer = nullptr;
-    int integer = 0;
-};
-
-int set_proxy_triple(const char *name, const char *user, const char *password)
-{
-    global_lock();
-    int rc_name = set_proxy_name_nolock(name);
-    KWVC_LOG(2, "set proxy name: %s ( rc = %d )\n", name ? name : "(null)", rc_name);
-    int rc = rc_name == KWVC_UNCHANGED ? 0 : rc_name;
-    int rc_user = KWVC_UNCHANGED, rc_pass = KWVC_UNCHANGED;
-    if (rc == 0) {
-        rc_user = set_proxy_user_nolock(user);
-        KWVC_LOG(2, "set proxy user: %s ( rc = %d )\n", user ? "<redacted>" : "(null)", rc_user);
-        rc = rc_user == KWVC_UNCHANGED ? 0 : rc_user;
-    }
-    if (rc == 0) {
-        rc_pass = set_proxy_pass_nolock(password);
-        KWVC_LOG(2, "set proxy pass: %p ( rc = %d )\n", (const void *)password, rc_pass);
-        rc = rc_pass == KWVC_UNCHANGED ? 0 : rc_pass;
-    }
-    global_unlock();
-    if (rc)
-        return rc;
-    return rc_name == KWVC_UNCHANGED && rc_user == KWVC_UNCHANGED && rc_pass == KWVC_UNCHANGED ? 0 : rebootstrap();
-}
-
-int set_client_id(const char *text)
-{
-    global_lock();
-    uint32_t status = global_state.benchmark_status;
-    int rc = set_client_id_nolock(text);
-    global_unlock();
-    if (rc == 0)
-        runtime_settings_reconfiguration();
-    if ((rc == 0 || rc == KWVC_UNCHANGED) && (status == KWVAPORA_ECLIENTID || status == KWVAPORA_EDISCLIENTID || status == KWVAPORA_EMISCLIENTID))
-        return rebootstrap();
-    return rc == KWVC_UNCHANGED ? 0 : rc;
-}
-
-int set_certificate_location(int (*setter)(const char *), const char *path)
-{
-    int rc = setter(path);
-    if (rc)
-        return rc;
-    global_lock();
-    uint32_t status = global_state.benchmark_status;
-    global_unlock();
-    return status ? rebootstrap() : 0;
-}
-
-int set_option(user_context_t *uc, uint32_t option, va_list args, option_call &call)
-{
-    switch (option) {
-    case KWVAPORA_OPT_USE_SSL:
-    case KWVAPORA_OPT_LOCAL_CLOUD_SSL: {
-        call.integer = va_arg(args, int);
-        if (uc) {
-            user_context_set_tls(uc, call.integer != 0);
-            return 0;
-        }
-        if (option == KWVAPORA_OPT_LOCAL_CLOUD_SSL)
-            return KWVAPORA_EINVAL;
-        return set_bool_flag(&global_state.use_ssl_default, call.integer);
-    }
-    case KWVAPORA_OPT_PROXY_NAME:
-        call.form = log_form::text;
-        call.text = va_arg(args, const char *);
-        return rebootstrap_if_changed(set_string_option(set_proxy_name_nolock, call.text));
-    case KWVAPORA_OPT_PROXY_USER:
-        call.form = log_form::pointer;
-        call.pointer = va_arg(args, const char *);
-        return rebootstrap_if_changed(set_string_option(set_proxy_user_nolock, (const char *)call.pointer));
-    case KWVAPORA_OPT_PROXY_PASS:
-        call.form = log_form::pointer;
-        call.pointer = va_arg(args, const char *);
-        return rebootstrap_if_changed(set_string_option(set_proxy_pass_nolock, (const char *)call.pointer));
-    case KWVAPORA_OPT_SERVER_NAME:
-        call.form = log_form::text;
-        call.text = va_arg(args, const char *);
-        if (!call.text)
-            return KWVAPORA_EINVAL;
-        return rebootstrap_if_changed(set_string_option(set_server_name_nolock, call.text));
-    case KWVAPORA_OPT_LOAD_TOKEN:
-    case KWVAPORA_OPT_TOKEN_CB:
-    case KWVAPORA_OPT_SSL_VERIFY_CERTS:
-    case KWVAPORA_OPT_SSL_SHARED_INIT:
-    case KWVAPORA_OPT_INI_PATH_W:
-        return KWVAPORA_ENOSYS;
-    case KWVAPORA_OPT_ADD_CLOUD_UP_CB:
-    case KWVAPORA_OPT_ADD_CLOUD_DOWN_CB: {
-        call.form = log_form::pointer;
-        auto callback = va_arg(args, kwvapora_cloud_cb_t);
-        void *user_data = va_arg(args, void *);
-        call.pointer = reinterpret_cast<const void *>(callback);
-        kwvc_list *list = option == KWVAPORA_OPT_ADD_CLOUD_UP_CB ? &global_state.cloud_up : &global_state.cloud_down;
-        return add_generic_cb(list, callback, user_data, nullptr, nullptr);
-    }
-    case KWVAPORA_OPT_DEL_CLOUD_UP_CB:
-    case KWVAPORA_OPT_DEL_CLOUD_DOWN_CB: {
-        call.form = log_form::pointer;
-        auto callback = va_arg(args, kwvapora_cloud_cb_t);
-        call.pointer = reinterpret_cast<const void *>(callback);
-        kwvc_list *list = option == KWVAPORA_OPT_DEL_CLOUD_UP_CB ? &global_state.cloud_up : &global_state.cloud_down;
-        return del_generic_cb(list, callback);
-    }
-    case KWVAPORA_OPT_INI_PATH:
-        call.form = log_form::text;
-        call.text = va_arg(args, const char *);
-        return rebootstrap_if_changed(set_kwvc_ini_path(call.text));
-    case KWVAPORA_OPT_PROXY: {
-        call.form = log_form::text;
-        call.text = va_arg(args, const char *);
-        const char *user = va_arg(args, const char *);
-        const char *password = va_arg(args, const char *);
-        return set_proxy_triple(call.text, user, password);
-    }
-    case KWVAPORA_OPT_CLIENT_ID:
-        call.form = log_form::pointer;
-        call.pointer = va_arg(args, const char *);
-        return set_client_id((const char *)call.pointer);
-    case KWVAPORA_OPT_DELETE_UPLOAD:
-    case KWVAPORA_OPT_ALLOW_PLAIN_TEXT_UPLOAD:
-    case KWVAPORA_OPT_CTX_WAIT_4_UPLOADS: {
-        call.integer = va_arg(args, int);
-        if (!uc)
-            return KWVAPORA_EINVAL;
-        uint32_t flag = option == KWVAPORA_OPT_DELETE_UPLOAD        ? UC_DELETE_UPLOAD
-                        : option == KWVAPORA_OPT_ALLOW_PLAIN_TEXT_UPLOAD ? UC_PLAIN_UPLOAD
-                                                                         : UC_WAIT_UPLOADS;
-        user_context_set_flag(uc, flag, call.integer != 0);
-        return 0;
-    }
-    case KWVAPORA_OPT_FORK_SUPPORT:
-        call.integer = va_arg(args, int);
-        kwvc_fork_support(call.integer != 0);
-        return 0;
-    case KWVAPORA_OPT_UPLOAD_RW_TIMEOUT:
-        call.integer = va_arg(args, int);
-        if (!uc)
-            return KWVAPORA_EINVAL;
-        user_context_set_upload_timeout(uc, (uint32_t)call.integer);
-        return 0;
-    case KWVAPORA_OPT_SSL_CAFILE:
-    case KWVAPORA_OPT_SSL_CADIR:
-        call.form = log_form::text;
-        call.text = va_arg(args, const char *);
-        return set_certificate_location(option == KWVAPORA_OPT_SSL_CAFILE ? ssl_set_cafile : ssl_set_cadir,
-                                        call.text);
-    case KWVAPORA_OPT_FORCE_BOOTSTRAP:
-        return rebootstrap();
-    case KWVAPORA_OPT_FORCE_APPLY_SETTINGS:
-        call.integer = va_arg(args, int);
-        return set_bool_flag(&global_state.force_apply, call.integer);
-    case KWVAPORA_OPT_LOCAL_CLOUD:
-        call.form = log_form::text;
-        call.text = va_arg(args, const char *);
-        return uc ? set_local_cloud(uc, call.text) : KWVAPORA_EINVAL;
-    case KWVAPORA_OPT_USE_CB_THREAD: {
-        call.integer = va_arg(args, int);
-        if (uc)
-            return KWVAPORA_EINVAL;
-        global_lock();
-        int rc = global_state.ref_count ? KWVAPORA_EBUSY : 0;
-        if (rc == 0)
-            global_state.use_cb_thread = call.integer != 0;
-        global_unlock();
-        return rc;
-    }
-    case KWVAPORA_OPT_DELETE_UPLOAD_CB: {
-        call.form = log_form::pointer;
-        auto callback = va_arg(args, kwvapora_delete_upload_cb_t);
-        void *context = va_arg(args, void *);
-        call.pointer = reinterpret_cast<const void *>(callback);
-        if (!uc)
-            return KWVAPORA_EINVAL;
-        user_context_set_delete_upload_cb(uc, callback, context);
-        return 0;
-    }
-    case KWVAPORA_OPT_SSL_STRONG_CIPHERS:
-        call.integer = va_arg(args, int);
-        return ssl_set_strong_ciphers(call.integer);
-    case KWVAPORA_OPT_SSL_SESSION_CACHE:
-        call.integer = va_arg(args, int);
-        return ssl_cache_set_enabled(call.integer);
-    case KWVAPORA_OPT_ACCEPT_DNS_TRUNCATE:
-        call.integer = va_arg(args, int);
-        set_bool_flag(&global_state.accept_dns_truncate, call.integer);
-        return rebootstrap();
-    case KWVAPORA_OPT_LOCAL_CLOUD_PROXY: {
-        call.form = log_form::text;
-        call.text = va_arg(args, const char *);
-        const char *user = va_arg(args, const char *);
-        const char *password = va_arg(args, const char *);
-        return uc ? set_proxy_for_local_cloud(uc, call.text, user, password) : KWVAPORA_EINVAL;
-    }
-    case KWVAPORA_OPT_SUSPEND_ALL: {
-        call.integer = va_arg(args, int);
-        global_lock();
-        bool was = global_state.suspend_all;
-        global_state.suspend_all = call.integer != 0;
-        global_unlock();
-        return was && !call.integer ? rebootstrap() : 0;
-    }
-    case KWVAPORA_OPT_WAIT_FIRST_BOOTSTRAP:
-        call.integer = va_arg(args, int);
-        return set_bool_flag(&global_state.wait_first_bootstrap, call.integer);
-    case KWVAPORA_OPT_RPC_INIT:
-        call.form = log_form::pointer;
-        call.pointer = va_arg(args, const rpc_transport *);
-        return rpc_server_start(static_cast<const rpc_transport *>(call.pointer));
-    case KWVAPORA_OPT_RPC_UNINIT:
-        return rpc_server_stop();
-    default:
-        return KWVAPORA_EINVAL;
-    }
-}
-
-void log_option(user_context_t *uc, uint32_t option, const option_call &call, int rc)
-{
-    if (!g_kwvc_log)
-        return;
-    char scratch[48];
-    const char *name = option_name(option, scratch, sizeof scratch);
-    const char *function = "kwvapora_set_optionv";
-    if (rc == 0) {
-        switch (call.form) {
-        case log_form::text:
-            KWVC_LOG_FN(2, function, "(%p, %d (%s), '%s', ... ) => 0 \n", (void *)uc, (int)option, name,
-                        call.text ? call.text : "(null)");
-            break;
-        case log_form::pointer:
-            KWVC_LOG_FN(2, function, "(%p, %d (%s), %p, ... ) => 0 \n", (void *)uc, (int)option, name, call.pointer);
-            break;
-        case log_form::integer:
-            KWVC_LOG_FN(2, function, "(%p, %d (%s), %d ... ) => 0 \n", (void *)uc, (int)option, name, call.integer);
-            break;
-        }
-        return;
-    }
-    switch (call.form) {
-    case log_form::text:
-        KWVC_ERR_FN(function, "(%p, %d (%s), '%s', ... ) => %d %s\n", (void *)uc, (int)option, name,
-                    call.text ? call.text : "(null)", rc, kwvc_strerror(rc));
-        break;
-    case log_form::pointer:
-        KWVC_ERR_FN(function, "(%p, %d (%s), %p, ... ) => %d %s\n", (void *)uc, (int)option, name, call.pointer, rc,
-                    kwvc_strerror(rc));
-        break;
-    case log_form::integer:
-        KWVC_ERR_FN(function, "(%p, %d (%s), %d ... ) => %d %s\n", (void *)uc, (int)option, name, call.integer, rc,
-                    kwvc_strerror(rc));
-        break;
-    }
-}
-
-int dup_global(char *const *slot, char **out)
-{
-    global_lock();
-    int rc = kwvc_strdup(*slot, out);
-    global_unlock();
-    return rc;
 }
 
 json_t *as_json(kwvapora_json_t *value) { return reinterpret_cast<json_t *>(value); }
@@ -626,12 +305,7 @@ KWVAPORA_API const char *kwvapora_text(int32_t code) { return kwvc_strerror(code
 
 KWVAPORA_API int kwvapora_set_optionv(user_context_t *uc, uint32_t option, va_list args)
 {
-    option_call call;
-    int rc = set_option(uc, option, args, call);
-    if (rc == KWVC_UNCHANGED)
-        rc = 0;
-    log_option(uc, option, call, rc);
-    return rc;
+    return kwvc_option_set(uc, option, args);
 }
 
 KWVAPORA_API int kwvapora_set_option(user_context_t *uc, uint32_t option, ...)
@@ -645,48 +319,7 @@ KWVAPORA_API int kwvapora_set_option(user_context_t *uc, uint32_t option, ...)
 
 KWVAPORA_API int kwvapora_get_option(user_context_t *uc, uint32_t option, void *out)
 {
-    if (!out)
-        return KWVAPORA_EINVAL;
-    auto *value = static_cast<int32_t *>(out);
-    switch (option) {
-    case KWVAPORA_OPT_USE_SSL:
-    case KWVAPORA_OPT_SSL_STATIC_LINK:
-        *value = 1;
-        return 0;
-    case KWVAPORA_OPT_DELETE_UPLOAD:
-        if (!uc)
-            return KWVAPORA_EINVAL;
-        *value = (user_context_flags(uc) & UC_DELETE_UPLOAD) ? 1 : 0;
-        return 0;
-    case KWVAPORA_OPT_UPLOAD_RW_TIMEOUT:
-        if (!uc)
-            return KWVAPORA_EINVAL;
-        *value = (int32_t)(user_context_upload_timeout(uc) / 1000);
-        return 0;
-    case KWVAPORA_OPT_CTX_UPLOADS:
-        if (!uc)
-            return KWVAPORA_EINVAL;
-        *value = (int32_t)user_context_active_uploads(uc);
-        return 0;
-    case KWVAPORA_OPT_CLOUD_STATUS:
-        *value = global_state_cloud_status();
-        return 0;
-    case KWVAPORA_OPT_ACCEPT_DNS_TRUNCATE:
-    case KWVAPORA_OPT_SUSPEND_ALL:
-    case KWVAPORA_OPT_WAIT_FIRST_BOOTSTRAP: {
-        global_lock();
-        *value = option == KWVAPORA_OPT_ACCEPT_DNS_TRUNCATE ? global_state.accept_dns_truncate
-                 : option == KWVAPORA_OPT_SUSPEND_ALL         ? global_state.suspend_all
-                                                              : global_state.wait_first_bootstrap;
-        global_unlock();
-        return 0;
-    }
-    case KWVAPORA_OPT_VERSION_STRING:
-        *static_cast<const char **>(out) = KWVAPORA_VERSION;
-        return 0;
-    default:
-        return KWVAPORA_EINVAL;
-    }
+    return out ? kwvc_option_get(uc, option, out) : KWVAPORA_EINVAL;
 }
 
 KWVAPORA_API int kwvapora_dup_option(user_context_t *uc, uint32_t option, char **out)
@@ -694,50 +327,13 @@ KWVAPORA_API int kwvapora_dup_option(user_context_t *uc, uint32_t option, char *
     if (!out)
         return KWVAPORA_EINVAL;
     *out = nullptr;
-    switch (option) {
-    case KWVAPORA_OPT_PROXY_NAME:
-    case KWVAPORA_OPT_PROXY:
-        return dup_global(&global_state.proxy_name, out);
-    case KWVAPORA_OPT_SERVER_NAME:
-        return dup_global(&global_state.bootstrap_host, out);
-    case KWVAPORA_OPT_INI_PATH:
-        return dup_global(&global_state.ini_path, out);
-    case KWVAPORA_OPT_CLIENT_ID:
-        return dup_global(&global_state.client_id, out);
-    case KWVAPORA_OPT_SSL_CAFILE:
-        return ssl_get_cafile(out);
-    case KWVAPORA_OPT_SSL_CADIR:
-        return ssl_get_cadir(out);
-    case KWVAPORA_OPT_LOCAL_CLOUD:
-        return uc ? user_context_local_cloud_host(uc, out) : KWVAPORA_EINVAL;
-    case KWVAPORA_OPT_INI_PATH_W:
-        return KWVAPORA_ENOSYS;
-    case KWVAPORA_OPT_VERSION_STRING:
-        return kwvc_strdup(KWVAPORA_VERSION, out);
-    default:
-        return KWVAPORA_EINVAL;
-    }
+    return kwvc_option_dup(uc, option, out);
 }
 
 KWVAPORA_API void kwvapora_free_option(user_context_t *, uint32_t option, char *value)
 {
-    switch (option) {
-    case KWVAPORA_OPT_PROXY_NAME:
-    case KWVAPORA_OPT_SERVER_NAME:
-    case KWVAPORA_OPT_INI_PATH:
-    case KWVAPORA_OPT_PROXY:
-    case KWVAPORA_OPT_CLIENT_ID:
-    case KWVAPORA_OPT_SSL_CAFILE:
-    case KWVAPORA_OPT_SSL_CADIR:
-    case KWVAPORA_OPT_LOCAL_CLOUD:
-    case KWVAPORA_OPT_INI_PATH_W:
-    case KWVAPORA_OPT_LOCAL_CLOUD_PROXY:
-    case KWVAPORA_OPT_VERSION_STRING:
+    if (kwvc_option_frees(option))
         free(value);
-        return;
-    default:
-        return;
-    }
 }
 
 // ---- JSON helpers ------------------------------------------------------------------
