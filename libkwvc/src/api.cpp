@@ -1,6 +1,5 @@
 // The exported interface: handles, asks, pushes, options (their table is
-// options.cpp), texts and the
-// JSON helpers.
+// options.cpp), texts and the JSON helpers.
 #include <atomic>
 #include <cstdarg>
 #include <cstdlib>
@@ -172,6 +171,7 @@ KWVAPORA_API int kwvapora_init(user_context_t **out)
     if (!out)
         return KWVAPORA_EINVAL;
     *out = nullptr;
+    bootstrap_attach();
     int rc = global_state_init();
     if (rc)
         return rc;

@@ -36,3 +36,9 @@ void bootstrap_timer_free() {}
 bool bootstrap_running_nolock() { return (global_state.flags & GLOBAL_STATE_F_BOOTSTRAP_RUNNING) != 0; }
 
 uint32_t bootstrap_request_count(uint32_t reason) { return requests_by_reason[reason_index(reason)].load(); }
+
+void bootstrap_attach()
+{
+    static const global_state_bootstrap_hooks hooks{start_bootstrap, bootstrap_timer_init, bootstrap_timer_free};
+    global_state_set_bootstrap_hooks(&hooks);
+}

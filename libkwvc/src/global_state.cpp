@@ -8,7 +8,6 @@
 #include <jansson.h>
 #include <new>
 
-#include "bootstrap.h"
 #include "kwvapora.h"
 #include "kwvc_utils.h"
 #include "proxy_auth.h"
@@ -33,6 +32,7 @@ constexpr int SSL_CACHE_EXPIRE_SECONDS = 1800;
 constexpr char KWVC_REVISION[] = "d55a55c0e4a7b31f2c9d86e5b0a4f7c3e21d9b68";
 
 bool network_stop_requested = false;
+const global_state_bootstrap_hooks *bootstrap_hooks = nullptr;
 void *network_awareness = nullptr;
 
 struct cbq_item {
@@ -74,7 +74,8 @@ void run_cbq_item(cbq_item *item)
         call_callback_list(item->callbacks);
         break;
     case CBQ_BOOTSTRAP:
-        start_bootstrap(item->reason);
+        if (bootstrap_hooks)
+            bootstrap_hooks->start(item->reason);
         break;
     case CBQ_CALL:
         item->function(item->argument);
@@ -264,7 +265,8 @@ void global_state_teardown_nolock()
     global_lock();
     global_state_stop_threads_nolock();
     push_connections_free();
-    bootstrap_timer_free();
+    if (bootstrap_hooks)
+        bootstrap_hooks->timer_free();
     free_event(global_state.rt_sweep);
     free_event(global_state.run_on_network);
     free_event(global_state.ssl_cache_expire);
@@ -293,6 +295,13 @@ void global_state_teardown_nolock()
 }
 
 } // namespace
+
+void global_state_set_bootstrap_hooks(const global_state_bootstrap_hooks *hooks)
+{
+    global_lock();
+    bootstrap_hooks = hooks;
+    global_unlock();
+}
 
 void global_lock() { pthread_mutex_lock(&global_mutex); }
 void global_unlock() { pthread_mutex_unlock(&global_mutex); }
@@ -397,7 +406,7 @@ int global_state_init()
     if (rc == 0)
         rc = global_state_start_threads_nolock();
     if (rc == 0)
-        rc = bootstrap_timer_init();
+        rc = bootstrap_hooks ? bootstrap_hooks->timer_init() : 0;
     if (rc == 0) {
         global_state.rt_sweep = new_event(EV_PERSIST, rt_sweep_cb, RT_SWEEP_SECONDS);
         global_state.ssl_cache_expire = new_event(EV_PERSIST, ssl_cache_expire_cb, SSL_CACHE_EXPIRE_SECONDS);

@@ -138,6 +138,16 @@ void kwvc_revision_marker(char *buffer, size_t size);
 void disabled_services_set(const char *name, uint32_t seconds);
 bool disabled_services_check(const char *name);
 
+// The bootstrap sits above the process-wide state and hands it what the
+// state must run of it (queued bootstrap requests, the bootstrap timer at
+// first-time initialisation and teardown); until it does, they are skipped.
+struct global_state_bootstrap_hooks {
+    int (*start)(uint32_t reason);
+    int (*timer_init)();
+    void (*timer_free)();
+};
+void global_state_set_bootstrap_hooks(const global_state_bootstrap_hooks *hooks);
+
 // Library constructor and destructor work (called from the unix helpers).
 void global_state_construct();
 void global_state_destruct();
