@@ -461,6 +461,40 @@ void set_runtime_configuration(runtime_settings *settings)
     runtime_settings_unref(settings);
 }
 
+int fill_kwvc_headers(runtime_settings *settings)
+{
+    global_lock();
+    int rc = runtime_settings_fill_headers(settings, global_state.uuid, global_state.client_id);
+    global_unlock();
+    return rc;
+}
+
+runtime_settings *runtime_settings_create_from_globals()
+{
+    runtime_settings *settings = runtime_settings_create();
+    if (!settings)
+        return nullptr;
+    global_lock();
+    int rc = runtime_settings_fill_headers(settings, global_state.uuid, global_state.client_id);
+    if (rc == 0 && global_state.proxy_name) {
+        kwvc_proxy proxy{};
+        proxy.host = global_state.proxy_name;
+        proxy.user = global_state.proxy_user;
+        proxy.password = global_state.proxy_pass;
+        proxy.address.sin_family = AF_INET;
+        proxy.address.sin_addr.s_addr = KWVC_ADDR_NONE; // resolved by the bootstrap
+        runtime_settings_set_proxy(settings, &proxy);
+        if (!settings->proxy.host)
+            rc = KWVAPORA_ENOMEM;
+    }
+    global_unlock();
+    if (rc) {
+        runtime_settings_unref(settings);
+        return nullptr;
+    }
+    return settings;
+}
+
 void runtime_settings_reconfiguration()
 {
     global_lock();
@@ -471,7 +505,12 @@ void runtime_settings_reconfiguration()
     if (!current)
         return;
     runtime_settings *clone = runtime_settings_clone(current);
-    if (clone && (runtime_settings_flags(current) & RTS_F_OWNS_RESOLVER) && rt_resolver_init(clone) != 0) {
+    if (clone && fill_kwvc_headers(clone) != 0) {
+        runtime_settings_unref(clone);
+        clone = nullptr;
+    }
+    if (clone && (runtime_settings_flags(current) & RTS_F_OWNS_RESOLVER) &&
+        rt_resolver_init(clone, global_state.base) != 0) {
         KWVC_WARN("new_rt_setts not set!\n");
         runtime_settings_unref(clone);
         clone = nullptr;

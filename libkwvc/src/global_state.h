@@ -109,6 +109,11 @@ void global_unlock();
 int global_state_init();
 void global_state_uninit_nolock();
 void set_runtime_configuration(runtime_settings *settings);
+// Settings built from the process-wide values: identity headers and, when a
+// proxy name is set, the proxy's name, user and password.
+runtime_settings *runtime_settings_create_from_globals();
+// The identity header block from the process-wide uuid and client identifier.
+int fill_kwvc_headers(runtime_settings *settings);
 void runtime_settings_reconfiguration();
 int global_state_cloud_status();
 uint32_t global_state_generation();

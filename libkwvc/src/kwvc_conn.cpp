@@ -214,7 +214,7 @@ int kwvc_conn_resolve(kwvc_conn *conn)
     }
     if (rc != KWVAPORA_ERESTART)
         return rc;
-    conn->pending_lookup = runtime_settings_resolve(conn->settings, conn->server, kwvc_conn_resolved_cb, conn);
+    conn->pending_lookup = runtime_settings_resolve(conn->settings, conn->server, conn->base, kwvc_conn_resolved_cb, conn);
     return conn->pending_lookup ? KWVAPORA_ERESTART : KWVAPORA_ENODSN;
 }
 

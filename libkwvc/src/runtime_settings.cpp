@@ -4,18 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <event2/event.h>
 #include <new>
 #include <string>
 
 #include "conn_pool.h"
 #include "kwvapora.h"
 #include "dns_client.h"
-#include "global_state.h"
 #include "kwvc_utils.h"
 #include "unix/kwvc_log.h"
 
 struct resolution_waiter {
     kwvc_list link;
+    event_base *base; // the loop of the connection that waits: the answer is delivered there
     kwvc_address_cb callback;
     void *user_data;
     sockaddr_in address;
@@ -69,7 +70,7 @@ int dup_or_null(const char *text, char **out)
     return *out ? 0 : KWVAPORA_ENOMEM;
 }
 
-void call_waiter(void *arg)
+void call_waiter(evutil_socket_t, short, void *arg)
 {
     auto *waiter = static_cast<resolution_waiter *>(arg);
     if (waiter->callback)
@@ -86,8 +87,9 @@ void deliver_waiters(server_resolution *record)
         waiter->address = record->current;
         if (!record->have_address)
             waiter->address.sin_addr.s_addr = KWVC_ADDR_NONE;
-        if (global_state_run_on_network(call_waiter, waiter) != 0)
-            call_waiter(waiter);
+        timeval now{0, 0};
+        if (event_base_once(waiter->base, -1, EV_TIMEOUT, call_waiter, waiter, &now) != 0)
+            call_waiter(-1, EV_TIMEOUT, waiter);
     }
 }
 
@@ -184,15 +186,13 @@ runtime_settings *runtime_settings_create()
     return settings;
 }
 
-int fill_kwvc_headers(runtime_settings *settings)
+int runtime_settings_fill_headers(runtime_settings *settings, const char *uuid, const char *client_id)
 {
-    global_lock();
     std::string block;
-    if (global_state.uuid && strlen(global_state.uuid) == KWVC_UUID_LENGTH)
-        block += std::string("X-Vapora-UUID: ") + global_state.uuid + "\r\n";
-    if (global_state.client_id && *global_state.client_id)
-        block += std::string("X-Vapora-ClientID: ") + global_state.client_id + "\r\n";
-    global_unlock();
+    if (uuid && strlen(uuid) == KWVC_UUID_LENGTH)
+        block += std::string("X-Vapora-UUID: ") + uuid + "\r\n";
+    if (client_id && *client_id)
+        block += std::string("X-Vapora-ClientID: ") + client_id + "\r\n";
     if (block.empty()) {
         free(settings->headers);
         settings->headers = nullptr;
@@ -200,32 +200,6 @@ int fill_kwvc_headers(runtime_settings *settings)
         return 0;
     }
     return runtime_settings_set_headers(settings, block.data(), (uint32_t)block.size());
-}
-
-runtime_settings *runtime_settings_create_from_globals()
-{
-    runtime_settings *settings = runtime_settings_create();
-    if (!settings)
-        return nullptr;
-    if (fill_kwvc_headers(settings) != 0) {
-        runtime_settings_unref(settings);
-        return nullptr;
-    }
-    global_lock();
-    int rc = 0;
-    if (global_state.proxy_name) {
-        rc = dup_or_null(global_state.proxy_name, &settings->proxy.host);
-        if (rc == 0)
-            rc = dup_or_null(global_state.proxy_user, &settings->proxy.user);
-        if (rc == 0)
-            rc = dup_or_null(global_state.proxy_pass, &settings->proxy.password);
-    }
-    global_unlock();
-    if (rc) {
-        runtime_settings_unref(settings);
-        return nullptr;
-    }
-    return settings;
 }
 
 runtime_settings *runtime_settings_clone(runtime_settings *source)
@@ -239,8 +213,7 @@ runtime_settings *runtime_settings_clone(runtime_settings *source)
     clone->plain = source->plain;
     if (server_info_copy(&clone->primary, &source->primary) != 0 ||
         server_info_copy(&clone->fallback, &source->fallback) != 0 ||
-        runtime_settings_set_verify_name(clone, source->verify_name) != 0 ||
-        fill_kwvc_headers(clone) != 0) {
+        runtime_settings_set_verify_name(clone, source->verify_name) != 0) {
         runtime_settings_unref(clone);
         return nullptr;
     }
@@ -546,8 +519,8 @@ bool runtime_settings_known_address(runtime_settings *settings, server_info *ser
     return true;
 }
 
-void *runtime_settings_resolve(runtime_settings *settings, server_info *server, kwvc_address_cb callback,
-                               void *user_data)
+void *runtime_settings_resolve(runtime_settings *settings, server_info *server, event_base *base,
+                               kwvc_address_cb callback, void *user_data)
 {
     if (!callback)
         return nullptr;
@@ -562,6 +535,7 @@ void *runtime_settings_resolve(runtime_settings *settings, server_info *server, 
     waiter->callback = callback;
     waiter->user_data = user_data;
     waiter->settings = settings;
+    waiter->base = base;
     kwvc_list_init(&waiter->link);
     kwvc_list_add_head(&record->waiters, &waiter->link);
     record->waiting++;
@@ -599,9 +573,9 @@ void runtime_settings_resolve_cancel(runtime_settings *, server_info *server, vo
     waiter->callback = nullptr; // its call is already queued
 }
 
-int rt_resolver_init(runtime_settings *settings)
+int rt_resolver_init(runtime_settings *settings, event_base *base)
 {
-    settings->resolver = dns_client_init(global_state.base);
+    settings->resolver = dns_client_init(base);
     if (!settings->resolver)
         return KWVAPORA_ENODSN;
     settings->flags |= RTS_F_OWNS_RESOLVER;

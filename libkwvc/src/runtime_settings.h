@@ -11,6 +11,7 @@
 
 struct conn_pool;
 struct dns_client;
+struct event_base;
 struct kwvc_buf;
 
 struct server_resolution;
@@ -71,7 +72,8 @@ void server_info_clear(server_info *server);
 int server_info_copy(server_info *to, const server_info *from);
 
 runtime_settings *runtime_settings_create();
-runtime_settings *runtime_settings_create_from_globals();
+// A copy for reconfiguration: servers, proxy, verification name, thresholds
+// and the no-X-Connection-State flag; the caller builds its identity block.
 runtime_settings *runtime_settings_clone(runtime_settings *source);
 runtime_settings *runtime_settings_create_derived(runtime_settings *source);
 int runtime_settings_set_primary(runtime_settings *settings, const server_info *server);
@@ -79,7 +81,9 @@ int runtime_settings_set_fallback(runtime_settings *settings, const server_info 
 int runtime_settings_set_proxy(runtime_settings *settings, const kwvc_proxy *proxy);
 int runtime_settings_set_headers(runtime_settings *settings, const char *block, uint32_t length);
 int runtime_settings_set_verify_name(runtime_settings *settings, const char *name);
-int fill_kwvc_headers(runtime_settings *settings);
+// The identity header block ("X-Vapora-UUID" for a 36-character uuid,
+// "X-Vapora-ClientID" for a non-empty client identifier).
+int runtime_settings_fill_headers(runtime_settings *settings, const char *uuid, const char *client_id);
 
 int32_t runtime_settings_get_refcount(runtime_settings *settings);
 int32_t runtime_settings_ref(runtime_settings *settings);
@@ -103,10 +107,11 @@ int runtime_settings_get_address(runtime_settings *settings, server_info *server
 // The server's address when it is known without a lookup (static, or
 // resolved and still fresh); any thread may ask.
 bool runtime_settings_known_address(runtime_settings *settings, server_info *server, in_addr *out);
-void *runtime_settings_resolve(runtime_settings *settings, server_info *server, kwvc_address_cb callback,
-                               void *user_data);
+// Starts a lookup; the answer comes on the loop of `base` (the asker's).
+void *runtime_settings_resolve(runtime_settings *settings, server_info *server, event_base *base,
+                               kwvc_address_cb callback, void *user_data);
 void runtime_settings_resolve_cancel(runtime_settings *settings, server_info *server, void *waiter);
-int rt_resolver_init(runtime_settings *settings);
+int rt_resolver_init(runtime_settings *settings, event_base *base);
 void runtime_settings_resolver_clear(runtime_settings *settings);
 void runtime_settings_free_resolver(runtime_settings *settings);
 void server_resolution_free(server_resolution *record);

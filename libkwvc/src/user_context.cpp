@@ -412,7 +412,7 @@ int user_context_make_pool(user_context *uc, const server_info *server, const kw
                  (short)ntohs(proxy->address.sin_port));
     else
         KWVC_LOG(2, "[%p] local rt setts host: %s, port: %hd\n", (void *)settings, server->host, (short)server->port);
-    if (server->address.sin_addr.s_addr == KWVC_ADDR_NONE && (rc = rt_resolver_init(settings)) != 0) {
+    if (server->address.sin_addr.s_addr == KWVC_ADDR_NONE && (rc = rt_resolver_init(settings, global_state.base)) != 0) {
         runtime_settings_unref(settings);
         return rc;
     }
