@@ -15,6 +15,7 @@
 #include "kwvc_utils.h"
 #include "options.h"
 #include "request.h"
+#include "server_test.h"
 #include "sync_lane.h"
 #include "ssl/ssl_ctx.h"
 #include "unix/kwvc_log.h"
@@ -172,6 +173,7 @@ KWVAPORA_API int kwvapora_init(user_context_t **out)
         return KWVAPORA_EINVAL;
     *out = nullptr;
     bootstrap_attach();
+    server_test_attach();
     int rc = global_state_init();
     if (rc)
         return rc;

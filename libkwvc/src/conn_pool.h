@@ -6,13 +6,13 @@
 #include <sys/time.h>
 
 #include "kwvc_list.h"
+#include "server_info.h"
 
 struct event_base;
 struct kwvc_conn;
 struct kwvc_request;
 struct user_context;
 struct runtime_settings;
-struct server_info;
 struct kwvapora_response;
 
 struct request_stats {
@@ -24,6 +24,17 @@ struct request_stats {
     uint32_t server_errors;
     uint64_t total_time_ms;
     timeval start;
+};
+
+struct conn_pool;
+struct kwvc_request_desc;
+
+// What a pool tells the settings that own it: a failure was counted and
+// `failures` in a row have now failed (never for a local-cloud pool). The
+// owner applies the thresholds (server test, disabling the server).
+struct conn_pool_owner {
+    void (*failures)(void *context, conn_pool *pool, uint32_t failures);
+    void *context;
 };
 
 enum : uint32_t {
@@ -43,11 +54,15 @@ struct conn_pool {
     uint32_t max_open;
     uint32_t created;
     uint32_t flags;
-    runtime_settings *settings;
+    runtime_settings *settings; // handed to the pool's connections; the pool calls nothing of it
     server_info *server;
     timeval last_test;
+    conn_pool_owner owner;
 };
 
+// A pooled connection. Whoever takes one sets its connection's completion
+// (conn->done) and hands the node back with conn_pool_release or
+// conn_pool_free_node.
 struct conn_pool_node {
     kwvc_list link; // the pool's idle list, or a handle's in-flight list
     conn_pool *pool;
@@ -56,10 +71,10 @@ struct conn_pool_node {
     user_context *uc; // the handle whose in-flight list holds the node
 };
 
-int conn_pool_new(conn_pool **out, runtime_settings *settings, server_info *server);
+int conn_pool_new(conn_pool **out, runtime_settings *settings, server_info *server, const conn_pool_owner &owner);
 void conn_pool_destroy(conn_pool *pool);
-// A connection for the network thread: an idle one first, else a new one.
-conn_pool_node *conn_pool_get(conn_pool *pool);
+// A connection on the loop of `base`: an idle one first, else a new one.
+conn_pool_node *conn_pool_get(conn_pool *pool, event_base *base);
 // A new connection counted in the pool, driven by the loop of `base` (a
 // synchronous caller's own loop, see sync_lane); `pool_flags` as read under
 // the pool's mutex (conn_pool_flags).
@@ -71,13 +86,19 @@ kwvc_request *conn_pool_count_reply(conn_pool_node *node, int rc, kwvapora_respo
 // Whether the connection may carry another request (connected, nothing
 // failed, its pool still open and of its TLS mode).
 bool conn_pool_keeps(conn_pool_node *node);
-int conn_pool_send(conn_pool_node *node, kwvc_request *request);
+// Attaches the request (opaque to the pool) and sends what `desc` describes.
+int conn_pool_send(conn_pool_node *node, kwvc_request *request, kwvc_request_desc *desc);
 void conn_pool_release(conn_pool_node *node);
 void conn_pool_free_node(conn_pool_node *node);
 void conn_pool_set_flags(conn_pool *pool, uint32_t flags);
 void conn_pool_set_nossl(conn_pool *pool, int on);
 void conn_pool_flush(conn_pool *pool, uint32_t flags);
 void verify_request(conn_pool_node *node, int status, uint32_t elapsed_ms);
+uint32_t conn_pool_failures(conn_pool *pool);
+void conn_pool_reset_failures(conn_pool *pool);
+// Whether the pool's server was tested less than `ms` ago; marking it tested.
+bool conn_pool_tested_within(conn_pool *pool, uint64_t ms);
+void conn_pool_mark_tested(conn_pool *pool);
 void request_stats_init(request_stats *stats);
 void request_stats_count(request_stats *stats, int status, uint32_t elapsed_ms, uint32_t *failures);
 void dump_pool_stats(const request_stats *stats, const char *server_name, const char *suffix);

@@ -40,6 +40,14 @@ struct server_resolution {
 namespace {
 
 constexpr uint32_t KWVC_MIN_TTL = 60;
+constexpr uint64_t KWVC_TEST_REQUEST_INTERVAL_MS = 60000;
+
+const runtime_settings_events *settings_events = nullptr;
+
+void pool_failures_cb(void *context, conn_pool *pool, uint32_t failures)
+{
+    runtime_settings_pool_failures(static_cast<runtime_settings *>(context), pool, failures);
+}
 constexpr size_t KWVC_UUID_LENGTH = 36;
 
 void proxy_clear(kwvc_proxy *proxy)
@@ -352,11 +360,35 @@ uint32_t runtime_settings_client_id_error(runtime_settings *settings)
     return code;
 }
 
+void runtime_settings_set_events(const runtime_settings_events *events)
+{
+    __atomic_store_n(&settings_events, events, __ATOMIC_RELEASE);
+}
+
+void runtime_settings_pool_failures(runtime_settings *settings, conn_pool *pool, uint32_t failures)
+{
+    const runtime_settings_events *events = __atomic_load_n(&settings_events, __ATOMIC_ACQUIRE);
+    uint32_t t = settings->benchmark_threshold;
+    uint32_t d = settings->disable_threshold;
+    if (t && failures == t) {
+        if (conn_pool_tested_within(pool, KWVC_TEST_REQUEST_INTERVAL_MS)) {
+            KWVC_WARN("benchmark_threshold reached in less then 60s, ignore for now!\n");
+            conn_pool_reset_failures(pool);
+            return;
+        }
+        if (events && events->server_test_due)
+            events->server_test_due(settings, pool);
+    }
+    if (d && failures == d && !(runtime_settings_flags(settings) & RTS_F_TEST_IN_FLIGHT) &&
+        runtime_settings_disable_pool(settings, pool) == 0 && events && events->servers_lost)
+        events->servers_lost(settings);
+}
+
 int runtime_settings_create_pools_nolock(runtime_settings *settings)
 {
     if (settings->primary_pool)
         return 0;
-    int rc = settings->primary.host ? conn_pool_new(&settings->primary_pool, settings, &settings->primary) : KWVAPORA_EINVAL;
+    int rc = settings->primary.host ? conn_pool_new(&settings->primary_pool, settings, &settings->primary, {pool_failures_cb, settings}) : KWVAPORA_EINVAL;
     if (rc) {
         KWVC_ERR("create pool failed %d\n", rc);
         return rc;
@@ -365,7 +397,7 @@ int runtime_settings_create_pools_nolock(runtime_settings *settings)
     if (settings->plain)
         conn_pool_set_nossl(settings->primary_pool, 1);
     if (settings->fallback.host) {
-        rc = conn_pool_new(&settings->fallback_pool, settings, &settings->fallback);
+        rc = conn_pool_new(&settings->fallback_pool, settings, &settings->fallback, {pool_failures_cb, settings});
         if (rc) {
             KWVC_LOG(2, "create second pool failed %d (continue without)\n", rc);
         } else {

@@ -8,31 +8,12 @@
 #include <pthread.h>
 
 #include "kwvc_list.h"
+#include "server_info.h"
 
 struct conn_pool;
 struct dns_client;
 struct event_base;
 struct kwvc_buf;
-
-struct server_resolution;
-
-struct server_info {
-    char *host;
-    uint32_t host_length;
-    sockaddr_in address; // all-ones address: not resolved
-    uint16_t port;       // host order, 0 = default
-    uint32_t avg_time_ms;
-    server_resolution *resolution;
-};
-
-struct kwvc_proxy {
-    char *host;
-    sockaddr_in address; // all-ones: no proxy
-    char *user;
-    char *password;
-    uint32_t auth_mechanism;
-    kwvc_buf *cached_header;
-};
 
 enum : uint8_t {
     RTS_F_PRIMARY_ENABLED = 0x01,
@@ -67,6 +48,20 @@ struct runtime_settings {
 using kwvc_address_cb = void (*)(void *user_data, const sockaddr_in *address);
 
 constexpr in_addr_t KWVC_ADDR_NONE = 0xFFFFFFFFu;
+
+// What the settings tell the layer above them (set once by it): a server's
+// run of failures reached the benchmark threshold and the server should be
+// tested (the test request, its answer and the bootstrap it may ask for live
+// above); every server of the settings is disabled (the cloud is down).
+struct runtime_settings_events {
+    void (*server_test_due)(runtime_settings *settings, conn_pool *pool);
+    void (*servers_lost)(runtime_settings *settings);
+};
+void runtime_settings_set_events(const runtime_settings_events *events);
+// The thresholds after a counted failure (the pools' owner callback): a test
+// at the benchmark threshold unless one was made less than 60 s ago, the
+// server dropped at the disable threshold unless a test is in flight.
+void runtime_settings_pool_failures(runtime_settings *settings, conn_pool *pool, uint32_t failures);
 
 void server_info_clear(server_info *server);
 int server_info_copy(server_info *to, const server_info *from);

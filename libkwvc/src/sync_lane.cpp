@@ -194,7 +194,7 @@ int sync_lane_ask(user_context *uc, kwvc_request *request, kwvapora_response_t *
         request_unref(request);
         return KWVAPORA_ECANCELED;
     }
-    int rc = conn_pool_send(node, request);
+    int rc = conn_pool_send(node, request, &request->desc);
     if (rc) {
         node->request = nullptr;
         node->conn->request = nullptr;

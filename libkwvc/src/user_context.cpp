@@ -100,10 +100,11 @@ void add_in_flight(user_context *uc, conn_pool_node *node)
 // connection is given back and the error returned.
 int send_on_pool(user_context *uc, conn_pool *pool, kwvc_request *request)
 {
-    conn_pool_node *node = conn_pool_get(pool);
+    conn_pool_node *node = conn_pool_get(pool, global_state.base);
     if (!node)
         return KWVAPORA_ENOTCONN;
-    int rc = conn_pool_send(node, request);
+    node->conn->done = pooled_request_done;
+    int rc = conn_pool_send(node, request, &request->desc);
     if (rc) {
         node->request = nullptr;
         conn_pool_release(node);
@@ -432,6 +433,41 @@ int user_context_make_pool(user_context *uc, const server_info *server, const kw
 }
 
 } // namespace
+
+void pooled_request_done(kwvc_conn *conn, int rc, kwvapora_response *response)
+{
+    auto *node = static_cast<conn_pool_node *>(conn->owner);
+    if (node->uc) {
+        pthread_mutex_lock(&node->uc->mutex);
+        kwvc_list_del(&node->link);
+        pthread_mutex_unlock(&node->uc->mutex);
+        node->uc = nullptr;
+    }
+    kwvc_request *request = conn_pool_count_reply(node, rc, response);
+    if (request)
+        request_finish(request, rc, response);
+    else
+        kwvapora_free_response(response);
+    conn_pool_release(node);
+}
+
+void user_context_adopt_connection(conn_pool_node *node)
+{
+    global_lock();
+    for (kwvc_list *link = global_state.contexts.next; link != &global_state.contexts; link = link->next) {
+        auto *uc = KWVC_CONTAINER_OF(link, user_context, link);
+        pthread_mutex_lock(&uc->mutex);
+        bool open = !(uc->flags & UC_CLOSING);
+        if (open) {
+            node->uc = uc;
+            kwvc_list_add_tail(&uc->in_flight, &node->link);
+        }
+        pthread_mutex_unlock(&uc->mutex);
+        if (open)
+            break;
+    }
+    global_unlock();
+}
 
 uint32_t kwvc_fallback_delay(uint32_t primary_ms, uint32_t fallback_ms, uint32_t timeout_ms)
 {

@@ -87,6 +87,14 @@ void user_context_set_delete_upload_cb(user_context *uc, kwvapora_delete_upload_
 void user_context_drained(user_context *uc);
 // The fallback delay in milliseconds, or 0 when no timer is armed.
 uint32_t kwvc_fallback_delay(uint32_t primary_ms, uint32_t fallback_ms, uint32_t timeout_ms);
+// The completion of a request carried by a pooled connection of the network
+// thread: counted, finished, and the connection handed back to its pool.
+struct kwvc_conn;
+struct conn_pool_node;
+void pooled_request_done(kwvc_conn *conn, int rc, kwvapora_response_t *response);
+// Puts a connection that carries an internal request (a server test) on the
+// first open handle's in-flight list, so that closing the handle cancels it.
+void user_context_adopt_connection(conn_pool_node *node);
 // A child after fork: rebuild the handle's wake-up channel.
 void reinit_clean_context(user_context *uc);
 int reinit_fix_context(user_context *uc);
