@@ -51,9 +51,10 @@ void request_stats_count(request_stats *stats, int status, uint32_t elapsed_ms, 
     }
 }
 
-int conn_pool_new(conn_pool **out, runtime_settings *settings, server_info *server, const conn_pool_owner &owner)
+int conn_pool_new(conn_pool **out, runtime_settings *settings, kwvc_conn_env *env, server_info *server,
+                  const conn_pool_owner &owner)
 {
-    if (!out || !settings || !server)
+    if (!out || !settings || !env || !server)
         return KWVAPORA_EINVAL;
     *out = nullptr;
     auto *pool = new (std::nothrow) conn_pool{};
@@ -63,6 +64,7 @@ int conn_pool_new(conn_pool **out, runtime_settings *settings, server_info *serv
     kwvc_list_init(&pool->idle);
     request_stats_init(&pool->stats);
     pool->settings = settings;
+    pool->env = env;
     pool->server = server;
     pool->owner = owner;
     *out = pool;
@@ -130,7 +132,7 @@ conn_pool_node *conn_pool_new_node(conn_pool *pool, event_base *base, uint32_t p
         flags |= CONN_F_FALLBACK;
     if (!(pool_flags & POOL_F_PLAIN))
         flags |= CONN_F_TLS;
-    kwvc_conn_init(node->conn, pool->server, pool->settings, flags);
+    kwvc_conn_init(node->conn, pool->server, pool->env, flags);
     node->conn->owner = node;
     kwvc_conn_set_base(node->conn, base);
     pthread_mutex_lock(&pool->mutex);

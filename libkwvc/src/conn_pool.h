@@ -10,6 +10,7 @@
 
 struct event_base;
 struct kwvc_conn;
+struct kwvc_conn_env;
 struct kwvc_request;
 struct user_context;
 struct runtime_settings;
@@ -54,7 +55,8 @@ struct conn_pool {
     uint32_t max_open;
     uint32_t created;
     uint32_t flags;
-    runtime_settings *settings; // handed to the pool's connections; the pool calls nothing of it
+    runtime_settings *settings; // the owner, for the layers above; the pool calls nothing of it
+    kwvc_conn_env *env;         // what the pool's connections work under (the same settings)
     server_info *server;
     timeval last_test;
     conn_pool_owner owner;
@@ -71,7 +73,8 @@ struct conn_pool_node {
     user_context *uc; // the handle whose in-flight list holds the node
 };
 
-int conn_pool_new(conn_pool **out, runtime_settings *settings, server_info *server, const conn_pool_owner &owner);
+int conn_pool_new(conn_pool **out, runtime_settings *settings, kwvc_conn_env *env, server_info *server,
+                  const conn_pool_owner &owner);
 void conn_pool_destroy(conn_pool *pool);
 // A connection on the loop of `base`: an idle one first, else a new one.
 conn_pool_node *conn_pool_get(conn_pool *pool, event_base *base);

@@ -17,7 +17,6 @@
 #include "unix/kwvc_log.h"
 #include "unix/net_awareness.h"
 #include "upload/upload.h"
-#include "user_context.h"
 
 global_state_t global_state;
 pthread_mutex_t global_mutex = PTHREAD_MUTEX_INITIALIZER;
@@ -41,6 +40,7 @@ struct cbq_item {
     kwvapora_callback_t callback;
     void *user_data;
     kwvapora_response_t *response;
+    void (*drained)(user_context *uc);
     user_context *uc;
     kwvc_list *callbacks;
     uint32_t reason;
@@ -68,7 +68,7 @@ void run_cbq_item(cbq_item *item)
         item->callback(item->response, item->user_data);
         break;
     case CBQ_DRAIN:
-        user_context_drained(item->uc);
+        item->drained(item->uc);
         break;
     case CBQ_CLOUD_STATUS:
         call_callback_list(item->callbacks);
@@ -541,11 +541,12 @@ int kwvc_queue_response(kwvapora_callback_t callback, void *user_data, kwvapora_
     return queue_item(item);
 }
 
-int kwvc_queue_drain(user_context *uc)
+int kwvc_queue_drain(void (*drained)(user_context *uc), user_context *uc)
 {
     cbq_item *item = new_item(CBQ_DRAIN);
     if (!item)
         return KWVAPORA_ENOMEM;
+    item->drained = drained;
     item->uc = uc;
     return queue_item(item);
 }

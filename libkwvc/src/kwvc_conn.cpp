@@ -17,7 +17,6 @@
 #include "proxy_auth.h"
 #include "request_head.h"
 #include "response.h"
-#include "runtime_settings.h"
 #include "ssl/ssl_ctx.h"
 #include "unix/kwvc_log.h"
 #include "unix/unix_error.h"
@@ -204,7 +203,7 @@ int kwvc_conn_resolve(kwvc_conn *conn)
         return conn->address.sin_addr.s_addr == KWVC_ADDR_NONE ? KWVAPORA_EINVAL : 0;
     }
     sockaddr_in found;
-    int rc = runtime_settings_get_address(conn->settings, conn->server, &found);
+    int rc = conn->settings->address_of(conn->server, &found);
     if (rc == 0) {
         conn->address.sin_family = AF_INET;
         conn->address.sin_addr = found.sin_addr;
@@ -214,7 +213,7 @@ int kwvc_conn_resolve(kwvc_conn *conn)
     }
     if (rc != KWVAPORA_ERESTART)
         return rc;
-    conn->pending_lookup = runtime_settings_resolve(conn->settings, conn->server, conn->base, kwvc_conn_resolved_cb, conn);
+    conn->pending_lookup = conn->settings->resolve(conn->server, conn->base, kwvc_conn_resolved_cb, conn);
     return conn->pending_lookup ? KWVAPORA_ERESTART : KWVAPORA_ENODSN;
 }
 
@@ -505,14 +504,14 @@ int kwvc_conn_new(kwvc_conn **out)
     return 0;
 }
 
-void kwvc_conn_init(kwvc_conn *conn, server_info *server, runtime_settings *settings, uint32_t flags)
+void kwvc_conn_init(kwvc_conn *conn, server_info *server, kwvc_conn_env *settings, uint32_t flags)
 {
     if (conn->bev)
         KWVC_ERR("conn->bev %p\n", (void *)conn->bev);
     conn->server = server;
-    runtime_settings_ref(settings);
+    settings->retain();
     if (conn->settings)
-        runtime_settings_unref(conn->settings);
+        conn->settings->release();
     conn->settings = settings;
     conn->flags |= flags;
     if (settings->proxy.address.sin_addr.s_addr != KWVC_ADDR_NONE)
@@ -635,9 +634,9 @@ void kwvc_conn_free(kwvc_conn *conn)
     kwvc_conn_close(conn);
     parser_context_free(&conn->parser);
     if (conn->pending_lookup)
-        runtime_settings_resolve_cancel(conn->settings, conn->server, conn->pending_lookup);
+        conn->settings->resolve_cancel(conn->server, conn->pending_lookup);
     if (conn->settings)
-        runtime_settings_unref(conn->settings);
+        conn->settings->release();
     proxy_auth_free(conn->auth);
     free(conn->session_key);
     free(conn);
@@ -662,7 +661,7 @@ int kwvc_conn_get_response(kwvc_conn *conn)
             code = KWVAPORA_EDISCLIENTID;
         if (!code)
             return KWVAPORA_E403;
-        runtime_settings_set_client_id_error(conn->settings, code);
+        conn->settings->client_id_rejected(code);
         return (int)code;
     }
     if (status == 404)

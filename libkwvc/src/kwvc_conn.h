@@ -7,15 +7,42 @@
 #include <sys/time.h>
 
 #include "parser_context.h"
+#include "server_info.h"
 
 struct bufferevent;
 struct event_base;
 struct kwvc_buf;
-struct runtime_settings;
-struct server_info;
 struct proxy_auth;
 struct ssl_st;
 struct kwvapora_response;
+
+// The settings a connection works under, as the connection sees them: what
+// its requests carry (the proxy, the identity header block) and what it asks
+// of them or tells them. The runtime settings are the implementation; the
+// connection hands its questions and events up through these calls and
+// never names the layers above it.
+struct kwvc_conn_env {
+    kwvc_proxy proxy{};           // address all-ones: no proxy
+    char *headers = nullptr;      // identity header block, verbatim in every head
+    uint32_t headers_length = 0;
+
+    // The server's address: 0, KWVAPORA_ERESTART when a lookup must run
+    // first, or the lookup's failure.
+    virtual int address_of(server_info *server, sockaddr_in *out) = 0;
+    // Starts a lookup answered on the loop of `base`; the waiter, or null.
+    virtual void *resolve(server_info *server, event_base *base, kwvc_address_cb callback, void *user_data) = 0;
+    virtual void resolve_cancel(server_info *server, void *waiter) = 0;
+    // The service refused the client identifier (a 403 naming it).
+    virtual void client_id_rejected(uint32_t code) = 0;
+    // Whether heads carry "X-Connection-State".
+    virtual bool sends_connection_state() = 0;
+    // A connection holds its settings for as long as it lives.
+    virtual void retain() = 0;
+    virtual void release() = 0;
+
+protected:
+    ~kwvc_conn_env() = default;
+};
 
 // The part of a request the connection and the head builder read.
 struct kwvc_request_desc {
@@ -80,7 +107,7 @@ struct kwvc_conn {
     timeval end;
     server_info *server;
     kwvc_request_desc *request;
-    runtime_settings *settings;
+    kwvc_conn_env *settings;
     kwvc_conn_done_cb done;
     kwvc_conn_hook body_writer;
     kwvc_conn_hook before_reconnect;
@@ -91,7 +118,7 @@ struct kwvc_conn {
 };
 
 int kwvc_conn_new(kwvc_conn **out);
-void kwvc_conn_init(kwvc_conn *conn, server_info *server, runtime_settings *settings, uint32_t flags);
+void kwvc_conn_init(kwvc_conn *conn, server_info *server, kwvc_conn_env *settings, uint32_t flags);
 void kwvc_conn_set_base(kwvc_conn *conn, event_base *base);
 int kwvc_conn_connect(kwvc_conn *conn);
 int kwvc_conn_write(kwvc_conn *conn, const void *data, size_t length);

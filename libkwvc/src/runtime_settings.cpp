@@ -360,6 +360,31 @@ uint32_t runtime_settings_client_id_error(runtime_settings *settings)
     return code;
 }
 
+int runtime_settings::address_of(server_info *server, sockaddr_in *out)
+{
+    return runtime_settings_get_address(this, server, out);
+}
+
+void *runtime_settings::resolve(server_info *server, event_base *base, kwvc_address_cb callback, void *user_data)
+{
+    return runtime_settings_resolve(this, server, base, callback, user_data);
+}
+
+void runtime_settings::resolve_cancel(server_info *server, void *waiter)
+{
+    runtime_settings_resolve_cancel(this, server, waiter);
+}
+
+void runtime_settings::client_id_rejected(uint32_t code) { runtime_settings_set_client_id_error(this, code); }
+
+bool runtime_settings::sends_connection_state()
+{
+    return !(runtime_settings_flags(this) & RTS_F_NO_CONNECTION_STATE);
+}
+
+void runtime_settings::retain() { runtime_settings_ref(this); }
+void runtime_settings::release() { runtime_settings_unref(this); }
+
 void runtime_settings_set_events(const runtime_settings_events *events)
 {
     __atomic_store_n(&settings_events, events, __ATOMIC_RELEASE);
@@ -388,7 +413,8 @@ int runtime_settings_create_pools_nolock(runtime_settings *settings)
 {
     if (settings->primary_pool)
         return 0;
-    int rc = settings->primary.host ? conn_pool_new(&settings->primary_pool, settings, &settings->primary, {pool_failures_cb, settings}) : KWVAPORA_EINVAL;
+    int rc = settings->primary.host ? conn_pool_new(&settings->primary_pool, settings, settings, &settings->primary,
+                                                            {pool_failures_cb, settings}) : KWVAPORA_EINVAL;
     if (rc) {
         KWVC_ERR("create pool failed %d\n", rc);
         return rc;
@@ -397,7 +423,8 @@ int runtime_settings_create_pools_nolock(runtime_settings *settings)
     if (settings->plain)
         conn_pool_set_nossl(settings->primary_pool, 1);
     if (settings->fallback.host) {
-        rc = conn_pool_new(&settings->fallback_pool, settings, &settings->fallback, {pool_failures_cb, settings});
+        rc = conn_pool_new(&settings->fallback_pool, settings, settings, &settings->fallback,
+                           {pool_failures_cb, settings});
         if (rc) {
             KWVC_LOG(2, "create second pool failed %d (continue without)\n", rc);
         } else {

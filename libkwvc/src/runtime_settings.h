@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include "kwvc_list.h"
+#include "kwvc_conn.h"
 #include "server_info.h"
 
 struct conn_pool;
@@ -25,16 +26,15 @@ enum : uint8_t {
     RTS_F_ROUND_ROBIN_MASK = 0xC0,
 };
 
-struct runtime_settings {
+// The proxy and the identity header block live in the connection's view of
+// the settings (kwvc_conn_env, the base), which the settings implement.
+struct runtime_settings : kwvc_conn_env {
     kwvc_list link;
     conn_pool *primary_pool;
     conn_pool *fallback_pool;
     dns_client *resolver;
     server_info primary;
     server_info fallback;
-    kwvc_proxy proxy;
-    char *headers;
-    uint32_t headers_length;
     char *verify_name;
     pthread_mutex_t mutex;
     uint32_t benchmark_threshold;
@@ -43,11 +43,15 @@ struct runtime_settings {
     int32_t refs;
     uint8_t flags;
     bool plain; // pools use plain connections (local cloud without TLS)
+
+    int address_of(server_info *server, sockaddr_in *out) override;
+    void *resolve(server_info *server, event_base *base, kwvc_address_cb callback, void *user_data) override;
+    void resolve_cancel(server_info *server, void *waiter) override;
+    void client_id_rejected(uint32_t code) override;
+    bool sends_connection_state() override;
+    void retain() override;
+    void release() override;
 };
-
-using kwvc_address_cb = void (*)(void *user_data, const sockaddr_in *address);
-
-constexpr in_addr_t KWVC_ADDR_NONE = 0xFFFFFFFFu;
 
 // What the settings tell the layer above them (set once by it): a server's
 // run of failures reached the benchmark threshold and the server should be

@@ -26,3 +26,8 @@ struct kwvc_proxy {
     kwvc_buf *cached_header;
 };
 
+
+constexpr in_addr_t KWVC_ADDR_NONE = 0xFFFFFFFFu;
+
+// The answer of an address lookup: the address, or null when none was found.
+using kwvc_address_cb = void (*)(void *user_data, const sockaddr_in *address);

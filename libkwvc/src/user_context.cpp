@@ -278,7 +278,7 @@ void user_context_free(user_context *uc)
     } else {
         uc->flags |= UC_CANCELLED;
         // Callbacks already queued for this handle run before its memory goes.
-        if ((uc->flags & UC_CB_THREAD) && kwvc_queue_drain(uc) == 0) {
+        if ((uc->flags & UC_CB_THREAD) && kwvc_queue_drain(user_context_drained, uc) == 0) {
             pthread_mutex_unlock(&uc->mutex);
             return;
         }
