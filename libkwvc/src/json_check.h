@@ -12,6 +12,9 @@
 //     escapes, paired surrogates and no \u0000;
 //   - integers that fit in 64 signed bits and reals that do not overflow a
 //     double (underflow is accepted).
+// One difference, on purpose: a NUL byte is never part of a JSON text here,
+// while the JSON library drops one that directly follows a number or a
+// literal ("[1\0,2]"); such a part goes out as binary.
 #pragma once
 
 #include <cstddef>

@@ -62,6 +62,14 @@ TEST(JsonCheck, cornersAsTheJsonLibraryReadsThem)
     EXPECT_FALSE(kwvc_json_check(nullptr, 0));
 }
 
+TEST(JsonCheck, aNulByteIsNeverJsonWhereTheLibraryDropsIt)
+{
+    for (std::string text : {std::string("[1\0,2]", 6), std::string("[null\0]", 7)}) {
+        EXPECT_TRUE(janssonReads(text));
+        EXPECT_FALSE(kwvc_json_check(text.data(), text.size()));
+    }
+}
+
 TEST(JsonCheck, randomTextsAgreeWithTheJsonLibrary)
 {
     const std::vector<std::string> pieces = {"{", "}", "[", "]", ":", ",", " ", "\"", "\"k\"", "\"v\\n\"", "1", "-",
