@@ -369,6 +369,11 @@ int fill_server_info(const char *text, server_info *server)
     size_t host_length = colon ? (size_t)(colon - text) : strlen(text);
     if (host_length == 0)
         return KWVAPORA_EINVAL;
+    // The host goes into the Host header: a control character or a space
+    // there would end the header line and add others.
+    for (size_t i = 0; i < host_length; ++i)
+        if ((unsigned char)text[i] <= ' ' || text[i] == 0x7F)
+            return KWVAPORA_EINVAL;
     if (colon) {
         unsigned short port = 0;
         char printed[16];
