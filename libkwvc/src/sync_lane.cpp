@@ -19,9 +19,11 @@ namespace {
 constexpr uint32_t KWVC_LANE_MAX_KEPT = 4;
 
 struct lane_ask {
-    kwvc_list link;        // the handle's lane_asks
-    event *cancel;         // activated by the handle's cancel stage
-    conn_pool_node *node;  // the connection carrying the request, while it does
+    kwvc_list link;           // the handle's lane_asks
+    event *cancel;            // activated by the handle's cancel stage
+    kwvc_request *request;    // alive while an attempt or the timer holds it (not after delivery)
+    conn_pool_node *nodes[2]; // the connections carrying the first and the fallback attempt
+    event *fallback_timer;    // armed: it holds a reference on the request
     kwvapora_response_t *response;
     bool done;
 };
@@ -125,9 +127,12 @@ void lane_delivered(kwvapora_response_t *response, void *user_data)
 void lane_conn_done(kwvc_conn *conn, int rc, kwvapora_response *response)
 {
     auto *node = static_cast<conn_pool_node *>(conn->owner);
+    lane_ask *ask = node->request ? static_cast<lane_ask *>(node->request->user_data) : nullptr;
     kwvc_request *request = conn_pool_count_reply(node, rc, response);
     if (request) {
-        static_cast<lane_ask *>(request->user_data)->node = nullptr;
+        for (conn_pool_node *&slot : ask->nodes)
+            if (slot == node)
+                slot = nullptr;
         request_finish(request, rc, response);
     } else {
         kwvapora_free_response(response);
@@ -135,32 +140,119 @@ void lane_conn_done(kwvc_conn *conn, int rc, kwvapora_response *response)
     this_lane.keep(node);
 }
 
+// Ends what is still under way for the ask: the fallback timer (and its
+// reference) and every attempt in flight, finished with 125; the last one
+// delivers 125 when nothing was delivered before.
+void abandon(lane_ask *ask)
+{
+    kwvc_request *request = ask->request;
+    if (ask->fallback_timer) {
+        ask->fallback_timer = nullptr;
+        event_free(request->fallback_timer);
+        request->fallback_timer = nullptr;
+        request->desc.flags &= ~REQ_F_FALLBACK_ARMED;
+        request_unref(request);
+    }
+    for (conn_pool_node *&slot : ask->nodes) {
+        conn_pool_node *node = slot;
+        if (!node)
+            continue;
+        slot = nullptr;
+        node->request = nullptr;
+        node->conn->request = nullptr;
+        node->conn->flags |= CONN_F_RESET; // mid-exchange: never kept
+        conn_pool_free_node(node);
+        request_finish(request, KWVAPORA_ECANCELED, nullptr);
+    }
+}
+
 void lane_cancel_cb(evutil_socket_t, short, void *arg)
 {
     auto *ask = static_cast<lane_ask *>(arg);
-    conn_pool_node *node = ask->node;
-    if (ask->done || !node)
+    if (!ask->done)
+        abandon(ask);
+}
+
+// Sends the request on a connection of `pool` kept by (or made for) this
+// thread; `slot` remembers it while it carries the request.
+int lane_send(lane_ask *ask, conn_pool *pool, conn_pool_node *&slot)
+{
+    kwvc_request *request = ask->request;
+    bool proxy = request->settings->proxy.address.sin_addr.s_addr != KWVC_ADDR_NONE;
+    in_addr address{};
+    if (!proxy && !runtime_settings_known_address(request->settings, pool->server, &address))
+        return KWVAPORA_ENOTCONN;
+    conn_pool_node *node = this_lane.take(pool);
+    if (!node)
+        return KWVAPORA_ENOTCONN;
+    if (!proxy && node->conn->address.sin_addr.s_addr == KWVC_ADDR_NONE)
+        kwvc_conn_set_address(node->conn, address);
+    node->conn->done = lane_conn_done;
+    int rc = conn_pool_send(node, request, &request->desc);
+    if (rc) {
+        node->request = nullptr;
+        node->conn->request = nullptr;
+        this_lane.keep(node);
+        return rc;
+    }
+    slot = node;
+    return 0;
+}
+
+// The fallback attempt, as on the network thread's road: once the timer
+// runs out or the first attempt failed early.
+void lane_fallback_cb(evutil_socket_t, short, void *arg)
+{
+    auto *ask = static_cast<lane_ask *>(arg);
+    kwvc_request *request = ask->request;
+    ask->fallback_timer = nullptr;
+    event_free(request->fallback_timer);
+    request->fallback_timer = nullptr;
+    request->desc.flags &= ~REQ_F_FALLBACK_ARMED;
+    request->desc.flags |= REQ_F_FALLBACK_MADE;
+    int rc = (request->desc.flags & REQ_F_DELIVERED) ? KWVAPORA_ECANCELED : lane_send(ask, request->second, ask->nodes[1]);
+    if (rc)
+        request_finish(request, rc, nullptr); // the timer's reference goes with it
+}
+
+void arm_fallback(lane_ask *ask, event_base *base)
+{
+    kwvc_request *request = ask->request;
+    if (!request->second || (request->desc.flags & REQ_F_NO_FALLBACK_TIMER))
         return;
-    ask->node = nullptr;
-    kwvc_request *request = node->request;
-    node->request = nullptr;
-    node->conn->request = nullptr;
-    node->conn->flags |= CONN_F_RESET; // mid-exchange: never kept
-    conn_pool_free_node(node);
-    request_finish(request, KWVAPORA_ECANCELED, nullptr);
+    uint32_t delay = kwvc_fallback_delay(request->first->server->avg_time_ms, request->second->server->avg_time_ms,
+                                         request->desc.timeout_ms);
+    if (!delay)
+        return;
+    event *timer = evtimer_new(base, lane_fallback_cb, ask);
+    timeval tv{(time_t)(delay / 1000), (suseconds_t)((delay % 1000) * 1000)};
+    if (!timer || evtimer_add(timer, &tv) != 0) {
+        if (timer)
+            event_free(timer);
+        return;
+    }
+    request_ref(request);
+    request->fallback_timer = timer;
+    ask->fallback_timer = timer;
+    request->desc.flags |= REQ_F_FALLBACK_ARMED;
 }
 
 } // namespace
 
+// Both servers' addresses must be known without a lookup (or a proxy used).
+bool addresses_known(kwvc_request *request)
+{
+    if (request->settings->proxy.address.sin_addr.s_addr != KWVC_ADDR_NONE)
+        return true;
+    in_addr address{};
+    return runtime_settings_known_address(request->settings, request->first->server, &address) &&
+           (!request->second || runtime_settings_known_address(request->settings, request->second->server, &address));
+}
+
 int sync_lane_ask(user_context *uc, kwvc_request *request, kwvapora_response_t **out)
 {
     *out = nullptr;
-    if (request->second)
-        return KWVC_LANE_DECLINED;
-    conn_pool *pool = request->first;
-    in_addr address{};
-    bool proxy = request->settings->proxy.address.sin_addr.s_addr != KWVC_ADDR_NONE;
-    if (!proxy && !runtime_settings_known_address(request->settings, pool->server, &address))
+    if (!addresses_known(request))
         return KWVC_LANE_DECLINED;
     event_base *base = this_lane.base();
     if (!base)
@@ -168,43 +260,39 @@ int sync_lane_ask(user_context *uc, kwvc_request *request, kwvapora_response_t *
 
     lane_ask ask{};
     kwvc_list_init(&ask.link);
+    ask.request = request;
     ask.cancel = event_new(base, -1, EV_PERSIST, lane_cancel_cb, &ask);
-    // Pending for good: the loop then waits for the connection or a cancel,
-    // never returns empty-handed.
+    // Pending for good: the loop then waits for a connection, a timer or a
+    // cancel, and never returns empty-handed.
     if (!ask.cancel || event_add(ask.cancel, nullptr) != 0) {
         if (ask.cancel)
             event_free(ask.cancel);
         return KWVC_LANE_DECLINED;
     }
-    conn_pool_node *node = this_lane.take(pool);
-    if (!node) {
-        event_free(ask.cancel);
-        return KWVC_LANE_DECLINED;
-    }
-    if (!proxy && node->conn->address.sin_addr.s_addr == KWVC_ADDR_NONE)
-        kwvc_conn_set_address(node->conn, address);
-    node->conn->done = lane_conn_done;
     request->callback = lane_delivered;
     request->user_data = &ask;
-
     if (!user_context_attach_lane_ask(uc, &ask.link)) {
-        this_lane.keep(node);
         event_free(ask.cancel);
         request->callback = nullptr;
         request_unref(request);
         return KWVAPORA_ECANCELED;
     }
-    int rc = conn_pool_send(node, request, &request->desc);
-    if (rc) {
-        node->request = nullptr;
-        node->conn->request = nullptr;
-        this_lane.keep(node);
-        request_finish(request, rc, nullptr);
-    } else {
-        ask.node = node;
+
+    int rc = lane_send(&ask, request->first, ask.nodes[0]);
+    if (rc == 0) {
+        arm_fallback(&ask, base);
+    } else if (request->second) {
+        request->desc.flags |= REQ_F_FALLBACK_MADE;
+        if (lane_send(&ask, request->second, ask.nodes[1]) == 0)
+            rc = 0;
     }
+    if (rc)
+        request_finish(request, rc, nullptr);
     while (!ask.done)
         event_base_loop(base, EVLOOP_ONCE);
+    // The slower attempt of two is not waited for: this thread leaves its
+    // loop now, so what is still under way ends here.
+    abandon(&ask);
     user_context_detach_lane_ask(uc, &ask.link);
     event_free(ask.cancel);
     *out = ask.response;

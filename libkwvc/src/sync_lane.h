@@ -14,11 +14,13 @@
 // callback thread is untouched. Closing the handle cancels a lane ask with
 // 125 through the lane's own loop and waits for it to end.
 //
-// A lane declines (KWVC_LANE_DECLINED) what needs the network thread: a
-// request with a fallback server (its timer and second attempt live there),
-// and a server whose address is not known without a lookup (the resolver
-// lives there too; the network thread's road resolves and caches it, and
-// later asks take the lane).
+// A request with a fallback server runs its timer and its second attempt on
+// the lane too; once one attempt has delivered, the other is closed rather
+// than waited for (it is not counted then).
+//
+// A lane declines (KWVC_LANE_DECLINED) a request whose servers' addresses
+// are not known without a lookup: the resolver lives on the network thread,
+// whose road resolves and caches them for the asks that follow.
 //
 // Kept connections of a lane hold their runtime settings: they are dropped
 // when the settings retire (checked on the next ask), when the library is
