@@ -167,17 +167,26 @@ int send_request(kwvc_conn *conn, int connection_state)
     return append_buf(conn, conn->request->body);
 }
 
+// The seam of the TLS transport. With the TLS context (ssl/ssl_ctx) giving
+// TLS objects, this is where the connection builds its session-cache key
+// (pooled connections without a proxy), takes a TLS object for it, resets its
+// verification result, sets the server name for SNI and wraps it in a TLS
+// buffer event in connecting state without a socket (open_socket gives it
+// one), owning neither; the event callback then maps a failed verification
+// to 30000 + its result. Until then no TLS object can be made: 12.
+int create_tls_bev(kwvc_conn *conn)
+{
+    ssl_st *ssl = kwvc_ssl_new(conn->session_key);
+    if (!ssl)
+        return KWVAPORA_ENOMEM;
+    kwvc_ssl_free(ssl);
+    return KWVAPORA_ENOMEM;
+}
+
 int create_bev(kwvc_conn *conn)
 {
-    if ((conn->flags & CONN_F_TLS) && !(conn->flags & CONN_F_PROXY)) {
-        // TLS transports come with the TLS context; without a TLS object there
-        // is nothing to connect with.
-        ssl_st *ssl = kwvc_ssl_new(conn->session_key);
-        if (!ssl)
-            return KWVAPORA_ENOMEM;
-        kwvc_ssl_free(ssl);
-        return KWVAPORA_ENOMEM;
-    }
+    if ((conn->flags & CONN_F_TLS) && !(conn->flags & CONN_F_PROXY))
+        return create_tls_bev(conn);
     conn->bev = bufferevent_socket_new(conn->base, -1, 0);
     if (!conn->bev)
         return KWVAPORA_ENOMEM;
