@@ -26,9 +26,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kSyncAsks = 5000;
-constexpr int kAsyncAsks = 40000;
+constexpr int kAsyncAsks = 20000;
 constexpr int kWindow = 32;
 constexpr int kRounds = 3;
+constexpr int kAsyncRounds = 7;
 constexpr const char *kService = "svc/lookup";
 constexpr const char *kReplyBody = "{\"verdict\":\"clean\",\"ttl\":3600}";
 
@@ -39,6 +40,14 @@ long contextSwitches()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// Processor time of every thread of the process, user and system.
+double cpuMicros()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
 }
 
 struct SyncFigures {
@@ -58,10 +67,20 @@ struct AsyncFigures {
     double seconds = 0;
     int asks = 0;
     long switches = 0;
+    double cpu = 0;
     int failures = 0;
+    std::vector<double> roundRates;
 
     double rate() const { return asks / seconds; }
     double switchesPerAsk() const { return (double)switches / asks; }
+    double cpuPerAsk() const { return cpu / asks; }
+    // The median of the rounds' rates: one round that met a busy moment of
+    // the machine does not decide.
+    double medianRate()
+    {
+        std::sort(roundRates.begin(), roundRates.end());
+        return roundRates[roundRates.size() / 2];
+    }
 };
 
 // ---- libkwvc ---------------------------------------------------------------
@@ -104,6 +123,7 @@ void kwvcAsync(user_context_t *handle, int count, AsyncFigures &figures)
     kwvapora_request_t request{kService, 5000, 0, nullptr, 0};
     Window window;
     long before = contextSwitches();
+    double cpuBefore = cpuMicros();
     auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
         std::unique_lock<std::mutex> lock(window.mutex);
@@ -118,7 +138,10 @@ void kwvcAsync(user_context_t *handle, int count, AsyncFigures &figures)
     }
     std::unique_lock<std::mutex> lock(window.mutex);
     window.freed.wait(lock, [&] { return window.inFlight == 0; });
-    figures.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.seconds += seconds;
+    figures.roundRates.push_back(count / seconds);
+    figures.cpu += cpuMicros() - cpuBefore;
     figures.switches += contextSwitches() - before;
     figures.asks += count;
     figures.failures += window.failures;
@@ -158,6 +181,7 @@ void curlAsync(const std::string &url, int count, AsyncFigures &figures)
     for (int i = 0; i < kWindow; ++i)
         easies.push_back(newEasy(url));
     long before = contextSwitches();
+    double cpuBefore = cpuMicros();
     auto start = Clock::now();
     int started = 0, finished = 0;
     for (CURL *easy : easies) {
@@ -183,7 +207,10 @@ void curlAsync(const std::string &url, int count, AsyncFigures &figures)
         if (finished < count)
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
-    figures.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.seconds += seconds;
+    figures.roundRates.push_back(count / seconds);
+    figures.cpu += cpuMicros() - cpuBefore;
     figures.switches += contextSwitches() - before;
     figures.asks += count;
     for (CURL *easy : easies)
@@ -230,7 +257,7 @@ int main()
         kwvcSync(handle, kSyncAsks, kwvcSyncFigures);
         curlSync(easy, kSyncAsks, curlSyncFigures);
     }
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kAsyncRounds; ++round) {
         kwvcAsync(handle, kAsyncAsks, kwvcAsyncFigures);
         curlAsync(url, kAsyncAsks, curlAsyncFigures);
     }
@@ -245,13 +272,15 @@ int main()
     for (auto [name, figures] : {std::pair{"libkwvc", &kwvcSyncFigures}, std::pair{"libcurl", &curlSyncFigures}})
         printf("  %-8s %8.1f %8.1f %8.1f %12.2f %8d\n", name, figures->percentile(0.5), figures->percentile(0.9),
                figures->percentile(0.99), figures->switchesPerAsk(), figures->failures);
-    printf("asynchronous asks: %d x %d, %d in flight\n", kRounds, kAsyncAsks, kWindow);
-    printf("  %-8s %10s %12s %8s\n", "", "asks/s", "switches/ask", "failed");
+    printf("asynchronous asks: %d x %d, %d in flight\n", kAsyncRounds, kAsyncAsks, kWindow);
+    printf("  %-8s %10s %12s %12s %12s %8s\n", "", "asks/s", "median round", "cpu us/ask", "switches/ask", "failed");
     for (auto [name, figures] : {std::pair{"libkwvc", &kwvcAsyncFigures}, std::pair{"libcurl", &curlAsyncFigures}})
-        printf("  %-8s %10.0f %12.2f %8d\n", name, figures->rate(), figures->switchesPerAsk(), figures->failures);
+        printf("  %-8s %10.0f %12.0f %12.1f %12.2f %8d\n", name, figures->rate(), figures->medianRate(),
+               figures->cpuPerAsk(), figures->switchesPerAsk(), figures->failures);
     printf("ratio synchronous p50 libkwvc/libcurl: %.2f (goal <= 1.20)\n",
            kwvcSyncFigures.percentile(0.5) / curlSyncFigures.percentile(0.5));
-    printf("ratio asynchronous throughput libkwvc/libcurl: %.2f (goal >= 1.00)\n",
-           kwvcAsyncFigures.rate() / curlAsyncFigures.rate());
+    printf("ratio asynchronous throughput libkwvc/libcurl: %.2f, median rounds %.2f (goal >= 1.00)\n",
+           kwvcAsyncFigures.rate() / curlAsyncFigures.rate(),
+           kwvcAsyncFigures.medianRate() / curlAsyncFigures.medianRate());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <event2/bufferevent.h>
 #include <event2/event.h>
 #include <string>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -239,6 +240,10 @@ int open_socket(kwvc_conn *conn)
         KWVC_ERR("socket: %s => %d\n", strerror(error), rc);
         return rc;
     }
+    // A request goes out whole (head and body in one write); nothing is gained
+    // by holding its last segment back for an acknowledgement.
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (bufferevent_setfd(conn->bev, fd) != 0) {
         close(fd);
         return KWVAPORA_ENOMEM;

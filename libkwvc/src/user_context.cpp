@@ -170,22 +170,26 @@ void dispatch(user_context *uc, kwvc_request *request)
 void user_context_wakeup_cb(evutil_socket_t fd, short what, void *arg)
 {
     auto *uc = static_cast<user_context *>(arg);
-    pthread_mutex_lock(&uc->mutex);
-    uc->flags &= ~UC_WAKEUP_PENDING;
+    // At most one byte is ever pending (UC_WAKEUP_PENDING).
     if (what & EV_READ) {
         char drain[128];
-        while (recv(fd, drain, sizeof drain, MSG_DONTWAIT) > 0) {
-        }
+        recv(fd, drain, sizeof drain, MSG_DONTWAIT);
     }
-    pthread_mutex_unlock(&uc->mutex);
+    // The pending mark stays while the queue is being emptied: requests that
+    // come meanwhile are taken in this same pass, without a byte and a wake-up
+    // each. It goes when the queue is found empty, under the same mutex that
+    // callers queue under, so no request is left behind.
     for (;;) {
         pthread_mutex_lock(&uc->mutex);
         if (uc->flags & UC_SIGNAL_UNINIT) {
+            uc->flags &= ~UC_WAKEUP_PENDING;
             pthread_mutex_unlock(&uc->mutex);
             user_context_free(uc);
             return;
         }
         kwvc_list *node = kwvc_list_pop_head(&uc->queue);
+        if (!node)
+            uc->flags &= ~UC_WAKEUP_PENDING;
         pthread_mutex_unlock(&uc->mutex);
         if (!node)
             return;
