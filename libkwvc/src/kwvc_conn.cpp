@@ -10,6 +10,7 @@
 #include <string>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "kwvapora.h"
@@ -77,16 +78,17 @@ void finish(kwvc_conn *conn, int rc, kwvapora_response *response)
 
 void release_buf(const void *, size_t, void *arg) { kwvc_buf_release(static_cast<kwvc_buf *>(arg)); }
 
-int append_buf(kwvc_conn *conn, kwvc_buf *buf)
+// Appends the buffer from `offset` on to the output by reference.
+int append_buf(kwvc_conn *conn, kwvc_buf *buf, size_t offset = 0)
 {
     evbuffer *output = bufferevent_get_output(conn->bev);
     if (!output)
         return KWVAPORA_EINVAL;
-    if (buf->length == 0)
+    if (buf->length <= offset)
         return 0;
     kwvc_buf_ref(buf);
     conn->flags |= CONN_F_IN_CALL;
-    int added = evbuffer_add_reference(output, buf->data, buf->length, release_buf, buf);
+    int added = evbuffer_add_reference(output, buf->data + offset, buf->length - offset, release_buf, buf);
     conn->flags &= ~CONN_F_IN_CALL;
     if (added != 0)
         kwvc_buf_release(buf);
@@ -95,6 +97,39 @@ int append_buf(kwvc_conn *conn, kwvc_buf *buf)
     if (conn->flags & CONN_F_RECONNECT_ASKED)
         return KWVAPORA_ERESTART;
     return added != 0 ? KWVAPORA_ENOMEM : 0;
+}
+
+// Whether the transport is the socket itself (no TLS layer over it), so that
+// bytes may go straight to it.
+bool plain_socket(const kwvc_conn *conn)
+{
+    return !(conn->flags & CONN_F_TLS) || ((conn->flags & CONN_F_PROXY) && !(conn->flags & CONN_F_TUNNEL));
+}
+
+// Head and body in one write when they can go straight to the socket (plain,
+// connected, nothing queued before them, no streamed body that waits for the
+// output to drain): no write event to add and remove for each request. What
+// the socket does not take, and everything after a failed write, waits in the
+// output, whose own write then reports the failure as the connection's event.
+int send_bufs(kwvc_conn *conn, kwvc_buf *head, kwvc_buf *body)
+{
+    size_t written = 0;
+    evbuffer *output = bufferevent_get_output(conn->bev);
+    evutil_socket_t fd = bufferevent_getfd(conn->bev);
+    if (output && fd >= 0 && plain_socket(conn) && (conn->flags & CONN_F_CONNECTED) &&
+        !(conn->flags & CONN_F_STREAMED) && evbuffer_get_length(output) == 0) {
+        iovec parts[2] = {{head->data, head->length}, {body ? body->data : nullptr, body ? body->length : 0}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = body && body->length ? 2 : 1;
+        ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0)
+            written = (size_t)sent;
+    }
+    int rc = append_buf(conn, head, written);
+    if (rc || !body)
+        return rc;
+    return append_buf(conn, body, written > head->length ? written - head->length : 0);
 }
 
 // Identifiers and credentials never reach the log.
@@ -150,22 +185,19 @@ int send_request(kwvc_conn *conn, int connection_state)
         return rc;
     parser_context_prepare(&conn->parser);
     log_head(head);
-    rc = append_buf(conn, head);
+    // The body follows the head unless a CONNECT went out, the body is
+    // streamed by its writer, or the proxy authentication holds it back.
+    kwvc_buf *body = conn->request->body;
+    if ((conn->flags & (CONN_F_CONNECT_SENT | CONN_F_STREAMED)) ||
+        ((conn->flags & CONN_F_PROXY) && conn->auth && proxy_auth_withholds_body(conn->auth)))
+        body = nullptr;
+    rc = send_bufs(conn, head, body);
     kwvc_buf_release(head);
-    if (rc)
-        return rc;
-    if (conn->flags & CONN_F_CONNECT_SENT)
-        return 0;
-    if (conn->flags & CONN_F_STREAMED) {
+    if (rc == 0 && (conn->flags & CONN_F_STREAMED) && !(conn->flags & CONN_F_CONNECT_SENT)) {
         KWVC_LOG(3, "enabling ev_write_cb\n");
         bufferevent_setcb(conn->bev, read_cb, write_cb, event_cb, conn);
-        return 0;
     }
-    if (!conn->request->body)
-        return 0;
-    if ((conn->flags & CONN_F_PROXY) && conn->auth && proxy_auth_withholds_body(conn->auth))
-        return 0;
-    return append_buf(conn, conn->request->body);
+    return rc;
 }
 
 // The seam of the TLS transport. With the TLS context (ssl/ssl_ctx) giving
