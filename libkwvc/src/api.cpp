@@ -149,7 +149,7 @@ void finish_uninit(uc_uninit_record *record)
     // The connections this thread kept for its synchronous asks go with the
     // library they belong to.
     if (torn_down)
-        sync_lane_drop_kept();
+        sync_lane_close();
 }
 
 void *finish_uninit_thread(void *arg)

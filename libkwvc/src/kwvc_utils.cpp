@@ -8,6 +8,8 @@
 #include <cstring>
 #include <event2/event.h>
 #include <new>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "kwvapora.h"
 #include "unix/kwvc_log.h"
@@ -447,8 +449,26 @@ int get_host_and_port(const char *text, char **out_host, uint16_t *out_port)
     return 0;
 }
 
+// A new loop takes a few descriptors (the poller, its wake-up and signal
+// channels), and libevent ends the whole process when it cannot get them.
+// Seeing that they are there first turns that into a plain failure.
+constexpr int KWVC_LOOP_DESCRIPTORS = 4;
+
+static bool descriptors_to_spare()
+{
+    int spare[KWVC_LOOP_DESCRIPTORS];
+    int got = 0;
+    while (got < KWVC_LOOP_DESCRIPTORS && (spare[got] = eventfd(0, EFD_CLOEXEC)) >= 0)
+        ++got;
+    for (int i = 0; i < got; ++i)
+        close(spare[i]);
+    return got == KWVC_LOOP_DESCRIPTORS;
+}
+
 event_base *kwvc_event_base_new()
 {
+    if (!descriptors_to_spare())
+        return nullptr;
     event_config *config = event_config_new();
     if (!config)
         return nullptr;

@@ -42,6 +42,7 @@ public:
     conn_pool_node *take(conn_pool *pool);
     void keep(conn_pool_node *node);
     void drop_kept();
+    void close_loop();
 
 private:
     event_base *m_base = nullptr;
@@ -106,6 +107,14 @@ void lane::keep(conn_pool_node *node)
         return;
     }
     conn_pool_free_node(node);
+}
+
+void lane::close_loop()
+{
+    drop_kept();
+    if (m_base && m_pid == getpid())
+        event_base_free(m_base);
+    m_base = nullptr;
 }
 
 void lane::drop_kept()
@@ -304,4 +313,4 @@ void sync_lane_cancel(kwvc_list *link)
     event_active(KWVC_CONTAINER_OF(link, lane_ask, link)->cancel, EV_TIMEOUT, 0);
 }
 
-void sync_lane_drop_kept() { this_lane.drop_kept(); }
+void sync_lane_close() { this_lane.close_loop(); }

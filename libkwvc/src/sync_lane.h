@@ -24,8 +24,9 @@
 //
 // Kept connections of a lane hold their runtime settings: they are dropped
 // when the settings retire (checked on the next ask), when the library is
-// torn down (the tearing thread drops its own lane at once, others on their
-// next ask), after a fork in the child, and when the thread ends.
+// torn down (the tearing thread closes its own lane, loop included, at once;
+// other threads drop theirs on their next ask), after a fork in the child,
+// and when the thread ends.
 #pragma once
 
 #include "kwvapora.h"
@@ -43,5 +44,6 @@ int sync_lane_ask(user_context *uc, kwvc_request *request, kwvapora_response_t *
 // From the handle's cancel stage (handle mutex held): ends the lane ask
 // behind `ask` (a node of the handle's lane_asks list) with 125.
 void sync_lane_cancel(kwvc_list *ask);
-// Drops the calling thread's kept connections (after a teardown on it).
-void sync_lane_drop_kept();
+// Closes the calling thread's lane, its kept connections and its loop (after
+// a teardown on that thread: nothing of the library stays open behind it).
+void sync_lane_close();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -389,6 +390,52 @@ TEST(AskLifecycle, stateIsBuiltAgainAfterTheLastHandleCloses)
         kwvapora_free_response(response);
         EXPECT_EQ(kwvapora_uninit(b), 0);
     }
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+TEST(AskLifecycle, aClosedLibraryLeavesNoDescriptorOpen)
+{
+    CloudServer cloud;
+    cloud.setScenario(textReply);
+    int before = openDescriptors();
+    for (int round = 0; round < 20; ++round) {
+        user_context_t *handle = nullptr;
+        ASSERT_EQ(kwvapora_init(&handle), 0);
+        ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, cloud.address().c_str()), 0);
+        kwvapora_request_t record = request("svc/cycle");
+        kwvapora_response_t *response = nullptr;
+        EXPECT_EQ(kwvapora_ask(handle, &record, &response), 0);
+        kwvapora_free_response(response);
+        Counter counter;
+        ASSERT_EQ(kwvapora_ask_async(handle, &record, countCallback, &counter), 0);
+        ASSERT_TRUE(counter.waitFor(1));
+        EXPECT_EQ(kwvapora_uninit(handle), 0);
+        EXPECT_EQ(openDescriptors(), before) << "round " << round;
+    }
+}
+
+// libevent ends the process when a new loop cannot get its descriptors: the
+// library sees to them first and fails instead.
+TEST(AskLifecycle, startingWithoutDescriptorsFailsInsteadOfEndingTheProcess)
+{
+    user_context_t *handle = nullptr;
+    {
+        DescriptorsExhausted exhausted;
+        EXPECT_NE(kwvapora_init(&handle), 0);
+        EXPECT_EQ(handle, nullptr);
+    }
+    ASSERT_EQ(kwvapora_init(&handle), 0);
+    EXPECT_EQ(kwvapora_uninit(handle), 0);
 }
 
 TEST(AskLifecycle, withoutLocalCloudOrBootstrapNothingIsSent)
