@@ -271,6 +271,22 @@ TEST_F(Ask, synchronousAsksOfOneThreadShareAKeptConnectionThatLeavesWithTheThrea
     EXPECT_EQ(cloud.recorded().size(), 9u);
 }
 
+TEST_F(Ask, aNewLocalCloudIsAskedAtOnceAndTheOldConnectionLetGo)
+{
+    kwvapora_request_t record = request("svc/move");
+    kwvapora_response_t *response = nullptr;
+    ASSERT_EQ(kwvapora_ask(handle, &record, &response), 0);
+    kwvapora_free_response(response);
+    CloudServer next;
+    next.setScenario(R"({"replies":[{"headers":["Content-Type: text/plain"],"body":"next"}]})");
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, next.address().c_str()), 0);
+    ASSERT_EQ(kwvapora_ask(handle, &record, &response), 0);
+    EXPECT_EQ(std::string(static_cast<const char *>(response->data), (size_t)response->length), "next");
+    kwvapora_free_response(response);
+    EXPECT_EQ(cloud.recorded().size(), 1u);
+    EXPECT_EQ(next.recorded().size(), 1u);
+}
+
 TEST_F(Ask, closingCancelsEverythingPendingWith125)
 {
     cloud.setScenario(R"({"replies":[{"delay_ms":3000,"body":"late"}]})");
