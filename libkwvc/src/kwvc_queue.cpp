@@ -36,8 +36,12 @@ int kwvc_queue_push(kwvc_queue *queue, kwvc_list *item)
     }
     kwvc_list_add_tail(&queue->items, item);
     queue->count++;
-    pthread_cond_signal(&queue->not_empty);
+    bool reader_waits = queue->waiting_readers != 0;
     pthread_mutex_unlock(&queue->mutex);
+    // Woken after the mutex is free, the reader takes the item at once
+    // instead of blocking again on the mutex the writer still holds.
+    if (reader_waits)
+        pthread_cond_signal(&queue->not_empty);
     return 0;
 }
 
