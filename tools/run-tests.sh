@@ -7,3 +7,9 @@ bash tools/setup.sh
 cmake --preset default
 cmake --build --preset default --parallel "$(nproc)"
 ctest --preset default --parallel "$(nproc)"
+
+# libkwvc alone under ThreadSanitizer, in a build tree of its own that holds
+# only the library and its tests (a few minutes on two cores).
+cmake --preset tsan
+cmake --build --preset tsan --parallel "$(nproc)"
+ctest --preset tsan

@@ -1,29 +1,104 @@
-// Synchronous ask latency and asynchronous asks per second of libkwvc,
-// side by side with curl (keep-alive) against the same local test cloud.
+// libkwvc against in-process libcurl, in one run, on a small fast local C
+// server (bench_server.c, forked before any thread starts):
+//   synchronous asks: kwvapora_ask against one easy handle with keep-alive;
+//   asynchronous asks: kwvapora_ask_async with a window of asks in flight
+//   against one multi handle with the same number of transfers in flight.
+// Prints latencies, throughput, context switches per ask and the ratios.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <curl/curl.h>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "bench_server.h"
 #include "kwvapora.h"
-#include "libkwvc/CloudServer.h"
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kSyncAsks = 2000;
-constexpr int kAsyncAsks = 5000;
+constexpr int kSyncAsks = 5000;
+constexpr int kAsyncAsks = 20000;
 constexpr int kWindow = 32;
+constexpr int kRounds = 3;
+constexpr int kAsyncRounds = 7;
+constexpr const char *kService = "svc/lookup";
+constexpr const char *kReplyBody = "{\"verdict\":\"clean\",\"ttl\":3600}";
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+long contextSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+// Processor time of every thread of the process, user and system.
+double cpuMicros()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
+struct SyncFigures {
+    std::vector<double> latencies; // microseconds, every round pooled
+    long switches = 0;
+    int failures = 0;
+
+    double percentile(double p)
+    {
+        std::sort(latencies.begin(), latencies.end());
+        return latencies[(size_t)(p * (double)(latencies.size() - 1))];
+    }
+    double switchesPerAsk() const { return (double)switches / (double)latencies.size(); }
+};
+
+struct AsyncFigures {
+    double seconds = 0;
+    int asks = 0;
+    long switches = 0;
+    double cpu = 0;
+    int failures = 0;
+    std::vector<double> roundRates;
+
+    double rate() const { return asks / seconds; }
+    double switchesPerAsk() const { return (double)switches / asks; }
+    double cpuPerAsk() const { return cpu / asks; }
+    // The median of the rounds' rates: one round that met a busy moment of
+    // the machine does not decide.
+    double medianRate()
+    {
+        std::sort(roundRates.begin(), roundRates.end());
+        return roundRates[roundRates.size() / 2];
+    }
+};
+
+// ---- libkwvc ---------------------------------------------------------------
+
+void kwvcSync(user_context_t *handle, int count, SyncFigures &figures)
+{
+    kwvapora_request_t request{kService, 5000, 0, nullptr, 0};
+    long before = contextSwitches();
+    for (int i = 0; i < count; ++i) {
+        kwvapora_response_t *response = nullptr;
+        auto start = Clock::now();
+        int rc = kwvapora_ask(handle, &request, &response);
+        figures.latencies.push_back(micros(Clock::now() - start));
+        kwvapora_free_response(response);
+        figures.failures += rc != 0;
+    }
+    figures.switches += contextSwitches() - before;
+}
 
 struct Window {
     std::mutex mutex;
@@ -43,58 +118,14 @@ void asyncDone(kwvapora_response_t *response, void *user_data)
     window->freed.notify_one();
 }
 
-double runCurl(const std::string &url, int count, int parallel)
+void kwvcAsync(user_context_t *handle, int count, AsyncFigures &figures)
 {
-    std::string config = "/tmp/kwvc-bench-curl-" + std::to_string(getpid());
-    {
-        std::ofstream out(config);
-        for (int i = 0; i < count; ++i)
-            out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
-    }
-    std::string command = "curl -s --no-progress-meter --keepalive-time 60 -K " + config;
-    if (parallel > 1)
-        command += " --parallel --parallel-immediate --parallel-max " + std::to_string(parallel);
-    command += " 2>/dev/null";
-    auto start = Clock::now();
-    int rc = system(command.c_str());
-    double elapsed = seconds(Clock::now() - start);
-    unlink(config.c_str());
-    if (rc != 0)
-        fprintf(stderr, "curl exited with %d\n", rc);
-    return elapsed;
-}
-
-} // namespace
-
-int main()
-{
-    setenv("TEST_SOURCE_DIR", KWVC_SOURCE_DIR, 0);
-    kwvctest::CloudServer cloud;
-    cloud.setScenario(R"({"replies":[{"headers":["Content-Type: application/json"],"body":"{\"verdict\":\"clean\"}"}]})");
-    user_context_t *handle = nullptr;
-    if (kwvapora_init(&handle) != 0 ||
-        kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, cloud.address().c_str()) != 0)
-        return 1;
-    kwvapora_request_t request{"svc/lookup", 5000, 0, nullptr, 0};
-
-    std::vector<double> latencies;
-    latencies.reserve(kSyncAsks);
-    auto syncStart = Clock::now();
-    for (int i = 0; i < kSyncAsks; ++i) {
-        kwvapora_response_t *response = nullptr;
-        auto start = Clock::now();
-        int rc = kwvapora_ask(handle, &request, &response);
-        latencies.push_back(seconds(Clock::now() - start) * 1e6);
-        kwvapora_free_response(response);
-        if (rc)
-            fprintf(stderr, "ask failed: %s\n", kwvapora_text(rc));
-    }
-    double syncTotal = seconds(Clock::now() - syncStart);
-    std::sort(latencies.begin(), latencies.end());
-
+    kwvapora_request_t request{kService, 5000, 0, nullptr, 0};
     Window window;
-    auto asyncStart = Clock::now();
-    for (int i = 0; i < kAsyncAsks; ++i) {
+    long before = contextSwitches();
+    double cpuBefore = cpuMicros();
+    auto start = Clock::now();
+    for (int i = 0; i < count; ++i) {
         std::unique_lock<std::mutex> lock(window.mutex);
         window.freed.wait(lock, [&] { return window.inFlight < kWindow; });
         window.inFlight++;
@@ -105,27 +136,151 @@ int main()
             window.failures++;
         }
     }
-    {
-        std::unique_lock<std::mutex> lock(window.mutex);
-        window.freed.wait(lock, [&] { return window.inFlight == 0; });
+    std::unique_lock<std::mutex> lock(window.mutex);
+    window.freed.wait(lock, [&] { return window.inFlight == 0; });
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.seconds += seconds;
+    figures.roundRates.push_back(count / seconds);
+    figures.cpu += cpuMicros() - cpuBefore;
+    figures.switches += contextSwitches() - before;
+    figures.asks += count;
+    figures.failures += window.failures;
+}
+
+// ---- libcurl -----------------------------------------------------------------
+
+size_t discard(char *, size_t size, size_t count, void *) { return size * count; }
+
+CURL *newEasy(const std::string &url)
+{
+    CURL *easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 5000L);
+    curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+    return easy;
+}
+
+void curlSync(CURL *easy, int count, SyncFigures &figures)
+{
+    long before = contextSwitches();
+    for (int i = 0; i < count; ++i) {
+        auto start = Clock::now();
+        CURLcode rc = curl_easy_perform(easy);
+        figures.latencies.push_back(micros(Clock::now() - start));
+        figures.failures += rc != CURLE_OK;
     }
-    double asyncTotal = seconds(Clock::now() - asyncStart);
+    figures.switches += contextSwitches() - before;
+}
+
+void curlAsync(const std::string &url, int count, AsyncFigures &figures)
+{
+    CURLM *multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, (long)kWindow);
+    std::vector<CURL *> easies;
+    for (int i = 0; i < kWindow; ++i)
+        easies.push_back(newEasy(url));
+    long before = contextSwitches();
+    double cpuBefore = cpuMicros();
+    auto start = Clock::now();
+    int started = 0, finished = 0;
+    for (CURL *easy : easies) {
+        curl_multi_add_handle(multi, easy);
+        ++started;
+    }
+    while (finished < count) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL *easy = message->easy_handle;
+            figures.failures += message->data.result != CURLE_OK;
+            ++finished;
+            curl_multi_remove_handle(multi, easy);
+            if (started < count) {
+                curl_multi_add_handle(multi, easy);
+                ++started;
+            }
+        }
+        if (finished < count)
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.seconds += seconds;
+    figures.roundRates.push_back(count / seconds);
+    figures.cpu += cpuMicros() - cpuBefore;
+    figures.switches += contextSwitches() - before;
+    figures.asks += count;
+    for (CURL *easy : easies)
+        curl_easy_cleanup(easy);
+    curl_multi_cleanup(multi);
+}
+
+} // namespace
+
+int main()
+{
+    int port = 0;
+    int listener = bench_server_listen(&port);
+    if (listener < 0) {
+        perror("listen");
+        return 1;
+    }
+    pid_t server = fork();
+    if (server == 0) {
+        bench_server_run(listener, "application/json", kReplyBody);
+        _exit(0);
+    }
+    close(listener);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    std::string address = "127.0.0.1:" + std::to_string(port);
+    std::string url = "http://" + address + "/" + kService;
+    user_context_t *handle = nullptr;
+    if (kwvapora_init(&handle) != 0 || kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, address.c_str()) != 0) {
+        fprintf(stderr, "libkwvc did not start\n");
+        kill(server, SIGKILL);
+        return 1;
+    }
+    CURL *easy = newEasy(url);
+
+    // Warm both up (connections open, caches filled), then alternate rounds so
+    // that neither gets the quieter moments of the machine.
+    SyncFigures warm;
+    kwvcSync(handle, 200, warm);
+    curlSync(easy, 200, warm);
+    SyncFigures kwvcSyncFigures, curlSyncFigures;
+    AsyncFigures kwvcAsyncFigures, curlAsyncFigures;
+    for (int round = 0; round < kRounds; ++round) {
+        kwvcSync(handle, kSyncAsks, kwvcSyncFigures);
+        curlSync(easy, kSyncAsks, curlSyncFigures);
+    }
+    for (int round = 0; round < kAsyncRounds; ++round) {
+        kwvcAsync(handle, kAsyncAsks, kwvcAsyncFigures);
+        curlAsync(url, kAsyncAsks, curlAsyncFigures);
+    }
+    curl_easy_cleanup(easy);
     kwvapora_uninit(handle);
+    curl_global_cleanup();
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
 
-    std::string url = "http://" + cloud.address() + "/svc/lookup";
-    double curlSync = runCurl(url, kSyncAsks, 1);
-    double curlAsync = runCurl(url, kAsyncAsks, kWindow);
-
-    double kwvcMean = syncTotal / kSyncAsks * 1e6, curlMean = curlSync / kSyncAsks * 1e6;
-    double kwvcRate = kAsyncAsks / asyncTotal, curlRate = kAsyncAsks / curlAsync;
-    printf("synchronous ask latency over %d asks (keep-alive, loopback, Python test cloud)\n", kSyncAsks);
-    printf("  libkwvc: mean %.0f us, p50 %.0f us, p99 %.0f us\n", kwvcMean, latencies[kSyncAsks / 2],
-           latencies[kSyncAsks * 99 / 100]);
-    printf("  curl:    mean %.0f us (one curl process, %d URLs, one kept connection)\n", curlMean, kSyncAsks);
-    printf("  ratio libkwvc/curl mean latency: %.2f\n", kwvcMean / curlMean);
-    printf("asynchronous asks, %d with %d in flight\n", kAsyncAsks, kWindow);
-    printf("  libkwvc: %.0f asks/s (%d failed)\n", kwvcRate, window.failures);
-    printf("  curl --parallel --parallel-max %d: %.0f requests/s\n", kWindow, curlRate);
-    printf("  ratio libkwvc/curl throughput: %.2f\n", kwvcRate / curlRate);
+    printf("synchronous asks: %d x %d, one kept connection, loopback, C server\n", kRounds, kSyncAsks);
+    printf("  %-8s %8s %8s %8s %12s %8s\n", "", "p50 us", "p90 us", "p99 us", "switches/ask", "failed");
+    for (auto [name, figures] : {std::pair{"libkwvc", &kwvcSyncFigures}, std::pair{"libcurl", &curlSyncFigures}})
+        printf("  %-8s %8.1f %8.1f %8.1f %12.2f %8d\n", name, figures->percentile(0.5), figures->percentile(0.9),
+               figures->percentile(0.99), figures->switchesPerAsk(), figures->failures);
+    printf("asynchronous asks: %d x %d, %d in flight\n", kAsyncRounds, kAsyncAsks, kWindow);
+    printf("  %-8s %10s %12s %12s %12s %8s\n", "", "asks/s", "median round", "cpu us/ask", "switches/ask", "failed");
+    for (auto [name, figures] : {std::pair{"libkwvc", &kwvcAsyncFigures}, std::pair{"libcurl", &curlAsyncFigures}})
+        printf("  %-8s %10.0f %12.0f %12.1f %12.2f %8d\n", name, figures->rate(), figures->medianRate(),
+               figures->cpuPerAsk(), figures->switchesPerAsk(), figures->failures);
+    printf("ratio synchronous p50 libkwvc/libcurl: %.2f (goal <= 1.20)\n",
+           kwvcSyncFigures.percentile(0.5) / curlSyncFigures.percentile(0.5));
+    printf("ratio asynchronous throughput libkwvc/libcurl: %.2f, median rounds %.2f (goal >= 1.00)\n",
+           kwvcAsyncFigures.rate() / curlAsyncFigures.rate(),
+           kwvcAsyncFigures.medianRate() / curlAsyncFigures.medianRate());
     return 0;
 }

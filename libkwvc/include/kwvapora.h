@@ -27,13 +27,18 @@ extern "C" {
 /* The client handle; opaque to callers. */
 typedef struct user_context user_context_t;
 
-/* One request. With count 1, data points at the part and the low 32 bits of
+/* One request. The name is the service's path on the server; it may not hold
+ * a space or a control character. With count 1, data points at the part and the low 32 bits of
  * length hold its size; with count 2 or more, data points at an array of
  * count part pointers and length holds a pointer to an array of count
  * uint32_t sizes (see KWVAPORA_LENGTHS). */
 typedef struct kwvapora_request {
     const char *name;
-    uint32_t timeout_ms; /* 0xFFFFFFFF: no limit */
+    /* The longest wait without progress, in milliseconds: the exchange ends
+     * with KWVAPORA_ETIMEDOUT when no byte goes out or comes in for this long
+     * (each byte that moves starts the wait again, so a slow but steady reply
+     * may take longer in all). 0 and KWVAPORA_NO_TIMEOUT mean no limit. */
+    uint32_t timeout_ms;
     uint32_t count;
     const void *data;
     uint64_t length;
@@ -339,8 +344,62 @@ typedef struct rpc_transport {
 #define KWVAPORA_E501 20034
 #define KWVAPORA_EDISCLIENTID 20035
 #define KWVAPORA_EMISCLIENTID 20036
-/* Certificate verification: 30000 + the OpenSSL 1.1.1 verification error. */
+/* Certificate verification: 30000 + the verification error number of the
+ * OpenSSL 1.1.1 series (2 to 54), named after it. */
 #define KWVAPORA_EX509_V_BASE 30000
+#define KWVAPORA_EX509_V_UNABLE_TO_GET_ISSUER_CERT          30002
+#define KWVAPORA_EX509_V_UNABLE_TO_GET_CRL                  30003
+#define KWVAPORA_EX509_V_UNABLE_TO_DECRYPT_CERT_SIGNATURE   30004
+#define KWVAPORA_EX509_V_UNABLE_TO_DECRYPT_CRL_SIGNATURE    30005
+#define KWVAPORA_EX509_V_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY 30006
+#define KWVAPORA_EX509_V_CERT_SIGNATURE_FAILURE             30007
+#define KWVAPORA_EX509_V_CRL_SIGNATURE_FAILURE              30008
+#define KWVAPORA_EX509_V_CERT_NOT_YET_VALID                 30009
+#define KWVAPORA_EX509_V_CERT_HAS_EXPIRED                   30010
+#define KWVAPORA_EX509_V_CRL_NOT_YET_VALID                  30011
+#define KWVAPORA_EX509_V_CRL_HAS_EXPIRED                    30012
+#define KWVAPORA_EX509_V_ERROR_IN_CERT_NOT_BEFORE_FIELD     30013
+#define KWVAPORA_EX509_V_ERROR_IN_CERT_NOT_AFTER_FIELD      30014
+#define KWVAPORA_EX509_V_ERROR_IN_CRL_LAST_UPDATE_FIELD     30015
+#define KWVAPORA_EX509_V_ERROR_IN_CRL_NEXT_UPDATE_FIELD     30016
+#define KWVAPORA_EX509_V_OUT_OF_MEM                         30017
+#define KWVAPORA_EX509_V_DEPTH_ZERO_SELF_SIGNED_CERT        30018
+#define KWVAPORA_EX509_V_SELF_SIGNED_CERT_IN_CHAIN          30019
+#define KWVAPORA_EX509_V_UNABLE_TO_GET_ISSUER_CERT_LOCALLY  30020
+#define KWVAPORA_EX509_V_UNABLE_TO_VERIFY_LEAF_SIGNATURE    30021
+#define KWVAPORA_EX509_V_CERT_CHAIN_TOO_LONG                30022
+#define KWVAPORA_EX509_V_CERT_REVOKED                       30023
+#define KWVAPORA_EX509_V_INVALID_CA                         30024
+#define KWVAPORA_EX509_V_PATH_LENGTH_EXCEEDED               30025
+#define KWVAPORA_EX509_V_INVALID_PURPOSE                    30026
+#define KWVAPORA_EX509_V_CERT_UNTRUSTED                     30027
+#define KWVAPORA_EX509_V_CERT_REJECTED                      30028
+#define KWVAPORA_EX509_V_SUBJECT_ISSUER_MISMATCH            30029
+#define KWVAPORA_EX509_V_AKID_SKID_MISMATCH                 30030
+#define KWVAPORA_EX509_V_AKID_ISSUER_SERIAL_MISMATCH        30031
+#define KWVAPORA_EX509_V_KEYUSAGE_NO_CERTSIGN               30032
+#define KWVAPORA_EX509_V_UNABLE_TO_GET_CRL_ISSUER           30033
+#define KWVAPORA_EX509_V_UNHANDLED_CRITICAL_EXTENSION       30034
+#define KWVAPORA_EX509_V_KEYUSAGE_NO_CRL_SIGN               30035
+#define KWVAPORA_EX509_V_UNHANDLED_CRITICAL_CRL_EXTENSION   30036
+#define KWVAPORA_EX509_V_INVALID_NON_CA                     30037
+#define KWVAPORA_EX509_V_PROXY_PATH_LENGTH_EXCEEDED         30038
+#define KWVAPORA_EX509_V_KEYUSAGE_NO_DIGITAL_SIGNATURE      30039
+#define KWVAPORA_EX509_V_PROXY_CERTIFICATES_NOT_ALLOWED     30040
+#define KWVAPORA_EX509_V_INVALID_EXTENSION                  30041
+#define KWVAPORA_EX509_V_INVALID_POLICY_EXTENSION           30042
+#define KWVAPORA_EX509_V_NO_EXPLICIT_POLICY                 30043
+#define KWVAPORA_EX509_V_DIFFERENT_CRL_SCOPE                30044
+#define KWVAPORA_EX509_V_UNSUPPORTED_EXTENSION_FEATURE      30045
+#define KWVAPORA_EX509_V_UNNESTED_RESOURCE                  30046
+#define KWVAPORA_EX509_V_PERMITTED_VIOLATION                30047
+#define KWVAPORA_EX509_V_EXCLUDED_VIOLATION                 30048
+#define KWVAPORA_EX509_V_SUBTREE_MINMAX                     30049
+#define KWVAPORA_EX509_V_APPLICATION_VERIFICATION           30050
+#define KWVAPORA_EX509_V_UNSUPPORTED_CONSTRAINT_TYPE        30051
+#define KWVAPORA_EX509_V_UNSUPPORTED_CONSTRAINT_SYNTAX      30052
+#define KWVAPORA_EX509_V_UNSUPPORTED_NAME_SYNTAX            30053
+#define KWVAPORA_EX509_V_CRL_PATH_VALIDATION_ERROR          30054
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "global_state.h"
+#include "kwvapora.h"
 #include "unix/kwvc_log.h"
 
 static std::atomic<uint32_t> requests_by_reason[5];
@@ -24,7 +25,7 @@ int start_bootstrap(uint32_t reason)
     if (!initialised)
         return 0;
     if (suspended)
-        return 701;
+        return KWVAPORA_ESUSPENDED;
     requests_by_reason[reason_index(reason)].fetch_add(1);
     KWVC_LOG(3, "bootstrap requested, reason %u\n", reason);
     return 0;
@@ -35,3 +36,9 @@ void bootstrap_timer_free() {}
 bool bootstrap_running_nolock() { return (global_state.flags & GLOBAL_STATE_F_BOOTSTRAP_RUNNING) != 0; }
 
 uint32_t bootstrap_request_count(uint32_t reason) { return requests_by_reason[reason_index(reason)].load(); }
+
+void bootstrap_attach()
+{
+    static const global_state_bootstrap_hooks hooks{start_bootstrap, bootstrap_timer_init, bootstrap_timer_free};
+    global_state_set_bootstrap_hooks(&hooks);
+}

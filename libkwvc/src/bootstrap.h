@@ -14,6 +14,8 @@ enum : uint32_t {
 };
 
 int start_bootstrap(uint32_t reason);
+// Hands the process-wide state the bootstrap's part of its life cycle.
+void bootstrap_attach();
 int bootstrap_timer_init();
 void bootstrap_timer_free();
 bool bootstrap_running_nolock();

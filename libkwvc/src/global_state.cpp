@@ -8,7 +8,7 @@
 #include <jansson.h>
 #include <new>
 
-#include "bootstrap.h"
+#include "kwvapora.h"
 #include "kwvc_utils.h"
 #include "proxy_auth.h"
 #include "push_api.h"
@@ -17,7 +17,6 @@
 #include "unix/kwvc_log.h"
 #include "unix/net_awareness.h"
 #include "upload/upload.h"
-#include "user_context.h"
 
 global_state_t global_state;
 pthread_mutex_t global_mutex = PTHREAD_MUTEX_INITIALIZER;
@@ -32,6 +31,7 @@ constexpr int SSL_CACHE_EXPIRE_SECONDS = 1800;
 constexpr char KWVC_REVISION[] = "d55a55c0e4a7b31f2c9d86e5b0a4f7c3e21d9b68";
 
 bool network_stop_requested = false;
+const global_state_bootstrap_hooks *bootstrap_hooks = nullptr;
 void *network_awareness = nullptr;
 
 struct cbq_item {
@@ -40,6 +40,7 @@ struct cbq_item {
     kwvapora_callback_t callback;
     void *user_data;
     kwvapora_response_t *response;
+    void (*drained)(user_context *uc);
     user_context *uc;
     kwvc_list *callbacks;
     uint32_t reason;
@@ -67,13 +68,14 @@ void run_cbq_item(cbq_item *item)
         item->callback(item->response, item->user_data);
         break;
     case CBQ_DRAIN:
-        user_context_drained(item->uc);
+        item->drained(item->uc);
         break;
     case CBQ_CLOUD_STATUS:
         call_callback_list(item->callbacks);
         break;
     case CBQ_BOOTSTRAP:
-        start_bootstrap(item->reason);
+        if (bootstrap_hooks)
+            bootstrap_hooks->start(item->reason);
         break;
     case CBQ_CALL:
         item->function(item->argument);
@@ -96,7 +98,7 @@ int queue_item(cbq_item *item)
 {
     if (!(flags_now() & GLOBAL_STATE_F_QUEUE_CB_TH)) {
         delete item;
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     int rc = kwvc_queue_push(&global_state.queue, &item->link);
     if (rc)
@@ -268,7 +270,8 @@ void global_state_teardown_nolock()
     global_lock();
     global_state_stop_threads_nolock();
     push_connections_free();
-    bootstrap_timer_free();
+    if (bootstrap_hooks)
+        bootstrap_hooks->timer_free();
     free_event(global_state.rt_sweep);
     free_event(global_state.run_on_network);
     free_event(global_state.ssl_cache_expire);
@@ -296,6 +299,13 @@ void global_state_teardown_nolock()
 
 } // namespace
 
+void global_state_set_bootstrap_hooks(const global_state_bootstrap_hooks *hooks)
+{
+    global_lock();
+    bootstrap_hooks = hooks;
+    global_unlock();
+}
+
 void global_lock() { pthread_mutex_lock(&global_mutex); }
 void global_unlock() { pthread_mutex_unlock(&global_mutex); }
 
@@ -315,12 +325,12 @@ int global_state_start_threads_nolock()
 {
     network_stop_requested = false;
     if (pthread_create(&global_state.net_thread, nullptr, run_base_loop, nullptr) != 0)
-        return 20024;
+        return KWVAPORA_ETHREAD;
     __atomic_or_fetch(&global_state.flags, GLOBAL_STATE_F_BASE_NET_TH, __ATOMIC_RELEASE);
     if (global_state.use_cb_thread) {
         global_state.flags &= ~GLOBAL_STATE_F_QUEUE_CB_ENDED;
         if (pthread_create(&global_state.cb_thread, nullptr, run_queue_cb, nullptr) != 0)
-            return 20024;
+            return KWVAPORA_ETHREAD;
         __atomic_or_fetch(&global_state.flags, GLOBAL_STATE_F_QUEUE_CB_TH, __ATOMIC_RELEASE);
     }
     return 0;
@@ -390,22 +400,22 @@ int global_state_init()
     KWVC_LOG(2, "first time initialization\n");
     int rc = kwvc_queue_init(&global_state.queue, KWVC_QUEUE_UNBOUNDED);
     if (rc == 0 && !(global_state.base = kwvc_event_base_new()))
-        rc = 12;
+        rc = KWVAPORA_ENOMEM;
     if (rc == 0 && !(global_state.run_on_network = event_new(global_state.base, -1, EV_PERSIST, run_on_network_cb,
                                                              nullptr)))
-        rc = 12;
+        rc = KWVAPORA_ENOMEM;
     if (rc == 0 && event_add(global_state.run_on_network, nullptr) != 0)
-        rc = 12;
+        rc = KWVAPORA_ENOMEM;
     if (rc == 0)
         rc = global_state_start_threads_nolock();
     if (rc == 0)
-        rc = bootstrap_timer_init();
+        rc = bootstrap_hooks ? bootstrap_hooks->timer_init() : 0;
     if (rc == 0) {
         global_state.rt_sweep = new_event(EV_PERSIST, rt_sweep_cb, RT_SWEEP_SECONDS);
         global_state.ssl_cache_expire = new_event(EV_PERSIST, ssl_cache_expire_cb, SSL_CACHE_EXPIRE_SECONDS);
         global_state.bootstrap_request = new_event(EV_PERSIST, bootstrap_request_cb, 0);
         if (!global_state.rt_sweep || !global_state.ssl_cache_expire || !global_state.bootstrap_request)
-            rc = 12;
+            rc = KWVAPORA_ENOMEM;
     }
     if (rc == 0) {
         network_awareness = setup_network_awareness();
@@ -430,6 +440,7 @@ void global_state_uninit_nolock()
         pthread_cond_wait(&global_cond, &global_mutex);
     }
     global_state_teardown_nolock();
+    __atomic_add_fetch(&global_state.generation, 1, __ATOMIC_RELEASE);
     global_state.flags &= ~GLOBAL_STATE_F_TEARDOWN;
     if (global_state.init_cond)
         pthread_cond_broadcast(global_state.init_cond);
@@ -453,6 +464,40 @@ void set_runtime_configuration(runtime_settings *settings)
     runtime_settings_unref(settings);
 }
 
+int fill_kwvc_headers(runtime_settings *settings)
+{
+    global_lock();
+    int rc = runtime_settings_fill_headers(settings, global_state.uuid, global_state.client_id);
+    global_unlock();
+    return rc;
+}
+
+runtime_settings *runtime_settings_create_from_globals()
+{
+    runtime_settings *settings = runtime_settings_create();
+    if (!settings)
+        return nullptr;
+    global_lock();
+    int rc = runtime_settings_fill_headers(settings, global_state.uuid, global_state.client_id);
+    if (rc == 0 && global_state.proxy_name) {
+        kwvc_proxy proxy{};
+        proxy.host = global_state.proxy_name;
+        proxy.user = global_state.proxy_user;
+        proxy.password = global_state.proxy_pass;
+        proxy.address.sin_family = AF_INET;
+        proxy.address.sin_addr.s_addr = KWVC_ADDR_NONE; // resolved by the bootstrap
+        runtime_settings_set_proxy(settings, &proxy);
+        if (!settings->proxy.host)
+            rc = KWVAPORA_ENOMEM;
+    }
+    global_unlock();
+    if (rc) {
+        runtime_settings_unref(settings);
+        return nullptr;
+    }
+    return settings;
+}
+
 void runtime_settings_reconfiguration()
 {
     global_lock();
@@ -463,7 +508,12 @@ void runtime_settings_reconfiguration()
     if (!current)
         return;
     runtime_settings *clone = runtime_settings_clone(current);
-    if (clone && (runtime_settings_flags(current) & RTS_F_OWNS_RESOLVER) && rt_resolver_init(clone) != 0) {
+    if (clone && fill_kwvc_headers(clone) != 0) {
+        runtime_settings_unref(clone);
+        clone = nullptr;
+    }
+    if (clone && (runtime_settings_flags(current) & RTS_F_OWNS_RESOLVER) &&
+        rt_resolver_init(clone, global_state.base) != 0) {
         KWVC_WARN("new_rt_setts not set!\n");
         runtime_settings_unref(clone);
         clone = nullptr;
@@ -473,10 +523,12 @@ void runtime_settings_reconfiguration()
     runtime_settings_unref(current);
 }
 
+uint32_t global_state_generation() { return __atomic_load_n(&global_state.generation, __ATOMIC_ACQUIRE); }
+
 int global_state_cloud_status()
 {
     global_lock();
-    int status = global_state.current ? runtime_settings_cloud_status(global_state.current) : 107;
+    int status = global_state.current ? runtime_settings_cloud_status(global_state.current) : KWVAPORA_ENOTCONN;
     global_unlock();
     return status;
 }
@@ -485,18 +537,19 @@ int kwvc_queue_response(kwvapora_callback_t callback, void *user_data, kwvapora_
 {
     cbq_item *item = new_item(CBQ_RESPONSE);
     if (!item)
-        return 12;
+        return KWVAPORA_ENOMEM;
     item->callback = callback;
     item->user_data = user_data;
     item->response = response;
     return queue_item(item);
 }
 
-int kwvc_queue_drain(user_context *uc)
+int kwvc_queue_drain(void (*drained)(user_context *uc), user_context *uc)
 {
     cbq_item *item = new_item(CBQ_DRAIN);
     if (!item)
-        return 12;
+        return KWVAPORA_ENOMEM;
+    item->drained = drained;
     item->uc = uc;
     return queue_item(item);
 }
@@ -505,7 +558,7 @@ int kwvc_queue_cloud_status(kwvc_list *callbacks)
 {
     cbq_item *item = new_item(CBQ_CLOUD_STATUS);
     if (!item)
-        return 12;
+        return KWVAPORA_ENOMEM;
     item->callbacks = callbacks;
     return queue_item(item);
 }
@@ -514,7 +567,7 @@ int kwvc_queue_bootstrap(uint32_t reason)
 {
     cbq_item *item = new_item(CBQ_BOOTSTRAP);
     if (!item)
-        return 12;
+        return KWVAPORA_ENOMEM;
     item->reason = reason;
     return queue_item(item);
 }
@@ -523,7 +576,7 @@ int kwvc_queue_call(void (*function)(void *), void *argument)
 {
     cbq_item *item = new_item(CBQ_CALL);
     if (!item)
-        return 12;
+        return KWVAPORA_ENOMEM;
     item->function = function;
     item->argument = argument;
     return queue_item(item);
@@ -560,10 +613,10 @@ int add_generic_cb(kwvc_list *list, kwvapora_cloud_cb_t callback, void *user_dat
                    void (*forward)(void *, int, kwvapora_cloud_cb_t, void *), void *forward_context)
 {
     if (!list || !callback)
-        return 22;
+        return KWVAPORA_EINVAL;
     auto *entry = new (std::nothrow) kwvc_generic_cb{};
     if (!entry)
-        return 12;
+        return KWVAPORA_ENOMEM;
     entry->callback = callback;
     entry->user_data = user_data;
     entry->forward = forward;
@@ -599,13 +652,13 @@ int add_generic_cb(kwvc_list *list, kwvapora_cloud_cb_t callback, void *user_dat
 int del_generic_cb(kwvc_list *list, kwvapora_cloud_cb_t callback)
 {
     if (!list || !callback)
-        return 22;
+        return KWVAPORA_EINVAL;
     global_lock();
     kwvc_generic_cb *entry = find_cb(list, callback);
     if (!entry) {
         KWVC_LOG(2, "not found %p\n", (void *)callback);
         global_unlock();
-        return 2;
+        return KWVAPORA_ENOENT;
     }
     if (entry->flags & 0x1) {
         entry->flags |= 0x2;
@@ -661,7 +714,7 @@ int global_state_run_on_network(void (*function)(void *), void *argument)
 {
     auto *entry = new (std::nothrow) run_entry{};
     if (!entry)
-        return 12;
+        return KWVAPORA_ENOMEM;
     entry->function = function;
     entry->argument = argument;
     global_lock();

@@ -96,6 +96,7 @@ struct global_state_t {
     timeval load_time;
     pthread_cond_t *init_cond;
     uint32_t init_waiters;
+    uint32_t generation; // teardowns so far: what was kept across one is stale
 };
 
 extern global_state_t global_state;
@@ -108,8 +109,14 @@ void global_unlock();
 int global_state_init();
 void global_state_uninit_nolock();
 void set_runtime_configuration(runtime_settings *settings);
+// Settings built from the process-wide values: identity headers and, when a
+// proxy name is set, the proxy's name, user and password.
+runtime_settings *runtime_settings_create_from_globals();
+// The identity header block from the process-wide uuid and client identifier.
+int fill_kwvc_headers(runtime_settings *settings);
 void runtime_settings_reconfiguration();
 int global_state_cloud_status();
+uint32_t global_state_generation();
 bool global_state_on_library_thread();
 bool global_state_on_network_thread();
 bool global_state_on_callback_thread();
@@ -117,7 +124,9 @@ bool global_state_on_callback_thread();
 // Callback-thread items.
 enum : uint32_t { CBQ_RESPONSE = 0, CBQ_DRAIN = 1, CBQ_CLOUD_STATUS = 2, CBQ_BOOTSTRAP = 3, CBQ_CALL = 4 };
 int kwvc_queue_response(kwvapora_callback_t callback, void *user_data, kwvapora_response_t *response);
-int kwvc_queue_drain(user_context *uc);
+// The drain marker of a closing handle: `drained` runs on the callback
+// thread after every item queued before it.
+int kwvc_queue_drain(void (*drained)(user_context *uc), user_context *uc);
 int kwvc_queue_cloud_status(kwvc_list *callbacks);
 int kwvc_queue_bootstrap(uint32_t reason);
 int kwvc_queue_call(void (*function)(void *), void *argument);
@@ -135,6 +144,16 @@ void kwvc_revision_marker(char *buffer, size_t size);
 
 void disabled_services_set(const char *name, uint32_t seconds);
 bool disabled_services_check(const char *name);
+
+// The bootstrap sits above the process-wide state and hands it what the
+// state must run of it (queued bootstrap requests, the bootstrap timer at
+// first-time initialisation and teardown); until it does, they are skipped.
+struct global_state_bootstrap_hooks {
+    int (*start)(uint32_t reason);
+    int (*timer_init)();
+    void (*timer_free)();
+};
+void global_state_set_bootstrap_hooks(const global_state_bootstrap_hooks *hooks);
 
 // Library constructor and destructor work (called from the unix helpers).
 void global_state_construct();

@@ -1,23 +1,27 @@
 #include "kwvc_conn.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <event2/buffer.h>
 #include <event2/bufferevent.h>
 #include <event2/event.h>
 #include <string>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include "kwvapora.h"
 #include "kwvc_error.h"
 #include "kwvc_utils.h"
 #include "proxy_auth.h"
 #include "request_head.h"
 #include "response.h"
-#include "runtime_settings.h"
 #include "ssl/ssl_ctx.h"
 #include "unix/kwvc_log.h"
+#include "unix/unix_error.h"
 
 namespace {
 
@@ -45,8 +49,9 @@ void arm_timeouts(kwvc_conn *conn)
 {
     if (!conn->bev || !conn->request)
         return;
+    // An inactivity limit: both directions restart it with every byte.
     uint32_t ms = conn->request->timeout_ms;
-    if (ms == 0xFFFFFFFFu) {
+    if (ms == 0 || ms == KWVAPORA_NO_TIMEOUT) {
         bufferevent_set_timeouts(conn->bev, nullptr, nullptr);
         return;
     }
@@ -73,24 +78,58 @@ void finish(kwvc_conn *conn, int rc, kwvapora_response *response)
 
 void release_buf(const void *, size_t, void *arg) { kwvc_buf_release(static_cast<kwvc_buf *>(arg)); }
 
-int append_buf(kwvc_conn *conn, kwvc_buf *buf)
+// Appends the buffer from `offset` on to the output by reference.
+int append_buf(kwvc_conn *conn, kwvc_buf *buf, size_t offset = 0)
 {
     evbuffer *output = bufferevent_get_output(conn->bev);
     if (!output)
-        return 22;
-    if (buf->length == 0)
+        return KWVAPORA_EINVAL;
+    if (buf->length <= offset)
         return 0;
     kwvc_buf_ref(buf);
     conn->flags |= CONN_F_IN_CALL;
-    int added = evbuffer_add_reference(output, buf->data, buf->length, release_buf, buf);
+    int added = evbuffer_add_reference(output, buf->data + offset, buf->length - offset, release_buf, buf);
     conn->flags &= ~CONN_F_IN_CALL;
     if (added != 0)
         kwvc_buf_release(buf);
     if (conn->flags & CONN_FAILURE_MASK)
-        return 104;
+        return KWVAPORA_ECONNRESET;
     if (conn->flags & CONN_F_RECONNECT_ASKED)
-        return 85;
-    return added != 0 ? 12 : 0;
+        return KWVAPORA_ERESTART;
+    return added != 0 ? KWVAPORA_ENOMEM : 0;
+}
+
+// Whether the transport is the socket itself (no TLS layer over it), so that
+// bytes may go straight to it.
+bool plain_socket(const kwvc_conn *conn)
+{
+    return !(conn->flags & CONN_F_TLS) || ((conn->flags & CONN_F_PROXY) && !(conn->flags & CONN_F_TUNNEL));
+}
+
+// Head and body in one write when they can go straight to the socket (plain,
+// connected, nothing queued before them, no streamed body that waits for the
+// output to drain): no write event to add and remove for each request. What
+// the socket does not take, and everything after a failed write, waits in the
+// output, whose own write then reports the failure as the connection's event.
+int send_bufs(kwvc_conn *conn, kwvc_buf *head, kwvc_buf *body)
+{
+    size_t written = 0;
+    evbuffer *output = bufferevent_get_output(conn->bev);
+    evutil_socket_t fd = bufferevent_getfd(conn->bev);
+    if (output && fd >= 0 && plain_socket(conn) && (conn->flags & CONN_F_CONNECTED) &&
+        !(conn->flags & CONN_F_STREAMED) && evbuffer_get_length(output) == 0) {
+        iovec parts[2] = {{head->data, head->length}, {body ? body->data : nullptr, body ? body->length : 0}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = body && body->length ? 2 : 1;
+        ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0)
+            written = (size_t)sent;
+    }
+    int rc = append_buf(conn, head, written);
+    if (rc || !body)
+        return rc;
+    return append_buf(conn, body, written > head->length ? written - head->length : 0);
 }
 
 // Identifiers and credentials never reach the log.
@@ -118,7 +157,7 @@ int get_request_buffer(kwvc_conn *conn, kwvc_buf **out, int connection_state)
     if (conn->flags & CONN_F_407) {
         if (proxy_auth_failed(conn->auth)) {
             KWVC_WARN("AUTH_STATE_ERROR => 407\n");
-            return 20031;
+            return KWVAPORA_E407;
         }
         int rc = proxy_auth_step_407(conn->auth, &conn->parser.proxy_authenticate, &extra);
         if (rc)
@@ -134,7 +173,7 @@ int get_request_buffer(kwvc_conn *conn, kwvc_buf **out, int connection_state)
         *out = kwvc_request_head_build(conn, extra, connection_state);
     }
     kwvc_buf_release(extra);
-    return *out ? 0 : 12;
+    return *out ? 0 : KWVAPORA_ENOMEM;
 }
 
 // Head and body on a connected transport.
@@ -146,38 +185,44 @@ int send_request(kwvc_conn *conn, int connection_state)
         return rc;
     parser_context_prepare(&conn->parser);
     log_head(head);
-    rc = append_buf(conn, head);
+    // The body follows the head unless a CONNECT went out, the body is
+    // streamed by its writer, or the proxy authentication holds it back.
+    kwvc_buf *body = conn->request->body;
+    if ((conn->flags & (CONN_F_CONNECT_SENT | CONN_F_STREAMED)) ||
+        ((conn->flags & CONN_F_PROXY) && conn->auth && proxy_auth_withholds_body(conn->auth)))
+        body = nullptr;
+    rc = send_bufs(conn, head, body);
     kwvc_buf_release(head);
-    if (rc)
-        return rc;
-    if (conn->flags & CONN_F_CONNECT_SENT)
-        return 0;
-    if (conn->flags & CONN_F_STREAMED) {
+    if (rc == 0 && (conn->flags & CONN_F_STREAMED) && !(conn->flags & CONN_F_CONNECT_SENT)) {
         KWVC_LOG(3, "enabling ev_write_cb\n");
         bufferevent_setcb(conn->bev, read_cb, write_cb, event_cb, conn);
-        return 0;
     }
-    if (!conn->request->body)
-        return 0;
-    if ((conn->flags & CONN_F_PROXY) && conn->auth && proxy_auth_withholds_body(conn->auth))
-        return 0;
-    return append_buf(conn, conn->request->body);
+    return rc;
+}
+
+// The seam of the TLS transport. With the TLS context (ssl/ssl_ctx) giving
+// TLS objects, this is where the connection builds its session-cache key
+// (pooled connections without a proxy), takes a TLS object for it, resets its
+// verification result, sets the server name for SNI and wraps it in a TLS
+// buffer event in connecting state without a socket (open_socket gives it
+// one), owning neither; the event callback then maps a failed verification
+// to 30000 + its result. Until then no TLS object can be made: 12.
+int create_tls_bev(kwvc_conn *conn)
+{
+    ssl_st *ssl = kwvc_ssl_new(conn->session_key);
+    if (!ssl)
+        return KWVAPORA_ENOMEM;
+    kwvc_ssl_free(ssl);
+    return KWVAPORA_ENOMEM;
 }
 
 int create_bev(kwvc_conn *conn)
 {
-    if ((conn->flags & CONN_F_TLS) && !(conn->flags & CONN_F_PROXY)) {
-        // TLS transports come with the TLS context; without a TLS object there
-        // is nothing to connect with.
-        ssl_st *ssl = kwvc_ssl_new(conn->session_key);
-        if (!ssl)
-            return 12;
-        kwvc_ssl_free(ssl);
-        return 12;
-    }
+    if ((conn->flags & CONN_F_TLS) && !(conn->flags & CONN_F_PROXY))
+        return create_tls_bev(conn);
     conn->bev = bufferevent_socket_new(conn->base, -1, 0);
     if (!conn->bev)
-        return 12;
+        return KWVAPORA_ENOMEM;
     bufferevent_setcb(conn->bev, read_cb, nullptr, event_cb, conn);
     return 0;
 }
@@ -197,21 +242,45 @@ int kwvc_conn_resolve(kwvc_conn *conn)
     if (conn->flags & CONN_F_PROXY) {
         conn->address = conn->settings->proxy.address;
         conn->address.sin_family = AF_INET;
-        return conn->address.sin_addr.s_addr == KWVC_ADDR_NONE ? 22 : 0;
+        return conn->address.sin_addr.s_addr == KWVC_ADDR_NONE ? KWVAPORA_EINVAL : 0;
     }
     sockaddr_in found;
-    int rc = runtime_settings_get_address(conn->settings, conn->server, &found);
+    int rc = conn->settings->address_of(conn->server, &found);
     if (rc == 0) {
         conn->address.sin_family = AF_INET;
         conn->address.sin_addr = found.sin_addr;
         set_port(conn);
         // An all-ones answer is no address at all.
-        return conn->address.sin_addr.s_addr == KWVC_ADDR_NONE ? 20020 : 0;
+        return conn->address.sin_addr.s_addr == KWVC_ADDR_NONE ? KWVAPORA_ENONAME : 0;
     }
-    if (rc != 85)
+    if (rc != KWVAPORA_ERESTART)
         return rc;
-    conn->pending_lookup = runtime_settings_resolve(conn->settings, conn->server, kwvc_conn_resolved_cb, conn);
-    return conn->pending_lookup ? 85 : 10005;
+    conn->pending_lookup = conn->settings->resolve(conn->server, conn->base, kwvc_conn_resolved_cb, conn);
+    return conn->pending_lookup ? KWVAPORA_ERESTART : KWVAPORA_ENODSN;
+}
+
+// The socket is made here rather than inside libevent so that a failure
+// reports its cause: out of descriptors is 24, not a refused connection.
+int open_socket(kwvc_conn *conn)
+{
+    if (bufferevent_getfd(conn->bev) >= 0)
+        return 0;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        int error = errno;
+        int rc = error == EMFILE || error == ENFILE ? KWVAPORA_EMFILE : map_system_error(error, KWVAPORA_ECONNREFUSED);
+        KWVC_ERR("socket: %s => %d\n", strerror(error), rc);
+        return rc;
+    }
+    // A request goes out whole (head and body in one write); nothing is gained
+    // by holding its last segment back for an acknowledgement.
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (bufferevent_setfd(conn->bev, fd) != 0) {
+        close(fd);
+        return KWVAPORA_ENOMEM;
+    }
+    return 0;
 }
 
 int connect_now(kwvc_conn *conn)
@@ -224,14 +293,17 @@ int connect_now(kwvc_conn *conn)
     if ((conn->flags & CONN_F_PROXY) && !conn->auth)
         conn->auth = proxy_auth_new(&conn->settings->proxy);
     arm_timeouts(conn);
-    conn->flags &= ~CONN_F_COMPLETE;
+    conn->flags &= ~(CONN_F_COMPLETE | CONN_F_REPLY_STARTED | CONN_F_REUSED);
     stamp(&conn->start);
     if (!(conn->flags & CONN_F_CONNECTED)) {
+        int rc = open_socket(conn);
+        if (rc)
+            return rc;
         conn->flags |= CONN_F_IN_CALL;
         int connected = bufferevent_socket_connect(conn->bev, reinterpret_cast<sockaddr *>(&conn->address),
                                                    sizeof conn->address);
         conn->flags &= ~CONN_F_IN_CALL;
-        int rc = connected != 0 || (conn->flags & CONN_FAILURE_MASK) ? 111 : 0;
+        rc = connected != 0 || (conn->flags & CONN_FAILURE_MASK) ? KWVAPORA_ECONNREFUSED : 0;
         if (rc) {
             char dotted[INET_ADDRSTRLEN];
             inet_ntop(AF_INET, &conn->address.sin_addr, dotted, sizeof dotted);
@@ -239,11 +311,12 @@ int connect_now(kwvc_conn *conn)
         }
         return rc;
     }
+    conn->flags |= CONN_F_REUSED;
     int rc = send_request(conn, 1);
     if (rc && (conn->flags & CONN_F_RECONNECT_ASKED)) {
         // The peer closed the kept connection while we were sending.
         conn->flags &= ~(CONN_F_RESET | CONN_F_RECONNECT_ASKED);
-        return kwvc_conn_reconnect(conn, 104);
+        return kwvc_conn_reconnect(conn, KWVAPORA_ECONNRESET);
     }
     return rc;
 }
@@ -272,7 +345,7 @@ void handle_407(kwvc_conn *conn, kwvapora_response *response, int *rc)
         return;
     }
     conn->flags |= CONN_F_407;
-    int next = conn->parser.parser.flags & F_CONNECTION_CLOSE ? kwvc_conn_reconnect(conn, 20031)
+    int next = conn->parser.parser.flags & F_CONNECTION_CLOSE ? kwvc_conn_reconnect(conn, KWVAPORA_E407)
                                                                  : kwvc_conn_connect(conn);
     if (next == 0) {
         kwvapora_free_response(response);
@@ -289,19 +362,21 @@ void complete_reply(kwvc_conn *conn)
     if ((conn->flags & CONN_F_CONNECT_SENT) && status == 200) {
         // The tunnel's TLS leg needs a TLS object, which comes with TLS support.
         stamp(&conn->end);
-        finish(conn, 12, nullptr);
+        finish(conn, KWVAPORA_ENOMEM, nullptr);
         return;
     }
     kwvapora_response *response = response_new();
-    int rc = response ? kwvc_conn_get_response(conn) : 12;
+    int rc = response ? kwvc_conn_get_response(conn) : KWVAPORA_ENOMEM;
     if (status != 200)
         KWVC_WARN("parser.status_code : %d\n", status);
     if (response && (status == 200 || status == 429)) {
         char *body = nullptr;
         uint32_t length = 0;
-        if (parser_context_take_body(&conn->parser, &body, &length) == 0) {
+        uint64_t budget = 0;
+        if (parser_context_take_body(&conn->parser, &body, &length, &budget) == 0) {
             response->priv_body = body;
             response->priv_body_length = length;
+            response_hold_budget(response, budget);
         }
         response->priv_content_kind = parser_context_content_kind(&conn->parser);
         response->priv_header_value = status == 200 ? conn->parser.processing_time : conn->parser.retry_after;
@@ -327,7 +402,7 @@ void read_cb(bufferevent *bev, void *arg)
     auto *conn = static_cast<kwvc_conn *>(arg);
     if (conn->flags & CONN_F_IDLE) {
         clear_timeouts(conn);
-        finish(conn, 108, nullptr);
+        finish(conn, KWVAPORA_ESHUTDOWN, nullptr);
         return;
     }
     if (conn->flags & CONN_F_IN_CALL) {
@@ -336,6 +411,8 @@ void read_cb(bufferevent *bev, void *arg)
     }
     evbuffer *input = bufferevent_get_input(bev);
     int outcome = 0;
+    if (evbuffer_get_length(input) != 0)
+        conn->flags |= CONN_F_REPLY_STARTED;
     if (evbuffer_get_length(input) == 0) {
         outcome = parse_buffer(&conn->parser, nullptr, 0, nullptr);
         conn->flags &= ~CONN_F_CONNECTED;
@@ -348,7 +425,7 @@ void read_cb(bufferevent *bev, void *arg)
         if (outcome < 0 || consumed != piece) {
             conn->flags |= CONN_F_PARSE_ERROR;
             stamp(&conn->end);
-            finish(conn, 20017, nullptr);
+            finish(conn, KWVAPORA_ERESPDECODE, nullptr);
             return;
         }
         evbuffer_drain(input, piece);
@@ -358,7 +435,7 @@ void read_cb(bufferevent *bev, void *arg)
     if (outcome < 0) {
         conn->flags |= CONN_F_PARSE_ERROR;
         stamp(&conn->end);
-        finish(conn, 20017, nullptr);
+        finish(conn, KWVAPORA_ERESPDECODE, nullptr);
         return;
     }
     if (outcome != 1) {
@@ -378,6 +455,14 @@ void write_cb(bufferevent *, void *arg)
 
 int connection_state_number(kwvc_conn *) { return 0; }
 
+// Sending again is safe only when the peer cannot have acted on the request:
+// a kept connection it had closed while idle, with no byte of a reply seen,
+// and only once per exchange.
+bool may_resend(const kwvc_conn *conn)
+{
+    return (conn->flags & (CONN_F_RETRIED | CONN_F_REUSED | CONN_F_REPLY_STARTED)) == CONN_F_REUSED;
+}
+
 void on_connected(kwvc_conn *conn)
 {
     conn->flags |= CONN_F_CONNECTED;
@@ -393,7 +478,7 @@ void event_cb(bufferevent *, short events, void *arg)
     auto *conn = static_cast<kwvc_conn *>(arg);
     if (conn->flags & CONN_F_IDLE) {
         clear_timeouts(conn);
-        finish(conn, 108, nullptr);
+        finish(conn, KWVAPORA_ESHUTDOWN, nullptr);
         return;
     }
     if (events & BEV_CONNECTED) {
@@ -415,8 +500,8 @@ void event_cb(bufferevent *, short events, void *arg)
     if (events & BEV_TIMEOUT) {
         stamp(&conn->end);
         conn->flags |= CONN_F_TIMEDOUT;
-        rc = 110;
-    } else if (!(conn->flags & CONN_F_RETRIED) && (eof_reading || ((events & BEV_ERROR) && connected))) {
+        rc = KWVAPORA_ETIMEDOUT;
+    } else if (may_resend(conn) && (eof_reading || ((events & BEV_ERROR) && connected))) {
         KWVC_LOG(2, "[%p] reconnect for %s/%s ( eof: %d, reset: %d )\n", (void *)conn,
                  conn->server && conn->server->host ? conn->server->host : "",
                  conn->request && conn->request->name ? conn->request->name : "", (int)eof_reading,
@@ -425,7 +510,7 @@ void event_cb(bufferevent *, short events, void *arg)
             conn->flags |= CONN_F_RECONNECT_ASKED | CONN_F_RESET;
             return;
         }
-        rc = kwvc_conn_reconnect(conn, 108);
+        rc = kwvc_conn_reconnect(conn, KWVAPORA_ESHUTDOWN);
         if (rc == 0)
             return;
         finish(conn, rc, nullptr);
@@ -434,13 +519,13 @@ void event_cb(bufferevent *, short events, void *arg)
         stamp(&conn->end);
         if ((events & BEV_ERROR) && connected) {
             conn->flags |= CONN_F_RESET;
-            rc = 104;
+            rc = KWVAPORA_ECONNRESET;
         } else if ((events & BEV_ERROR) && !connected) {
             conn->flags |= CONN_F_TRANSPORT_ERROR;
-            rc = 111;
+            rc = KWVAPORA_ECONNREFUSED;
         } else {
             conn->flags |= CONN_F_TRANSPORT_ERROR;
-            rc = 108;
+            rc = KWVAPORA_ESHUTDOWN;
         }
     }
     conn->flags &= ~CONN_F_CONNECTED;
@@ -456,7 +541,7 @@ int kwvc_conn_new(kwvc_conn **out)
     *out = nullptr;
     auto *conn = static_cast<kwvc_conn *>(calloc(1, sizeof(kwvc_conn)));
     if (!conn)
-        return 12;
+        return KWVAPORA_ENOMEM;
     parser_context_init(&conn->parser);
     conn->address.sin_family = AF_INET;
     conn->address.sin_addr.s_addr = KWVC_ADDR_NONE;
@@ -465,14 +550,14 @@ int kwvc_conn_new(kwvc_conn **out)
     return 0;
 }
 
-void kwvc_conn_init(kwvc_conn *conn, server_info *server, runtime_settings *settings, uint32_t flags)
+void kwvc_conn_init(kwvc_conn *conn, server_info *server, kwvc_conn_env *settings, uint32_t flags)
 {
     if (conn->bev)
         KWVC_ERR("conn->bev %p\n", (void *)conn->bev);
     conn->server = server;
-    runtime_settings_ref(settings);
+    settings->retain();
     if (conn->settings)
-        runtime_settings_unref(conn->settings);
+        conn->settings->release();
     conn->settings = settings;
     conn->flags |= flags;
     if (settings->proxy.address.sin_addr.s_addr != KWVC_ADDR_NONE)
@@ -488,9 +573,9 @@ void kwvc_conn_set_base(kwvc_conn *conn, event_base *base)
 int kwvc_conn_connect(kwvc_conn *conn)
 {
     if (!conn->base)
-        return 22;
+        return KWVAPORA_EINVAL;
     int rc = kwvc_conn_resolve(conn);
-    if (rc == 85)
+    if (rc == KWVAPORA_ERESTART)
         return 0;
     if (rc)
         return rc;
@@ -503,7 +588,7 @@ void kwvc_conn_resolved_cb(void *user_data, const sockaddr_in *address)
     conn->pending_lookup = nullptr;
     if (!address || address->sin_addr.s_addr == KWVC_ADDR_NONE) {
         stamp(&conn->end);
-        finish(conn, 20020, nullptr);
+        finish(conn, KWVAPORA_ENONAME, nullptr);
         return;
     }
     conn->address.sin_family = AF_INET;
@@ -517,14 +602,48 @@ void kwvc_conn_resolved_cb(void *user_data, const sockaddr_in *address)
 int kwvc_conn_write(kwvc_conn *conn, const void *data, size_t length)
 {
     if (!conn->bev)
-        return 22;
+        return KWVAPORA_EINVAL;
     evbuffer *output = bufferevent_get_output(conn->bev);
     conn->flags |= CONN_F_IN_CALL;
     int added = evbuffer_add_reference(output, data, length, nullptr, nullptr);
     conn->flags &= ~CONN_F_IN_CALL;
     if (conn->flags & CONN_FAILURE_MASK)
-        return 104;
-    return added != 0 ? 12 : 0;
+        return KWVAPORA_ECONNRESET;
+    return added != 0 ? KWVAPORA_ENOMEM : 0;
+}
+
+void kwvc_conn_set_address(kwvc_conn *conn, in_addr address)
+{
+    conn->address.sin_family = AF_INET;
+    conn->address.sin_addr = address;
+    set_port(conn);
+}
+
+void kwvc_conn_park(kwvc_conn *conn)
+{
+    conn->flags |= CONN_F_IDLE;
+    conn->flags &= ~CONN_F_RETRIED;
+    conn->request = nullptr;
+    if (conn->bev) {
+        bufferevent_set_timeouts(conn->bev, nullptr, nullptr);
+        bufferevent_disable(conn->bev, EV_READ);
+    }
+}
+
+bool kwvc_conn_unpark(kwvc_conn *conn)
+{
+    evutil_socket_t fd = conn->bev ? bufferevent_getfd(conn->bev) : -1;
+    if (fd < 0 || !(conn->flags & CONN_F_CONNECTED))
+        return false;
+    // Nothing may be waiting on a kept connection: bytes mean a stray reply,
+    // an end of stream means the peer closed it while it was set aside.
+    char probe;
+    ssize_t got = recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+        return false;
+    conn->flags &= ~CONN_F_IDLE;
+    bufferevent_enable(conn->bev, EV_READ);
+    return true;
 }
 
 int32_t kwvc_conn_duration_ms(const kwvc_conn *conn)
@@ -561,9 +680,9 @@ void kwvc_conn_free(kwvc_conn *conn)
     kwvc_conn_close(conn);
     parser_context_free(&conn->parser);
     if (conn->pending_lookup)
-        runtime_settings_resolve_cancel(conn->settings, conn->server, conn->pending_lookup);
+        conn->settings->resolve_cancel(conn->server, conn->pending_lookup);
     if (conn->settings)
-        runtime_settings_unref(conn->settings);
+        conn->settings->release();
     proxy_auth_free(conn->auth);
     free(conn->session_key);
     free(conn);
@@ -575,33 +694,33 @@ int kwvc_conn_get_response(kwvc_conn *conn)
     if (status == 200)
         return 0;
     if (status >= 100 && status <= 399)
-        return 20014;
+        return KWVAPORA_EHTTPSTATUS;
     if (status == 403) {
         const char *body = conn->parser.body ? conn->parser.body : "";
         size_t length = conn->parser.body_length;
         uint32_t code = 0;
         if (length == sizeof INVALID_CLIENT_ID - 1 && memcmp(body, INVALID_CLIENT_ID, length) == 0)
-            code = 20030;
+            code = KWVAPORA_ECLIENTID;
         else if (length == sizeof MISSING_CLIENT_ID - 1 && memcmp(body, MISSING_CLIENT_ID, length) == 0)
-            code = 20036;
+            code = KWVAPORA_EMISCLIENTID;
         else if (length == sizeof DISABLED_CLIENT_ID - 1 && memcmp(body, DISABLED_CLIENT_ID, length) == 0)
-            code = 20035;
+            code = KWVAPORA_EDISCLIENTID;
         if (!code)
-            return 20029;
-        runtime_settings_set_client_id_error(conn->settings, code);
+            return KWVAPORA_E403;
+        conn->settings->client_id_rejected(code);
         return (int)code;
     }
     if (status == 404)
-        return 20011;
+        return KWVAPORA_E404;
     if (status == 407)
-        return 20031;
+        return KWVAPORA_E407;
     if (status == 429)
-        return 20032;
+        return KWVAPORA_E429;
     if (status >= 400 && status <= 499)
-        return 20012;
+        return KWVAPORA_E4XX;
     if (status == 501)
-        return 20034;
+        return KWVAPORA_E501;
     if (status >= 500 && status <= 599)
-        return 20013;
-    return 22;
+        return KWVAPORA_E5XX;
+    return KWVAPORA_EINVAL;
 }

@@ -7,15 +7,42 @@
 #include <sys/time.h>
 
 #include "parser_context.h"
+#include "server_info.h"
 
 struct bufferevent;
 struct event_base;
 struct kwvc_buf;
-struct runtime_settings;
-struct server_info;
 struct proxy_auth;
 struct ssl_st;
 struct kwvapora_response;
+
+// The settings a connection works under, as the connection sees them: what
+// its requests carry (the proxy, the identity header block) and what it asks
+// of them or tells them. The runtime settings are the implementation; the
+// connection hands its questions and events up through these calls and
+// never names the layers above it.
+struct kwvc_conn_env {
+    kwvc_proxy proxy{};           // address all-ones: no proxy
+    char *headers = nullptr;      // identity header block, verbatim in every head
+    uint32_t headers_length = 0;
+
+    // The server's address: 0, KWVAPORA_ERESTART when a lookup must run
+    // first, or the lookup's failure.
+    virtual int address_of(server_info *server, sockaddr_in *out) = 0;
+    // Starts a lookup answered on the loop of `base`; the waiter, or null.
+    virtual void *resolve(server_info *server, event_base *base, kwvc_address_cb callback, void *user_data) = 0;
+    virtual void resolve_cancel(server_info *server, void *waiter) = 0;
+    // The service refused the client identifier (a 403 naming it).
+    virtual void client_id_rejected(uint32_t code) = 0;
+    // Whether heads carry "X-Connection-State".
+    virtual bool sends_connection_state() = 0;
+    // A connection holds its settings for as long as it lives.
+    virtual void retain() = 0;
+    virtual void release() = 0;
+
+protected:
+    ~kwvc_conn_env() = default;
+};
 
 // The part of a request the connection and the head builder read.
 struct kwvc_request_desc {
@@ -48,10 +75,20 @@ enum : uint32_t {
     CONN_F_PEER_EOF = 0x40000,
     CONN_F_NO_KEEP_ALIVE = 0x80000,
     CONN_F_POOLED = 0x100000,
+    // Bytes of the current reply arrived: the peer saw the request, so it is
+    // never sent again (a POST must not run twice).
+    CONN_F_REPLY_STARTED = 0x200000,
+    // The current request went out on a kept connection, which the peer may
+    // have closed while it sat idle: the only case worth sending it again.
+    CONN_F_REUSED = 0x400000,
 };
 
-constexpr uint32_t CONN_FAILURE_MASK = 0x8078;
-constexpr uint32_t CONN_REUSE_MASK = 0x8807B;
+// Any of these ends the exchange as a failure.
+constexpr uint32_t CONN_FAILURE_MASK =
+    CONN_F_PARSE_ERROR | CONN_F_TIMEDOUT | CONN_F_TRANSPORT_ERROR | CONN_F_RESET | CONN_F_PROXY_AUTH_FAILED;
+// A pool keeps a connection only when, of these, exactly CONN_F_CONNECTED is set.
+constexpr uint32_t CONN_REUSE_MASK = CONN_FAILURE_MASK | CONN_F_IDLE | CONN_F_CONNECTED | CONN_F_NO_KEEP_ALIVE;
+static_assert(CONN_FAILURE_MASK == 0x8078 && CONN_REUSE_MASK == 0x8807B, "the masks the pools are specified with");
 constexpr uint32_t KWVC_MAX_RECONNECTS = 3;
 
 struct kwvc_conn;
@@ -70,7 +107,7 @@ struct kwvc_conn {
     timeval end;
     server_info *server;
     kwvc_request_desc *request;
-    runtime_settings *settings;
+    kwvc_conn_env *settings;
     kwvc_conn_done_cb done;
     kwvc_conn_hook body_writer;
     kwvc_conn_hook before_reconnect;
@@ -81,12 +118,19 @@ struct kwvc_conn {
 };
 
 int kwvc_conn_new(kwvc_conn **out);
-void kwvc_conn_init(kwvc_conn *conn, server_info *server, runtime_settings *settings, uint32_t flags);
+void kwvc_conn_init(kwvc_conn *conn, server_info *server, kwvc_conn_env *settings, uint32_t flags);
 void kwvc_conn_set_base(kwvc_conn *conn, event_base *base);
 int kwvc_conn_connect(kwvc_conn *conn);
 int kwvc_conn_write(kwvc_conn *conn, const void *data, size_t length);
 int32_t kwvc_conn_duration_ms(const kwvc_conn *conn);
 int kwvc_conn_close(kwvc_conn *conn);
+// The server's address when the owner already knows it (no lookup then).
+void kwvc_conn_set_address(kwvc_conn *conn, in_addr address);
+// A kept connection set aside by a loop that only runs while its owner asks:
+// reading stops (no callback can come while nobody drives the loop) until
+// kwvc_conn_unpark, which is false when the peer has closed meanwhile.
+void kwvc_conn_park(kwvc_conn *conn);
+bool kwvc_conn_unpark(kwvc_conn *conn);
 void kwvc_conn_free(kwvc_conn *conn);
 // Maps the status of a complete reply onto a result code (and records a
 // client-identifier rejection in the connection's settings).

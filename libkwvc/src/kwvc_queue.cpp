@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "kwvapora.h"
+
 int kwvc_queue_init(kwvc_queue *queue, uint32_t capacity)
 {
     memset(queue, 0, sizeof *queue);
     if (pthread_mutex_init(&queue->mutex, nullptr) != 0)
-        return 12;
+        return KWVAPORA_ENOMEM;
     pthread_cond_init(&queue->not_full, nullptr);
     pthread_cond_init(&queue->not_empty, nullptr);
     queue->capacity = capacity;
@@ -18,13 +20,13 @@ int kwvc_queue_init(kwvc_queue *queue, uint32_t capacity)
 int kwvc_queue_push(kwvc_queue *queue, kwvc_list *item)
 {
     if (queue->tag != KWVC_QUEUE_VALID)
-        return 22;
+        return KWVAPORA_EINVAL;
     pthread_mutex_lock(&queue->mutex);
     for (;;) {
         if (queue->stopped) {
             pthread_cond_signal(&queue->not_full);
             pthread_mutex_unlock(&queue->mutex);
-            return 22;
+            return KWVAPORA_EINVAL;
         }
         if (queue->count < queue->capacity)
             break;
@@ -34,8 +36,12 @@ int kwvc_queue_push(kwvc_queue *queue, kwvc_list *item)
     }
     kwvc_list_add_tail(&queue->items, item);
     queue->count++;
-    pthread_cond_signal(&queue->not_empty);
+    bool reader_waits = queue->waiting_readers != 0;
     pthread_mutex_unlock(&queue->mutex);
+    // Woken after the mutex is free, the reader takes the item at once
+    // instead of blocking again on the mutex the writer still holds.
+    if (reader_waits)
+        pthread_cond_signal(&queue->not_empty);
     return 0;
 }
 

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <event2/event.h>
 #include <new>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include "kwvapora.h"
 #include "unix/kwvc_log.h"
 
 kwvc_buf *kwvc_buf_alloc(size_t capacity)
@@ -291,10 +294,10 @@ static void hash_shrink(kwvc_hash_table *table)
 int kwvc_hash_insert(kwvc_hash_table *table, void *key, void *value)
 {
     if (!table || !key)
-        return 22;
+        return KWVAPORA_EINVAL;
     auto *entry = static_cast<kwvc_hash_entry *>(calloc(1, sizeof(kwvc_hash_entry)));
     if (!entry)
-        return 12;
+        return KWVAPORA_ENOMEM;
     entry->key = key;
     entry->value = value;
     entry->hash = table->hash(key);
@@ -383,17 +386,17 @@ int kwvc_snprintf(char *buffer, size_t size, size_t *out_length, const char *for
     if (out_length)
         *out_length = 0;
     if (!buffer || size == 0)
-        return 22;
+        return KWVAPORA_EINVAL;
     va_list args;
     va_start(args, format);
     int written = vsnprintf(buffer, size, format, args);
     va_end(args);
     if (written < 0)
-        return 22;
+        return KWVAPORA_EINVAL;
     if ((size_t)written >= size) {
         if (out_length)
             *out_length = size;
-        return 75;
+        return KWVAPORA_EOVERFLOW;
     }
     if (out_length)
         *out_length = (size_t)written;
@@ -403,18 +406,18 @@ int kwvc_snprintf(char *buffer, size_t size, size_t *out_length, const char *for
 int kwvc_strdup(const char *text, char **out)
 {
     if (!out)
-        return 22;
+        return KWVAPORA_EINVAL;
     *out = nullptr;
     if (!text)
         return 0;
     *out = strdup(text);
-    return *out ? 0 : 12;
+    return *out ? 0 : KWVAPORA_ENOMEM;
 }
 
 int get_host_and_port(const char *text, char **out_host, uint16_t *out_port)
 {
     if (!text || !out_host || !out_port)
-        return 22;
+        return KWVAPORA_EINVAL;
     const char *colon = strchr(text, ':');
     size_t host_length = colon ? (size_t)(colon - text) : strlen(text);
     uint16_t port = 0;
@@ -427,27 +430,45 @@ int get_host_and_port(const char *text, char **out_host, uint16_t *out_port)
         unsigned long value = valid ? strtoul(digits, nullptr, 10) : 0;
         if (!valid || value < 1 || value > 65535) {
             KWVC_ERR("error converting port %s\n", digits);
-            return 22;
+            return KWVAPORA_EINVAL;
         }
         port = (uint16_t)value;
     }
     if (host_length < 1 || host_length > 253)
-        return 22;
+        return KWVAPORA_EINVAL;
     for (size_t i = 0; i < host_length; ++i) {
         unsigned char c = (unsigned char)text[i];
         if (!(isalnum(c) && c < 128) && c != '-' && c != '.')
-            return 22;
+            return KWVAPORA_EINVAL;
     }
     char *host = strndup(text, host_length);
     if (!host)
-        return 12;
+        return KWVAPORA_ENOMEM;
     *out_host = host;
     *out_port = port;
     return 0;
 }
 
+// A new loop takes a few descriptors (the poller, its wake-up and signal
+// channels), and libevent ends the whole process when it cannot get them.
+// Seeing that they are there first turns that into a plain failure.
+constexpr int KWVC_LOOP_DESCRIPTORS = 4;
+
+static bool descriptors_to_spare()
+{
+    int spare[KWVC_LOOP_DESCRIPTORS];
+    int got = 0;
+    while (got < KWVC_LOOP_DESCRIPTORS && (spare[got] = eventfd(0, EFD_CLOEXEC)) >= 0)
+        ++got;
+    for (int i = 0; i < got; ++i)
+        close(spare[i]);
+    return got == KWVC_LOOP_DESCRIPTORS;
+}
+
 event_base *kwvc_event_base_new()
 {
+    if (!descriptors_to_spare())
+        return nullptr;
     event_config *config = event_config_new();
     if (!config)
         return nullptr;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "body_budget.h"
+#include "kwvapora.h"
 #include "unix/kwvc_log.h"
 
 namespace {
@@ -40,6 +42,29 @@ void free_value_buffer(parser_context *ctx)
     free(ctx->value);
     ctx->value = nullptr;
     ctx->value_capacity = ctx->value_length = 0;
+}
+
+// Frees the body buffer and gives its bytes back to the process budget.
+void release_body(parser_context *ctx)
+{
+    free(ctx->body);
+    ctx->body = nullptr;
+    ctx->body_capacity = ctx->body_length = 0;
+    kwvc_body_budget_give(ctx->body_budget);
+    ctx->body_budget = 0;
+}
+
+// Counts a change of the body buffer's size in the process budget.
+bool budget_body(parser_context *ctx, uint64_t bytes)
+{
+    if (bytes <= ctx->body_budget)
+        return true;
+    if (!kwvc_body_budget_take(bytes - ctx->body_budget)) {
+        KWVC_ERR("reply bodies would hold more than %llu bytes\n", (unsigned long long)KWVC_BODY_BUDGET);
+        return false;
+    }
+    ctx->body_budget = bytes;
+    return true;
 }
 
 // The value being read becomes the newest node of the challenge list.
@@ -180,8 +205,7 @@ void start_name(parser_context *ctx, const char *at, size_t length)
 int on_message_begin(http_parser *parser)
 {
     parser_context *ctx = context_of(parser);
-    free(ctx->body);
-    ctx->body = nullptr;
+    release_body(ctx);
     free_value_buffer(ctx);
     ctx->flags &= PC_F_CONNECT;
     ctx->processing_time = ctx->retry_after = 0;
@@ -246,7 +270,7 @@ int on_header_value(http_parser *parser, const char *at, size_t length)
 {
     parser_context *ctx = context_of(parser);
     if (length > KWVC_HEADER_PIECE_MAX)
-        return 90; // EMSGSIZE
+        return KWVAPORA_EMSGSIZE;
     switch (ctx->header_state) {
     case HS_NAME:
         ctx->header_type = wanted_header(ctx->capture, ctx->captured_length);
@@ -292,31 +316,35 @@ int on_headers_complete(http_parser *parser)
     if (ctx->content_length_invalid ||
         (parser->content_length != ULLONG_MAX && parser->content_length > KWVC_MAX_BODY)) {
         KWVC_ERR("Content-Length above %u\n", KWVC_MAX_BODY);
-        return 7; // E2BIG: never 1 or 2, which the parser reads as "skip body"
+        return KWVAPORA_E2BIG; // E2BIG: never 1 or 2, which the parser reads as "skip body"
     }
     if (ctx->body_capacity != 0)
         ctx->flags &= (uint8_t)~PC_F_CONNECT; // a CONNECT reply with a body is read as an ordinary one
     else
         ctx->body_capacity = 1024;
+    if (!budget_body(ctx, (uint64_t)ctx->body_capacity + 1)) {
+        ctx->body_capacity = 0;
+        return KWVAPORA_E2BIG;
+    }
     ctx->body = static_cast<char *>(malloc((size_t)ctx->body_capacity + 1));
-    if (!ctx->body)
-        return 12;
+    if (!ctx->body) {
+        release_body(ctx);
+        return KWVAPORA_ENOMEM;
+    }
     ctx->body[0] = '\0';
     ctx->body[ctx->body_capacity] = '\0';
     if (ctx->flags & (PC_F_DEFLATE | PC_F_GZIP)) {
         ctx->inflate = static_cast<z_stream *>(calloc(1, sizeof(z_stream)));
         if (!ctx->inflate) {
-            free(ctx->body);
-            ctx->body = nullptr;
-            return 12;
+            release_body(ctx);
+            return KWVAPORA_ENOMEM;
         }
         // 47: a 32 KiB window with the zlib or gzip header detected automatically.
         if (inflateInit2(ctx->inflate, 47) != Z_OK) {
             free(ctx->inflate);
             ctx->inflate = nullptr;
-            free(ctx->body);
-            ctx->body = nullptr;
-            return 22;
+            release_body(ctx);
+            return KWVAPORA_EINVAL;
         }
     }
     return 0;
@@ -335,6 +363,12 @@ bool grow_body(parser_context *ctx, uint64_t capacity)
     }
     if (capacity > KWVC_MAX_BODY) {
         KWVC_ERR("body above %u bytes\n", KWVC_MAX_BODY);
+        return false;
+    }
+    // Over the budget the reply is given up at once and what it held goes
+    // back, rather than waiting for the connection's next request.
+    if (!budget_body(ctx, capacity + 1)) {
+        release_body(ctx);
         return false;
     }
     char *grown = static_cast<char *>(realloc(ctx->body, (size_t)capacity + 1));
@@ -358,7 +392,7 @@ int inflate_piece(parser_context *ctx, const char *at, size_t length)
             uint64_t capacity = ((uint64_t)ctx->body_capacity + 8165) & ~(uint64_t)4095;
             if (!grow_body(ctx, capacity)) {
                 end_inflate(ctx);
-                return 12;
+                return KWVAPORA_ENOMEM;
             }
         }
         z->next_out = reinterpret_cast<Bytef *>(ctx->body + ctx->body_length);
@@ -375,7 +409,7 @@ int inflate_piece(parser_context *ctx, const char *at, size_t length)
         ctx->body_length = ctx->body_capacity - z->avail_out;
         ctx->body[ctx->body_length] = '\0';
         if (result == Z_STREAM_END)
-            return z->avail_in ? 75 : 0; // EOVERFLOW: bytes after the compressed stream
+            return z->avail_in ? KWVAPORA_EOVERFLOW : 0; // EOVERFLOW: bytes after the compressed stream
         output_full = z->avail_out == 0;
         if (result == Z_BUF_ERROR && !output_full)
             break; // nothing more to make of this piece
@@ -387,13 +421,13 @@ int on_body(http_parser *parser, const char *at, size_t length)
 {
     parser_context *ctx = context_of(parser);
     if (ctx->flags & PC_F_CONNECT)
-        return 22;
+        return KWVAPORA_EINVAL;
     if (!ctx->body)
-        return 12;
+        return KWVAPORA_ENOMEM;
     if (ctx->inflate)
         return inflate_piece(ctx, at, length);
     if (ctx->flags & (PC_F_DEFLATE | PC_F_GZIP))
-        return 75; // bytes after the end of the compressed stream
+        return KWVAPORA_EOVERFLOW; // bytes after the end of the compressed stream
     uint64_t needed = (uint64_t)ctx->body_length + length;
     if (needed > ctx->body_capacity) {
         uint64_t capacity = (needed + 4096) & ~(uint64_t)4095;
@@ -438,9 +472,7 @@ void parser_context_init(parser_context *ctx)
 
 void parser_context_free(parser_context *ctx)
 {
-    free(ctx->body);
-    ctx->body = nullptr;
-    ctx->body_capacity = ctx->body_length = 0;
+    release_body(ctx);
     free_value_buffer(ctx);
     free_proxy_values(ctx);
     end_inflate(ctx);
@@ -463,14 +495,15 @@ int parse_buffer(parser_context *ctx, const char *data, size_t length, size_t *c
         return 1;
     }
     KWVC_ERR("parse error %d ( %s - %s )\n", (int)error, http_errno_name(error), http_errno_description(error));
+    // A reply that cannot be read holds nothing any more.
+    release_body(ctx);
+    end_inflate(ctx);
     return -1;
 }
 
 void parser_context_prepare(parser_context *ctx)
 {
-    free(ctx->body);
-    ctx->body = nullptr;
-    ctx->body_capacity = ctx->body_length = 0;
+    release_body(ctx);
     free_value_buffer(ctx);
     ctx->processing_time = ctx->retry_after = 0;
     ctx->parser.status_code = 0;
@@ -494,14 +527,19 @@ void parser_context_end_connect(parser_context *ctx)
     ctx->flags &= (uint8_t)~PC_F_CONNECT;
 }
 
-int parser_context_take_body(parser_context *ctx, char **out, uint32_t *out_length)
+int parser_context_take_body(parser_context *ctx, char **out, uint32_t *out_length, uint64_t *out_budget)
 {
     if (!ctx->message_complete || !out || !out_length)
-        return 22;
+        return KWVAPORA_EINVAL;
     *out = ctx->body;
     *out_length = ctx->body_length;
+    if (out_budget)
+        *out_budget = ctx->body_budget;
+    else
+        kwvc_body_budget_give(ctx->body_budget);
     ctx->body = nullptr;
     ctx->body_capacity = ctx->body_length = 0;
+    ctx->body_budget = 0;
     return 0;
 }
 

@@ -44,6 +44,7 @@ struct parser_context {
     uint32_t body_capacity;
     uint32_t body_length;
     char *body;
+    uint64_t body_budget; // bytes of the body buffer counted in the process budget
     int32_t message_complete;
     int32_t processing_time;
     int32_t retry_after;
@@ -58,6 +59,9 @@ void parser_context_prepare(parser_context *ctx);
 void parser_context_reset(parser_context *ctx);
 void parser_context_expect_connect(parser_context *ctx);
 void parser_context_end_connect(parser_context *ctx);
-int parser_context_take_body(parser_context *ctx, char **out, uint32_t *out_length);
+// Hands the body over; its bytes stay counted in the process budget and go
+// to *out_budget for the new owner to give back (without out_budget they
+// are given back here).
+int parser_context_take_body(parser_context *ctx, char **out, uint32_t *out_length, uint64_t *out_budget = nullptr);
 int parser_context_no_keep_alive(parser_context *ctx);
 uint32_t parser_context_content_kind(const parser_context *ctx);

@@ -3,10 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <event2/event.h>
-#include <jansson.h>
 #include <new>
 
 #include "global_state.h"
+#include "json_check.h"
+#include "kwvapora.h"
 #include "kwvc_error.h"
 #include "kwvc_utils.h"
 #include "response.h"
@@ -23,16 +24,6 @@ void put_le32(char *at, uint32_t value)
     at[3] = (char)((value >> 24) & 0xFF);
 }
 
-bool parses_as_json(const char *text, size_t length)
-{
-    json_error_t error;
-    json_t *value = json_loadb(text, length, JSON_DECODE_ANY, &error);
-    if (!value)
-        return false;
-    json_decref(value);
-    return true;
-}
-
 int request_body_text(kwvc_request *request, const kwvapora_request_t *record, uint32_t mode)
 {
     request->desc.flags |= REQ_F_SINGLE_PART;
@@ -40,12 +31,12 @@ int request_body_text(kwvc_request *request, const kwvapora_request_t *record, u
         return 0;
     uint32_t length = (uint32_t)record->length;
     if (length && !record->data)
-        return 22;
+        return KWVAPORA_EINVAL;
     kwvc_buf *body = kwvc_buf_new(record->data, length);
     if (!body)
-        return 12;
+        return KWVAPORA_ENOMEM;
     bool json = (mode & KWVC_MODE_JSON) ||
-                (!(mode & KWVC_MODE_BINARY) && parses_as_json(body->data, body->length));
+                (!(mode & KWVC_MODE_BINARY) && kwvc_json_check(body->data, body->length));
     if (json) {
         request->desc.flags |= REQ_F_JSON;
         request->desc.kind = 2;
@@ -63,22 +54,22 @@ int request_body_binary(const char *name, uint32_t count, const void *const *par
 {
     *out = nullptr;
     if (!name || !parts || !lengths)
-        return 22;
+        return KWVAPORA_EINVAL;
     size_t name_length = strlen(name);
     if (name_length > KWVC_MAX_NAME)
-        return 22;
+        return KWVAPORA_EINVAL;
     uint64_t total = 11 + (uint64_t)name_length;
     for (uint32_t i = 0; i < count; ++i) {
         if (lengths[i] && !parts[i])
-            return 22;
+            return KWVAPORA_EINVAL;
         total += 4 + (uint64_t)lengths[i];
         // The total travels in 32 bits.
         if (total > UINT32_MAX)
-            return 7;
+            return KWVAPORA_E2BIG;
     }
     kwvc_buf *body = kwvc_buf_alloc((size_t)total);
     if (!body)
-        return 12;
+        return KWVAPORA_ENOMEM;
     char *at = body->data;
     put_le32(at + 4, (uint32_t)total);
     uint16_t with_nul = (uint16_t)(name_length + 1);
@@ -100,18 +91,28 @@ int request_body_binary(const char *name, uint32_t count, const void *const *par
     return 0;
 }
 
+bool request_name_valid(const char *name)
+{
+    if (!name || !*name || strcmp(name, "/") == 0)
+        return false;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
+        if (*p <= ' ' || *p == 0x7F)
+            return false;
+    return true;
+}
+
 int request_new(const kwvapora_request_t *record, kwvc_request **out, uint32_t mode)
 {
     if (!out || !record || !record->name)
-        return 22;
+        return KWVAPORA_EINVAL;
     *out = nullptr;
     if (strlen(record->name) > KWVC_MAX_NAME)
-        return 22;
+        return KWVAPORA_EINVAL;
     if (record->count >= 2 && (mode & KWVC_MODE_JSON))
-        return 22; // JSON bodies are single-part
+        return KWVAPORA_EINVAL; // JSON bodies are single-part
     auto *request = new (std::nothrow) kwvc_request{};
     if (!request)
-        return 12;
+        return KWVAPORA_ENOMEM;
     kwvc_list_init(&request->link);
     request->refs.store(1);
     request->desc.timeout_ms = record->timeout_ms;
@@ -120,7 +121,7 @@ int request_new(const kwvapora_request_t *record, kwvc_request **out, uint32_t m
     if (record->count <= 1) {
         rc = request_body_text(request, record, mode);
         if (rc == 0 && !(request->desc.name = strdup(record->name)))
-            rc = 12;
+            rc = KWVAPORA_ENOMEM;
     } else {
         auto *parts = static_cast<const void *const *>(record->data);
         auto *lengths = reinterpret_cast<const uint32_t *>((uintptr_t)record->length);
@@ -167,10 +168,10 @@ void request_finish(kwvc_request *request, int rc, kwvapora_response_t *response
             response->rc = split;
         }
     }
-    if (rc == 20032 && response && response->priv_content_kind == 2)
+    if (rc == KWVAPORA_E429 && response && response->priv_content_kind == 2)
         parse_e429_response(response);
 
-    bool deliver = rc == 0 || rc == 110 || rc == 20029 || request->refs.load() == 1;
+    bool deliver = rc == 0 || rc == KWVAPORA_ETIMEDOUT || rc == KWVAPORA_E403 || request->refs.load() == 1;
     if (!deliver && request->refs.load() == 2 && request->fallback_timer &&
         evtimer_pending(request->fallback_timer, nullptr))
         event_active(request->fallback_timer, EV_TIMEOUT, 0); // the fallback attempt starts now
@@ -183,7 +184,7 @@ void request_finish(kwvc_request *request, int rc, kwvapora_response_t *response
         request->callback = nullptr;
         request->desc.flags |= REQ_F_DELIVERED;
     }
-    if (rc != 0 && rc != 125) {
+    if (rc != 0 && rc != KWVAPORA_ECANCELED) {
         timeval now;
         gettimeofday(&now, nullptr);
         KWVC_ERR("req %p (%s) finished with %d (%s), alived %u ms, uc: %p\n", (void *)request,

@@ -35,6 +35,9 @@ enum : uint32_t {
     KWVC_MODE_BINARY = 128,
     KWVC_MODE_ON_CB_THREAD = 0x800,
     KWVC_MODE_INTERNAL = 0x2000,
+    // A synchronous ask: its completion only wakes the blocked caller, which
+    // no host callback can observe, so it skips the callback thread.
+    KWVC_MODE_SYNC = 0x4000,
 };
 
 // The framed length field of a name is 16 bits, NUL included.
@@ -54,6 +57,10 @@ struct kwvc_request {
     timeval created;
 };
 
+// A request name becomes the path of the request line: a byte that ends the
+// line or the path there (a control character, a space, DEL) would let the
+// name smuggle headers or a second request onto the connection.
+bool request_name_valid(const char *name);
 int request_new(const kwvapora_request_t *record, kwvc_request **out, uint32_t mode);
 kwvc_request *request_ref(kwvc_request *request);
 void request_unref(kwvc_request *request);

@@ -1,10 +1,13 @@
 #include "response.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <jansson.h>
 
+#include "body_budget.h"
 #include "global_state.h"
+#include "kwvapora.h"
 #include "unix/kwvc_log.h"
 
 namespace {
@@ -18,9 +21,22 @@ uint32_t get_le32(const unsigned char *at)
 
 } // namespace
 
+// The public record and what the library keeps beside it.
+struct response_box {
+    kwvapora_response_t response;
+    uint64_t budget; // bytes of priv_body counted in the process budget
+};
+static_assert(offsetof(response_box, response) == 0);
+
 kwvapora_response_t *response_new()
 {
-    return static_cast<kwvapora_response_t *>(calloc(1, sizeof(kwvapora_response_t)));
+    auto *box = static_cast<response_box *>(calloc(1, sizeof(response_box)));
+    return box ? &box->response : nullptr;
+}
+
+void response_hold_budget(kwvapora_response_t *response, uint64_t bytes)
+{
+    reinterpret_cast<response_box *>(response)->budget += bytes;
 }
 
 extern "C" KWVAPORA_API void kwvapora_free_response(kwvapora_response_t *response)
@@ -32,7 +48,9 @@ extern "C" KWVAPORA_API void kwvapora_free_response(kwvapora_response_t *respons
         free(reinterpret_cast<void *>((uintptr_t)response->length));
     }
     free(response->priv_body);
-    free(response);
+    auto *box = reinterpret_cast<response_box *>(response);
+    kwvc_body_budget_give(box->budget);
+    free(box);
 }
 
 int response_parse_single(kwvapora_response_t *response)
@@ -51,7 +69,7 @@ int response_parse_single(kwvapora_response_t *response)
         return 0;
     }
     if (length < 4 || (uint64_t)get_le32(body) + 4 != length)
-        return 20017;
+        return KWVAPORA_ERESPDECODE;
     uint32_t n = get_le32(body);
     response->count = 1;
     response->data = n ? body + 4 : nullptr;
@@ -66,8 +84,8 @@ int parse_response_buffer(kwvapora_response_t *response)
     uint32_t length = response->priv_body_length;
     auto *body = static_cast<unsigned char *>(response->priv_body);
     if (length < 4 || !body || get_le32(body) != length) {
-        response->rc = 20017;
-        return 20017;
+        response->rc = KWVAPORA_ERESPDECODE;
+        return KWVAPORA_ERESPDECODE;
     }
     uint32_t count = 0;
     uint64_t offset = 4;
@@ -75,8 +93,8 @@ int parse_response_buffer(kwvapora_response_t *response)
         uint64_t left = length - offset;
         if (left < 4 || 4 + (uint64_t)get_le32(body + offset) > left) {
             KWVC_ERR("invalid response, left_size = %u ( != 0 )\n", (unsigned)left);
-            response->rc = 20017;
-            return 20017;
+            response->rc = KWVAPORA_ERESPDECODE;
+            return KWVAPORA_ERESPDECODE;
         }
         offset += 4 + (uint64_t)get_le32(body + offset);
         ++count;
@@ -96,7 +114,7 @@ int parse_response_buffer(kwvapora_response_t *response)
         free(lengths);
         free(parts);
         response->count = 0;
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     offset = 4;
     for (uint32_t i = 0; i < count; ++i) {

@@ -3,7 +3,11 @@
 
 #include "kwvapora.h"
 
+// Every response the library hands out comes from here: kwvapora_free_response
+// relies on it to give the body's bytes back to the process budget.
 kwvapora_response_t *response_new();
+// The response takes over `bytes` of the body budget with its body.
+void response_hold_budget(kwvapora_response_t *response, uint64_t bytes);
 int parse_response_buffer(kwvapora_response_t *response);
 int response_parse_single(kwvapora_response_t *response);
 void parse_e429_response(kwvapora_response_t *response);

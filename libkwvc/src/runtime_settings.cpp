@@ -4,17 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <event2/event.h>
 #include <new>
 #include <string>
 
 #include "conn_pool.h"
+#include "kwvapora.h"
 #include "dns_client.h"
-#include "global_state.h"
 #include "kwvc_utils.h"
 #include "unix/kwvc_log.h"
 
 struct resolution_waiter {
     kwvc_list link;
+    event_base *base; // the loop of the connection that waits: the answer is delivered there
     kwvc_address_cb callback;
     void *user_data;
     sockaddr_in address;
@@ -32,11 +34,20 @@ struct server_resolution {
     in_addr_t previous;
     kwvc_list waiters;
     server_info *server;
+    pthread_mutex_t *guard; // the owning settings' mutex: callers' own loops read the record too
 };
 
 namespace {
 
 constexpr uint32_t KWVC_MIN_TTL = 60;
+constexpr uint64_t KWVC_TEST_REQUEST_INTERVAL_MS = 60000;
+
+const runtime_settings_events *settings_events = nullptr;
+
+void pool_failures_cb(void *context, conn_pool *pool, uint32_t failures)
+{
+    runtime_settings_pool_failures(static_cast<runtime_settings *>(context), pool, failures);
+}
 constexpr size_t KWVC_UUID_LENGTH = 36;
 
 void proxy_clear(kwvc_proxy *proxy)
@@ -64,10 +75,10 @@ int dup_or_null(const char *text, char **out)
     if (!text)
         return 0;
     *out = strdup(text);
-    return *out ? 0 : 12;
+    return *out ? 0 : KWVAPORA_ENOMEM;
 }
 
-void call_waiter(void *arg)
+void call_waiter(evutil_socket_t, short, void *arg)
 {
     auto *waiter = static_cast<resolution_waiter *>(arg);
     if (waiter->callback)
@@ -84,14 +95,16 @@ void deliver_waiters(server_resolution *record)
         waiter->address = record->current;
         if (!record->have_address)
             waiter->address.sin_addr.s_addr = KWVC_ADDR_NONE;
-        if (global_state_run_on_network(call_waiter, waiter) != 0)
-            call_waiter(waiter);
+        timeval now{0, 0};
+        if (event_base_once(waiter->base, -1, EV_TIMEOUT, call_waiter, waiter, &now) != 0)
+            call_waiter(-1, EV_TIMEOUT, waiter);
     }
 }
 
 void store_ip_cb(const dns_answer *answer, void *user_data)
 {
     auto *record = static_cast<server_resolution *>(user_data);
+    pthread_mutex_lock(record->guard);
     if (answer->result == 0 && answer->count > 0) {
         record->last_success = time(nullptr);
         record->ttl = answer->ttl < KWVC_MIN_TTL ? KWVC_MIN_TTL : answer->ttl;
@@ -117,10 +130,11 @@ void store_ip_cb(const dns_answer *answer, void *user_data)
         }
     }
     record->query_running = false;
+    pthread_mutex_unlock(record->guard);
     deliver_waiters(record);
 }
 
-server_resolution *resolution_for(server_info *server)
+server_resolution *resolution_for(runtime_settings *settings, server_info *server)
 {
     if (server->resolution)
         return server->resolution;
@@ -129,6 +143,7 @@ server_resolution *resolution_for(server_info *server)
         return nullptr;
     kwvc_list_init(&record->waiters);
     record->server = server;
+    record->guard = &settings->mutex;
     record->current.sin_family = AF_INET;
     record->current.sin_port = htons(server->port ? server->port : 443);
     record->current.sin_addr.s_addr = KWVC_ADDR_NONE;
@@ -155,7 +170,7 @@ int server_info_copy(server_info *to, const server_info *from)
 {
     server_init(to);
     if (from->host && !(to->host = strdup(from->host)))
-        return 12;
+        return KWVAPORA_ENOMEM;
     to->host_length = from->host_length;
     to->address = from->address;
     to->port = from->port;
@@ -179,15 +194,13 @@ runtime_settings *runtime_settings_create()
     return settings;
 }
 
-int fill_kwvc_headers(runtime_settings *settings)
+int runtime_settings_fill_headers(runtime_settings *settings, const char *uuid, const char *client_id)
 {
-    global_lock();
     std::string block;
-    if (global_state.uuid && strlen(global_state.uuid) == KWVC_UUID_LENGTH)
-        block += std::string("X-Vapora-UUID: ") + global_state.uuid + "\r\n";
-    if (global_state.client_id && *global_state.client_id)
-        block += std::string("X-Vapora-ClientID: ") + global_state.client_id + "\r\n";
-    global_unlock();
+    if (uuid && strlen(uuid) == KWVC_UUID_LENGTH)
+        block += std::string("X-Vapora-UUID: ") + uuid + "\r\n";
+    if (client_id && *client_id)
+        block += std::string("X-Vapora-ClientID: ") + client_id + "\r\n";
     if (block.empty()) {
         free(settings->headers);
         settings->headers = nullptr;
@@ -195,32 +208,6 @@ int fill_kwvc_headers(runtime_settings *settings)
         return 0;
     }
     return runtime_settings_set_headers(settings, block.data(), (uint32_t)block.size());
-}
-
-runtime_settings *runtime_settings_create_from_globals()
-{
-    runtime_settings *settings = runtime_settings_create();
-    if (!settings)
-        return nullptr;
-    if (fill_kwvc_headers(settings) != 0) {
-        runtime_settings_unref(settings);
-        return nullptr;
-    }
-    global_lock();
-    int rc = 0;
-    if (global_state.proxy_name) {
-        rc = dup_or_null(global_state.proxy_name, &settings->proxy.host);
-        if (rc == 0)
-            rc = dup_or_null(global_state.proxy_user, &settings->proxy.user);
-        if (rc == 0)
-            rc = dup_or_null(global_state.proxy_pass, &settings->proxy.password);
-    }
-    global_unlock();
-    if (rc) {
-        runtime_settings_unref(settings);
-        return nullptr;
-    }
-    return settings;
 }
 
 runtime_settings *runtime_settings_clone(runtime_settings *source)
@@ -234,8 +221,7 @@ runtime_settings *runtime_settings_clone(runtime_settings *source)
     clone->plain = source->plain;
     if (server_info_copy(&clone->primary, &source->primary) != 0 ||
         server_info_copy(&clone->fallback, &source->fallback) != 0 ||
-        runtime_settings_set_verify_name(clone, source->verify_name) != 0 ||
-        fill_kwvc_headers(clone) != 0) {
+        runtime_settings_set_verify_name(clone, source->verify_name) != 0) {
         runtime_settings_unref(clone);
         return nullptr;
     }
@@ -263,7 +249,7 @@ int runtime_settings_set_primary(runtime_settings *settings, const server_info *
 {
     server_info copy;
     if (server_info_copy(&copy, server) != 0)
-        return 12;
+        return KWVAPORA_ENOMEM;
     server_info_clear(&settings->primary);
     settings->primary = copy;
     return 0;
@@ -273,7 +259,7 @@ int runtime_settings_set_fallback(runtime_settings *settings, const server_info 
 {
     server_info copy;
     if (server_info_copy(&copy, server) != 0)
-        return 12;
+        return KWVAPORA_ENOMEM;
     server_info_clear(&settings->fallback);
     settings->fallback = copy;
     return 0;
@@ -296,7 +282,7 @@ int runtime_settings_set_headers(runtime_settings *settings, const char *block, 
 {
     char *copy = static_cast<char *>(malloc((size_t)length + 1));
     if (!copy)
-        return 12;
+        return KWVAPORA_ENOMEM;
     memcpy(copy, block, length);
     copy[length] = '\0';
     free(settings->headers);
@@ -309,7 +295,7 @@ int runtime_settings_set_verify_name(runtime_settings *settings, const char *nam
 {
     char *copy = nullptr;
     if (name && *name && !(copy = strdup(name)))
-        return 12;
+        return KWVAPORA_ENOMEM;
     free(settings->verify_name);
     settings->verify_name = copy;
     return 0;
@@ -374,11 +360,61 @@ uint32_t runtime_settings_client_id_error(runtime_settings *settings)
     return code;
 }
 
+int runtime_settings::address_of(server_info *server, sockaddr_in *out)
+{
+    return runtime_settings_get_address(this, server, out);
+}
+
+void *runtime_settings::resolve(server_info *server, event_base *base, kwvc_address_cb callback, void *user_data)
+{
+    return runtime_settings_resolve(this, server, base, callback, user_data);
+}
+
+void runtime_settings::resolve_cancel(server_info *server, void *waiter)
+{
+    runtime_settings_resolve_cancel(this, server, waiter);
+}
+
+void runtime_settings::client_id_rejected(uint32_t code) { runtime_settings_set_client_id_error(this, code); }
+
+bool runtime_settings::sends_connection_state()
+{
+    return !(runtime_settings_flags(this) & RTS_F_NO_CONNECTION_STATE);
+}
+
+void runtime_settings::retain() { runtime_settings_ref(this); }
+void runtime_settings::release() { runtime_settings_unref(this); }
+
+void runtime_settings_set_events(const runtime_settings_events *events)
+{
+    __atomic_store_n(&settings_events, events, __ATOMIC_RELEASE);
+}
+
+void runtime_settings_pool_failures(runtime_settings *settings, conn_pool *pool, uint32_t failures)
+{
+    const runtime_settings_events *events = __atomic_load_n(&settings_events, __ATOMIC_ACQUIRE);
+    uint32_t t = settings->benchmark_threshold;
+    uint32_t d = settings->disable_threshold;
+    if (t && failures == t) {
+        if (conn_pool_tested_within(pool, KWVC_TEST_REQUEST_INTERVAL_MS)) {
+            KWVC_WARN("benchmark_threshold reached in less then 60s, ignore for now!\n");
+            conn_pool_reset_failures(pool);
+            return;
+        }
+        if (events && events->server_test_due)
+            events->server_test_due(settings, pool);
+    }
+    if (d && failures == d && !(runtime_settings_flags(settings) & RTS_F_TEST_IN_FLIGHT) &&
+        runtime_settings_disable_pool(settings, pool) == 0 && events && events->servers_lost)
+        events->servers_lost(settings);
+}
+
 int runtime_settings_create_pools_nolock(runtime_settings *settings)
 {
     if (settings->primary_pool)
         return 0;
-    int rc = settings->primary.host ? conn_pool_new(&settings->primary_pool, settings, &settings->primary) : 22;
+    int rc = settings->primary.host ? conn_pool_new(&settings->primary_pool, settings, settings, &settings->primary,
+                                                            {pool_failures_cb, settings}) : KWVAPORA_EINVAL;
     if (rc) {
         KWVC_ERR("create pool failed %d\n", rc);
         return rc;
@@ -387,7 +423,8 @@ int runtime_settings_create_pools_nolock(runtime_settings *settings)
     if (settings->plain)
         conn_pool_set_nossl(settings->primary_pool, 1);
     if (settings->fallback.host) {
-        rc = conn_pool_new(&settings->fallback_pool, settings, &settings->fallback);
+        rc = conn_pool_new(&settings->fallback_pool, settings, settings, &settings->fallback,
+                           {pool_failures_cb, settings});
         if (rc) {
             KWVC_LOG(2, "create second pool failed %d (continue without)\n", rc);
         } else {
@@ -433,7 +470,7 @@ int runtime_settings_select_pools(runtime_settings *settings, conn_pool **first,
         }
     }
     pthread_mutex_unlock(&settings->mutex);
-    return *first ? 0 : 64;
+    return *first ? 0 : KWVAPORA_ENONET;
 }
 
 int runtime_settings_disable_pool(runtime_settings *settings, conn_pool *pool)
@@ -473,11 +510,11 @@ void runtime_settings_flush_pools(runtime_settings *settings, uint32_t flags)
 int runtime_settings_cloud_status(runtime_settings *settings)
 {
     if (!settings)
-        return 107;
+        return KWVAPORA_ENOTCONN;
     pthread_mutex_lock(&settings->mutex);
     bool any = settings->flags & (RTS_F_PRIMARY_ENABLED | RTS_F_FALLBACK_ENABLED);
     pthread_mutex_unlock(&settings->mutex);
-    return any ? 0 : 107;
+    return any ? 0 : KWVAPORA_ENOTCONN;
 }
 
 void runtime_settings_set_flags(runtime_settings *settings, uint8_t set, uint8_t clear)
@@ -495,7 +532,7 @@ uint8_t runtime_settings_flags(runtime_settings *settings)
     return flags;
 }
 
-int runtime_settings_get_address(runtime_settings *settings, server_info *server, sockaddr_in *out)
+static int get_address_locked(runtime_settings *settings, server_info *server, sockaddr_in *out)
 {
     if (!settings->resolver || (server->resolution && server->resolution->numeric)) {
         *out = server->address;
@@ -503,32 +540,52 @@ int runtime_settings_get_address(runtime_settings *settings, server_info *server
     }
     server_resolution *record = server->resolution;
     if (!record) {
-        record = resolution_for(server);
+        record = resolution_for(settings, server);
         if (!record)
-            return 12;
+            return KWVAPORA_ENOMEM;
         if (record->numeric) {
             *out = server->address;
             return 0;
         }
-        return 85;
+        return KWVAPORA_ERESTART;
     }
     int64_t elapsed = (int64_t)time(nullptr) - record->last_success;
     if (elapsed < 0)
         elapsed = 0;
     if (!record->last_success || elapsed >= record->ttl)
-        return 85;
+        return KWVAPORA_ERESTART;
     if (!record->have_address)
-        return 20020;
+        return KWVAPORA_ENONAME;
     *out = record->current;
     return 0;
 }
 
-void *runtime_settings_resolve(runtime_settings *settings, server_info *server, kwvc_address_cb callback,
-                               void *user_data)
+int runtime_settings_get_address(runtime_settings *settings, server_info *server, sockaddr_in *out)
+{
+    pthread_mutex_lock(&settings->mutex);
+    int rc = get_address_locked(settings, server, out);
+    pthread_mutex_unlock(&settings->mutex);
+    return rc;
+}
+
+bool runtime_settings_known_address(runtime_settings *settings, server_info *server, in_addr *out)
+{
+    sockaddr_in found{};
+    int rc = runtime_settings_get_address(settings, server, &found);
+    if (rc != 0 || found.sin_addr.s_addr == KWVC_ADDR_NONE)
+        return false;
+    *out = found.sin_addr;
+    return true;
+}
+
+void *runtime_settings_resolve(runtime_settings *settings, server_info *server, event_base *base,
+                               kwvc_address_cb callback, void *user_data)
 {
     if (!callback)
         return nullptr;
-    server_resolution *record = resolution_for(server);
+    pthread_mutex_lock(&settings->mutex);
+    server_resolution *record = resolution_for(settings, server);
+    pthread_mutex_unlock(&settings->mutex);
     if (!record)
         return nullptr;
     auto *waiter = new (std::nothrow) resolution_waiter{};
@@ -537,14 +594,20 @@ void *runtime_settings_resolve(runtime_settings *settings, server_info *server, 
     waiter->callback = callback;
     waiter->user_data = user_data;
     waiter->settings = settings;
+    waiter->base = base;
     kwvc_list_init(&waiter->link);
     kwvc_list_add_head(&record->waiters, &waiter->link);
     record->waiting++;
-    if (!record->query_running) {
-        record->query_running = true;
+    pthread_mutex_lock(&settings->mutex);
+    bool start = !record->query_running;
+    record->query_running = true;
+    pthread_mutex_unlock(&settings->mutex);
+    if (start) {
         if (dns_client_query_name(settings->resolver, server->host, store_ip_cb, record) != 0) {
             KWVC_ERR("dns_client_query_name failed, free cbi\n");
+            pthread_mutex_lock(&settings->mutex);
             record->query_running = false;
+            pthread_mutex_unlock(&settings->mutex);
             kwvc_list_del(&waiter->link);
             record->waiting--;
             delete waiter;
@@ -569,11 +632,11 @@ void runtime_settings_resolve_cancel(runtime_settings *, server_info *server, vo
     waiter->callback = nullptr; // its call is already queued
 }
 
-int rt_resolver_init(runtime_settings *settings)
+int rt_resolver_init(runtime_settings *settings, event_base *base)
 {
-    settings->resolver = dns_client_init(global_state.base);
+    settings->resolver = dns_client_init(base);
     if (!settings->resolver)
-        return 10005;
+        return KWVAPORA_ENODSN;
     settings->flags |= RTS_F_OWNS_RESOLVER;
     KWVC_LOG(2, "resolver: %p\n", (void *)settings->resolver);
     return 0;

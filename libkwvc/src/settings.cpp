@@ -7,6 +7,8 @@
 #include <strings.h>
 
 #include "global_state.h"
+#include "kwvapora.h"
+#include "kwvc_error.h"
 #include "kwvc_utils.h"
 #include "ssl/ssl_ctx.h"
 #include "unix/kwvc_file.h"
@@ -70,7 +72,7 @@ int replace_string(char **slot, const char *value)
 {
     char *copy = nullptr;
     if (value && *value && !(copy = strdup(value)))
-        return 12;
+        return KWVAPORA_ENOMEM;
     free(*slot);
     *slot = copy;
     return 0;
@@ -192,7 +194,7 @@ int kwvc_ini_parse(const char *path)
     if (rc)
         return rc;
     if (size > KWVC_INI_MAX_SIZE)
-        return 7;
+        return KWVAPORA_E2BIG;
     kwvc_mapping mapping;
     rc = kwvc_file_map(path, false, false, &mapping);
     if (rc)
@@ -205,11 +207,11 @@ int kwvc_ini_parse(const char *path)
 int set_kwvc_ini_path(const char *path)
 {
     if (!path)
-        return 22;
+        return KWVAPORA_EINVAL;
     KWVC_LOG(2, "loading '%s'\n", path);
     char *copy = strdup(path);
     if (!copy)
-        return 12;
+        return KWVAPORA_ENOMEM;
     file_identity identity{};
     kwvc_file_identity(path, &identity, nullptr);
 
@@ -221,7 +223,7 @@ int set_kwvc_ini_path(const char *path)
         free(copy);
         KWVC_LOG(3, "conf already loaded\n");
         kwvc_id_files_load();
-        return 17;
+        return KWVC_UNCHANGED;
     }
     int rc = kwvc_ini_parse(path);
     if (rc) {
@@ -260,7 +262,7 @@ int set_kwvc_ini_path(const char *path)
 int kwvc_parse_bool(const char *text, bool *out)
 {
     if (!text || !out)
-        return 22;
+        return KWVAPORA_EINVAL;
     while (is_blank(*text))
         ++text;
     size_t length = 0;
@@ -270,7 +272,7 @@ int kwvc_parse_bool(const char *text, bool *out)
         switch (text[0]) {
         case '0': case 'n': case 'N': *out = false; return 0;
         case '1': case 'y': case 'Y': *out = true; return 0;
-        default: return 22;
+        default: return KWVAPORA_EINVAL;
         }
     }
     static const struct {
@@ -284,7 +286,7 @@ int kwvc_parse_bool(const char *text, bool *out)
             return 0;
         }
     }
-    return 22;
+    return KWVAPORA_EINVAL;
 }
 
 bool kwvc_header_value_valid(const char *text)
@@ -311,7 +313,7 @@ bool kwvc_header_value_valid(const char *text)
 int kwvc_id_file_path(const char *ini_path, const char *name, char **out)
 {
     if (!ini_path || !*ini_path || !name || !*name || !out)
-        return 22;
+        return KWVAPORA_EINVAL;
     size_t length = strlen(ini_path);
     size_t keep = length;
     bool replace_extension = false;
@@ -330,13 +332,13 @@ int kwvc_id_file_path(const char *ini_path, const char *name, char **out)
         path += '.';
     path += name;
     *out = strdup(path.c_str());
-    return *out ? 0 : 12;
+    return *out ? 0 : KWVAPORA_ENOMEM;
 }
 
 int kwvc_id_file_read(const char *name, char **out)
 {
     if (!out)
-        return 22;
+        return KWVAPORA_EINVAL;
     *out = nullptr;
     global_lock();
     char *ini = global_state.ini_path ? strdup(global_state.ini_path) : nullptr;
@@ -353,7 +355,7 @@ int kwvc_id_file_read(const char *name, char **out)
         return rc;
     if (!kwvc_header_value_valid(content)) {
         free(content);
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     *out = content;
     return 0;
@@ -394,19 +396,19 @@ int set_proxy_name_nolock(const char *name)
     name = skip_http_schema(name);
     char *&slot = global_state.proxy_name;
     if (!name)
-        return slot ? (free(slot), slot = nullptr, 0) : 17;
+        return slot ? (free(slot), slot = nullptr, 0) : KWVC_UNCHANGED;
     if (!*name) {
         free(slot);
         slot = nullptr;
         return 0;
     }
     if (slot && strcmp(slot, name) == 0)
-        return 17;
+        return KWVC_UNCHANGED;
     if (strlen(name) > KWVC_MAX_PROXY_NAME)
-        return 22;
+        return KWVAPORA_EINVAL;
     char *copy = strdup(name);
     if (!copy)
-        return 12;
+        return KWVAPORA_ENOMEM;
     free(slot);
     slot = copy;
     return 0;
@@ -415,7 +417,7 @@ int set_proxy_name_nolock(const char *name)
 static int set_secret_nolock(char *&slot, const char *value)
 {
     if ((!value && !slot) || (value && slot && strcmp(value, slot) == 0))
-        return 17;
+        return KWVC_UNCHANGED;
     if (!value || !*value) {
         free(slot);
         slot = nullptr;
@@ -423,7 +425,7 @@ static int set_secret_nolock(char *&slot, const char *value)
     }
     char *copy = strdup(value);
     if (!copy)
-        return 12;
+        return KWVAPORA_ENOMEM;
     free(slot);
     slot = copy;
     return 0;
@@ -442,7 +444,7 @@ int set_server_name_nolock(const char *text)
     if (global_state.bootstrap_host && strcmp(global_state.bootstrap_host, host) == 0 &&
         global_state.bootstrap_port == port) {
         free(host);
-        return 17;
+        return KWVC_UNCHANGED;
     }
     free(global_state.bootstrap_host);
     global_state.bootstrap_host = host;
@@ -453,13 +455,13 @@ int set_server_name_nolock(const char *text)
 int set_client_id_nolock(const char *text)
 {
     if (text && !kwvc_header_value_valid(text))
-        return 22;
+        return KWVAPORA_EINVAL;
     char *&slot = global_state.client_id;
     if ((!text && !slot) || (text && slot && strcmp(text, slot) == 0))
-        return 17;
+        return KWVC_UNCHANGED;
     char *copy = nullptr;
     if (text && !(copy = strdup(text)))
-        return 12;
+        return KWVAPORA_ENOMEM;
     free(slot);
     slot = copy;
     return 0;

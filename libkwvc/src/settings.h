@@ -32,6 +32,7 @@ using kwvc_ini_handler = void (*)(int key, const char *value, void *context);
 // known key; returns 0.
 int kwvc_ini_parse_text(const char *text, size_t length, kwvc_ini_handler handler, void *context);
 int kwvc_ini_parse(const char *path);
+// KWVC_UNCHANGED when the same file is already loaded.
 int set_kwvc_ini_path(const char *path);
 
 int kwvc_parse_bool(const char *text, bool *out);
@@ -43,8 +44,8 @@ void kwvc_id_files_load();
 // Leading "http://" of a proxy name longer than 8 characters is dropped.
 const char *skip_http_schema(const char *name);
 
-// Setters; they expect the process-wide mutex to be held and return 17 for
-// "unchanged".
+// Setters; they expect the process-wide mutex to be held and return
+// KWVC_UNCHANGED when the value was already so.
 int set_proxy_name_nolock(const char *name);
 int set_proxy_user_nolock(const char *user);
 int set_proxy_pass_nolock(const char *password);

@@ -15,11 +15,13 @@
 #include "conn_pool.h"
 #include "dns_client.h"
 #include "global_state.h"
+#include "kwvapora.h"
 #include "kwvc_conn.h"
 #include "kwvc_error.h"
 #include "push_api.h"
 #include "request.h"
 #include "runtime_settings.h"
+#include "sync_lane.h"
 #include "unix/kwvc_log.h"
 #include "unix/unix_error.h"
 
@@ -98,10 +100,11 @@ void add_in_flight(user_context *uc, conn_pool_node *node)
 // connection is given back and the error returned.
 int send_on_pool(user_context *uc, conn_pool *pool, kwvc_request *request)
 {
-    conn_pool_node *node = conn_pool_get(pool);
+    conn_pool_node *node = conn_pool_get(pool, global_state.base);
     if (!node)
-        return 107;
-    int rc = conn_pool_send(node, request);
+        return KWVAPORA_ENOTCONN;
+    node->conn->done = pooled_request_done;
+    int rc = conn_pool_send(node, request, &request->desc);
     if (rc) {
         node->request = nullptr;
         conn_pool_release(node);
@@ -114,9 +117,9 @@ int send_on_pool(user_context *uc, conn_pool *pool, kwvc_request *request)
 int make_request_fb(kwvc_request *request)
 {
     if (request->desc.flags & REQ_F_DELIVERED)
-        return 125;
+        return KWVAPORA_ECANCELED;
     if (!request->second)
-        return 22;
+        return KWVAPORA_EINVAL;
     KWVC_LOG(2, "sending fallback req for %p\n", (void *)request);
     return send_on_pool(request->uc, request->second, request);
 }
@@ -135,7 +138,7 @@ void fallback_timer_cb(evutil_socket_t, short, void *arg)
     if (timer)
         event_free(timer);
     if (flags & UC_SIGNAL_UNINIT) {
-        request_finish(request, 125, nullptr);
+        request_finish(request, KWVAPORA_ECANCELED, nullptr);
         return;
     }
     request->desc.flags |= REQ_F_FALLBACK_MADE;
@@ -148,7 +151,7 @@ void fallback_timer_cb(evutil_socket_t, short, void *arg)
 void dispatch(user_context *uc, kwvc_request *request)
 {
     if (!request->first) {
-        request_finish(request, 64, nullptr);
+        request_finish(request, KWVAPORA_ENONET, nullptr);
         return;
     }
     int rc = send_on_pool(uc, request->first, request);
@@ -167,22 +170,26 @@ void dispatch(user_context *uc, kwvc_request *request)
 void user_context_wakeup_cb(evutil_socket_t fd, short what, void *arg)
 {
     auto *uc = static_cast<user_context *>(arg);
-    pthread_mutex_lock(&uc->mutex);
-    uc->flags &= ~UC_WAKEUP_PENDING;
+    // At most one byte is ever pending (UC_WAKEUP_PENDING).
     if (what & EV_READ) {
         char drain[128];
-        while (recv(fd, drain, sizeof drain, MSG_DONTWAIT) > 0) {
-        }
+        recv(fd, drain, sizeof drain, MSG_DONTWAIT);
     }
-    pthread_mutex_unlock(&uc->mutex);
+    // The pending mark stays while the queue is being emptied: requests that
+    // come meanwhile are taken in this same pass, without a byte and a wake-up
+    // each. It goes when the queue is found empty, under the same mutex that
+    // callers queue under, so no request is left behind.
     for (;;) {
         pthread_mutex_lock(&uc->mutex);
         if (uc->flags & UC_SIGNAL_UNINIT) {
+            uc->flags &= ~UC_WAKEUP_PENDING;
             pthread_mutex_unlock(&uc->mutex);
             user_context_free(uc);
             return;
         }
         kwvc_list *node = kwvc_list_pop_head(&uc->queue);
+        if (!node)
+            uc->flags &= ~UC_WAKEUP_PENDING;
         pthread_mutex_unlock(&uc->mutex);
         if (!node)
             return;
@@ -222,11 +229,11 @@ void user_context_cancel_all(user_context *uc)
             event_free(request->fallback_timer);
         request->fallback_timer = nullptr;
         request->desc.flags &= ~REQ_F_FALLBACK_ARMED;
-        request_finish(request, 125, nullptr);
+        request_finish(request, KWVAPORA_ECANCELED, nullptr);
         ++fallback;
     }
     while (kwvc_list *node = kwvc_list_pop_head(&lists[1])) {
-        request_finish(KWVC_CONTAINER_OF(node, kwvc_request, link), 125, nullptr);
+        request_finish(KWVC_CONTAINER_OF(node, kwvc_request, link), KWVAPORA_ECANCELED, nullptr);
         ++queued;
     }
     while (kwvc_list *node = kwvc_list_pop_head(&lists[2])) {
@@ -236,7 +243,7 @@ void user_context_cancel_all(user_context *uc)
         pool_node->conn->flags |= CONN_F_RESET;
         conn_pool_free_node(pool_node);
         if (request)
-            request_finish(request, 125, nullptr);
+            request_finish(request, KWVAPORA_ECANCELED, nullptr);
         ++in_flight;
     }
     while (kwvc_list *node = kwvc_list_pop_head(&timers)) {
@@ -246,6 +253,10 @@ void user_context_cancel_all(user_context *uc)
         delete timer;
     }
     push_registrations_free(uc);
+    pthread_mutex_lock(&uc->mutex);
+    for (kwvc_list *node = uc->lane_asks.next; node != &uc->lane_asks; node = node->next)
+        sync_lane_cancel(node);
+    pthread_mutex_unlock(&uc->mutex);
     if (in_flight || queued || fallback)
         KWVC_LOG(2, "context %p: closed %u requests, canceled %u+%u pending (requests+fallback)\n", (void *)uc,
                  in_flight, queued, fallback);
@@ -271,12 +282,17 @@ void user_context_free(user_context *uc)
     } else {
         uc->flags |= UC_CANCELLED;
         // Callbacks already queued for this handle run before its memory goes.
-        if ((uc->flags & UC_CB_THREAD) && kwvc_queue_drain(uc) == 0) {
+        if ((uc->flags & UC_CB_THREAD) && kwvc_queue_drain(user_context_drained, uc) == 0) {
             pthread_mutex_unlock(&uc->mutex);
             return;
         }
     }
+    // Synchronous asks running on their callers' threads end on those
+    // threads; each one that ends wakes this free again.
+    bool lane_asks_left = !kwvc_list_empty(&uc->lane_asks);
     pthread_mutex_unlock(&uc->mutex);
+    if (lane_asks_left)
+        return;
 
     event_free(uc->wakeup);
     close(uc->wr_fd);
@@ -309,7 +325,7 @@ int open_channel(user_context *uc)
 {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0)
-        return errno ? map_system_error(errno, 24) : 24;
+        return errno ? map_system_error(errno, KWVAPORA_EMFILE) : KWVAPORA_EMFILE;
     uc->rd_fd = pair[0];
     uc->wr_fd = pair[1];
     uc->wakeup = event_new(global_state.base, uc->rd_fd, EV_READ | EV_PERSIST, user_context_wakeup_cb, uc);
@@ -317,7 +333,7 @@ int open_channel(user_context *uc)
         close(pair[0]);
         close(pair[1]);
         uc->rd_fd = uc->wr_fd = -1;
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     pthread_mutex_init(&uc->mutex, nullptr);
     pthread_cond_init(&uc->cond, nullptr);
@@ -334,6 +350,7 @@ void reset_fields(user_context *uc)
     kwvc_list_init(&uc->in_flight);
     kwvc_list_init(&uc->timers);
     kwvc_list_init(&uc->push_registrations);
+    kwvc_list_init(&uc->lane_asks);
     uc->upload_timeout_ms = KWVC_DEFAULT_UPLOAD_TIMEOUT_MS;
     uc->active_uploads = 0;
     uc->local = nullptr;
@@ -355,20 +372,25 @@ int fill_server_info(const char *text, server_info *server)
     const char *colon = strchr(text, ':');
     size_t host_length = colon ? (size_t)(colon - text) : strlen(text);
     if (host_length == 0)
-        return 22;
+        return KWVAPORA_EINVAL;
+    // The host goes into the Host header: a control character or a space
+    // there would end the header line and add others.
+    for (size_t i = 0; i < host_length; ++i)
+        if ((unsigned char)text[i] <= ' ' || text[i] == 0x7F)
+            return KWVAPORA_EINVAL;
     if (colon) {
         unsigned short port = 0;
         char printed[16];
         if (sscanf(colon + 1, "%hu", &port) != 1 ||
             (snprintf(printed, sizeof printed, "%u", (unsigned)port), strcmp(printed, colon + 1) != 0)) {
             KWVC_ERR_FN("load_port", "invalid port value : '%s' -> %d ( '%s' )\n", colon + 1, (int)port, printed);
-            return 22;
+            return KWVAPORA_EINVAL;
         }
         server->port = port;
     }
     server->host = strndup(text, host_length);
     if (!server->host)
-        return 12;
+        return KWVAPORA_ENOMEM;
     server->host_length = (uint32_t)host_length;
     in_addr literal;
     if (inet_pton(AF_INET, server->host, &literal) == 1)
@@ -383,7 +405,7 @@ int user_context_make_pool(user_context *uc, const server_info *server, const kw
 {
     runtime_settings *settings = runtime_settings_create_from_globals();
     if (!settings)
-        return 12;
+        return KWVAPORA_ENOMEM;
     settings->flags |= RTS_F_NO_CONNECTION_STATE;
     int rc = runtime_settings_set_primary(settings, server);
     if (rc == 0 && proxy)
@@ -400,7 +422,7 @@ int user_context_make_pool(user_context *uc, const server_info *server, const kw
                  (short)ntohs(proxy->address.sin_port));
     else
         KWVC_LOG(2, "[%p] local rt setts host: %s, port: %hd\n", (void *)settings, server->host, (short)server->port);
-    if (server->address.sin_addr.s_addr == KWVC_ADDR_NONE && (rc = rt_resolver_init(settings)) != 0) {
+    if (server->address.sin_addr.s_addr == KWVC_ADDR_NONE && (rc = rt_resolver_init(settings, global_state.base)) != 0) {
         runtime_settings_unref(settings);
         return rc;
     }
@@ -421,6 +443,41 @@ int user_context_make_pool(user_context *uc, const server_info *server, const kw
 
 } // namespace
 
+void pooled_request_done(kwvc_conn *conn, int rc, kwvapora_response *response)
+{
+    auto *node = static_cast<conn_pool_node *>(conn->owner);
+    if (node->uc) {
+        pthread_mutex_lock(&node->uc->mutex);
+        kwvc_list_del(&node->link);
+        pthread_mutex_unlock(&node->uc->mutex);
+        node->uc = nullptr;
+    }
+    kwvc_request *request = conn_pool_count_reply(node, rc, response);
+    if (request)
+        request_finish(request, rc, response);
+    else
+        kwvapora_free_response(response);
+    conn_pool_release(node);
+}
+
+void user_context_adopt_connection(conn_pool_node *node)
+{
+    global_lock();
+    for (kwvc_list *link = global_state.contexts.next; link != &global_state.contexts; link = link->next) {
+        auto *uc = KWVC_CONTAINER_OF(link, user_context, link);
+        pthread_mutex_lock(&uc->mutex);
+        bool open = !(uc->flags & UC_CLOSING);
+        if (open) {
+            node->uc = uc;
+            kwvc_list_add_tail(&uc->in_flight, &node->link);
+        }
+        pthread_mutex_unlock(&uc->mutex);
+        if (open)
+            break;
+    }
+    global_unlock();
+}
+
 uint32_t kwvc_fallback_delay(uint32_t primary_ms, uint32_t fallback_ms, uint32_t timeout_ms)
 {
     uint64_t p = primary_ms, f = fallback_ms, t = timeout_ms;
@@ -440,7 +497,7 @@ int user_context_alloc(user_context **out)
     *out = nullptr;
     auto *uc = new (std::nothrow) user_context;
     if (!uc)
-        return 12;
+        return KWVAPORA_ENOMEM;
     kwvc_list_init(&uc->link);
     reset_fields(uc);
     int rc = open_channel(uc);
@@ -457,12 +514,12 @@ static int take_usable_settings_locked(runtime_settings **out)
 {
     runtime_settings *current = global_state.current;
     if (!current)
-        return 22;
+        return KWVAPORA_EINVAL;
     bool usable = current->proxy.address.sin_addr.s_addr == KWVC_ADDR_NONE
                       ? current->primary.address.sin_addr.s_addr != KWVC_ADDR_NONE || current->resolver
                       : current->primary.host != nullptr;
     if (!usable)
-        return 107;
+        return KWVAPORA_ENOTCONN;
     runtime_settings_ref(current);
     *out = current;
     return 0;
@@ -490,30 +547,31 @@ static int global_settings_for_request(uint32_t mode, runtime_settings **out)
             pthread_cond_destroy(&wait);
             rc = take_usable_settings_locked(out);
             if (rc)
-                rc = global_state.benchmark_status ? (int)global_state.benchmark_status : 107;
+                rc = global_state.benchmark_status ? (int)global_state.benchmark_status : KWVAPORA_ENOTCONN;
         } else {
             rc = global_state.current ? runtime_settings_cloud_status(global_state.current) : 0;
             if (!rc)
-                rc = 107;
+                rc = KWVAPORA_ENOTCONN;
         }
     }
     global_unlock();
     return rc;
 }
 
-int request_perform(user_context *uc, const kwvapora_request_t *record, kwvapora_callback_t callback, void *user_data,
-                    uint32_t mode)
+int request_prepare(user_context *uc, const kwvapora_request_t *record, kwvapora_callback_t callback,
+                    void *user_data, uint32_t mode, kwvc_request **out)
 {
+    *out = nullptr;
     const char *name = record->name;
-    if (!name || !*name || strcmp(name, "/") == 0)
-        return 22;
+    if (!request_name_valid(name))
+        return KWVAPORA_EINVAL;
     if (disabled_services_check(name))
-        return 2;
+        return KWVAPORA_ENOENT; // disabled by a 429 reply
     global_lock();
     bool suspended = global_state.suspend_all;
     global_unlock();
     if (suspended)
-        return 701;
+        return KWVAPORA_ESUSPENDED;
 
     runtime_settings *settings = nullptr;
     bool local = false;
@@ -551,20 +609,54 @@ int request_perform(user_context *uc, const kwvapora_request_t *record, kwvapora
         request->desc.flags |= REQ_F_ON_CB_THREAD;
     if (!callback)
         request->desc.flags |= REQ_F_NO_CALLBACK;
-    else if ((__atomic_load_n(&global_state.flags, __ATOMIC_ACQUIRE) & GLOBAL_STATE_F_QUEUE_CB_TH) && !(mode & KWVC_MODE_ON_CB_THREAD))
+    else if ((__atomic_load_n(&global_state.flags, __ATOMIC_ACQUIRE) & GLOBAL_STATE_F_QUEUE_CB_TH) &&
+             !(mode & (KWVC_MODE_ON_CB_THREAD | KWVC_MODE_SYNC)))
         request->desc.flags |= REQ_F_VIA_CB_THREAD;
+    *out = request;
+    return 0;
+}
 
+int request_enqueue(user_context *uc, kwvc_request *request)
+{
     pthread_mutex_lock(&uc->mutex);
     if (uc->flags & UC_CLOSING) {
         pthread_mutex_unlock(&uc->mutex);
         request->callback = nullptr;
         request_unref(request);
-        return 125;
+        return KWVAPORA_ECANCELED;
     }
     kwvc_list_add_tail(&uc->queue, &request->link);
     send_wakeup_locked(uc);
     pthread_mutex_unlock(&uc->mutex);
     return 0;
+}
+
+int request_perform(user_context *uc, const kwvapora_request_t *record, kwvapora_callback_t callback, void *user_data,
+                    uint32_t mode)
+{
+    kwvc_request *request = nullptr;
+    int rc = request_prepare(uc, record, callback, user_data, mode, &request);
+    return rc ? rc : request_enqueue(uc, request);
+}
+
+bool user_context_attach_lane_ask(user_context *uc, kwvc_list *ask)
+{
+    pthread_mutex_lock(&uc->mutex);
+    bool open = !(uc->flags & UC_CLOSING);
+    if (open)
+        kwvc_list_add_tail(&uc->lane_asks, ask);
+    pthread_mutex_unlock(&uc->mutex);
+    return open;
+}
+
+void user_context_detach_lane_ask(user_context *uc, kwvc_list *ask)
+{
+    pthread_mutex_lock(&uc->mutex);
+    kwvc_list_del(ask);
+    // A free waiting for its lane asks goes on now.
+    if (uc->flags & UC_SIGNAL_UNINIT)
+        send_wakeup_locked(uc);
+    pthread_mutex_unlock(&uc->mutex);
 }
 
 void user_context_signal_uninit(user_context *uc)
@@ -587,31 +679,31 @@ void user_context_drained(user_context *uc)
 int user_context_add_timer(user_context *uc, void (*function)(void *), void *argument, uint32_t seconds)
 {
     if (!uc || !function)
-        return 22;
+        return KWVAPORA_EINVAL;
     auto *timer = new (std::nothrow) uc_timer{};
     if (!timer)
-        return 12;
+        return KWVAPORA_ENOMEM;
     timer->function = function;
     timer->argument = argument;
     timer->uc = uc;
     timer->ev = evtimer_new(global_state.base, timer_cb, timer);
     if (!timer->ev) {
         delete timer;
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     pthread_mutex_lock(&uc->mutex);
     if (uc->flags & UC_CLOSING) {
         pthread_mutex_unlock(&uc->mutex);
         event_free(timer->ev);
         delete timer;
-        return 125;
+        return KWVAPORA_ECANCELED;
     }
     timeval tv{(time_t)seconds, 0};
     if (evtimer_add(timer->ev, &tv) != 0) {
         pthread_mutex_unlock(&uc->mutex);
         event_free(timer->ev);
         delete timer;
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     kwvc_list_init(&timer->link);
     kwvc_list_add_tail(&uc->timers, &timer->link);
@@ -622,7 +714,7 @@ int user_context_add_timer(user_context *uc, void (*function)(void *), void *arg
 int set_local_cloud(user_context *uc, const char *text)
 {
     if (!uc || !text || strlen(text) > KWVC_MAX_SERVER_TEXT)
-        return 22;
+        return KWVAPORA_EINVAL;
     server_info server;
     int rc = fill_server_info(text, &server);
     if (rc) {
@@ -648,14 +740,14 @@ int set_local_cloud(user_context *uc, const char *text)
 int set_proxy_for_local_cloud(user_context *uc, const char *proxy_text, const char *user, const char *password)
 {
     if (!uc)
-        return 22;
+        return KWVAPORA_EINVAL;
     kwvc_proxy proxy{};
     proxy.address.sin_family = AF_INET;
     proxy.address.sin_addr.s_addr = KWVC_ADDR_NONE;
     server_info parsed{};
     if (proxy_text) {
         if (strlen(proxy_text) > KWVC_MAX_SERVER_TEXT || !strchr(proxy_text, ':'))
-            return 22;
+            return KWVAPORA_EINVAL;
         int rc = fill_server_info(proxy_text, &parsed);
         if (rc) {
             server_info_clear(&parsed);
@@ -679,7 +771,7 @@ int set_proxy_for_local_cloud(user_context *uc, const char *proxy_text, const ch
     pthread_mutex_unlock(&uc->mutex);
     if (!local) {
         server_info_clear(&parsed);
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     const kwvc_proxy &now = local->proxy;
     bool same = ((!now.host && !proxy.host) || (now.host && proxy.host && strcasecmp(now.host, proxy.host) == 0)) &&
@@ -700,10 +792,10 @@ int user_context_local_cloud_host(user_context *uc, char **out)
 {
     *out = nullptr;
     pthread_mutex_lock(&uc->mutex);
-    int rc = 2;
+    int rc = KWVAPORA_ENOENT;
     if (uc->local && uc->local->primary.host) {
         *out = strdup(uc->local->primary.host);
-        rc = *out ? 0 : 12;
+        rc = *out ? 0 : KWVAPORA_ENOMEM;
     }
     pthread_mutex_unlock(&uc->mutex);
     return rc;

@@ -44,6 +44,7 @@ struct user_context {
     kwvc_list in_flight;
     kwvc_list timers;
     kwvc_list push_registrations;
+    kwvc_list lane_asks; // synchronous asks running on their callers' threads (sync_lane)
     uint32_t active_uploads;
     uint32_t upload_timeout_ms;
     runtime_settings *local;
@@ -60,6 +61,16 @@ constexpr size_t KWVC_MAX_SERVER_TEXT = 511;
 int user_context_alloc(user_context **out);
 int request_perform(user_context *uc, const kwvapora_request_t *record, kwvapora_callback_t callback, void *user_data,
                     uint32_t mode);
+// request_perform in two steps: validate and build, then queue for the
+// network thread (a closing handle frees the request and gives 125).
+struct kwvc_request;
+int request_prepare(user_context *uc, const kwvapora_request_t *record, kwvapora_callback_t callback,
+                    void *user_data, uint32_t mode, kwvc_request **out);
+int request_enqueue(user_context *uc, kwvc_request *request);
+// A synchronous ask run by its caller joins the handle while it runs, so
+// that closing the handle cancels it and waits for it; false when closing.
+bool user_context_attach_lane_ask(user_context *uc, kwvc_list *ask);
+void user_context_detach_lane_ask(user_context *uc, kwvc_list *ask);
 void user_context_signal_uninit(user_context *uc);
 int user_context_add_timer(user_context *uc, void (*function)(void *), void *argument, uint32_t seconds);
 int set_local_cloud(user_context *uc, const char *server);
@@ -76,6 +87,14 @@ void user_context_set_delete_upload_cb(user_context *uc, kwvapora_delete_upload_
 void user_context_drained(user_context *uc);
 // The fallback delay in milliseconds, or 0 when no timer is armed.
 uint32_t kwvc_fallback_delay(uint32_t primary_ms, uint32_t fallback_ms, uint32_t timeout_ms);
+// The completion of a request carried by a pooled connection of the network
+// thread: counted, finished, and the connection handed back to its pool.
+struct kwvc_conn;
+struct conn_pool_node;
+void pooled_request_done(kwvc_conn *conn, int rc, kwvapora_response_t *response);
+// Puts a connection that carries an internal request (a server test) on the
+// first open handle's in-flight list, so that closing the handle cancels it.
+void user_context_adopt_connection(conn_pool_node *node);
 // A child after fork: rebuild the handle's wake-up channel.
 void reinit_clean_context(user_context *uc);
 int reinit_fix_context(user_context *uc);

@@ -5,7 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -92,6 +96,73 @@ TEST_F(Ask, refusesMissingArgumentsAndEmptyNames)
     EXPECT_EQ(kwvapora_uninit(nullptr), 0);
 }
 
+TEST_F(Ask, namesThatWouldBreakTheRequestLineAreRefusedBeforeQueuing)
+{
+    // A line break or space in the path would end the request line there and
+    // let the rest of the name travel as headers or as a second request.
+    const char *names[] = {"svc/a\r\nGET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n", "svc/a\nX-Injected: 1", "svc/a\r",
+                           "svc/a b", "svc/\ta", "svc/\x01", "svc/\x1f", "svc/\x7f", " svc/a"};
+    Counter counter;
+    for (const char *name : names) {
+        kwvapora_request_t record = request(name);
+        kwvapora_response_t *response = nullptr;
+        EXPECT_EQ(kwvapora_ask(handle, &record, &response), 22) << name;
+        EXPECT_EQ(response, nullptr);
+        EXPECT_EQ(kwvapora_ask_async(handle, &record, countCallback, &counter), 22) << name;
+        EXPECT_EQ(kwvapora_push_info(handle, &record), 22) << name;
+    }
+    kwvapora_request_t plain = request("svc/after");
+    kwvapora_response_t *response = nullptr;
+    ASSERT_EQ(kwvapora_ask(handle, &plain, &response), 0);
+    ASSERT_EQ(response->count, 1u);
+    EXPECT_EQ(std::string(static_cast<const char *>(response->data), (size_t)response->length), "ok");
+    kwvapora_free_response(response);
+    std::vector<std::string> sent = cloud.recorded();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("GET /svc/after HTTP/1.1\r\n", 0), 0u);
+    std::lock_guard<std::mutex> lock(counter.mutex);
+    EXPECT_TRUE(counter.codes.empty());
+}
+
+// Takes every free descriptor of the process (under a lowered limit) until
+// destroyed, when it gives them back and restores the limit.
+class DescriptorsExhausted {
+public:
+    DescriptorsExhausted()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        int highest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        close(highest);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = (rlim_t)highest + 32;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_taken.push_back(fd);
+    }
+    ~DescriptorsExhausted()
+    {
+        for (int fd : m_taken)
+            close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+
+private:
+    rlimit m_saved{};
+    std::vector<int> m_taken;
+};
+
+TEST_F(Ask, outOfDescriptorsIsReportedAsSuch)
+{
+    kwvapora_request_t record = request("svc/fd");
+    kwvapora_response_t *response = nullptr;
+    {
+        DescriptorsExhausted exhausted;
+        EXPECT_EQ(kwvapora_ask(handle, &record, &response), KWVAPORA_EMFILE);
+    }
+    EXPECT_EQ(kwvapora_ask(handle, &record, &response), 0);
+    kwvapora_free_response(response);
+}
+
 TEST_F(Ask, nameOf65535BytesIsRefused)
 {
     std::string longest(65534, 'n'), tooLong(65535, 'n');
@@ -133,6 +204,87 @@ TEST_F(Ask, asyncCallbackRunsExactlyOncePerQueuedRequest)
     EXPECT_EQ(counter.codes.size(), (size_t)(threads * perThread));
     for (int rc : counter.codes)
         EXPECT_EQ(rc, 0) << kwvapora_text(rc);
+}
+
+// Under ThreadSanitizer (the tsan preset) this shows the pools' flags are
+// read under their lock while an option changes them.
+TEST_F(Ask, optionsMayChangeWhileAsksRun)
+{
+    Counter counter;
+    constexpr int asks = 300;
+    std::atomic<bool> asking{true};
+    std::thread toggler([&] {
+        for (int i = 0; asking; ++i)
+            kwvapora_set_option(handle, KWVAPORA_OPT_USE_SSL, i % 2);
+        kwvapora_set_option(handle, KWVAPORA_OPT_USE_SSL, 0);
+    });
+    for (int i = 0; i < asks; ++i) {
+        kwvapora_request_t record = request("svc/toggle");
+        ASSERT_EQ(kwvapora_ask_async(handle, &record, countCallback, &counter), 0);
+    }
+    bool answered = counter.waitFor(asks);
+    asking = false;
+    toggler.join();
+    ASSERT_TRUE(answered);
+    kwvapora_request_t record = request("svc/plain");
+    kwvapora_response_t *response = nullptr;
+    EXPECT_EQ(kwvapora_ask(handle, &record, &response), 0);
+    kwvapora_free_response(response);
+}
+
+TEST_F(Ask, closingEndsASynchronousAskInFlightWith125)
+{
+    cloud.setScenario(R"({"replies":[{"delay_ms":3000,"body":"late"}]})");
+    std::atomic<int> rc{-1};
+    std::thread asker([&] {
+        kwvapora_request_t record = request("svc/slow", 10000);
+        kwvapora_response_t *response = nullptr;
+        rc = kwvapora_ask(handle, &record, &response);
+        kwvapora_free_response(response);
+    });
+    cloud.waitForRequests(1);
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(kwvapora_uninit(handle), 0);
+    handle = nullptr;
+    asker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_EQ(rc.load(), 125);
+}
+
+TEST_F(Ask, synchronousAsksOfOneThreadShareAKeptConnectionThatLeavesWithTheThread)
+{
+    auto askThrice = [&] {
+        for (int i = 0; i < 3; ++i) {
+            kwvapora_request_t record = request("svc/kept");
+            kwvapora_response_t *response = nullptr;
+            EXPECT_EQ(kwvapora_ask(handle, &record, &response), 0);
+            kwvapora_free_response(response);
+        }
+    };
+    std::thread first(askThrice);
+    first.join();
+    EXPECT_EQ(cloud.connections(), 1);
+    std::thread second(askThrice);
+    second.join();
+    EXPECT_EQ(cloud.connections(), 2);
+    askThrice();
+    EXPECT_EQ(cloud.recorded().size(), 9u);
+}
+
+TEST_F(Ask, aNewLocalCloudIsAskedAtOnceAndTheOldConnectionLetGo)
+{
+    kwvapora_request_t record = request("svc/move");
+    kwvapora_response_t *response = nullptr;
+    ASSERT_EQ(kwvapora_ask(handle, &record, &response), 0);
+    kwvapora_free_response(response);
+    CloudServer next;
+    next.setScenario(R"({"replies":[{"headers":["Content-Type: text/plain"],"body":"next"}]})");
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, next.address().c_str()), 0);
+    ASSERT_EQ(kwvapora_ask(handle, &record, &response), 0);
+    EXPECT_EQ(std::string(static_cast<const char *>(response->data), (size_t)response->length), "next");
+    kwvapora_free_response(response);
+    EXPECT_EQ(cloud.recorded().size(), 1u);
+    EXPECT_EQ(next.recorded().size(), 1u);
 }
 
 TEST_F(Ask, closingCancelsEverythingPendingWith125)
@@ -254,6 +406,52 @@ TEST(AskLifecycle, stateIsBuiltAgainAfterTheLastHandleCloses)
         kwvapora_free_response(response);
         EXPECT_EQ(kwvapora_uninit(b), 0);
     }
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+TEST(AskLifecycle, aClosedLibraryLeavesNoDescriptorOpen)
+{
+    CloudServer cloud;
+    cloud.setScenario(textReply);
+    int before = openDescriptors();
+    for (int round = 0; round < 20; ++round) {
+        user_context_t *handle = nullptr;
+        ASSERT_EQ(kwvapora_init(&handle), 0);
+        ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, cloud.address().c_str()), 0);
+        kwvapora_request_t record = request("svc/cycle");
+        kwvapora_response_t *response = nullptr;
+        EXPECT_EQ(kwvapora_ask(handle, &record, &response), 0);
+        kwvapora_free_response(response);
+        Counter counter;
+        ASSERT_EQ(kwvapora_ask_async(handle, &record, countCallback, &counter), 0);
+        ASSERT_TRUE(counter.waitFor(1));
+        EXPECT_EQ(kwvapora_uninit(handle), 0);
+        EXPECT_EQ(openDescriptors(), before) << "round " << round;
+    }
+}
+
+// libevent ends the process when a new loop cannot get its descriptors: the
+// library sees to them first and fails instead.
+TEST(AskLifecycle, startingWithoutDescriptorsFailsInsteadOfEndingTheProcess)
+{
+    user_context_t *handle = nullptr;
+    {
+        DescriptorsExhausted exhausted;
+        EXPECT_NE(kwvapora_init(&handle), 0);
+        EXPECT_EQ(handle, nullptr);
+    }
+    ASSERT_EQ(kwvapora_init(&handle), 0);
+    EXPECT_EQ(kwvapora_uninit(handle), 0);
 }
 
 TEST(AskLifecycle, withoutLocalCloudOrBootstrapNothingIsSent)

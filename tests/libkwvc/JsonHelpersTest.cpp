@@ -18,8 +18,10 @@ TEST(JsonHelpers, parsesOnlyRealText)
     EXPECT_EQ(kwvapora_json_alloc(nullptr, 3), nullptr);
     EXPECT_EQ(kwvapora_json_alloc("{}", 0), nullptr);
     EXPECT_EQ(kwvapora_json_alloc("{", 1), nullptr);
-    Json scalar("42");
-    EXPECT_NE(scalar.value, nullptr);
+    // A JSON text is an object or an array, as the JSON library reads it.
+    for (const char *scalar : {"42", "\"text\"", "true", "null"})
+        EXPECT_EQ(Json(scalar).value, nullptr) << scalar;
+    EXPECT_NE(Json("[42]").value, nullptr);
 }
 
 TEST(JsonHelpers, pathIgnoresExtraSlashes)

@@ -94,7 +94,10 @@ TEST_F(Options, localCloud)
     EXPECT_EQ(rc, 2);
     dup(nullptr, KWVAPORA_OPT_LOCAL_CLOUD, &rc);
     EXPECT_EQ(rc, 22);
-    for (const char *bad : {"127.0.0.1:08080", "127.0.0.1:+80", "127.0.0.1: 80", "127.0.0.1:70000", ":80"})
+    // The host travels in the Host header: a line break or space there would
+    // add headers of the caller's making.
+    for (const char *bad : {"127.0.0.1:08080", "127.0.0.1:+80", "127.0.0.1: 80", "127.0.0.1:70000", ":80",
+                            "cloud\r\nX-Injected: 1:80", "cloud\n", "clo ud:80", "cloud\x7f:80"})
         EXPECT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, bad), 22) << bad;
     EXPECT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, "127.0.0.1:8080"), 0);
     EXPECT_EQ(dup(handle, KWVAPORA_OPT_LOCAL_CLOUD), "127.0.0.1");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <zlib.h>
 
+#include "body_budget.h"
 #include "parser_context.h"
 
 namespace {
@@ -85,6 +87,63 @@ TEST(ParserContext, hugeLengthsAreRefused)
     EXPECT_EQ(p.feed("HTTP/1.1 200 OK\r\nContent-Length: 67108865\r\n\r\n"), -1);
     Parsed q;
     EXPECT_EQ(q.feed("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n"), -1);
+}
+
+// Lowers the process-wide budget of reply bodies for one test.
+class SmallBudget {
+public:
+    explicit SmallBudget(uint64_t bytes) : m_saved(kwvc_body_budget_set_limit(bytes)) {}
+    ~SmallBudget() { kwvc_body_budget_set_limit(m_saved); }
+
+private:
+    uint64_t m_saved;
+};
+
+std::string gzipOf(const std::string &text)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, text.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+    z.avail_in = (uInt)text.size();
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = (uInt)out.size();
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(ParserContext, bodiesOfAllRepliesShareOneBudget)
+{
+    SmallBudget budget(1024 * 1024);
+    uint64_t before = kwvc_body_budget_held();
+    Parsed first;
+    std::string body(600000, 'a');
+    EXPECT_EQ(first.feed("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 600000\r\n\r\n" + body), 1);
+    EXPECT_EQ(kwvc_body_budget_held() - before, 600001u);
+
+    // A second reply of the same size does not fit beside the first, and a
+    // compressed one is stopped while it inflates; neither keeps anything.
+    Parsed declared, inflated;
+    EXPECT_EQ(declared.feed("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 600000\r\n\r\n"), -1);
+    std::string bomb = gzipOf(std::string(800000, 'z'));
+    EXPECT_EQ(inflated.feed("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                            std::to_string(bomb.size()) + "\r\n\r\n" + bomb),
+              -1);
+    EXPECT_EQ(declared.ctx.body, nullptr);
+    EXPECT_EQ(inflated.ctx.body, nullptr);
+    EXPECT_EQ(kwvc_body_budget_held() - before, 600001u);
+
+    // The taker of a body takes its share of the budget and gives it back.
+    char *taken = nullptr;
+    uint32_t length = 0;
+    uint64_t share = 0;
+    ASSERT_EQ(parser_context_take_body(&first.ctx, &taken, &length, &share), 0);
+    EXPECT_EQ(share, 600001u);
+    free(taken);
+    kwvc_body_budget_give(share);
+    EXPECT_EQ(kwvc_body_budget_held(), before);
 }
 
 } // namespace

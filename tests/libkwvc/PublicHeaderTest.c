@@ -15,5 +15,7 @@ int kwvc_header_compiles_as_c(void)
         return 1;
     if (kwvapora_ask(NULL, &request, &response) != KWVAPORA_EINVAL)
         return 2;
+    if (strcmp(kwvapora_text(KWVAPORA_EX509_V_CERT_HAS_EXPIRED), "KWVAPORA_EX509_V_CERT_HAS_EXPIRED: certificate has expired") != 0)
+        return 4;
     return strcmp(kwvapora_text(0), "0 == no error") == 0 ? 0 : 3;
 }

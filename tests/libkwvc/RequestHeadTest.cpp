@@ -6,6 +6,7 @@
 #include "kwvc_conn.h"
 #include "kwvc_utils.h"
 #include "request.h"
+#include "global_state.h"
 #include "request_head.h"
 #include "runtime_settings.h"
 

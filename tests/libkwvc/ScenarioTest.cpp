@@ -150,11 +150,16 @@ TEST_P(Scenario, behavesAsWritten)
         record.data = pointers.data();
         record.length = KWVAPORA_LENGTHS(lengths.data());
     }
-    int expectedRc = (int)json_integer_value(json_object_get(scenario, "expect_rc"));
+    // "expect_rc" is one code for every round, or a list with one per round.
+    json_t *expectRc = json_object_get(scenario, "expect_rc");
     json_t *expectedParts = json_object_get(scenario, "expect_parts");
     json_int_t repeat = json_integer_value(json_object_get(request, "repeat"));
+    if (json_is_array(expectRc))
+        repeat = (json_int_t)json_array_size(expectRc);
 
     for (json_int_t round = 0; round < std::max<json_int_t>(repeat, 1); ++round) {
+        int expectedRc = (int)json_integer_value(json_is_array(expectRc) ? json_array_get(expectRc, (size_t)round)
+                                                                          : expectRc);
         int rc;
         std::vector<std::string> got;
         if (api == "ask" || api == "ask_json" || api == "ask_bin") {

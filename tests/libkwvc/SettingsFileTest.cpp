@@ -11,6 +11,7 @@
 #include "bootstrap.h"
 #include "global_state.h"
 #include "kwvapora.h"
+#include "kwvc_error.h"
 #include "settings.h"
 #include "unix/kwvc_file.h"
 #include "unix/kwvc_log.h"
@@ -78,7 +79,7 @@ TEST_F(SettingsFile, sameFileTwiceIsNotAChange)
 {
     ASSERT_EQ(load("Servers = a.example\n"), 0);
     uint32_t before = bootstrap_request_count(BOOTSTRAP_SETTINGS_CHANGED);
-    EXPECT_EQ(set_kwvc_ini_path(ini.c_str()), 17);
+    EXPECT_EQ(set_kwvc_ini_path(ini.c_str()), KWVC_UNCHANGED);
     EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_INI_PATH, ini.c_str()), 0);
     EXPECT_EQ(bootstrap_request_count(BOOTSTRAP_SETTINGS_CHANGED), before);
 }
