@@ -440,7 +440,7 @@ void push_connection_open(push_connection *pc)
         return;
     }
     bool proxy = settings->proxy.address.sin_addr.s_addr != KWVC_ADDR_NONE;
-    if (pc->server.address.sin_addr.s_addr == KWVC_ADDR_NONE && !proxy && rt_resolver_init(settings) != 0) {
+    if (pc->server.address.sin_addr.s_addr == KWVC_ADDR_NONE && !proxy && rt_resolver_init(settings, global_state.base) != 0) {
         runtime_settings_unref(settings);
         post_open(pc);
         return;
