@@ -46,11 +46,13 @@ Item {
         id: surface
         anchors.fill: parent
         layer.enabled: root.radius > 0
+        // Qt 6.4's linter does not see the file's ids inside a layer effect (they resolve at run time).
         layer.effect: OpacityMask {
+            id: mask
             maskSource: ContinuousShape {
-                width: surface.width
-                height: surface.height
-                radius: root.radius
+                width: mask.width
+                height: mask.height
+                radius: root.radius // qmllint disable unqualified
             }
         }
 
