@@ -60,7 +60,9 @@ Item {
             id: behind
             anchors.fill: parent
             visible: false
-            sourceItem: root.backdrop
+            // Only once the region is known: an empty rectangle would take the
+            // whole backdrop, a window-sized texture, for the first frames.
+            sourceItem: root.region.width > 0 && root.region.height > 0 ? root.backdrop : null
             sourceRect: root.region
             live: true
         }
