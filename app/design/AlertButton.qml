@@ -1,40 +1,47 @@
 import QtQuick
 import Vuruvizid.Design
 
-// One button of an alert: the prominent one filled, the other outlined.
+// One button of an alert. Every colour comes from AlertButtonLook: the first
+// button filled unless it cancels, the second outlined.
 Item {
     id: root
 
     property string title
-    property bool prominent: false
-    property bool destructive: false
-    property bool hovered: false
+    property int role: AlertButtonRole.Default
+    property bool isPrimary: true
+    readonly property alias look: look
 
     signal triggered()
+
+    AlertButtonLook {
+        id: look
+        title: root.title
+        role: root.role
+        isPrimary: root.isPrimary
+    }
 
     implicitHeight: 28
     implicitWidth: Math.max(96, caption.implicitWidth + 24)
 
     Accessible.role: Accessible.Button
-    Accessible.name: title
+    Accessible.name: look.shownTitle
     Accessible.onPressAction: root.triggered()
 
     Rectangle {
         anchors.fill: parent
         radius: 7
-        color: root.prominent ? DSColor.hexWithOpacity(root.destructive ? "#FF5750" : "#00FFBB", root.hovered ? 0.32 : 0.22)
-                              : Qt.rgba(1, 1, 1, root.hovered ? 0.12 : 0.07)
+        color: look.fillColor
         border.width: 1
-        border.color: root.prominent ? DSColor.hexWithOpacity(root.destructive ? "#FF5750" : "#00FFBB", 0.55)
-                                     : Qt.rgba(1, 1, 1, 0.14)
+        border.color: look.borderColor
     }
     Text {
         id: caption
         anchors.centerIn: parent
-        text: root.title
+        text: look.shownTitle
+        textFormat: Text.PlainText
         font: DSFont.font(13, DSFontWeight.Medium)
-        color: root.prominent ? (root.destructive ? "#FFD9D7" : "#D9FFF4") : Qt.rgba(1, 1, 1, 0.85)
+        color: look.titleColor
     }
-    HoverHandler { onHoveredChanged: root.hovered = hovered }
+    HoverHandler { onHoveredChanged: look.hovered = hovered }
     TapHandler { onTapped: root.triggered() }
 }

@@ -5,23 +5,23 @@ import Vuruvizid.Design
 // A two-button alert shown while `isPresented` is true. Choosing a button
 // reports it and `dismissed`, which the caller answers by clearing its flag.
 // Without a secondary title the second button is "Cancel" with no action.
+// Its frosted card blurs the window's backdrop (`Backdrop.item` on the window).
 Dialog {
     id: root
 
     property bool isPresented: false
     property string message
+    // The message's colour role; undefined keeps the alert's plain text colour.
+    property var messageColorRole: undefined
     property string primaryTitle: qsTr("OK")
-    // "default", "cancel" or "destructive", as the platform's button roles.
-    property string primaryRole: "default"
+    property int primaryRole: AlertButtonRole.Default
     // Empty: the platform's own cancel button.
     property string secondaryTitle: ""
-    property string secondaryRole: "cancel"
+    property int secondaryRole: AlertButtonRole.Cancel
 
     signal primaryTriggered()
     signal secondaryTriggered()
     signal dismissed()
-
-    readonly property string shownSecondaryTitle: secondaryTitle.length > 0 ? secondaryTitle : qsTr("Cancel")
 
     modal: true
     dim: true
@@ -34,16 +34,13 @@ Dialog {
     onIsPresentedChanged: isPresented ? open() : close()
     Component.onCompleted: if (isPresented) open()
 
-    function choose(primary) {
-        if (primary) {
-            dismissed()
+    function choose(primary: bool) {
+        dismissed()
+        if (primary)
             primaryTriggered()
-        } else {
-            dismissed()
+        else
             secondaryTriggered()
-        }
     }
-
 
     background: Item {
         VisualEffectView {
@@ -63,37 +60,43 @@ Dialog {
     contentItem: Column {
         spacing: 12
 
-        Text {
-            width: parent.width
+        DSText {
+            objectName: "alertTitle"
+            widthCap: parent.width
             text: root.title
-            font: DSFont.font(13, DSFontWeight.Bold)
-            color: "white"
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            fontSize: 13
+            fontWeight: DSFontWeight.Bold
+            colorRole: DSColor.Text100
+            alignment: Text.AlignHCenter
         }
-        Text {
-            width: parent.width
+        DSText {
+            objectName: "alertMessage"
+            widthCap: parent.width
             text: root.message
-            font: DSFont.font(11, DSFontWeight.Regular)
-            color: Qt.rgba(1, 1, 1, 0.85)
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            fontSize: 11
+            fontWeight: DSFontWeight.Regular
+            colorRole: root.messageColorRole
+            alignment: Text.AlignHCenter
         }
         Column {
             width: parent.width
             spacing: 8
             AlertButton {
+                objectName: "alertPrimaryButton"
                 width: parent.width
                 title: root.primaryTitle
-                prominent: root.primaryRole !== "cancel"
-                destructive: root.primaryRole === "destructive"
+                role: root.primaryRole
+                isPrimary: true
                 onTriggered: root.choose(true)
             }
             AlertButton {
+                objectName: "alertSecondaryButton"
                 width: parent.width
-                title: root.shownSecondaryTitle
-                prominent: false
-                destructive: root.secondaryTitle.length > 0 && root.secondaryRole === "destructive"
+                title: root.secondaryTitle
+                role: root.secondaryRole
+                isPrimary: false
                 onTriggered: root.choose(false)
             }
         }

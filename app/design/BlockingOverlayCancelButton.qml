@@ -38,7 +38,8 @@ Item {
         onTapped: root.cancelRequested()
     }
     Shortcut {
-        sequence: StandardKey.Cancel
+        // The platform's cancel key (StandardKey.Cancel) is Escape everywhere.
+        sequence: "Esc"
         enabled: root.visible && root.enabled
         onActivated: root.cancelRequested()
     }

@@ -20,9 +20,10 @@ Item {
     layer.enabled: true
     layer.smooth: true
     layer.effect: OpacityMask {
+        id: mask
         maskSource: ContinuousShape {
-            width: root.width
-            height: root.height
+            width: mask.width
+            height: mask.height
             radius: 16
         }
     }
@@ -36,7 +37,8 @@ Item {
         anchors.fill: parent
         source: root.backgroundSource
         fillMode: Image.Stretch
-        sourceSize: Qt.size(root.width, root.height)
+        sourceSize.width: root.width
+        sourceSize.height: root.height
         opacity: root.isHovered ? 0 : 1
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
     }
@@ -44,7 +46,8 @@ Item {
         anchors.fill: parent
         source: root.hoverSource
         fillMode: Image.Stretch
-        sourceSize: Qt.size(root.width, root.height)
+        sourceSize.width: root.width
+        sourceSize.height: root.height
         opacity: root.isHovered ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
     }

@@ -60,7 +60,8 @@ Item {
                 height: 7.99
                 visible: root.isOn
                 source: Assets.image("check-box-checkmark")
-                sourceSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
+                sourceSize.width: Math.ceil(width * 2)
+                sourceSize.height: Math.ceil(height * 2)
                 fillMode: Image.PreserveAspectFit
             }
         }

@@ -208,6 +208,23 @@ QColor DSColor::withOpacity(const QColor& color, double opacity) const
     return result;
 }
 
+QColor DSColor::textFill(std::optional<Text> role, double opacity, bool hasGradient, ColorScheme scheme)
+{
+    if (hasGradient)
+        return QColor(Qt::white);
+    if (!role)
+        return QColor::fromRgbF(1, 1, 1, 0.85f);
+    QColor fill = color(*role, scheme);
+    fill.setAlphaF(float(fill.alphaF() * opacity));
+    return fill;
+}
+
+QColor DSColor::textFillFor(const QVariant& role, double opacity, bool hasGradient, ColorScheme scheme) const
+{
+    const bool present = role.isValid() && !role.isNull();
+    return textFill(present ? std::optional<Text>(Text(role.toInt())) : std::nullopt, opacity, hasGradient, scheme);
+}
+
 QVariantMap DSColor::toVariant(const LinearGradient& gradient)
 {
     QVariantList stops;

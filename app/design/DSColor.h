@@ -77,5 +77,15 @@ public:
     // A colour with a further opacity factor, as the platform's opacity modifier does.
     Q_INVOKABLE QColor withOpacity(const QColor& color, double opacity) const;
 
+    // The colour a text's glyphs are drawn in. With a gradient the glyphs are
+    // only its mask, so they are opaque white: the role and the opacity are
+    // ignored (a translucent mask would dim the gradient's white end to grey).
+    // Without one, the role's colour at `opacity`; without a role, the
+    // foreground of the dark surroundings (white at 0.85).
+    static QColor textFill(std::optional<Text> role, double opacity, bool hasGradient, ColorScheme scheme);
+    // QML passes an absent role as undefined (or null).
+    Q_INVOKABLE QColor textFillFor(const QVariant& role, double opacity, bool hasGradient,
+                                   DSColor::ColorScheme scheme = ColorScheme::Dark) const;
+
     static QVariantMap toVariant(const LinearGradient& gradient);
 };

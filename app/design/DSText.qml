@@ -28,8 +28,7 @@ Text {
     readonly property int resolvedTruncation: DSFont.truncationFor(truncationMode, middleIfWiderThan, width)
 
     font: DSFont.resolve(fontSize, fontStyle, fontWeight)
-    color: colorRole === undefined ? Qt.rgba(1, 1, 1, 0.85)
-                                   : DSColor.withOpacity(DSColor.textColor(colorRole, colorScheme), colorOpacity)
+    color: DSColor.textFillFor(colorRole, colorOpacity, gradient !== undefined, colorScheme)
     horizontalAlignment: alignment
     width: widthCap === undefined ? implicitWidth : widthCap
     wrapMode: lineLimit === 1 ? Text.NoWrap : Text.Wrap
@@ -39,8 +38,9 @@ Text {
     // Extra spacing goes between lines only, so a single line keeps its own
     // height. Whether the text wraps is known after layout; it is taken up
     // after the layout pass, since the spacing itself changes the layout.
+    // (Qt 6.4's linter takes the method Qt.callLater for a property.)
     property bool wrapsOverLines: false
-    onLineCountChanged: Qt.callLater(() => { wrapsOverLines = lineCount > 1 })
+    onLineCountChanged: Qt.callLater(() => { wrapsOverLines = lineCount > 1 }) // qmllint disable type
     lineHeightMode: resolvedLineSpacing > 0 && wrapsOverLines ? Text.FixedHeight : Text.ProportionalHeight
     lineHeight: resolvedLineSpacing > 0 && wrapsOverLines ? DSFont.fixedLineHeight(font, resolvedLineSpacing) : 1
     fontSizeMode: minimumScaleFactor === undefined ? Text.FixedSize : Text.HorizontalFit
@@ -48,7 +48,8 @@ Text {
 
     layer.enabled: gradient !== undefined
     layer.smooth: true
+    // Qt 6.4's linter does not see the file's ids inside a layer effect (they resolve at run time).
     layer.effect: TextGradientFill {
-        gradientValue: DSColor.gradientFor(root.gradient === undefined ? DSColor.MgrText1 : root.gradient)
+        gradientValue: DSColor.gradientFor(root.gradient === undefined ? DSColor.MgrText1 : root.gradient) // qmllint disable unqualified
     }
 }

@@ -15,7 +15,8 @@ Column {
     Text {
         id: title
         property bool wrapsOverLines: false
-        onLineCountChanged: Qt.callLater(() => { wrapsOverLines = lineCount > 1 })
+        // As in DSText: taken up after the layout pass.
+        onLineCountChanged: Qt.callLater(() => { wrapsOverLines = lineCount > 1 }) // qmllint disable type
         width: root.width
         text: root.viewModel ? root.viewModel.title(root.colorScheme) : ""
         textFormat: Text.StyledText

@@ -67,54 +67,15 @@ Popup {
         }
     }
 
-    contentItem: Item {
-        implicitWidth: root.viewModel ? root.popoverWidth : Math.max(root.popoverWidth, empty.implicitWidth)
-        implicitHeight: root.viewModel ? details.implicitHeight + 2 * root.popoverPadding : empty.implicitHeight
-
-        DetailsPopoverContentView {
-            id: details
-            visible: root.viewModel !== null
-            x: root.popoverPadding
-            y: root.popoverPadding
-            width: root.popoverWidth - 2 * root.popoverPadding
-            viewModel: root.viewModel
-            colorScheme: root.colorScheme
-        }
-
-        Column {
-            id: empty
-            visible: root.viewModel === null
-            padding: 16
-            spacing: 12
-            DSText {
-                text: qsTr("No details available")
-                fontSize: 14
-                fontWeight: DSFontWeight.Medium
-                colorRole: DSColor.Text80
-                targetLineHeight: 22
-            }
-        }
-
-        Item {
-            visible: root.showCloseButton
-            anchors.top: parent.top
-            anchors.right: parent.right
-            width: 12 + 16
-            height: 12 + 16
-
-            Image {
-                anchors.centerIn: parent
-                width: 12
-                height: 12
-                source: Assets.image("popover_close")
-                sourceSize: Qt.size(24, 24)
-            }
-            TapHandler {
-                onTapped: {
-                    root.dismissed()
-                    root.closeClicked()
-                }
-            }
+    contentItem: DetailsPopoverBody {
+        viewModel: root.viewModel
+        popoverWidth: root.popoverWidth
+        popoverPadding: root.popoverPadding
+        showCloseButton: root.showCloseButton
+        colorScheme: root.colorScheme
+        onCloseClicked: {
+            root.dismissed()
+            root.closeClicked()
         }
     }
 }

@@ -63,7 +63,8 @@ Item {
                 width: root.collapsedSize / 2
                 height: width
                 source: Assets.image(root.iconName)
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 fillMode: Image.PreserveAspectFit
                 opacity: root.expanded ? 0 : 1
                 Behavior on opacity { NumberAnimation { duration: root.animationDuration } }
@@ -73,7 +74,8 @@ Item {
                 width: root.collapsedSize / 2
                 height: width
                 source: Assets.image(root.hoverIconName)
-                sourceSize: Qt.size(width * 2, height * 2)
+                sourceSize.width: width * 2
+                sourceSize.height: height * 2
                 fillMode: Image.PreserveAspectFit
                 opacity: root.expanded ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: root.animationDuration } }

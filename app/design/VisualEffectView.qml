@@ -46,11 +46,13 @@ Item {
         id: surface
         anchors.fill: parent
         layer.enabled: root.radius > 0
+        // Qt 6.4's linter does not see the file's ids inside a layer effect (they resolve at run time).
         layer.effect: OpacityMask {
+            id: mask
             maskSource: ContinuousShape {
-                width: surface.width
-                height: surface.height
-                radius: root.radius
+                width: mask.width
+                height: mask.height
+                radius: root.radius // qmllint disable unqualified
             }
         }
 
@@ -58,7 +60,9 @@ Item {
             id: behind
             anchors.fill: parent
             visible: false
-            sourceItem: root.backdrop
+            // Only once the region is known: an empty rectangle would take the
+            // whole backdrop, a window-sized texture, for the first frames.
+            sourceItem: root.region.width > 0 && root.region.height > 0 ? root.backdrop : null
             sourceRect: root.region
             live: true
         }

@@ -12,14 +12,18 @@
 #include "shell/sidebar/SidebarViewModel.h"
 #include "shell/startup/ElasticLaunchAnalytics.h"
 #include "shell/startup/LaunchTasks.h"
+#include "shell/startup/StartupProbe.h"
 #include "shell/terms/TermsGateModel.h"
 #include "shell/update/UpdateChecker.h"
+#include "shell/window/ApplicationActivation.h"
 #include "shell/window/MainWindowViewModel.h"
+#include "shell/window/WindowPlacement.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QQmlError>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -52,13 +56,15 @@ Vuruvizid::Vuruvizid(const AppConfiguration& configuration,
     connect(m_preferences.get(), &NavigationPreferences::featureWillLeaveChanged, m_navigation.get(),
             [this] { m_navigation->setFeatureWillLeavePreference(m_preferences->featureWillLeave()); });
     m_sidebar = std::make_unique<SidebarViewModel>(m_router.get(), m_navigation->navigateAction());
-    m_mainWindow = std::make_unique<MainWindowViewModel>(m_router.get(), feedbackAddress(configuration));
+    m_mainWindow = std::make_unique<MainWindowViewModel>(m_router.get(), &m_pages, feedbackAddress(configuration));
     m_launchTasks = std::make_unique<LaunchTasks>(
         m_context->userManager(), std::make_shared<ElasticLaunchAnalytics>(m_context->analyticsManager()),
         m_context->malwareScannerService(), m_context->localNotificationsManager());
     m_terms = std::make_unique<TermsGateModel>(configuration);
     m_terms->onAccepted = [tasks = m_launchTasks.get()] { tasks->onTermsAccepted(); };
     m_updater = std::make_unique<UpdateChecker>(configuration);
+    // The answer of a check shows in the main window, brought forward.
+    connect(m_updater.get(), &UpdateChecker::checkFinished, this, &Vuruvizid::raiseMainWindow);
 
     DesignSystem::prepareEngine(m_engine);
     connect(&m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError>& errors) {
@@ -85,13 +91,41 @@ bool Vuruvizid::showMainWindow()
         existing->requestActivate();
         return true;
     }
-    m_engine.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue<QObject*>(this)}});
-    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Shell/Main.qml")));
-    QQuickWindow* window = mainWindow();
+    // Pages registered by the sections since the view model was made.
+    m_mainWindow->refreshPage();
+    QQuickWindow* window = loadWindow(QStringLiteral("Main.qml"), QStringLiteral("MainWindow"));
     if (!window)
         return false;
+    if (QScreen* screen = window->screen())
+        window->setPosition(WindowPlacement::centred(window->size(), screen->availableGeometry()));
+    watchMainWindow(window);
+    StartupProbe::watch(window);
     window->show();
     return true;
+}
+
+QQuickWindow* Vuruvizid::loadWindow(const QString& file, const QString& objectName)
+{
+    m_engine.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue<QObject*>(this)}});
+    m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Shell/") + file));
+    for (QObject* root : m_engine.rootObjects()) {
+        if (root->objectName() == objectName)
+            return qobject_cast<QQuickWindow*>(root);
+    }
+    return nullptr;
+}
+
+void Vuruvizid::watchMainWindow(QQuickWindow* window)
+{
+    // The appearance work runs each time the content comes on screen again
+    // (for example reopened from the tray); its once-only steps guard themselves.
+    connect(window, &QWindow::visibleChanged, m_launchTasks.get(), [tasks = m_launchTasks.get()](bool visible) {
+        if (visible)
+            tasks->onAppear();
+    });
+    // The account refresh follows the application, not the window: focus
+    // moving between the main window, the popover and a dialog is no return.
+    m_activation = std::make_unique<ApplicationActivation>([tasks = m_launchTasks.get()] { tasks->onDidBecomeActive(); });
 }
 
 QQuickWindow* Vuruvizid::mainWindow() const
@@ -103,6 +137,11 @@ QQuickWindow* Vuruvizid::mainWindow() const
     return nullptr;
 }
 
+QQuickWindow* Vuruvizid::popoverWindow() const
+{
+    return m_popover;
+}
+
 void Vuruvizid::raiseMainWindow()
 {
     showMainWindow();
@@ -110,20 +149,20 @@ void Vuruvizid::raiseMainWindow()
 
 void Vuruvizid::showPopover()
 {
-    if (!m_popover) {
-        m_engine.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue<QObject*>(this)}});
-        m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Shell/PopoverWindow.qml")));
-        for (QObject* root : m_engine.rootObjects()) {
-            if (root->objectName() == QLatin1String("Popover"))
-                m_popover = qobject_cast<QQuickWindow*>(root);
-        }
-    }
+    if (!m_popover)
+        m_popover = loadWindow(QStringLiteral("PopoverWindow.qml"), QStringLiteral("Popover"));
     if (!m_popover)
         return;
-    if (m_tray) {
-        const QRect anchor = m_tray->geometry();
-        if (anchor.isValid())
-            m_popover->setPosition(anchor.center().x() - m_popover->width() / 2, anchor.bottom() + 4);
+    const QRect anchor = m_tray ? m_tray->geometry() : QRect();
+    if (anchor.isValid()) {
+        QScreen* screen = QGuiApplication::screenAt(anchor.center());
+        const QRect available = (screen ? screen : m_popover->screen())->availableGeometry();
+        m_popover->setPosition(WindowPlacement::popover(anchor, m_popover->size(), available));
+    } else if (QQuickWindow* window = mainWindow()) {
+        // No tray icon to hang from: over the main window's header, inside the screen.
+        const QRect header(window->geometry().topRight() - QPoint(200, 0), QSize(200, 60));
+        m_popover->setPosition(
+            WindowPlacement::popover(header, m_popover->size(), window->screen()->availableGeometry()));
     }
     m_popover->show();
     m_popover->requestActivate();
@@ -185,9 +224,8 @@ void Vuruvizid::setUpTray()
     m_tray->show();
 }
 
-QObject* Vuruvizid::launchTasksObject() const { return m_launchTasks.get(); }
-QObject* Vuruvizid::sidebarObject() const { return m_sidebar.get(); }
-QObject* Vuruvizid::mainWindowObject() const { return m_mainWindow.get(); }
-QObject* Vuruvizid::navigationObject() const { return m_navigation.get(); }
-QObject* Vuruvizid::termsObject() const { return m_terms.get(); }
-QObject* Vuruvizid::updaterObject() const { return m_updater.get(); }
+SidebarViewModel* Vuruvizid::sidebar() const { return m_sidebar.get(); }
+MainWindowViewModel* Vuruvizid::mainWindowModel() const { return m_mainWindow.get(); }
+DSMainWindowWrapper* Vuruvizid::navigation() const { return m_navigation.get(); }
+TermsGateModel* Vuruvizid::terms() const { return m_terms.get(); }
+UpdateChecker* Vuruvizid::updater() const { return m_updater.get(); }

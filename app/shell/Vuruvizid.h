@@ -1,16 +1,25 @@
 #pragma once
 
 #include "shared/configuration/AppConfiguration.h"
+#include "shell/pages/RoutePageTable.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
+Q_MOC_INCLUDE("shell/navigation/DSMainWindowWrapper.h")
+Q_MOC_INCLUDE("shell/sidebar/SidebarViewModel.h")
+Q_MOC_INCLUDE("shell/terms/TermsGateModel.h")
+Q_MOC_INCLUDE("shell/update/UpdateChecker.h")
+Q_MOC_INCLUDE("shell/window/MainWindowViewModel.h")
+
 class AppContext;
 class DashboardViewModel;
+class ApplicationActivation;
 class DSMainWindowWrapper;
 class LaunchTasks;
 class MainWindowViewModel;
@@ -29,12 +38,19 @@ class UserNotificationCenter;
 // and the update check. One per process, on the main thread.
 class Vuruvizid : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* launchTasks READ launchTasksObject CONSTANT)
-    Q_PROPERTY(QObject* sidebar READ sidebarObject CONSTANT)
-    Q_PROPERTY(QObject* mainWindow READ mainWindowObject CONSTANT)
-    Q_PROPERTY(QObject* navigation READ navigationObject CONSTANT)
-    Q_PROPERTY(QObject* terms READ termsObject CONSTANT)
-    Q_PROPERTY(QObject* updater READ updaterObject CONSTANT)
+    QML_ELEMENT
+    QML_UNCREATABLE("There is one application, made by main()")
+
+    // The sidebar's four sections.
+    Q_PROPERTY(SidebarViewModel* sidebar READ sidebar CONSTANT)
+    // The page on screen, its background and the login flag.
+    Q_PROPERTY(MainWindowViewModel* mainWindow READ mainWindowModel CONSTANT)
+    // The leave-guard flow with its confirmation alert.
+    Q_PROPERTY(DSMainWindowWrapper* navigation READ navigation CONSTANT)
+    // The first-run terms sheet.
+    Q_PROPERTY(TermsGateModel* terms READ terms CONSTANT)
+    // "Check for Updates…" and its answer.
+    Q_PROPERTY(UpdateChecker* updater READ updater CONSTANT)
     // Whether a system tray shows the icon; without one the popover opens from the main window.
     Q_PROPERTY(bool hasTray READ hasTray CONSTANT)
 
@@ -47,9 +63,12 @@ public:
               QObject* parent = nullptr);
     ~Vuruvizid() override;
 
-    // Loads and shows the main window; false when it could not be created.
+    // Loads and shows the main window, centred on its screen the first time;
+    // false when it could not be created.
     bool showMainWindow();
     QQuickWindow* mainWindow() const;
+    // The popover's window once it was first opened, else null.
+    QQuickWindow* popoverWindow() const;
     // Every warning the QML engine reported.
     const QStringList& qmlWarnings() const { return m_qmlWarnings; }
 
@@ -68,20 +87,25 @@ public:
     Router& router() const { return *m_router; }
     // Where the section pages publish their leave guard and will-leave handler.
     NavigationPreferences& navigationPreferences() const { return *m_preferences; }
+    // Where each section registers its page for its routes, before the window loads.
+    RoutePageTable& routePages() { return m_pages; }
+    LaunchTasks& launchTasks() const { return *m_launchTasks; }
 
-    QObject* launchTasksObject() const;
-    QObject* sidebarObject() const;
-    QObject* mainWindowObject() const;
-    QObject* navigationObject() const;
-    QObject* termsObject() const;
-    QObject* updaterObject() const;
+    SidebarViewModel* sidebar() const;
+    MainWindowViewModel* mainWindowModel() const;
+    DSMainWindowWrapper* navigation() const;
+    TermsGateModel* terms() const;
+    UpdateChecker* updater() const;
     bool hasTray() const { return m_tray != nullptr; }
 
 private:
     void setUpTray();
+    QQuickWindow* loadWindow(const QString& file, const QString& objectName);
+    void watchMainWindow(QQuickWindow* window);
 
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<Router> m_router;
+    RoutePageTable m_pages;
     std::unique_ptr<DSMainWindowWrapper> m_navigation;
     std::unique_ptr<NavigationPreferences> m_preferences;
     std::unique_ptr<SidebarViewModel> m_sidebar;
@@ -89,6 +113,7 @@ private:
     std::unique_ptr<LaunchTasks> m_launchTasks;
     std::unique_ptr<TermsGateModel> m_terms;
     std::unique_ptr<UpdateChecker> m_updater;
+    std::unique_ptr<ApplicationActivation> m_activation;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<DashboardViewModel> m_dashboard;

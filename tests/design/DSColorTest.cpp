@@ -89,4 +89,30 @@ TEST(Gradients, TextGradientRunsRightToLeftAndBorderDiagonally)
     EXPECT_EQ(&DSColor::accentBorderGradient(), &DSColor::accentBorderGradient());
 }
 
+// A gradient fills the glyphs through their coverage alone, so the glyphs
+// are opaque white whatever role or opacity comes with it: a translucent
+// glyph colour would dim the gradient's white end to grey.
+TEST(TextFill, GradientIgnoresColourAndOpacity)
+{
+    using T = DSColor::Text;
+    struct Case {
+        const char* what;
+        std::optional<T> role;
+        double opacity;
+        bool gradient;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"gradient alone", std::nullopt, 1, true, QColor(255, 255, 255, 255)},
+        {"gradient over a role at half opacity", T::Warning, 0.5, true, QColor(255, 255, 255, 255)},
+        {"role", T::Critical, 1, false, DSColor::fromHex("#FF5750")},
+        {"role at half opacity", T::Text100, 0.5, false, QColor::fromRgbF(1, 1, 1, 0.5f)},
+        {"neither: the dark surroundings' foreground", std::nullopt, 0.3, false, QColor::fromRgbF(1, 1, 1, 0.85f)},
+    };
+    for (const Case& entry : cases)
+        EXPECT_EQ(DSColor::textFill(entry.role, entry.opacity, entry.gradient, DSColor::ColorScheme::Dark),
+                  entry.expected)
+            << entry.what;
+}
+
 } // namespace

@@ -234,4 +234,27 @@ TEST(DetailsPopover, CloseButtonDismissesBeforeReportingTheClose)
     EXPECT_FALSE(popover->property("visible").toBool());
 }
 
+TEST(AlertDialog, UntitledSecondButtonCancelsAndEitherChoiceDismisses)
+{
+    ComponentHarness harness(R"(
+        property var events: []
+        AlertDialog { objectName: "alert"; isPresented: true; title: "Full Disk Access Required"
+            message: "Allow access."; primaryTitle: "Open Settings"
+            onDismissed: parent.events.push("dismissed")
+            onPrimaryTriggered: parent.events.push("primary")
+            onSecondaryTriggered: parent.events.push("secondary") }
+    )");
+    testsupport::processEventsFor(std::chrono::milliseconds(100));
+    QQuickItem* second = harness.item("alertSecondaryButton");
+    ASSERT_TRUE(second);
+    auto* look = second->property("look").value<QObject*>();
+    ASSERT_TRUE(look);
+    EXPECT_EQ(look->property("shownTitle").toString(), QStringLiteral("Cancel"));
+    harness.click(second);
+    harness.click(harness.item("alertPrimaryButton"));
+    EXPECT_EQ(harness.root()->property("events").toStringList(),
+              (QStringList{"dismissed", "secondary", "dismissed", "primary"}));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << qPrintable(harness.warnings().join('\n'));
+}
+
 } // namespace

@@ -75,7 +75,7 @@ TEST_F(ShellSmokeTest, FirstStartShowsTheTermsGateThenTheMainWindow)
     for (int x = 15; x < 30 && !panelEdgeFound; ++x)
         panelEdgeFound = std::abs(brightness(window, x, 300) - brightness(window, 8, 300)) > 3;
     EXPECT_TRUE(panelEdgeFound);
-    // The placeholder page's title writes light text in the middle of the page.
+    // The coming-soon page writes its section's name in light text in the middle of the page.
     int lightPixels = 0;
     for (int x = 560; x < 760; ++x)
         for (int y = 330; y < 400; ++y)

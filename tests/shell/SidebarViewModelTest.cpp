@@ -78,6 +78,24 @@ TEST_F(SidebarTest, EmptyPathHighlightsHomeOnly)
     EXPECT_EQ(requests[0], NavigationType::replaceLast(dashboardHome));
 }
 
+TEST_F(SidebarTest, PathChangeAnnouncesTheRowsWhoseHighlightChanged)
+{
+    QList<int> rows;
+    QObject::connect(&sidebar, &QAbstractItemModel::dataChanged, [&](const QModelIndex& first, const QModelIndex& last) {
+        for (int row = first.row(); row <= last.row(); ++row)
+            rows.append(row);
+    });
+    QObject::connect(&sidebar, &QAbstractItemModel::modelReset, [&] { rows.append(-1); });
+
+    router.setPath({dashboardHome, dashboardScan});
+    EXPECT_TRUE(rows.isEmpty()) << "Home stays highlighted";
+    router.setPath({dashboardHome, review});
+    EXPECT_EQ(rows, (QList<int>{0, 1}));
+    EXPECT_TRUE(sidebar.data(sidebar.index(1), SidebarViewModel::SelectedRole).toBool());
+    EXPECT_FALSE(sidebar.data(sidebar.index(0), SidebarViewModel::SelectedRole).toBool());
+    EXPECT_EQ(sidebar.data(sidebar.index(2), SidebarViewModel::IconRole).toString(), QStringLiteral("sidebar_performance"));
+}
+
 TEST_F(SidebarTest, ItemsDumpListsTitlesAndRoutes)
 {
     LogCapture capture;

@@ -33,8 +33,7 @@ TEST_F(VuruvizidTest, PopoverPagesGoStraightToTheRouterPastTheGuard)
     ASSERT_TRUE(testsupport::waitUntil([&] { return application->router().path().size() == 2; }));
     EXPECT_EQ(application->router().path().back(), Route::security(Routes::Security::Route::home()));
     EXPECT_EQ(evaluations, 0);
-    auto* navigation = qobject_cast<DSMainWindowWrapper*>(application->navigationObject());
-    EXPECT_FALSE(navigation->showConfirmDialog());
+    EXPECT_FALSE(application->navigation()->showConfirmDialog());
 }
 
 TEST_F(VuruvizidTest, TheWindowsDashboardIsOneCompositionOverTheApplicationsSharedServices)

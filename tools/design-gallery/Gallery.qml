@@ -37,14 +37,15 @@ Window {
                 { x: 520, y: 720, size: 460, color: "#5BDDE2", opacity: 0.16 },
             ]
             delegate: RadialGradient {
+                id: entry1
                 required property var modelData
-                x: modelData.x - modelData.size / 2
-                y: modelData.y - modelData.size / 2
-                width: modelData.size
-                height: modelData.size
-                opacity: modelData.opacity
+                x: entry1.modelData.x - entry1.modelData.size / 2
+                y: entry1.modelData.y - entry1.modelData.size / 2
+                width: entry1.modelData.size
+                height: entry1.modelData.size
+                opacity: entry1.modelData.opacity
                 gradient: Gradient {
-                    GradientStop { position: 0; color: modelData.color }
+                    GradientStop { position: 0; color: entry1.modelData.color }
                     GradientStop { position: 0.5; color: "transparent" }
                 }
             }
@@ -87,15 +88,16 @@ Window {
                         ["critical", DSColor.Critical], ["premium", DSColor.Premium],
                     ]
                     delegate: Row {
+                        id: entry2
                         required property var modelData
                         spacing: 5
                         width: 78
                         Rectangle {
                             width: 14; height: 14; radius: 4
-                            color: DSColor.textColor(modelData[1], DSColor.Dark)
+                            color: DSColor.textColor(entry2.modelData[1], DSColor.Dark)
                             border.color: DSColor.white20
                         }
-                        Caption { text: modelData[0]; width: 58; anchors.verticalCenter: parent.verticalCenter }
+                        Caption { text: entry2.modelData[0]; width: 58; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
             }
@@ -110,14 +112,15 @@ Window {
                         ["white20", DSColor.white20], ["themeShade20", DSColor.currentThemeShade20()],
                     ]
                     delegate: Column {
+                        id: entry3
                         required property var modelData
                         spacing: 4
                         Rectangle {
                             width: 76; height: 22; radius: 6
-                            color: modelData[1]
+                            color: entry3.modelData[1]
                             border.color: DSColor.white10
                         }
-                        Caption { text: modelData[0] }
+                        Caption { text: entry3.modelData[0] }
                     }
                 }
             }
@@ -131,9 +134,10 @@ Window {
                             "performance_button_dark_40", "performance_positive_green",
                             "performance_selector_border", "performance_text_60", "performance_toggle_background"]
                     delegate: Rectangle {
+                        id: entry4
                         required property string modelData
                         width: 36; height: 22; radius: 6
-                        color: Assets.color(modelData)
+                        color: Assets.color(entry4.modelData)
                         border.color: DSColor.white10
                     }
                 }
@@ -223,22 +227,23 @@ Window {
                     model: [
                         ["cta", ActionButtonStyle.Cta], ["ctaShadow", ActionButtonStyle.CtaShadow],
                         ["normal", ActionButtonStyle.Normal], ["normalShadow", ActionButtonStyle.NormalShadow],
-                        ["row", ActionButtonStyle.Row], ["rowShadow", ActionButtonStyle.RowShadow],
+                        ["row", ActionButtonStyle.Row], ["rowShadow", ActionButtonStyle.RowShadow], // qmllint disable type
                         ["card", ActionButtonStyle.Card], ["feature", ActionButtonStyle.Feature],
                         ["featureShadow", ActionButtonStyle.FeatureShadow],
                     ]
                     delegate: Column {
+                        id: entry5
                         required property var modelData
                         spacing: 6
                         width: 164
                         ActionButton {
-                            objectName: "styleSample_" + modelData[0]
+                            objectName: "styleSample_" + entry5.modelData[0]
                             anchors.horizontalCenter: parent.horizontalCenter
-                            style: modelData[1]
+                            style: entry5.modelData[1]
                             title: "Scan"
-                            customMinWidth: modelData[1] === ActionButtonStyle.Card ? 164 : (modelData[1] === ActionButtonStyle.Row || modelData[1] === ActionButtonStyle.RowShadow ? 140 : 164)
+                            customMinWidth: entry5.modelData[1] === ActionButtonStyle.Card ? 164 : (entry5.modelData[1] === ActionButtonStyle.Row || entry5.modelData[1] === ActionButtonStyle.RowShadow ? 140 : 164) // qmllint disable type
                         }
-                        Caption { anchors.horizontalCenter: parent.horizontalCenter; text: modelData[0] }
+                        Caption { anchors.horizontalCenter: parent.horizontalCenter; text: entry5.modelData[0] }
                     }
                 }
             }
@@ -260,18 +265,19 @@ Window {
                         ["in progress", ActionButtonState.InProgress, false, false],
                     ]
                     delegate: Column {
+                        id: entry6
                         required property var modelData
                         spacing: 8
                         ActionButton {
-                            objectName: modelData[0] === "pressed" ? "glowProbe" : ""
+                            objectName: entry6.modelData[0] === "pressed" ? "glowProbe" : ""
                             style: ActionButtonStyle.CtaShadow
-                            buttonState: modelData[1]
-                            hovered: modelData[2]
-                            pressed: modelData[3]
+                            buttonState: entry6.modelData[1]
+                            hovered: entry6.modelData[2]
+                            pressed: entry6.modelData[3]
                             customMinWidth: 120
                             title: "Fix"
                         }
-                        Caption { anchors.horizontalCenter: parent.horizontalCenter; text: modelData[0] }
+                        Caption { anchors.horizontalCenter: parent.horizontalCenter; text: entry6.modelData[0] }
                     }
                 }
             }
@@ -305,7 +311,7 @@ Window {
                 }
                 Column {
                     spacing: 8
-                    ActionButton { style: ActionButtonStyle.Row; title: "Open startup items" }
+                    ActionButton { style: ActionButtonStyle.Row; title: "Open startup items" } // qmllint disable type
                     Caption { anchors.horizontalCenter: parent.horizontalCenter; text: "row, grows with its title" }
                 }
             }
@@ -322,10 +328,11 @@ Window {
                 Repeater {
                     model: [0.1, 0.5, 1]
                     delegate: Column {
+                        id: entry7
                         required property real modelData
                         spacing: 4
-                        NeonProgressBar { width: 150; progress: modelData }
-                        Caption { text: "bar " + Math.round(modelData * 100) + " %" }
+                        NeonProgressBar { width: 150; progress: entry7.modelData }
+                        Caption { text: "bar " + Math.round(entry7.modelData * 100) + " %" }
                     }
                 }
             }
@@ -370,7 +377,7 @@ Window {
                         Image {
                             width: 28; height: 28
                             source: Assets.image("menu_popover_dashboard_logo")
-                            sourceSize: Qt.size(56, 56)
+                            sourceSize.width: 56; sourceSize.height: 56
                         }
                     }
                     Caption { text: "rest" }
@@ -385,7 +392,7 @@ Window {
                         Image {
                             width: 28; height: 28
                             source: Assets.image("menu_popover_dashboard_logo")
-                            sourceSize: Qt.size(56, 56)
+                            sourceSize.width: 56; sourceSize.height: 56
                         }
                     }
                     Caption { text: "hovered" }
@@ -418,15 +425,16 @@ Window {
                 Repeater {
                     model: [["HUD window", VisualEffectMaterial.HudWindow], ["popover", VisualEffectMaterial.Popover]]
                     delegate: Column {
+                        id: entry8
                         required property var modelData
                         spacing: 6
                         VisualEffectView {
                             width: 122; height: 84
-                            material: modelData[1]
+                            material: entry8.modelData[1]
                             radius: 12
-                            DSText { anchors.centerIn: parent; text: modelData[0]; fontSize: 13; colorRole: DSColor.Text80 }
+                            DSText { anchors.centerIn: parent; text: entry8.modelData[0]; fontSize: 13; colorRole: DSColor.Text80 }
                         }
-                        Caption { text: "material " + modelData[1] }
+                        Caption { text: "material " + entry8.modelData[1] }
                     }
                 }
             }
@@ -445,31 +453,32 @@ Window {
                             "Sign Out Hover", "menu_popover_dashboard_logo", "menu_popover_dashboard_logo_warning",
                             "menu_popover_dashboard_logo_critical", "feedback", "popover_close", "check-box-checkmark"]
                     delegate: Column {
+                        id: entry9
                         required property string modelData
                         spacing: 3
                         width: 54
                         Rectangle {
                             width: 40; height: 40; radius: 8
                             anchors.horizontalCenter: parent.horizontalCenter
-                            color: modelData === "check-box-checkmark" ? "#00F7CC" : DSColor.white10
+                            color: entry9.modelData === "check-box-checkmark" ? "#00F7CC" : DSColor.white10
                             Image {
                                 anchors.centerIn: parent
-                                width: modelData === "check-box-checkmark" ? 8.4 * 2 : 30
-                                height: modelData === "check-box-checkmark" ? 8 * 2 : 30
-                                source: Assets.image(modelData)
-                                sourceSize: Qt.size(60, 60)
+                                width: entry9.modelData === "check-box-checkmark" ? 8.4 * 2 : 30
+                                height: entry9.modelData === "check-box-checkmark" ? 8 * 2 : 30
+                                source: Assets.image(entry9.modelData)
+                                sourceSize.width: 60; sourceSize.height: 60
                                 fillMode: Image.PreserveAspectFit
                             }
                         }
-                        Caption { width: 54; text: modelData; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideMiddle }
+                        Caption { width: 54; text: entry9.modelData; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideMiddle }
                     }
                 }
             }
             Column {
                 anchors.bottom: parent.bottom
                 spacing: 6
-                Image { source: Assets.image("menu_popover_footer_logo"); sourceSize: Qt.size(120, 24) }
-                Image { source: Assets.image("Powered By Duvivevav"); sourceSize: Qt.size(160, 20) }
+                Image { source: Assets.image("menu_popover_footer_logo"); sourceSize.width: 120; sourceSize.height: 24 }
+                Image { source: Assets.image("Powered By Duvivevav"); sourceSize.width: 160; sourceSize.height: 20 }
             }
         }
 

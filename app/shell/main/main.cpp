@@ -15,17 +15,26 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 namespace {
 
-// Lets animations and pictures settle, then writes the main window to `file`.
+// Lets the content load and animations and pictures settle (the window has
+// drawn nothing new for a while), then writes the main window to `file`.
 int writeScreenshot(Vuruvizid& application, const QString& file)
 {
-    QDeadlineTimer deadline(2500);
-    while (!deadline.hasExpired()) {
+    QQuickWindow* window = application.mainWindow();
+    QDeadlineTimer quiet(800);
+    QMetaObject::Connection frames;
+    if (window)
+        frames = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&quiet] { quiet.setRemainingTime(800); });
+    QDeadlineTimer atLeast(2500);
+    QDeadlineTimer atMost(20'000);
+    while (!atMost.hasExpired() && !(atLeast.hasExpired() && quiet.hasExpired())) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
         QThread::msleep(4);
     }
-    QQuickWindow* window = application.mainWindow();
+    QObject::disconnect(frames);
     if (!window || !window->grabWindow().save(file)) {
         std::fprintf(stderr, "vuruvizid: cannot write %s\n", qPrintable(file));
         return 1;
@@ -39,6 +48,19 @@ int writeScreenshot(Vuruvizid& application, const QString& file)
 
 int main(int argc, char** argv)
 {
+    // glibc gives each thread that allocates its own arena, and the arenas
+    // of the many short-lived workers (the thread pool, the renderer's) keep
+    // their pages: two arenas hold a desktop application's allocations with
+    // less resident memory and no measurable loss of speed.
+    mallopt(M_ARENA_MAX, 2);
+    // Small pictures (the icons, at most 60 pixels square) share one texture,
+    // the scene graph's atlas, which is made whole on first use: 512 pixels
+    // square holds every icon of the application at a quarter of the default
+    // atlas's memory. A size set in the environment is kept.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vuruvizid"));
     QCoreApplication::setApplicationName(QStringLiteral("Vuruvizid"));

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@
 // runs. Main thread only.
 class DSMainWindowWrapper : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application builds the navigation flow")
     // Whether the "Confirm" alert is up.
     Q_PROPERTY(bool showConfirmDialog READ showConfirmDialog WRITE setShowConfirmDialog NOTIFY showConfirmDialogChanged)
     // The guard's message, shown verbatim in the alert.

@@ -5,12 +5,14 @@ import Vuruvizid.Shell
 
 // The main window: 1202 by 762, fixed, dark. The background of the current
 // route, the sidebar and the page; the confirmation alert of the leave
-// guard; the terms gate over everything until the terms are accepted.
+// guard; the terms gate over everything until the terms are accepted. The
+// content is made asynchronously after the window shows, and what it does
+// not show (the alerts, an accepted gate) only when it is due.
 Window {
     id: window
     objectName: "MainWindow"
 
-    required property QtObject shell
+    required property Vuruvizid shell
 
     width: 1202
     height: 762
@@ -21,11 +23,10 @@ Window {
     color: "#050F16"
     title: "Vuruvizid"
 
-    // The appearance work runs each time the content comes on screen again
-    // (for example reopened from the tray); its once-only steps guard themselves.
-    onVisibleChanged: if (visible) shell.launchTasks.onAppear()
-    onActiveChanged: if (active) shell.launchTasks.onDidBecomeActive()
-    onClosing: shell.mainWindow.dismissLogin()
+    onClosing: window.shell.mainWindow.dismissLogin()
+
+    // Popups (the alerts) blur the whole window behind them, page text included.
+    Backdrop.item: content
 
     Shortcut {
         sequence: "Ctrl+U"
@@ -33,54 +34,42 @@ Window {
         onActivated: window.shell.updater.checkForUpdates()
     }
 
-    LayoutMainView {
-        id: layout
+    // Made while the window already shows its colour, so the window comes up
+    // as fast as an empty one and fills in over the next frames.
+    LoadedWhile {
+        id: content
+        objectName: "mainContentLoader"
         anchors.fill: parent
-        backgroundImageName: window.shell.mainWindow.backgroundImageName
-        sidebar: window.shell.sidebar
-
-        RootNavigationView {
-            anchors.fill: parent
-            model: window.shell.mainWindow
-            hasTray: window.shell.hasTray
-            onOpenPopover: window.shell.showPopover()
-        }
+        // Escape reaches the page area unless the terms sheet shows.
+        focus: !window.shell.terms.isPresented
+        asynchronous: true
+        when: true
+        file: "MainWindowContent.qml"
+        properties: ({ shell: window.shell })
     }
 
-    AlertDialog {
-        id: confirmAlert
-        title: qsTr("Confirm")
-        message: window.shell.navigation.confirmDialogMessage
-        isPresented: window.shell.navigation.showConfirmDialog
-        primaryTitle: qsTr("Leave")
-        primaryRole: "destructive"
-        secondaryTitle: qsTr("Stay")
-        secondaryRole: "cancel"
-        onPrimaryTriggered: window.shell.navigation.leave()
-        onSecondaryTriggered: window.shell.navigation.cancelLeave()
-    }
-
-    // The answer of "Check for Updates…": it only informs, and opens the
-    // download page in the browser when asked.
-    AlertDialog {
-        id: updateAlert
-        title: qsTr("Check for Updates…")
-        message: window.shell.updater.resultText
-        primaryTitle: window.shell.updater.updateAvailable ? qsTr("Open Download Page") : qsTr("OK")
-        secondaryTitle: window.shell.updater.updateAvailable ? qsTr("Later") : ""
-        onPrimaryTriggered: if (window.shell.updater.updateAvailable) window.shell.updater.openDownloadPage()
-        onDismissed: isPresented = false
-        Connections {
-            target: window.shell.updater
-            function onCheckFinished() {
-                window.shell.raiseMainWindow()
-                updateAlert.isPresented = true
-            }
-        }
-    }
-
-    TermsGateView {
+    LoadedWhile {
+        objectName: "confirmAlertLoader"
         anchors.fill: parent
-        model: window.shell.terms
+        when: window.shell.navigation.showConfirmDialog
+        file: "ConfirmAlert.qml"
+        properties: ({ navigation: window.shell.navigation })
+    }
+
+    LoadedWhile {
+        anchors.fill: parent
+        when: window.shell.updater.isResultPresented
+        file: "UpdateAlert.qml"
+        properties: ({ updater: window.shell.updater })
+    }
+
+    LoadedWhile {
+        objectName: "termsGateLoader"
+        anchors.fill: parent
+        // Return and Escape go to the sheet while it shows.
+        focus: window.shell.terms.isPresented
+        when: window.shell.terms.isPresented
+        file: "TermsGateView.qml"
+        properties: ({ model: window.shell.terms })
     }
 }

@@ -1,6 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import Vuruvizid.Design
+import Vuruvizid.Shell
 
 // The menu-bar popover's window: frameless, at least 480 wide. Its content
 // belongs to the popover's own area; until then it offers the main window's
@@ -9,7 +12,7 @@ Window {
     id: popover
     objectName: "Popover"
 
-    required property QtObject shell
+    required property Vuruvizid shell
 
     flags: Qt.Tool | Qt.FramelessWindowHint
     width: 480
@@ -32,11 +35,10 @@ Window {
         Row {
             spacing: 10
             Repeater {
-                model: popover.shell.sidebar.items
+                model: popover.shell.sidebar
                 delegate: ActionButton {
-                    required property var modelData
+                    required title
                     required property int index
-                    title: modelData.title
                     style: ActionButtonStyle.Normal
                     customMinWidth: 100
                     customHeight: 40

@@ -1,12 +1,15 @@
 import QtQuick
 import Vuruvizid.Design
+import Vuruvizid.Shell
 
-// The page area: the page of the current route, with the account header on
-// top and the feedback button at the bottom right of every page.
+// The page area: the page of the current route (from the route → page
+// table, loaded when first due and kept while the route stays within it),
+// with the account header on top and the feedback button at the bottom
+// right of every page.
 Item {
     id: root
 
-    property QtObject model
+    required property MainWindowViewModel model
     property bool hasTray: true
 
     signal openPopover()
@@ -14,10 +17,19 @@ Item {
     focus: true
     Keys.onEscapePressed: root.model.dismissLogin()
 
-    PlaceholderPage {
+    Loader {
+        id: page
+        objectName: "pageLoader"
         anchors.fill: parent
-        sectionTitle: root.model.sectionTitle
-        routeDescription: root.model.routeDescription
+        asynchronous: true
+
+        readonly property url pageComponent: root.model.page.component
+        function showPage() {
+            if (source !== pageComponent)
+                setSource(pageComponent, { page: root.model.page })
+        }
+        onPageComponentChanged: showPage()
+        Component.onCompleted: showPage()
     }
 
     // While the login panel is open, a click outside the header closes it.
@@ -52,7 +64,7 @@ Item {
                 label: qsTr("Sign In")
                 iconName: "Sign In"
                 forceExpand: true
-                onClicked: root.model.presentLoginView = !root.model.presentLoginView
+                onClicked: root.model.toggleLoginView()
             }
         }
 

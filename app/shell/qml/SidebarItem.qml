@@ -1,18 +1,27 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
+import Vuruvizid.Shell
 
 // One sidebar button, 90 x 100 points. Active (selected or hovered) shows the
-// hover icon, the bright title and the soft gradient plate behind.
+// hover icon, the bright title and the soft gradient plate with its shadow
+// behind; every value comes from SidebarItemLook.
 Item {
     id: root
 
     property string title
     property string iconBaseName
     property bool isSelected: false
-    property bool isHovered: false
-    readonly property bool active: isSelected || isHovered
+    property alias isHovered: look.isHovered
+    readonly property alias look: look
 
     signal activated()
+
+    SidebarItemLook {
+        id: look
+        isSelected: root.isSelected
+        iconBaseName: root.iconBaseName
+    }
 
     width: 90
     height: 100
@@ -21,40 +30,73 @@ Item {
     Accessible.name: title
     Accessible.onPressAction: root.activated()
 
-    Rectangle {
+    Item {
+        id: plate
+        objectName: "sidebarPlate"
         anchors.fill: parent
-        radius: 12
-        scale: root.active ? 1.0 : 0.96
-        opacity: root.active ? 0.25 : 0
-        gradient: Gradient {
-            GradientStop { position: 0; color: DSColor.hexWithOpacity("#7EFFEA", 0.4) }
-            GradientStop { position: 1; color: DSColor.hexWithOpacity("#7EFFEA", 0.12) }
+        scale: look.plateScale
+        opacity: look.plateOpacity
+        Behavior on scale { NumberAnimation { duration: look.plateTransitionDuration; easing.type: Easing.InOutQuad } }
+        Behavior on opacity { NumberAnimation { duration: look.plateTransitionDuration; easing.type: Easing.InOutQuad } }
+
+        // The shadow of the plate: a soft black glow of the same rounded shape.
+        RectangularGlow {
+            objectName: "sidebarPlateShadow"
+            anchors.fill: parent
+            glowRadius: look.plateShadowRadius
+            cornerRadius: 12 + glowRadius
+            spread: 0
+            color: look.plateShadowColor
+            Behavior on glowRadius { NumberAnimation { duration: look.plateTransitionDuration; easing.type: Easing.InOutQuad } }
         }
-        Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.InOutQuad } }
-        Behavior on opacity { NumberAnimation { duration: 100; easing.type: Easing.InOutQuad } }
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            gradient: Gradient {
+                GradientStop { position: 0; color: DSColor.hexWithOpacity("#7EFFEA", 0.4) }
+                GradientStop { position: 1; color: DSColor.hexWithOpacity("#7EFFEA", 0.12) }
+            }
+        }
     }
 
     Column {
         anchors.centerIn: parent
         spacing: 10
 
-        Image {
+        // The two pictures cross-fade as the button turns active or idle.
+        Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 30
             height: 30
-            source: "assets/" + root.iconBaseName + (root.active ? "_hover" : "") + ".svg"
-            sourceSize: Qt.size(60, 60)
-            fillMode: Image.PreserveAspectFit
+            Image {
+                anchors.fill: parent
+                source: "assets/" + look.idleIconName + ".svg"
+                sourceSize.width: 60
+                sourceSize.height: 60
+                fillMode: Image.PreserveAspectFit
+                opacity: 1 - activeIcon.opacity
+            }
+            Image {
+                id: activeIcon
+                objectName: "sidebarActiveIcon"
+                anchors.fill: parent
+                source: "assets/" + look.activeIconName + ".svg"
+                sourceSize.width: 60
+                sourceSize.height: 60
+                fillMode: Image.PreserveAspectFit
+                opacity: look.activeIconOpacity
+                Behavior on opacity { NumberAnimation { duration: look.iconTransitionDuration; easing.type: Easing.InOutQuad } }
+            }
         }
         DSText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.title
             fontSize: 12
             fontWeight: DSFontWeight.Regular
-            colorRole: root.active ? DSColor.Text100 : DSColor.Text50
+            colorRole: look.titleColorRole
         }
     }
 
-    HoverHandler { onHoveredChanged: root.isHovered = hovered }
+    HoverHandler { onHoveredChanged: look.isHovered = hovered }
     TapHandler { onTapped: root.activated() }
 }

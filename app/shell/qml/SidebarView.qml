@@ -1,14 +1,18 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Design
+import Vuruvizid.Shell
 
 // The navigation column: a frosted rounded panel of 106 x 556 points pushed
-// to the right edge of its column, one button per section.
+// to the right edge of its column and moved by (+2, −28), one button per
+// section, the buttons centred in the panel.
 Item {
     id: root
 
-    property QtObject model
+    required property SidebarViewModel model
 
-    Component.onCompleted: if (model) model.logItems()
+    Component.onCompleted: root.model.logItems()
 
     Item {
         id: panel
@@ -42,19 +46,20 @@ Item {
         }
 
         Column {
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.top: parent.top
-            anchors.topMargin: 16
+            objectName: "sidebarButtons"
+            anchors.centerIn: parent
             spacing: 20
 
             Repeater {
-                model: root.model ? root.model.items : []
+                model: root.model
                 delegate: SidebarItem {
-                    required property var modelData
+                    required title
+                    required property string icon
+                    required property bool selected
                     required property int index
-                    title: modelData.title
-                    iconBaseName: modelData.icon
-                    isSelected: modelData.selected
+                    objectName: "sidebarItem" + index
+                    iconBaseName: icon
+                    isSelected: selected
                     onActivated: root.model.selectIndex(index)
                 }
             }

@@ -1,16 +1,20 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
+import Vuruvizid.Shell
 
 // The terms sheet over the main window until the terms are accepted: three
 // documents to read and check, Agree, or Decline and then Close (quits).
+// What each page of the sheet shows comes from TermsGateModel.
 Item {
     id: root
     objectName: "termsGate"
 
-    property QtObject model
+    required property TermsGateModel model
 
-    visible: model && model.isPresented
-    focus: visible
+    focus: true
 
     // The sheet cannot be dismissed by clicking outside or by Escape.
     Rectangle {
@@ -19,8 +23,8 @@ Item {
         MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons }
     }
     Keys.onEscapePressed: {}
-    Keys.onReturnPressed: root.model.mode === "review" ? root.model.accept() : root.model.back()
-    Keys.onEnterPressed: root.model.mode === "review" ? root.model.accept() : root.model.back()
+    Keys.onReturnPressed: root.model.pressRightButton()
+    Keys.onEnterPressed: root.model.pressRightButton()
 
     Item {
         id: sheet
@@ -28,20 +32,30 @@ Item {
         width: 600
         height: 420
         anchors.centerIn: parent
-        clip: true
 
+        // The picture fills the sheet and is clipped to its rounded border.
         Image {
+            id: picture
             anchors.fill: parent
             source: "assets/terms_gate_bg.svg"
-            sourceSize: Qt.size(600, 420)
+            sourceSize.width: 600
+            sourceSize.height: 420
             fillMode: Image.PreserveAspectCrop
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                id: mask
+                maskSource: ContinuousShape {
+                    width: mask.width
+                    height: mask.height
+                    radius: 12
+                }
+            }
         }
-        Rectangle {
+        ContinuousRectangle {
             anchors.fill: parent
-            color: "transparent"
             radius: 12
-            border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.1)
+            color: "transparent"
+            borderColor: Qt.rgba(1, 1, 1, 0.1)
         }
 
         Column {
@@ -67,7 +81,8 @@ Item {
             }
             Item { width: 1; height: 23 }
             DSText {
-                text: root.model ? root.model.explanation : ""
+                objectName: "termsExplanation"
+                text: root.model.explanation
                 fontSize: 14
                 fontWeight: DSFontWeight.Regular
                 colorRole: DSColor.Text90
@@ -75,39 +90,43 @@ Item {
             }
             Item { width: 1; height: 28 }
             Column {
-                visible: root.model && root.model.mode === "review"
+                objectName: "termsDocuments"
+                visible: root.model.showsDocuments
                 leftPadding: 29
                 spacing: 0
                 Repeater {
-                    model: root.model ? root.model.items : []
+                    model: root.model.documents
                     delegate: Row {
-                        required property var modelData
+                        id: documentRow
+                        required property string title
+                        required property bool checked
                         required property int index
                         height: 32
                         spacing: 12
                         DSCheckbox {
-                            objectName: "termsCheckbox" + index
+                            objectName: "termsCheckbox" + documentRow.index
                             anchors.verticalCenter: parent.verticalCenter
-                            isOn: modelData.checked
+                            isOn: documentRow.checked
                             size: 14
-                            onToggled: isOn => root.model.setChecked(index, isOn)
+                            onToggled: isOn => root.model.setChecked(documentRow.index, isOn)
                         }
                         DSText {
+                            id: documentLink
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.title
+                            text: documentRow.title
                             fontSize: 13
                             fontWeight: DSFontWeight.Regular
                             colorRole: DSColor.Text90
                             targetLineHeight: 26
-                            TapHandler { onTapped: root.model.openDocument(index) }
+                            TapHandler { onTapped: root.model.openDocument(documentRow.index) }
                             HoverHandler { cursorShape: Qt.PointingHandCursor }
                             // A solid underline in the text colour.
                             Rectangle {
                                 x: 0
-                                y: parent.baselineOffset + 2
-                                width: parent.contentWidth
+                                y: documentLink.baselineOffset + 2
+                                width: documentLink.contentWidth
                                 height: 1
-                                color: parent.color
+                                color: documentLink.color
                             }
                         }
                     }
@@ -124,21 +143,20 @@ Item {
 
             ActionButton {
                 objectName: "termsLeftButton"
-                title: root.model && root.model.mode === "review" ? qsTr("Decline") : qsTr("Close")
-                style: root.model && root.model.mode === "review" ? ActionButtonStyle.Cta : ActionButtonStyle.Normal
+                title: root.model.leftButtonTitle
+                style: root.model.leftButtonStyle
                 customMinWidth: 140
                 customHeight: 50
-                onClicked: root.model.mode === "review" ? root.model.decline() : root.model.closeApplication()
+                onClicked: root.model.pressLeftButton()
             }
             ActionButton {
                 objectName: "termsRightButton"
-                title: root.model && root.model.mode === "review" ? qsTr("Agree") : qsTr("Back")
+                title: root.model.rightButtonTitle
                 style: ActionButtonStyle.CtaShadow
-                buttonState: root.model && (root.model.mode !== "review" || root.model.canAgree)
-                             ? ActionButtonState.Normal : ActionButtonState.Disabled
+                buttonState: root.model.rightButtonState
                 customMinWidth: 140
                 customHeight: 50
-                onClicked: root.model.mode === "review" ? root.model.accept() : root.model.back()
+                onClicked: root.model.pressRightButton()
             }
         }
     }

@@ -1,16 +1,17 @@
 #include "shell/sidebar/SidebarViewModel.h"
 
 #include <QCoreApplication>
-#include <QVariantMap>
 
 SidebarViewModel::SidebarViewModel(Router* router, NavigateAction navigate, QObject* parent)
-    : QObject(parent)
+    : QAbstractListModel(parent)
     , m_router(router)
     , m_navigate(std::move(navigate))
     , m_items(makeItems())
 {
+    for (const SidebarItemModel& item : m_items)
+        m_shownSelection.push_back(isSelected(item.route));
     if (m_router)
-        connect(m_router, &Router::pathChanged, this, &SidebarViewModel::itemsChanged);
+        connect(m_router, &Router::pathChanged, this, &SidebarViewModel::announceSelectionChanges);
 }
 
 std::vector<SidebarItemModel> SidebarViewModel::makeItems()
@@ -62,13 +63,41 @@ void SidebarViewModel::logItems() const
     m_log.dump(QStringLiteral("📋 Sidebar Items"), fields);
 }
 
-QVariantList SidebarViewModel::itemsForView() const
+int SidebarViewModel::rowCount(const QModelIndex& parent) const
 {
-    QVariantList list;
-    for (const SidebarItemModel& item : m_items) {
-        list.append(QVariantMap{{QStringLiteral("title"), item.title},
-                                {QStringLiteral("icon"), item.icon},
-                                {QStringLiteral("selected"), isSelected(item.route)}});
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant SidebarViewModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const SidebarItemModel& item = m_items[std::size_t(index.row())];
+    switch (role) {
+    case TitleRole:
+        return item.title;
+    case IconRole:
+        return item.icon;
+    case SelectedRole:
+        return isSelected(item.route);
+    default:
+        return {};
     }
-    return list;
+}
+
+QHash<int, QByteArray> SidebarViewModel::roleNames() const
+{
+    return {{TitleRole, "title"}, {IconRole, "icon"}, {SelectedRole, "selected"}};
+}
+
+void SidebarViewModel::announceSelectionChanges()
+{
+    for (std::size_t row = 0; row < m_items.size(); ++row) {
+        const bool selected = isSelected(m_items[row].route);
+        if (selected == m_shownSelection[row])
+            continue;
+        m_shownSelection[row] = selected;
+        const QModelIndex changed = index(int(row));
+        emit dataChanged(changed, changed, {SelectedRole});
+    }
 }

@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QVariantMap>
 #include <QWindow>
 
 namespace {
@@ -17,7 +16,7 @@ struct DocumentSetting {
     const char* defaultUrl;
 };
 
-const DocumentSetting documents[] = {
+const DocumentSetting documentSettings[] = {
     {QT_TRANSLATE_NOOP("TermsGateView", "Terms of Use"), "TERMSOFUSEURL", "https://www.duvivevav.com/legal/terms-of-use"},
     {QT_TRANSLATE_NOOP("TermsGateView", "Privacy Policy"), "PRIVACYPOLICYURL", "https://www.duvivevav.com/legal/privacy-policy"},
     {QT_TRANSLATE_NOOP("TermsGateView", "License Agreement"), "LICENSEAGREEMENTURL",
@@ -28,10 +27,14 @@ const DocumentSetting documents[] = {
 
 TermsGateModel::TermsGateModel(const AppConfiguration& configuration, UserDefaults userDefaults, QObject* parent)
     : QObject(parent)
-    , m_items(makeItems(configuration))
-    , m_checks(m_items.size(), false)
+    , m_documents(new TermsDocumentList(makeItems(configuration), this))
     , m_userDefaults(std::move(userDefaults))
 {
+    connect(m_documents, &QAbstractItemModel::dataChanged, this, [this] {
+        emit checksChanged();
+        emit rightButtonStateChanged();
+    });
+    connect(this, &TermsGateModel::modeChanged, this, &TermsGateModel::rightButtonStateChanged);
     m_isPresented = m_userDefaults.value(acceptedVersionKey).toInt() != currentTermsVersion;
     quitApplication = [] {
         // Every window closes first, one after the other, then the application ends.
@@ -44,7 +47,7 @@ TermsGateModel::TermsGateModel(const AppConfiguration& configuration, UserDefaul
 std::vector<TermsGateModel::LinkItem> TermsGateModel::makeItems(const AppConfiguration& configuration)
 {
     std::vector<LinkItem> items;
-    for (const DocumentSetting& document : documents) {
+    for (const DocumentSetting& document : documentSettings) {
         QString address = configuration.text(QString::fromLatin1(document.key));
         // A document address that is not https is not offered; the default takes its place.
         if (address.isEmpty() || !address.startsWith(QLatin1String("https://"))
@@ -53,11 +56,6 @@ std::vector<TermsGateModel::LinkItem> TermsGateModel::makeItems(const AppConfigu
         items.push_back({QCoreApplication::translate("TermsGateView", document.title), QUrl(address)});
     }
     return items;
-}
-
-bool TermsGateModel::canAgree() const
-{
-    return std::all_of(m_checks.begin(), m_checks.end(), [](bool checked) { return checked; });
 }
 
 QString TermsGateModel::explanation() const
@@ -71,23 +69,47 @@ QString TermsGateModel::explanation() const
                                        "acknowledge that you have read and agree to the following terms");
 }
 
-QVariantList TermsGateModel::itemsForView() const
+QString TermsGateModel::leftButtonTitle() const
 {
-    QVariantList list;
-    for (std::size_t index = 0; index < m_items.size(); ++index) {
-        list.append(QVariantMap{{QStringLiteral("title"), m_items[index].title},
-                                {QStringLiteral("url"), m_items[index].url},
-                                {QStringLiteral("checked"), bool(m_checks[index])}});
-    }
-    return list;
+    return m_declined ? QCoreApplication::translate("TermsGateView", "Close")
+                      : QCoreApplication::translate("TermsGateView", "Decline");
+}
+
+ActionButtonStyle::Value TermsGateModel::leftButtonStyle() const
+{
+    return m_declined ? ActionButtonStyle::Normal : ActionButtonStyle::Cta;
+}
+
+QString TermsGateModel::rightButtonTitle() const
+{
+    return m_declined ? QCoreApplication::translate("TermsGateView", "Back")
+                      : QCoreApplication::translate("TermsGateView", "Agree");
+}
+
+ActionButtonState::Value TermsGateModel::rightButtonState() const
+{
+    return m_declined || canAgree() ? ActionButtonState::Normal : ActionButtonState::Disabled;
 }
 
 void TermsGateModel::setChecked(int index, bool checked)
 {
-    if (index < 0 || std::size_t(index) >= m_checks.size() || m_checks[std::size_t(index)] == checked)
-        return;
-    m_checks[std::size_t(index)] = checked;
-    emit itemsChanged();
+    m_documents->setChecked(index, checked);
+}
+
+void TermsGateModel::pressLeftButton()
+{
+    if (m_declined)
+        closeApplication();
+    else
+        decline();
+}
+
+void TermsGateModel::pressRightButton()
+{
+    if (m_declined)
+        back();
+    else
+        accept();
 }
 
 void TermsGateModel::decline()
@@ -127,6 +149,7 @@ void TermsGateModel::closeApplication()
 
 void TermsGateModel::openDocument(int index) const
 {
-    if (index >= 0 && std::size_t(index) < m_items.size())
-        QDesktopServices::openUrl(m_items[std::size_t(index)].url);
+    const auto& documents = m_documents->documents();
+    if (index >= 0 && std::size_t(index) < documents.size())
+        QDesktopServices::openUrl(documents[std::size_t(index)].url);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "design/ActionButtonState.h"
+#include "design/ActionButtonStyle.h"
 #include "shared/configuration/AppConfiguration.h"
 #include "shared/storage/UserDefaults.h"
+#include "shell/terms/TermsDocumentList.h"
 
 #include <QObject>
 #include <QUrl>
-#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <vector>
@@ -13,24 +16,41 @@
 // The first-run terms gate: shown until the stored accepted version is the
 // current one; Agree needs every document checked and stores the version;
 // Decline leads to a page from which Close quits without storing anything.
+// Every difference between the two pages of the sheet is decided here; the
+// view shows the values and forwards the two buttons and the Return key.
 class TermsGateModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application builds the terms gate")
+
+public:
+    enum class Mode { Review, Declined };
+    Q_ENUM(Mode)
+
+private:
     Q_PROPERTY(bool isPresented READ isPresented NOTIFY isPresentedChanged)
-    // "review" or "declined".
-    Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
-    // One map per document: title, url, checked.
-    Q_PROPERTY(QVariantList items READ itemsForView NOTIFY itemsChanged)
-    Q_PROPERTY(bool canAgree READ canAgree NOTIFY itemsChanged)
+    // Which page of the sheet shows.
+    Q_PROPERTY(TermsGateModel::Mode mode READ mode NOTIFY modeChanged)
+    // The documents with their check boxes.
+    Q_PROPERTY(TermsDocumentList* documents READ documents CONSTANT)
+    Q_PROPERTY(bool canAgree READ canAgree NOTIFY checksChanged)
+    // The page's explanation text.
     Q_PROPERTY(QString explanation READ explanation NOTIFY modeChanged)
+    // The document list shows on the review page only.
+    Q_PROPERTY(bool showsDocuments READ showsDocuments NOTIFY modeChanged)
+    // Left button: "Decline" (cta) on review, "Close" (normal) when declined.
+    Q_PROPERTY(QString leftButtonTitle READ leftButtonTitle NOTIFY modeChanged)
+    Q_PROPERTY(ActionButtonStyle::Value leftButtonStyle READ leftButtonStyle NOTIFY modeChanged)
+    // Right button, the default action: "Agree" (disabled until every box is
+    // checked) on review, "Back" when declined.
+    Q_PROPERTY(QString rightButtonTitle READ rightButtonTitle NOTIFY modeChanged)
+    Q_PROPERTY(ActionButtonState::Value rightButtonState READ rightButtonState NOTIFY rightButtonStateChanged)
 
 public:
     static constexpr int currentTermsVersion = 3;
     static inline const QString acceptedVersionKey = QStringLiteral("terms.acceptedVersion");
 
-    struct LinkItem {
-        QString title;
-        QUrl url;
-    };
+    using LinkItem = TermsDocumentList::Document;
 
     TermsGateModel(const AppConfiguration& configuration, UserDefaults userDefaults = UserDefaults::standard(),
                    QObject* parent = nullptr);
@@ -40,11 +60,16 @@ public:
     static std::vector<LinkItem> makeItems(const AppConfiguration& configuration);
 
     bool isPresented() const { return m_isPresented; }
-    QString mode() const { return m_declined ? QStringLiteral("declined") : QStringLiteral("review"); }
-    bool canAgree() const;
+    Mode mode() const { return m_declined ? Mode::Declined : Mode::Review; }
+    TermsDocumentList* documents() const { return m_documents; }
+    bool canAgree() const { return m_documents->allChecked(); }
     QString explanation() const;
-    QVariantList itemsForView() const;
-    const std::vector<bool>& checks() const { return m_checks; }
+    const std::vector<bool>& checks() const { return m_documents->checks(); }
+    bool showsDocuments() const { return !m_declined; }
+    QString leftButtonTitle() const;
+    ActionButtonStyle::Value leftButtonStyle() const;
+    QString rightButtonTitle() const;
+    ActionButtonState::Value rightButtonState() const;
 
     Q_INVOKABLE void setChecked(int index, bool checked);
     Q_INVOKABLE void decline();
@@ -54,6 +79,9 @@ public:
     // Close on the declined page: every window closes and the application quits.
     Q_INVOKABLE void closeApplication();
     Q_INVOKABLE void openDocument(int index) const;
+    // The two buttons of the page on screen; Return presses the right one.
+    Q_INVOKABLE void pressLeftButton();
+    Q_INVOKABLE void pressRightButton();
 
     // Run after the terms were accepted.
     std::function<void()> onAccepted;
@@ -63,11 +91,11 @@ public:
 signals:
     void isPresentedChanged();
     void modeChanged();
-    void itemsChanged();
+    void checksChanged();
+    void rightButtonStateChanged();
 
 private:
-    std::vector<LinkItem> m_items;
-    std::vector<bool> m_checks;
+    TermsDocumentList* m_documents;
     bool m_declined = false;
     bool m_isPresented = false;
     UserDefaults m_userDefaults;

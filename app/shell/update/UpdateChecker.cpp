@@ -64,6 +64,29 @@ void UpdateChecker::finish(QString text, std::optional<AppcastItem> available)
     m_checking = false;
     emit canCheckForUpdatesChanged();
     emit checkFinished();
+    if (!m_isResultPresented) {
+        m_isResultPresented = true;
+        emit isResultPresentedChanged();
+    }
+}
+
+QString UpdateChecker::resultPrimaryTitle() const
+{
+    return updateAvailable() ? QCoreApplication::translate("Vuruvizid", "Open Download Page")
+                             : QCoreApplication::translate("Vuruvizid", "OK");
+}
+
+QString UpdateChecker::resultSecondaryTitle() const
+{
+    return updateAvailable() ? QCoreApplication::translate("Vuruvizid", "Later") : QString();
+}
+
+void UpdateChecker::dismissResult()
+{
+    if (!m_isResultPresented)
+        return;
+    m_isResultPresented = false;
+    emit isResultPresentedChanged();
 }
 
 void UpdateChecker::openDownloadPage() const

@@ -5,42 +5,33 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 
-MainWindowViewModel::MainWindowViewModel(Router* router, QUrl feedbackUrl, QObject* parent)
+MainWindowViewModel::MainWindowViewModel(Router* router, const RoutePageTable* pages, QUrl feedbackUrl,
+                                         QObject* parent)
     : QObject(parent)
     , m_router(router)
+    , m_pages(pages)
+    , m_page(new RoutedPage(this))
     , m_feedbackUrl(std::move(feedbackUrl))
 {
     connect(m_router, &Router::pathChanged, this, [this] {
         dismissLogin();
+        refreshPage();
         emit routeChanged();
         logPageInitialisation();
     });
+    refreshPage();
     logPageInitialisation();
+}
+
+void MainWindowViewModel::refreshPage()
+{
+    const Route route = m_router->currentRoute();
+    m_page->show(route, m_pages->pageFor(route));
 }
 
 QString MainWindowViewModel::backgroundImageName() const
 {
     return m_router->currentRoute().backgroundImageName();
-}
-
-QString MainWindowViewModel::sectionTitle() const
-{
-    switch (m_router->currentRoute().section()) {
-    case Route::Section::dashboard:
-        return QCoreApplication::translate("SidebarView", "Home");
-    case Route::Section::cleanup:
-        return QCoreApplication::translate("SidebarView", "Cleanup");
-    case Route::Section::performance:
-        return QCoreApplication::translate("SidebarView", "Performance");
-    case Route::Section::security:
-        return QCoreApplication::translate("SidebarView", "Security");
-    }
-    return {};
-}
-
-QString MainWindowViewModel::routeDescription() const
-{
-    return m_router->currentRoute().description();
 }
 
 int MainWindowViewModel::pathLength() const

@@ -1,30 +1,36 @@
 #pragma once
 
 #include "shell/navigation/Router.h"
+#include "shell/pages/RoutePageTable.h"
+#include "shell/pages/RoutedPage.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 // What the main window's views show of the navigation state: the page on
-// screen, its background, and the login panel's flag that every page shares.
-// The section pages join later; until then each route shows its name.
+// screen (from the route → page table), its background, and the login
+// panel's flag that every page shares.
 class MainWindowViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application builds the main window's view model")
+
+    // The asset name of the current route's background picture.
     Q_PROPERTY(QString backgroundImageName READ backgroundImageName NOTIFY routeChanged)
-    // "Home", "Cleanup", "Performance" or "Security".
-    Q_PROPERTY(QString sectionTitle READ sectionTitle NOTIFY routeChanged)
-    // The page's printed form, e.g. "cleanup(detail(duplicates))".
-    Q_PROPERTY(QString routeDescription READ routeDescription NOTIFY routeChanged)
+    // The page on screen; the same object for the life of the window.
+    Q_PROPERTY(RoutedPage* page READ page CONSTANT)
     Q_PROPERTY(int pathLength READ pathLength NOTIFY routeChanged)
+    // Whether the account's login panel is open.
     Q_PROPERTY(bool presentLoginView READ presentLoginView WRITE setPresentLoginView NOTIFY presentLoginViewChanged)
 
 public:
-    MainWindowViewModel(Router* router, QUrl feedbackUrl, QObject* parent = nullptr);
+    // `pages` outlives the view model; sections may register into it until the window loads.
+    MainWindowViewModel(Router* router, const RoutePageTable* pages, QUrl feedbackUrl, QObject* parent = nullptr);
 
     QString backgroundImageName() const;
-    QString sectionTitle() const;
-    QString routeDescription() const;
+    RoutedPage* page() const { return m_page; }
     int pathLength() const;
     bool presentLoginView() const { return m_presentLoginView; }
     void setPresentLoginView(bool presented);
@@ -32,8 +38,12 @@ public:
     // The three ways the login panel closes: a path change, a closing
     // window, the Escape key (and a click outside the header).
     Q_INVOKABLE void dismissLogin() { setPresentLoginView(false); }
+    // The header's sign-in button opens the panel, or closes it when open.
+    Q_INVOKABLE void toggleLoginView() { setPresentLoginView(!m_presentLoginView); }
     Q_INVOKABLE void openFeedback() const;
     Q_INVOKABLE void backOneStep();
+    // Takes up pages registered since the view model was made.
+    void refreshPage();
 
 signals:
     void routeChanged();
@@ -43,6 +53,8 @@ private:
     void logPageInitialisation() const;
 
     QPointer<Router> m_router;
+    const RoutePageTable* m_pages;
+    RoutedPage* m_page;
     QUrl m_feedbackUrl;
     bool m_presentLoginView = false;
 };

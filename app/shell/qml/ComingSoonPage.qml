@@ -1,29 +1,30 @@
 import QtQuick
 import Vuruvizid.Design
+import Vuruvizid.Shell
 
-// Stands for a section's page until the section's own screens land: the
-// section's name and the page's route.
+// The page of a route whose section has not brought its own page yet: the
+// section's name and a neutral line, never the route's inner name.
 Item {
     id: root
 
-    property string sectionTitle
-    property string routeDescription
+    required property RoutedPage page
 
     Column {
         anchors.centerIn: parent
         spacing: 12
 
         DSText {
-            objectName: "placeholderTitle"
+            objectName: "comingSoonTitle"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.sectionTitle
+            text: root.page.sectionTitle
             fontSize: 34
             fontWeight: DSFontWeight.Semibold
             colorRole: DSColor.Text100
         }
         DSText {
+            objectName: "comingSoonLine"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.routeDescription
+            text: qsTr("Coming soon")
             fontSize: 14
             fontWeight: DSFontWeight.Regular
             colorRole: DSColor.Text50

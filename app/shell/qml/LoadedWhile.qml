@@ -1,0 +1,22 @@
+import QtQuick
+
+// Makes the QML file `file`, with the initial `properties`, only while `when`
+// holds, and drops it afterwards: what is not on screen costs nothing at
+// start-up. (A file rather than an inline component: Qt 6.4's Loader cannot
+// make a component bound to its file's ids.)
+Loader {
+    id: root
+
+    property bool when: false
+    property url file
+    property var properties: ({})
+
+    function follow() {
+        if (root.when)
+            root.setSource(root.file, root.properties)
+        else
+            root.source = ""
+    }
+    onWhenChanged: follow()
+    Component.onCompleted: follow()
+}

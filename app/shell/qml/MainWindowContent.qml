@@ -1,0 +1,20 @@
+import QtQuick
+import Vuruvizid.Shell
+
+// Everything the main window draws under its alerts: the background of the
+// current route, the sidebar and the page area.
+LayoutMainView {
+    id: root
+
+    required property Vuruvizid shell
+
+    backgroundImageName: root.shell.mainWindow.backgroundImageName
+    sidebar: root.shell.sidebar
+
+    RootNavigationView {
+        anchors.fill: parent
+        model: root.shell.mainWindow
+        hasTray: root.shell.hasTray
+        onOpenPopover: root.shell.showPopover()
+    }
+}

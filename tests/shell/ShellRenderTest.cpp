@@ -1,0 +1,177 @@
+#include "shell/navigation/NavigationPreferences.h"
+#include "shell/sidebar/SidebarViewModel.h"
+
+#include "ShellHarness.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Routes;
+
+// The main window drawn on a virtual X server with OpenGL, so blur and
+// shadows are drawn; each state is kept as screens/shell-<state>.png in the
+// build folder, to be looked at.
+class ShellRender : public testing::Test {
+protected:
+    static QImage settledPicture(ShellHarness& shell, const QString& state)
+    {
+        // Animations (0.1-0.2 s) and asynchronous page loads settle well within this.
+        testsupport::processEventsFor(std::chrono::milliseconds(900));
+        QImage picture = shell.window()->grabWindow();
+        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
+        QDir().mkpath(screens.path());
+        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("shell-") + state + QStringLiteral(".png"))));
+        return picture;
+    }
+
+    static QRect sceneRect(const QQuickItem* item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+    }
+
+    static int difference(QColor a, QColor b)
+    {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    }
+
+    // The mean brightness step between neighbouring pixels along the rows of `area`.
+    static double meanStep(const QImage& picture, QRect area)
+    {
+        double total = 0;
+        int steps = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x < area.right(); ++x, ++steps)
+                total += std::abs(qGray(picture.pixel(x, y)) - qGray(picture.pixel(x + 1, y)));
+        return steps ? total / steps : 0;
+    }
+
+    static void askToConfirm(ShellHarness& shell)
+    {
+        shell.application->navigationPreferences().publishLeaveGuard(
+            0, LeaveGuardPreference{LeaveGuardBox::make([](const Route&, const Route&) {
+                return LeaveDecision::confirm(QStringLiteral("A scan is running. Leave this section?"));
+            })});
+        shell.application->sidebar()->selectIndex(1);
+    }
+};
+
+TEST_F(ShellRender, MainWindowOpensCentredWithTheSidebarAndTheComingSoonPage)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    const QRect available = shell.window()->screen()->availableGeometry();
+    EXPECT_EQ(shell.window()->position(),
+              QPoint(available.x() + (available.width() - 1202) / 2, available.y() + (available.height() - 762) / 2));
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("comingSoonTitle")));
+    const QImage picture = settledPicture(shell, QStringLiteral("main-window"));
+    ASSERT_EQ(picture.size(), QSize(1202, 762));
+    EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+TEST_F(ShellRender, HoveredSidebarButtonShowsTheActiveLook)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    QQuickItem* performance = shell.item(QStringLiteral("sidebarItem2"));
+    ASSERT_TRUE(performance);
+    QQuickItem* activeIcon = ShellHarness::find(performance, QStringLiteral("sidebarActiveIcon"));
+    ASSERT_TRUE(activeIcon);
+    QTest::mouseMove(shell.window(), performance->mapToScene(QPointF(45, 50)).toPoint());
+    // Software rendering draws few frames a second, and animations step with the frames.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return activeIcon->opacity() == 1; }));
+    const QImage picture = settledPicture(shell, QStringLiteral("sidebar-hover"));
+    // The plate lightens the button's corner area against the idle one above it.
+    QQuickItem* cleanup = shell.item(QStringLiteral("sidebarItem1"));
+    const QColor hoveredCorner = picture.pixelColor(sceneRect(performance).topLeft() + QPoint(8, 8));
+    const QColor idleCorner = picture.pixelColor(sceneRect(cleanup).topLeft() + QPoint(8, 8));
+    EXPECT_GT(hoveredCorner.green(), idleCorner.green());
+}
+
+TEST_F(ShellRender, ConfirmAlertShowsItsMessageInRed)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    askToConfirm(shell);
+    QQuickItem* message = shell.waitForItem(QStringLiteral("alertMessage"));
+    ASSERT_TRUE(message);
+    const QImage picture = settledPicture(shell, QStringLiteral("confirm-alert"));
+    int redPixels = 0;
+    const QRect area = sceneRect(message);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            redPixels += pixel.red() > 150 && pixel.red() > pixel.green() + 60 ? 1 : 0;
+        }
+    EXPECT_GT(redPixels, 40);
+}
+
+// Over sharp stripes, the alert's frosted card shows them blurred: the
+// backdrop is the window's, so a popup blurs whatever the page draws.
+TEST_F(ShellRender, AlertBlursThePageBehindIt)
+{
+    ShellHarness shell;
+    QImage stripes(1077, 762, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(x, y, (x / 2) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const QString stripesFile = shell.home.filePath(QStringLiteral("stripes.png"));
+    ASSERT_TRUE(stripes.save(stripesFile));
+    const QString pageFile = shell.home.writeFile(QStringLiteral("StripesPage.qml"), QStringLiteral(R"(
+import QtQuick
+import Vuruvizid.Shell
+Image {
+    objectName: "stripesPage"
+    required property RoutedPage page
+    source: "%1"
+}
+)").arg(QUrl::fromLocalFile(stripesFile).toString()).toUtf8());
+    shell.application->routePages().registerSection(Route::Section::dashboard, {QUrl::fromLocalFile(pageFile), nullptr});
+    ASSERT_TRUE(shell.show());
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("stripesPage")));
+    askToConfirm(shell);
+    QQuickItem* title = shell.waitForItem(QStringLiteral("alertTitle"));
+    ASSERT_TRUE(title);
+    const QImage picture = settledPicture(shell, QStringLiteral("alert-over-stripes"));
+
+    // The card's left padding holds no text of its own.
+    const QRect titleArea = sceneRect(title);
+    const QRect padding(titleArea.left() - 16, titleArea.top(), 12, 60);
+    const QRect page(700, 80, 200, 40);
+    EXPECT_GT(meanStep(picture, page), 60) << "the page itself is sharp";
+    EXPECT_LT(meanStep(picture, padding), 4) << "behind the card it is blurred";
+}
+
+TEST_F(ShellRender, TermsSheetPictureStaysInsideItsRoundedBorder)
+{
+    ShellHarness shell(ShellHarness::Terms::NotYetAccepted);
+    ASSERT_TRUE(shell.show());
+    QQuickItem* sheet = shell.waitForItem(QStringLiteral("termsSheet"));
+    ASSERT_TRUE(sheet);
+    const QImage picture = settledPicture(shell, QStringLiteral("terms-gate"));
+    const QRect area = sceneRect(sheet);
+    // Each corner pixel shows the dimmed window beside the sheet, not the picture.
+    const QPoint corners[][2] = {
+        {area.topLeft() + QPoint(1, 1), area.topLeft() + QPoint(-3, 1)},
+        {area.topRight() + QPoint(-1, 1), area.topRight() + QPoint(3, 1)},
+        {area.bottomLeft() + QPoint(1, -1), area.bottomLeft() + QPoint(-3, -1)},
+        {area.bottomRight() + QPoint(-1, -1), area.bottomRight() + QPoint(3, -1)},
+    };
+    for (const auto& [corner, outside] : corners)
+        EXPECT_LE(difference(picture.pixelColor(corner), picture.pixelColor(outside)), 6)
+            << corner.x() << "," << corner.y() << " " << qPrintable(picture.pixelColor(corner).name()) << " vs "
+            << qPrintable(picture.pixelColor(outside).name());
+    // Just inside the rounding the picture shows, so the corners above do tell.
+    EXPECT_GT(difference(picture.pixelColor(area.topLeft() + QPoint(20, 20)),
+                         picture.pixelColor(area.topLeft() + QPoint(-3, 20))),
+              6);
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+#include "design/DSColor.h"
+#include "shell/navigation/DSMainWindowWrapper.h"
+#include "shell/navigation/NavigationPreferences.h"
+#include "shell/pages/RoutePageTable.h"
+#include "shell/pages/RoutedPage.h"
+#include "shell/sidebar/SidebarViewModel.h"
+
+#include "ShellHarness.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Routes;
+
+QString textOf(const QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+// Every text the window shows, for checks that a text never appears.
+void collectTexts(QQuickItem* root, QStringList& texts)
+{
+    if (root->isVisible() && root->metaObject()->indexOfProperty("text") >= 0)
+        texts.append(root->property("text").toString());
+    for (QQuickItem* child : root->childItems())
+        collectTexts(child, texts);
+}
+
+QObject* loadedItem(const QQuickItem* loader)
+{
+    return loader ? loader->property("item").value<QObject*>() : nullptr;
+}
+
+TEST(ShellStartUp, MakesOnlyWhatTheFirstFrameShows)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    QQuickItem* page = shell.waitForItem(QStringLiteral("comingSoonTitle"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(textOf(page), QStringLiteral("Home"));
+
+    EXPECT_EQ(loadedItem(shell.item(QStringLiteral("confirmAlertLoader"))), nullptr);
+    EXPECT_EQ(loadedItem(shell.item(QStringLiteral("termsGateLoader"))), nullptr) << "the terms were accepted";
+    EXPECT_EQ(shell.application->popoverWindow(), nullptr);
+    EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+TEST(ShellPages, RouteWithoutAPageShowsComingSoonNeverTheRoute)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    QQuickItem* loader = shell.item(QStringLiteral("pageLoader"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loadedItem(loader) != nullptr; }));
+    QObject* firstPage = loadedItem(loader);
+
+    for (const Route& route : RoutePageTable::allRoutes()) {
+        shell.application->router().go(route);
+        testsupport::processEventsFor(std::chrono::milliseconds(5));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return textOf(shell.item(QStringLiteral("comingSoonTitle"))) == RoutedPage::titleOf(route.section()); }))
+            << qPrintable(route.description());
+        QStringList texts;
+        collectTexts(shell.window()->contentItem(), texts);
+        for (const QString& text : texts) {
+            EXPECT_FALSE(text.contains(route.subrouteDescription())) << qPrintable(text);
+            EXPECT_FALSE(text.contains(QLatin1Char('('))) << qPrintable(text);
+        }
+        EXPECT_EQ(textOf(shell.item(QStringLiteral("comingSoonLine"))), QStringLiteral("Coming soon"));
+    }
+    EXPECT_EQ(loadedItem(loader), firstPage) << "one page component is loaded once, whatever its routes";
+    EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+TEST(ShellPages, SectionThatRegisteredItsPageGetsItForEachOfItsRoutes)
+{
+    ShellHarness shell;
+    const QString pageFile = shell.home.writeFile(QStringLiteral("SecurityPage.qml"), R"(
+import QtQuick
+import Vuruvizid.Shell
+Item {
+    objectName: "securityTestPage"
+    required property RoutedPage page
+    property string shownSubroute: page.subroute
+}
+)");
+    QObject securityViewModel;
+    shell.application->routePages().registerSection(Route::Section::security,
+                                                    {QUrl::fromLocalFile(pageFile), &securityViewModel});
+    ASSERT_TRUE(shell.show());
+
+    shell.application->router().go(Route::security(Security::Route::home()));
+    QQuickItem* page = shell.waitForItem(QStringLiteral("securityTestPage"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->property("shownSubroute").toString(), QStringLiteral("home"));
+    auto* routed = page->property("page").value<RoutedPage*>();
+    ASSERT_TRUE(routed);
+    EXPECT_EQ(routed->viewModel(), &securityViewModel);
+
+    shell.application->router().go(Route::security(Security::Route::detailOf(Security::Detail::quarantine)));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return page->property("shownSubroute").toString() == QStringLiteral("detail(quarantine)"); }));
+    EXPECT_EQ(shell.item(QStringLiteral("securityTestPage")), page) << "the same page follows its subroutes";
+
+    shell.application->router().go(Route::cleanup(Cleanup::Route::home()));
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("comingSoonTitle")));
+    EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+TEST(ShellSidebar, ButtonsSitAtThePanelsCentre)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    QQuickItem* panel = shell.item(QStringLiteral("sidebarPanel"));
+    QQuickItem* buttons = shell.item(QStringLiteral("sidebarButtons"));
+    ASSERT_TRUE(panel && buttons);
+    const QPointF panelCentre = panel->mapToScene(QPointF(panel->width() / 2, panel->height() / 2));
+    const QPointF buttonsCentre = buttons->mapToScene(QPointF(buttons->width() / 2, buttons->height() / 2));
+    EXPECT_NEAR(buttonsCentre.y(), panelCentre.y(), 0.5);
+    EXPECT_NEAR(buttonsCentre.x(), panelCentre.x(), 0.5);
+    // The panel itself: 106 x 556, at the right of its 125-point column, moved up by 28.
+    EXPECT_EQ(panel->mapToScene(QPointF(0, 0)), QPointF(125 - 106 + 2, (762 - 556) / 2 - 28));
+}
+
+TEST(ShellSidebar, HoverSwapsTheIconWithAnAnimationAndShowsThePlateShadow)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    QQuickItem* cleanup = shell.item(QStringLiteral("sidebarItem1"));
+    ASSERT_TRUE(cleanup);
+    QQuickItem* activeIcon = ShellHarness::find(cleanup, QStringLiteral("sidebarActiveIcon"));
+    QQuickItem* shadow = ShellHarness::find(cleanup, QStringLiteral("sidebarPlateShadow"));
+    ASSERT_TRUE(activeIcon && shadow);
+    EXPECT_EQ(activeIcon->opacity(), 0);
+    EXPECT_EQ(shadow->property("glowRadius").toDouble(), 0);
+
+    QTest::mouseMove(shell.window(), cleanup->mapToScene(QPointF(45, 50)).toPoint());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cleanup->property("isHovered").toBool(); }));
+    EXPECT_LT(activeIcon->opacity(), 1) << "the swap animates rather than jumps";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return activeIcon->opacity() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shadow->property("glowRadius").toDouble() == 10; }));
+    EXPECT_EQ(shadow->property("color").value<QColor>(), QColor::fromRgbF(0, 0, 0, float(0.33 * 0.26)));
+}
+
+TEST(ShellTermsGate, ReturnPressesTheRightButtonOfThePageOnScreen)
+{
+    ShellHarness shell(ShellHarness::Terms::NotYetAccepted);
+    ASSERT_TRUE(shell.show());
+    QQuickItem* gate = shell.waitForItem(QStringLiteral("termsGate"));
+    ASSERT_TRUE(gate);
+    TermsGateModel* terms = shell.application->terms();
+    shell.window()->requestActivate();
+    gate->forceActiveFocus();
+
+    QTest::keyClick(shell.window(), Qt::Key_Return);
+    EXPECT_TRUE(terms->isPresented()) << "Agree is disabled until every box is checked";
+
+    QQuickItem* left = shell.item(QStringLiteral("termsLeftButton"));
+    ASSERT_TRUE(left);
+    QTest::mouseClick(shell.window(), Qt::LeftButton, {}, left->mapToScene(QPointF(70, 25)).toPoint());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return terms->mode() == TermsGateModel::Mode::Declined; }));
+    EXPECT_EQ(left->property("title").toString(), QStringLiteral("Close"));
+    EXPECT_FALSE(shell.item(QStringLiteral("termsDocuments"))->isVisible());
+
+    QTest::keyClick(shell.window(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return terms->mode() == TermsGateModel::Mode::Review; }));
+    for (int index = 0; index < 3; ++index) {
+        QQuickItem* box = shell.item(QStringLiteral("termsCheckbox") + QString::number(index));
+        ASSERT_TRUE(box);
+        QTest::mouseClick(shell.window(), Qt::LeftButton, {}, box->mapToScene(QPointF(7, 7)).toPoint());
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return terms->canAgree(); }));
+    QTest::keyClick(shell.window(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !terms->isPresented(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shell.item(QStringLiteral("termsGate")) == nullptr; }));
+    EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+TEST(ShellConfirmAlert, ShowsTheGuardsMessageInTheCriticalColourAndLeaves)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    shell.application->navigationPreferences().publishLeaveGuard(
+        0, LeaveGuardPreference{LeaveGuardBox::make([](const Route&, const Route&) {
+            return LeaveDecision::confirm(QStringLiteral("Stop the scan?"));
+        })});
+    shell.application->sidebar()->selectIndex(2);
+    QQuickItem* message = shell.waitForItem(QStringLiteral("alertMessage"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(textOf(message), QStringLiteral("Stop the scan?"));
+    EXPECT_EQ(message->property("color").value<QColor>(), DSColor::color(DSColor::Text::Critical, DSColor::ColorScheme::Dark));
+    EXPECT_EQ(textOf(shell.item(QStringLiteral("alertTitle"))), QStringLiteral("Confirm"));
+
+    QQuickItem* leave = shell.item(QStringLiteral("alertPrimaryButton"));
+    ASSERT_TRUE(leave);
+    // Laid out (the column places "Stay" below "Leave" on the next polish).
+    QQuickItem* stay = shell.item(QStringLiteral("alertSecondaryButton"));
+    ASSERT_TRUE(stay);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stay->y() > leave->y(); }));
+    QTest::mouseClick(shell.window(), Qt::LeftButton, {}, leave->mapToScene(QPointF(20, 14)).toPoint());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return shell.application->router().currentRoute() == Route::performance(Performance::Route::home());
+    }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shell.item(QStringLiteral("alertMessage")) == nullptr; }));
+    EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+} // namespace
