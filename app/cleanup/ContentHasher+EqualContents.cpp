@@ -96,7 +96,11 @@ std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std
     // only as much as the set's name needs. The members' chunks are done with,
     // so the thread's buffer is free for it.
     std::vector<ContentHasher::EqualContent> equal;
-    for (const EqualSoFar& group : classes) {
+    for (EqualSoFar& group : classes) {
+        // A file written to while it was read is not a copy of anything.
+        std::erase_if(group, [size](const Member* member) { return member->file.regularFileSize() != size; });
+        if (group.size() < 2)
+            continue;
         DigestContext digest;
         const int fd = group.front()->file.fd();
         const bool named = size <= ContentHasher::largestFileNamedWhole
