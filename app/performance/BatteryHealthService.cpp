@@ -1,14 +1,16 @@
 #include "performance/BatteryHealthService.h"
 
-BatteryHealthService::BatteryHealthService(platform::PowerSupplyBatteryReader reader)
-    : m_reader(std::move(reader))
+#include "platform/SysfsBatteryReader.h"
+
+BatteryHealthService::BatteryHealthService(std::shared_ptr<const platform::BatteryReader> reader)
+    : m_reader(reader ? std::move(reader) : std::make_shared<platform::SysfsBatteryReader>())
     , m_logger(UnifiedLogger::forBundle(QStringLiteral("BatteryHealthService")))
 {
 }
 
 std::optional<BatteryReadings> BatteryHealthService::getBatteryInfo() const
 {
-    const auto values = m_reader.read();
+    const auto values = m_reader->readBatteryValues();
     if (!values)
         return std::nullopt;
     return BatteryReadings{

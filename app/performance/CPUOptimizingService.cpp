@@ -1,8 +1,10 @@
 #include "performance/CPUOptimizingService.h"
 
 #include "performance/CPUTickArithmetic.h"
+#include "platform/PasswdUserAccountReader.h"
 #include "platform/ProcHostStatisticsReader.h"
 #include "platform/ProcProcessTableReader.h"
+#include "platform/SysfsThermalStateReader.h"
 #include "shared/async/CancellablePause.h"
 
 #include <algorithm>
@@ -34,12 +36,11 @@ void sortByUsage(std::vector<ProcessCPUInfo>& processes)
 
 CPUOptimizingService::Readers CPUOptimizingService::Readers::system()
 {
-    auto thermal = std::make_shared<platform::ThermalStateReader>();
     return Readers{
         .host = std::make_shared<platform::ProcHostStatisticsReader>(),
         .processes = std::make_shared<platform::ProcProcessTableReader>(),
-        .accounts = std::make_shared<platform::SystemUserAccountDirectory>(),
-        .thermalState = [thermal] { return thermal->read(); },
+        .accounts = std::make_shared<platform::PasswdUserAccountReader>(),
+        .thermal = std::make_shared<platform::SysfsThermalStateReader>(),
         .signaller = std::make_shared<platform::ProcessSignaller>(),
     };
 }
@@ -138,7 +139,10 @@ QCoro::Task<> CPUOptimizingService::runUsagePercentageLoop(CancellationToken tok
 QCoro::Task<> CPUOptimizingService::runTemperatureLoop(CancellationToken token, std::chrono::milliseconds interval)
 {
     while (!token.isCancelled()) {
-        const platform::ThermalState state = m_readers.thermalState();
+        // A machine without a readable sensor (most virtual machines) runs
+        // nominal: nothing to warn about.
+        const platform::ThermalState state =
+            m_readers.thermal->readThermalState().value_or(platform::ThermalState::nominal);
         if (state != m_cpuThermalState.value()) {
             m_cpuThermalState.set(state);
             m_logger.debug(QStringLiteral("Updated CPU thermal state: %1").arg(platform::thermalStateName(state)));

@@ -6,7 +6,7 @@
 #include "platform/ProcessSignaller.h"
 #include "platform/ProcessTableReader.h"
 #include "platform/ThermalStateReader.h"
-#include "platform/UserAccountDirectory.h"
+#include "platform/UserAccountReader.h"
 #include "shared/async/CancellationToken.h"
 #include "shared/async/PublishedValue.h"
 #include "shared/logging/UnifiedLogger.h"
@@ -31,8 +31,8 @@ public:
     struct Readers {
         std::shared_ptr<const platform::HostStatisticsReader> host;
         std::shared_ptr<const platform::ProcessTableReader> processes;
-        std::shared_ptr<const platform::UserAccountDirectory> accounts;
-        std::function<platform::ThermalState()> thermalState;
+        std::shared_ptr<const platform::UserAccountReader> accounts;
+        std::shared_ptr<const platform::ThermalStateReader> thermal;
         std::shared_ptr<const platform::ProcessSignaller> signaller;
 
         // The running system's /proc and /sys.

@@ -11,6 +11,7 @@
 // on a pool thread, so the main thread never waits.
 class DiskHealthService final : public DiskHealthProviding {
 public:
+    // Without a reader, the running system's disks (LinuxSmartStatusReader).
     explicit DiskHealthService(std::shared_ptr<const platform::SmartStatusReader> reader = nullptr);
 
     // `deviceName` names the disk on the system this was designed for; here

@@ -1,5 +1,7 @@
 #include "performance/FileSystemService.h"
 
+#include "platform/StatvfsVolumeCapacityReader.h"
+
 #include <algorithm>
 
 FileSystemService::FileSystemService(std::shared_ptr<const TimeProviding> timeProvider,

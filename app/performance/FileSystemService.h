@@ -13,6 +13,7 @@
 // may call it.
 class FileSystemService final : public FileSystemServiceProviding {
 public:
+    // Without a capacity reader, the kernel's statvfs(3).
     explicit FileSystemService(std::shared_ptr<const TimeProviding> timeProvider,
                                std::shared_ptr<const platform::VolumeCapacityReader> capacityReader = nullptr,
                                QString volumePath = QStringLiteral("/"));

@@ -1,5 +1,6 @@
 #include "performance/RAMOptimizingService.h"
 
+#include "platform/PasswdUserAccountReader.h"
 #include "platform/ProcHostStatisticsReader.h"
 #include "platform/ProcProcessTableReader.h"
 #include "shared/async/ThreadPoolWork.h"
@@ -30,7 +31,7 @@ RAMOptimizingService::Readers RAMOptimizingService::Readers::system()
     return Readers{
         .host = std::make_shared<platform::ProcHostStatisticsReader>(),
         .processes = std::make_shared<platform::ProcProcessTableReader>(),
-        .accounts = std::make_shared<platform::SystemUserAccountDirectory>(),
+        .accounts = std::make_shared<platform::PasswdUserAccountReader>(),
     };
 }
 

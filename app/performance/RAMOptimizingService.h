@@ -6,7 +6,7 @@
 #include "performance/ProcessMemoryInfo.h"
 #include "platform/HostStatisticsReader.h"
 #include "platform/ProcessTableReader.h"
-#include "platform/UserAccountDirectory.h"
+#include "platform/UserAccountReader.h"
 #include "shared/async/PublishedValue.h"
 #include "shared/logging/UnifiedLogger.h"
 #include "shared/model/Date.h"
@@ -42,7 +42,7 @@ public:
     struct Readers {
         std::shared_ptr<const platform::HostStatisticsReader> host;
         std::shared_ptr<const platform::ProcessTableReader> processes;
-        std::shared_ptr<const platform::UserAccountDirectory> accounts;
+        std::shared_ptr<const platform::UserAccountReader> accounts;
 
         static Readers system();
     };

@@ -16,6 +16,10 @@ namespace {
 constexpr qsizetype kUserTimeField = 11;   // utime, field 14
 constexpr qsizetype kSystemTimeField = 12; // stime, field 15
 constexpr qsizetype kStartTimeField = 19;  // starttime, field 22
+// The "Uid:" line of /proc/PID/status lists real, effective, saved and file-system ids.
+constexpr qsizetype kEffectiveUidField = 1;
+// /proc/PID/statm: size resident shared text lib data dt, in pages.
+constexpr qsizetype kResidentPagesField = 1;
 
 struct StatFields {
     uint64_t userTicks = 0;
@@ -48,9 +52,9 @@ std::optional<uid_t> parseEffectiveUid(const QByteArray& status)
         if (!line.startsWith("Uid:"))
             continue;
         const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
-        if (ids.size() < 2)
+        if (ids.size() <= kEffectiveUidField)
             return std::nullopt;
-        const auto uid = parseUnsigned(ids[1]);
+        const auto uid = parseUnsigned(ids[kEffectiveUidField]);
         if (!uid || *uid > UINT32_MAX)
             return std::nullopt;
         return static_cast<uid_t>(*uid);
@@ -125,8 +129,8 @@ std::optional<ProcessRecord> ProcProcessTableReader::readProcess(int32_t pid) co
     // A process whose memory figures cannot be read is still listed, with size 0.
     if (const auto statm = readFirstLine(folder + QStringLiteral("/statm"))) {
         const QList<QByteArray> pages = statm->simplified().split(' ');
-        if (pages.size() >= 2) {
-            if (const auto resident = parseUnsigned(pages[1]))
+        if (pages.size() > kResidentPagesField) {
+            if (const auto resident = parseUnsigned(pages[kResidentPagesField]))
                 record.residentBytes = *resident * static_cast<uint64_t>(m_pageSize);
         }
     }

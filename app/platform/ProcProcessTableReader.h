@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Reads /proc/PID/{stat,status,statm,comm} below a proc root.
+// Reads /proc/PID/{stat,status,statm,comm} below a proc root, so tests can
+// point it at a small fixture tree.
 class ProcProcessTableReader final : public ProcessTableReader {
 public:
     // `clockTicksPerSecond` and `pageSize` default to the running system's.

@@ -2,24 +2,18 @@
 
 #include "platform/ThermalState.h"
 
-#include <QString>
+#include <optional>
 
 namespace platform {
 
-// Grades the thermal zones below <sysRoot>/class/thermal against their own
-// trip points; the hottest grade of all zones wins.
+// How hot the machine runs.
 class ThermalStateReader {
 public:
-    // A zone within this distance below its passive trip point runs "fair".
-    static constexpr long kFairMarginMillidegrees = 10'000;
+    virtual ~ThermalStateReader() = default;
 
-    explicit ThermalStateReader(QString sysRoot = QStringLiteral("/sys"));
-
-    // nominal when there are no zones or none can be read.
-    ThermalState read() const;
-
-private:
-    QString m_sysRoot;
+    // The grade, or none when the machine has no sensor that can be read
+    // (virtual machines and containers often have none).
+    virtual std::optional<ThermalState> readThermalState() const = 0;
 };
 
 } // namespace platform

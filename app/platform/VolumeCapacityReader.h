@@ -11,14 +11,10 @@ class VolumeCapacityReader {
 public:
     virtual ~VolumeCapacityReader() = default;
 
-    // Throws std::system_error when the file system cannot be queried.
+    // Throws std::system_error, naming the path and the system's reason, when
+    // the file system cannot be queried. Unlike the other readers it gives no
+    // "none": a volume that cannot be measured fails the step that asked.
     virtual VolumeCapacity readCapacity(const QString& path) const = 0;
-};
-
-// statvfs(3).
-class StatvfsVolumeCapacityReader final : public VolumeCapacityReader {
-public:
-    VolumeCapacity readCapacity(const QString& path) const override;
 };
 
 } // namespace platform

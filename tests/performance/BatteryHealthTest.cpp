@@ -1,4 +1,5 @@
 #include "performance/BatteryHealthService.h"
+#include "platform/SysfsBatteryReader.h"
 #include "shared/model/BatteryHealthReport.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(BatteryHealthTest, TheReportShowsTheKernelsWholeDegrees)
             file.write(value + '\n');
         }
 
-        const auto readings = BatteryHealthService(platform::PowerSupplyBatteryReader(sys.path())).getBatteryInfo();
+        const auto readings = BatteryHealthService(std::make_shared<platform::SysfsBatteryReader>(sys.path())).getBatteryInfo();
         ASSERT_TRUE(readings);
         EXPECT_EQ(BatteryHealthReport::fromReadings(*readings).temperatureCelsius, testCase.celsius);
     }

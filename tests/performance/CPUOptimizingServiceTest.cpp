@@ -14,17 +14,11 @@ namespace {
 struct Fixture {
     std::shared_ptr<FakeHostStatistics> host = std::make_shared<FakeHostStatistics>();
     std::shared_ptr<FakeProcessTable> processes = std::make_shared<FakeProcessTable>();
-    std::vector<platform::ThermalState> thermalStates{platform::ThermalState::nominal};
-    size_t thermalReads = 0;
+    std::shared_ptr<FakeThermalState> thermal = std::make_shared<FakeThermalState>();
 
     CPUOptimizingService::Readers readers()
     {
-        return {host, processes, std::make_shared<FakeAccounts>(),
-                [this] {
-                    const auto state = thermalStates[std::min(thermalReads, thermalStates.size() - 1)];
-                    ++thermalReads;
-                    return state;
-                },
+        return {host, processes, std::make_shared<FakeAccounts>(), thermal,
                 std::make_shared<platform::ProcessSignaller>()};
     }
 };
@@ -110,16 +104,31 @@ TEST(CPUOptimizingServiceTest, UsageLoopPublishesFromItsSecondTurn)
 TEST(CPUOptimizingServiceTest, ThermalLoopPublishesOnlyChanges)
 {
     Fixture fixture;
-    fixture.thermalStates = {platform::ThermalState::nominal, platform::ThermalState::nominal,
-                             platform::ThermalState::serious, platform::ThermalState::serious,
-                             platform::ThermalState::fair};
+    fixture.thermal = std::make_shared<FakeThermalState>(std::vector<std::optional<platform::ThermalState>>{
+        platform::ThermalState::nominal, platform::ThermalState::nominal, platform::ThermalState::serious,
+        platform::ThermalState::serious, platform::ThermalState::fair});
     CPUOptimizingService service(fixture.readers());
     std::vector<platform::ThermalState> published;
     auto subscription = service.cpuThermalState().subscribe([&](auto state) { published.push_back(state); },
                                                             PublishedStart::WithLaterValuesOnly);
     service.startCPUTemperatureMonitoring(2ms);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return fixture.thermalReads >= 7; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fixture.thermal->readings() >= 7; }));
     EXPECT_EQ(published, (std::vector{platform::ThermalState::serious, platform::ThermalState::fair}));
+}
+
+// A machine whose sensors cannot be read (most virtual machines) runs nominal.
+TEST(CPUOptimizingServiceTest, ThermalLoopTakesNoReadingAsNominal)
+{
+    Fixture fixture;
+    fixture.thermal = std::make_shared<FakeThermalState>(
+        std::vector<std::optional<platform::ThermalState>>{platform::ThermalState::serious, std::nullopt});
+    CPUOptimizingService service(fixture.readers());
+    std::vector<platform::ThermalState> published;
+    auto subscription = service.cpuThermalState().subscribe([&](auto state) { published.push_back(state); },
+                                                            PublishedStart::WithLaterValuesOnly);
+    service.startCPUTemperatureMonitoring(2ms);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fixture.thermal->readings() >= 4; }));
+    EXPECT_EQ(published, (std::vector{platform::ThermalState::serious, platform::ThermalState::nominal}));
 }
 
 class HeavyProcessTest : public testing::Test {

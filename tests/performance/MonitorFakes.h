@@ -2,7 +2,8 @@
 
 #include "platform/HostStatisticsReader.h"
 #include "platform/ProcessTableReader.h"
-#include "platform/UserAccountDirectory.h"
+#include "platform/ThermalStateReader.h"
+#include "platform/UserAccountReader.h"
 
 #include <QString>
 
@@ -118,7 +119,7 @@ private:
 };
 
 // uid 1000 "alice" runs the application; uid 1001 is "bob".
-class FakeAccounts final : public platform::UserAccountDirectory {
+class FakeAccounts final : public platform::UserAccountReader {
 public:
     uid_t currentUserId() const override { return 1000; }
     std::optional<QString> accountName(uid_t uid) const override
@@ -129,6 +130,33 @@ public:
             return QStringLiteral("bob");
         return std::nullopt;
     }
+};
+
+// Each reading takes the next grade; the last one repeats.
+class FakeThermalState final : public platform::ThermalStateReader {
+public:
+    explicit FakeThermalState(std::vector<std::optional<platform::ThermalState>> grades = {platform::ThermalState::nominal})
+        : m_grades(std::move(grades))
+    {
+    }
+
+    std::optional<platform::ThermalState> readThermalState() const override
+    {
+        std::lock_guard lock(m_mutex);
+        const auto grade = m_grades.empty() ? std::nullopt : m_grades[std::min(m_readings, m_grades.size() - 1)];
+        ++m_readings;
+        return grade;
+    }
+    size_t readings() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_readings;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::optional<platform::ThermalState>> m_grades;
+    mutable size_t m_readings = 0;
 };
 
 inline platform::ProcessRecord processRecord(int32_t pid, const char* name, uid_t uid, double cpuSeconds,

@@ -67,7 +67,7 @@ protected:
             RAMOptimizingService::Readers{host, processes, std::make_shared<FakeAccounts>()}, options);
         auto cpu = std::make_shared<CPUOptimizingService>(
             CPUOptimizingService::Readers{host, processes, std::make_shared<FakeAccounts>(),
-                                          [] { return platform::ThermalState::nominal; },
+                                          std::make_shared<FakeThermalState>(),
                                           std::make_shared<platform::ProcessSignaller>()},
             0ms);
         auto startup = std::make_shared<StartupManager>(

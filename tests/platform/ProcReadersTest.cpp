@@ -3,7 +3,7 @@
 #include "platform/ProcHostStatisticsReader.h"
 #include "platform/ProcProcessTableReader.h"
 #include "platform/ProcessSignaller.h"
-#include "platform/VolumeCapacityReader.h"
+#include "platform/StatvfsVolumeCapacityReader.h"
 
 #include <QProcess>
 
@@ -204,7 +204,7 @@ TEST(ProcessSignallerTest, NeverSignalsInitOrTheApplicationOrItsGroupLeader)
     }
 }
 
-TEST(VolumeCapacityReaderTest, ReadsTheRootAndReportsErrors)
+TEST(StatvfsVolumeCapacityReaderTest, ReadsTheRootAndReportsErrors)
 {
     const StatvfsVolumeCapacityReader reader;
     const VolumeCapacity root = reader.readCapacity(QStringLiteral("/"));

@@ -1,8 +1,8 @@
 #include "FixtureTree.h"
 
-#include "platform/PowerSupplyBatteryReader.h"
 #include "platform/RootDiskResolver.h"
-#include "platform/ThermalStateReader.h"
+#include "platform/SysfsBatteryReader.h"
+#include "platform/SysfsThermalStateReader.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +45,15 @@ struct BatteryCase {
     std::optional<BatteryValues> expected;
 };
 
-class BatteryReaderTest : public testing::TestWithParam<BatteryCase> {};
+class SysfsBatteryReaderTest : public testing::TestWithParam<BatteryCase> {};
 
-TEST_P(BatteryReaderTest, ReadsAllSevenOrNothing)
+TEST_P(SysfsBatteryReaderTest, ReadsAllSevenOrNothing)
 {
     FixtureTree sys;
     sys.makeFolder(QStringLiteral("class/power_supply"));
     for (const auto& [name, attributes] : GetParam().supplies)
         writeSupply(sys, name, attributes);
-    const auto values = PowerSupplyBatteryReader(sys.root()).read();
+    const auto values = SysfsBatteryReader(sys.root()).readBatteryValues();
     ASSERT_EQ(values.has_value(), GetParam().expected.has_value());
     if (!values)
         return;
@@ -71,7 +71,7 @@ TEST_P(BatteryReaderTest, ReadsAllSevenOrNothing)
 const BatteryValues kChargeValues{150, 1000, 4500000, 5000000, 3000000, false, 331 + 2732};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BatteryReaderTest,
+    Cases, SysfsBatteryReaderTest,
     testing::Values(
         BatteryCase{"chargeFamily", {{"BAT0", chargeBattery()}}, kChargeValues},
         BatteryCase{"energyFamily",
@@ -99,12 +99,12 @@ struct Zone {
 struct ThermalCase {
     const char* name;
     std::vector<Zone> zones;
-    ThermalState expected;
+    std::optional<ThermalState> expected;
 };
 
-class ThermalStateReaderTest : public testing::TestWithParam<ThermalCase> {};
+class SysfsThermalStateReaderTest : public testing::TestWithParam<ThermalCase> {};
 
-TEST_P(ThermalStateReaderTest, GradesZonesAgainstTheirTrips)
+TEST_P(SysfsThermalStateReaderTest, GradesZonesAgainstTheirTrips)
 {
     FixtureTree sys;
     sys.makeFolder(QStringLiteral("class/thermal"));
@@ -119,15 +119,18 @@ TEST_P(ThermalStateReaderTest, GradesZonesAgainstTheirTrips)
         }
     }
     sys.makeFolder(QStringLiteral("class/thermal/cooling_device0"));
-    EXPECT_EQ(ThermalStateReader(sys.root()).read(), GetParam().expected);
+    EXPECT_EQ(SysfsThermalStateReader(sys.root()).readThermalState(), GetParam().expected);
 }
 
 const std::vector<std::pair<QByteArray, QByteArray>> kLaptopTrips{
     {"passive", "90000"}, {"hot", "100000"}, {"critical", "105000"}};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ThermalStateReaderTest,
-    testing::Values(ThermalCase{"noZones", {}, ThermalState::nominal},
+    Cases, SysfsThermalStateReaderTest,
+    testing::Values(ThermalCase{"noZones", {}, std::nullopt},
+                    ThermalCase{"noReadableZone", {{"n/a", kLaptopTrips}}, std::nullopt},
+                    ThermalCase{"unreadableZoneIgnored", {{"n/a", kLaptopTrips}, {"80000", kLaptopTrips}},
+                                ThermalState::fair},
                     ThermalCase{"cool", {{"50000", kLaptopTrips}}, ThermalState::nominal},
                     ThermalCase{"withinTenDegreesOfPassive", {{"80000", kLaptopTrips}}, ThermalState::fair},
                     ThermalCase{"atPassive", {{"90000", kLaptopTrips}}, ThermalState::serious},

@@ -1,3 +1,4 @@
+#include "platform/LinuxSystemInformationReader.h"
 #include "shared/identifiers/SystemIDService.h"
 #include "shared/storage/UserDefaultsHelper.h"
 #include "shared/time/ManualTimeProvider.h"
@@ -51,7 +52,7 @@ struct ServiceFixture {
     SystemIDService service()
     {
         return SystemIDService(QStringLiteral("production"), std::make_shared<FakeKeychain>(), defaults, clock,
-                               platform::SystemInformationReader(machine.root()));
+                               std::make_shared<platform::LinuxSystemInformationReader>(machine.root()));
     }
 };
 

@@ -14,11 +14,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A thermal reading the test sets.
+class FakeThermalState final : public platform::ThermalStateReader {
+public:
+    platform::ThermalState state = platform::ThermalState::nominal;
+
+    std::optional<platform::ThermalState> readThermalState() const override { return state; }
+};
+
 // A CPU monitor whose thermal reading the test sets.
-std::shared_ptr<CPUOptimizingService> thermalSource(std::shared_ptr<platform::ThermalState> reading)
+std::shared_ptr<CPUOptimizingService> thermalSource(std::shared_ptr<const platform::ThermalStateReader> thermal)
 {
     CPUOptimizingService::Readers readers = CPUOptimizingService::Readers::system();
-    readers.thermalState = [reading] { return *reading; };
+    readers.thermal = std::move(thermal);
     return std::make_shared<CPUOptimizingService>(readers);
 }
 
@@ -26,8 +34,7 @@ class LocalNotificationsTest : public testing::Test {
 protected:
     LogCapture capture;
     std::shared_ptr<FakeNotificationCenter> center = std::make_shared<FakeNotificationCenter>();
-    std::shared_ptr<platform::ThermalState> reading =
-        std::make_shared<platform::ThermalState>(platform::ThermalState::nominal);
+    std::shared_ptr<FakeThermalState> reading = std::make_shared<FakeThermalState>();
     LocalNotificationsManager manager{center, nullptr, thermalSource(reading), 20ms};
 
     QStringList lines() const { return capture.messages(QStringLiteral("LocalNotificationsManager")); }
@@ -74,7 +81,7 @@ TEST_F(LocalNotificationsTest, SchedulingFailureIsLogged)
 TEST_F(LocalNotificationsTest, HotMachinePostsOneNoticePerChange)
 {
     for (auto state : {platform::ThermalState::fair, platform::ThermalState::serious, platform::ThermalState::nominal}) {
-        *reading = state;
+        reading->state = state;
         testsupport::waitUntil([] { return false; }, 1300ms);
     }
     EXPECT_EQ(lines().count(QStringLiteral("Scheduled notification id=cpu_hot in 0.000000s")), 2);

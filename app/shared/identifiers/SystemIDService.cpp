@@ -1,5 +1,6 @@
 #include "shared/identifiers/SystemIDService.h"
 
+#include "platform/LinuxSystemInformationReader.h"
 #include "shared/configuration/AppConfiguration.h"
 
 #include <QUuid>
@@ -19,12 +20,12 @@ const QString noMacAddress = QStringLiteral("00:00:00:00:00:00");
 SystemIDService::SystemIDService(QString environment, std::shared_ptr<KeychainAbstracting> keychainHelper,
                                  std::shared_ptr<UserDefaultsAbstracting> userDefaultsHelper,
                                  std::shared_ptr<const TimeProviding> timeProvider,
-                                 platform::SystemInformationReader system)
+                                 std::shared_ptr<const platform::SystemInformationReader> system)
     : m_environment(std::move(environment))
     , m_keychainHelper(std::move(keychainHelper))
     , m_userDefaultsHelper(std::move(userDefaultsHelper))
     , m_timeProvider(std::move(timeProvider))
-    , m_system(std::move(system))
+    , m_system(system ? std::move(system) : std::make_shared<platform::LinuxSystemInformationReader>())
     , m_logger(UnifiedLogger::forBundle(QStringLiteral("SystemIDService")))
 {
 }
@@ -46,7 +47,7 @@ QString SystemIDService::applicationSpecificId(const QByteArray& machineId, cons
 
 QString SystemIDService::hardwareUUID() const
 {
-    const auto machineId = m_system.machineId();
+    const auto machineId = m_system->machineId();
     if (!machineId) {
         m_logger.error(QStringLiteral("No machine id; the hardware UUID is all zeros"));
         return unknownHardwareUUID;
@@ -87,23 +88,23 @@ int SystemIDService::daysSinceFirstLaunch() const
 
 QString SystemIDService::computerName() const
 {
-    if (auto pretty = m_system.prettyHostName())
+    if (auto pretty = m_system->prettyHostName())
         return *pretty;
-    if (auto host = m_system.hostName())
+    if (auto host = m_system->hostName())
         return *host;
     return anonymousComputer;
 }
 
 QString SystemIDService::osVersion() const
 {
-    const QString name = m_system.osReleaseField(QStringLiteral("NAME")).value_or(QStringLiteral("Linux"));
-    const auto version = m_system.osReleaseField(QStringLiteral("VERSION_ID"));
+    const QString name = m_system->osReleaseField(QStringLiteral("NAME")).value_or(QStringLiteral("Linux"));
+    const auto version = m_system->osReleaseField(QStringLiteral("VERSION_ID"));
     return version ? name + QLatin1Char(' ') + *version : name;
 }
 
 QString SystemIDService::primaryMACAddress() const
 {
-    return m_system.primaryMacAddress().value_or(noMacAddress);
+    return m_system->primaryMacAddress().value_or(noMacAddress);
 }
 
 std::int64_t SystemIDService::osBuild() const

@@ -16,10 +16,11 @@
 // hardware UUID is derived from it for this application alone.
 class SystemIDService final : public SystemIDProviding {
 public:
+    // Without a system reader, the running machine's files.
     SystemIDService(QString environment, std::shared_ptr<KeychainAbstracting> keychainHelper,
                     std::shared_ptr<UserDefaultsAbstracting> userDefaultsHelper,
                     std::shared_ptr<const TimeProviding> timeProvider,
-                    platform::SystemInformationReader system = platform::SystemInformationReader());
+                    std::shared_ptr<const platform::SystemInformationReader> system = nullptr);
 
     QString hardwareUUID() const override;
     Date firstLaunchDate() const override;
@@ -43,6 +44,6 @@ private:
     std::shared_ptr<KeychainAbstracting> m_keychainHelper;
     std::shared_ptr<UserDefaultsAbstracting> m_userDefaultsHelper;
     std::shared_ptr<const TimeProviding> m_timeProvider;
-    platform::SystemInformationReader m_system;
+    std::shared_ptr<const platform::SystemInformationReader> m_system;
     UnifiedLogger m_logger;
 };

@@ -1,4 +1,4 @@
-#include "platform/UserAccountDirectory.h"
+#include "platform/PasswdUserAccountReader.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -7,12 +7,12 @@
 
 namespace platform {
 
-uid_t SystemUserAccountDirectory::currentUserId() const
+uid_t PasswdUserAccountReader::currentUserId() const
 {
     return getuid();
 }
 
-std::optional<QString> SystemUserAccountDirectory::accountName(uid_t uid) const
+std::optional<QString> PasswdUserAccountReader::accountName(uid_t uid) const
 {
     long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);

@@ -8,21 +8,14 @@
 namespace platform {
 
 // The user database: who runs the application and the account names of user ids.
-class UserAccountDirectory {
+class UserAccountReader {
 public:
-    virtual ~UserAccountDirectory() = default;
+    virtual ~UserAccountReader() = default;
 
     // The real user id of the application.
     virtual uid_t currentUserId() const = 0;
     // The account name of `uid`, or none when the database has no entry.
     virtual std::optional<QString> accountName(uid_t uid) const = 0;
-};
-
-// The system's user database (getpwuid_r).
-class SystemUserAccountDirectory final : public UserAccountDirectory {
-public:
-    uid_t currentUserId() const override;
-    std::optional<QString> accountName(uid_t uid) const override;
 };
 
 } // namespace platform

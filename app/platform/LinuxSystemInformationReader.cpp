@@ -1,4 +1,4 @@
-#include "platform/SystemInformationReader.h"
+#include "platform/LinuxSystemInformationReader.h"
 
 #include "platform/RegularFileReader.h"
 
@@ -18,6 +18,13 @@ constexpr qint64 maximumFileSize = 64 * 1024;
 constexpr qint64 maximumRouteTableSize = 4 << 20;
 constexpr int loopbackHardwareType = 772; // ARPHRD_LOOPBACK
 constexpr unsigned routeFlagUp = 0x1;     // RTF_UP
+
+// proc/net/route: a header line, then one route a line, the fields separated
+// by blanks, the numbers in hexadecimal.
+constexpr qsizetype routeInterfaceField = 0;   // Iface
+constexpr qsizetype routeDestinationField = 1; // Destination
+constexpr qsizetype routeFlagsField = 3;       // Flags
+constexpr qsizetype routeMaskField = 7;        // Mask
 
 // /etc/os-release is usually a link into /usr/lib, so links are followed.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 maximumBytes = maximumFileSize)
@@ -65,17 +72,17 @@ bool isZeroAddress(const QString& address)
 
 } // namespace
 
-SystemInformationReader::SystemInformationReader(QString rootFolder)
+LinuxSystemInformationReader::LinuxSystemInformationReader(QString rootFolder)
     : m_root(std::move(rootFolder))
 {
 }
 
-QString SystemInformationReader::path(const QString& relative) const
+QString LinuxSystemInformationReader::path(const QString& relative) const
 {
     return QDir(m_root).filePath(relative);
 }
 
-std::optional<QByteArray> SystemInformationReader::machineId() const
+std::optional<QByteArray> LinuxSystemInformationReader::machineId() const
 {
     static const QRegularExpression machineIdPattern(QStringLiteral("^[0-9a-fA-F]{32}$"));
     for (const char* candidate : {"etc/machine-id", "var/lib/dbus/machine-id"}) {
@@ -86,7 +93,7 @@ std::optional<QByteArray> SystemInformationReader::machineId() const
     return std::nullopt;
 }
 
-std::optional<QString> SystemInformationReader::prettyHostName() const
+std::optional<QString> LinuxSystemInformationReader::prettyHostName() const
 {
     const auto contents = readSmallFile(path(QStringLiteral("etc/machine-info")));
     if (!contents)
@@ -97,14 +104,14 @@ std::optional<QString> SystemInformationReader::prettyHostName() const
     return name;
 }
 
-std::optional<QString> SystemInformationReader::hostName() const
+std::optional<QString> LinuxSystemInformationReader::hostName() const
 {
     if (auto name = firstLine(path(QStringLiteral("proc/sys/kernel/hostname"))))
         return name;
     return firstLine(path(QStringLiteral("etc/hostname")));
 }
 
-std::optional<QString> SystemInformationReader::osReleaseField(const QString& name) const
+std::optional<QString> LinuxSystemInformationReader::osReleaseField(const QString& name) const
 {
     for (const char* candidate : {"etc/os-release", "usr/lib/os-release"}) {
         const auto contents = readSmallFile(path(QLatin1String(candidate)));
@@ -118,27 +125,27 @@ std::optional<QString> SystemInformationReader::osReleaseField(const QString& na
     return std::nullopt;
 }
 
-std::optional<QString> SystemInformationReader::defaultRouteInterface() const
+std::optional<QString> LinuxSystemInformationReader::defaultRouteInterface() const
 {
-    // proc/net/route: Iface Destination Gateway Flags ... in hexadecimal; the
-    // default route has destination and mask 0.
+    // The default route has destination and mask 0.
     const auto contents = readSmallFile(path(QStringLiteral("proc/net/route")), maximumRouteTableSize);
     if (!contents)
         return std::nullopt;
     const QList<QByteArray> lines = contents->split('\n');
     for (qsizetype index = 1; index < lines.size(); ++index) {
         const QList<QByteArray> fields = lines[index].simplified().split(' ');
-        if (fields.size() < 8)
+        if (fields.size() <= routeMaskField)
             continue;
         bool flagsRead = false;
-        const unsigned flags = fields[3].toUInt(&flagsRead, 16);
-        if (fields[1] == "00000000" && fields[7] == "00000000" && flagsRead && (flags & routeFlagUp))
-            return QString::fromUtf8(fields[0]);
+        const unsigned flags = fields[routeFlagsField].toUInt(&flagsRead, 16);
+        if (fields[routeDestinationField] == "00000000" && fields[routeMaskField] == "00000000" && flagsRead
+            && (flags & routeFlagUp))
+            return QString::fromUtf8(fields[routeInterfaceField]);
     }
     return std::nullopt;
 }
 
-std::optional<QString> SystemInformationReader::usableMacAddress(const QString& interfaceName) const
+std::optional<QString> LinuxSystemInformationReader::usableMacAddress(const QString& interfaceName) const
 {
     // Interface names come from files; one with a slash or dots could leave
     // the sys folder.
@@ -158,7 +165,7 @@ std::optional<QString> SystemInformationReader::usableMacAddress(const QString& 
     return lowered;
 }
 
-std::optional<QString> SystemInformationReader::primaryMacAddress() const
+std::optional<QString> LinuxSystemInformationReader::primaryMacAddress() const
 {
     if (const auto routeInterface = defaultRouteInterface()) {
         if (auto address = usableMacAddress(*routeInterface))

@@ -1,4 +1,4 @@
-#include "platform/SmartStatusReader.h"
+#include "platform/LinuxSmartStatusReader.h"
 
 #include "platform/RootDiskResolver.h"
 #include "platform/SmartStatusWords.h"

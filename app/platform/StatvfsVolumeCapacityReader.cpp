@@ -1,4 +1,4 @@
-#include "platform/VolumeCapacityReader.h"
+#include "platform/StatvfsVolumeCapacityReader.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "platform/PowerSupplyBatteryReader.h"
+#include "platform/SysfsBatteryReader.h"
 
 #include "platform/ProcFiles.h"
 
@@ -33,7 +33,7 @@ bool isSystemBattery(const QString& folder)
 
 } // namespace
 
-int64_t PowerSupplyBatteryReader::decikelvinFromDecicelsius(int64_t decicelsius)
+int64_t SysfsBatteryReader::decikelvinFromDecicelsius(int64_t decicelsius)
 {
     constexpr int64_t above = 2732;
     constexpr int64_t below = 2731;
@@ -42,12 +42,12 @@ int64_t PowerSupplyBatteryReader::decikelvinFromDecicelsius(int64_t decicelsius)
     return decicelsius + below;
 }
 
-PowerSupplyBatteryReader::PowerSupplyBatteryReader(QString sysRoot)
+SysfsBatteryReader::SysfsBatteryReader(QString sysRoot)
     : m_sysRoot(std::move(sysRoot))
 {
 }
 
-std::optional<BatteryValues> PowerSupplyBatteryReader::read() const
+std::optional<BatteryValues> SysfsBatteryReader::readBatteryValues() const
 {
     const QDir supplies(m_sysRoot + QStringLiteral("/class/power_supply"));
     const QStringList names = supplies.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
@@ -60,7 +60,7 @@ std::optional<BatteryValues> PowerSupplyBatteryReader::read() const
     return std::nullopt;
 }
 
-std::optional<BatteryValues> PowerSupplyBatteryReader::readSupply(const QString& folder) const
+std::optional<BatteryValues> SysfsBatteryReader::readSupply(const QString& folder) const
 {
     // Drivers report either charge (µAh) or energy (µWh); the three capacities
     // must come from one family so their ratio means something.

@@ -1,4 +1,4 @@
-#include "platform/ThermalStateReader.h"
+#include "platform/SysfsThermalStateReader.h"
 
 #include "platform/ProcFiles.h"
 
@@ -46,36 +46,39 @@ TripPoints readTripPoints(const QDir& zone)
     return trips;
 }
 
-ThermalState gradeZone(const QDir& zone)
+// None when the zone's temperature cannot be read.
+std::optional<ThermalState> gradeZone(const QDir& zone)
 {
     const auto temperature = readMillidegrees(zone.filePath(QStringLiteral("temp")));
     if (!temperature)
-        return ThermalState::nominal;
+        return std::nullopt;
     const TripPoints trips = readTripPoints(zone);
     if (trips.hotOrCritical && *temperature >= *trips.hotOrCritical)
         return ThermalState::critical;
     if (trips.passive && *temperature >= *trips.passive)
         return ThermalState::serious;
-    if (trips.passive && *temperature >= *trips.passive - ThermalStateReader::kFairMarginMillidegrees)
+    if (trips.passive && *temperature >= *trips.passive - SysfsThermalStateReader::kFairMarginMillidegrees)
         return ThermalState::fair;
     return ThermalState::nominal;
 }
 
 } // namespace
 
-ThermalStateReader::ThermalStateReader(QString sysRoot)
+SysfsThermalStateReader::SysfsThermalStateReader(QString sysRoot)
     : m_sysRoot(std::move(sysRoot))
 {
 }
 
-ThermalState ThermalStateReader::read() const
+std::optional<ThermalState> SysfsThermalStateReader::readThermalState() const
 {
     const QDir thermal(m_sysRoot + QStringLiteral("/class/thermal"));
     const QStringList zones = thermal.entryList({QStringLiteral("thermal_zone*")},
                                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
-    ThermalState hottest = ThermalState::nominal;
-    for (const QString& zone : zones)
-        hottest = std::max(hottest, gradeZone(QDir(thermal.filePath(zone))));
+    std::optional<ThermalState> hottest;
+    for (const QString& zone : zones) {
+        if (const auto grade = gradeZone(QDir(thermal.filePath(zone))))
+            hottest = std::max(hottest.value_or(ThermalState::nominal), *grade);
+    }
     return hottest;
 }
 
