@@ -7,7 +7,7 @@
 #include "shared/model/DuplicateFileCategory.h"
 #include "shared/model/FileUrl.h"
 
-#include "cleanup/PoolWork.h"
+#include "shared/async/ThreadPoolWork.h"
 
 #include <QCoroFuture>
 #include <QThread>
@@ -111,7 +111,7 @@ DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, Cance
     std::sort(first.begin(), first.end(), [](const HashJob& a, const HashJob& b) {
         return a.item->sizeBytes != b.item->sizeBytes ? a.item->sizeBytes > b.item->sizeBytes : a.order < b.order;
     });
-    QFuture<void> firstPass = startInPool([&first, token] {
+    auto firstPass = runInThreadPool([&first, token] {
         forEachInParallel<HashJob>(first, [token](HashJob& job) {
             if (token.isCancelled())
                 return;
@@ -161,7 +161,7 @@ DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, Cance
         const auto bytes = [](const BucketJob& job) { return job.members.front()->item->sizeBytes * std::int64_t(job.members.size()); };
         return bytes(a) != bytes(b) ? bytes(a) > bytes(b) : a.members.front()->order < b.members.front()->order;
     });
-    QFuture<void> secondPass = startInPool([&second, token] {
+    auto secondPass = runInThreadPool([&second, token] {
         forEachInParallel<BucketJob>(second, [token](BucketJob& job) {
             if (token.isCancelled())
                 return;
