@@ -264,32 +264,54 @@ TEST(AsyncMutex, ALockMayOutliveItsMutex)
     EXPECT_FALSE(lock.ownsLock());
 }
 
+namespace {
+
+// Read by the detached lambda below without capturing them: after its
+// suspension the lambda's own captures may only be touched if they still live.
+std::weak_ptr<int> capturedProbe;
+int capturesAliveAfterPause = -1;
+
+} // namespace
+
 // A coroutine lambda's captures live in the lambda: the helper keeps it alive
 // until the task ends, also when the task starts only after its caller returned.
 TEST(DetachedTask, KeepsACoroutineLambdasCapturesAliveAcrossItsSuspensions)
 {
     for (const DetachedStart start : {DetachedStart::now, DetachedStart::afterCallerReturns}) {
         SCOPED_TRACE(start == DetachedStart::now ? "now" : "after the caller returns");
-        auto captured = std::make_shared<int>(0);
-        std::weak_ptr<int> watch = captured;
+        auto captured = std::make_shared<int>(7);
+        capturedProbe = captured;
+        capturesAliveAfterPause = -1;
         CancellationToken neverCancelled;
-        int seenAfterPause = -1;
-        bool began = false;
         startDetached(
-            [captured, neverCancelled, &seenAfterPause, &began]() -> QCoro::Task<void> {
-                began = true;
-                *captured = 7;
+            [captured, neverCancelled]() -> QCoro::Task<void> {
                 auto pause = cancellablePause(neverCancelled, 5ms);
                 co_await pause;
-                seenAfterPause = *captured;
+                capturesAliveAfterPause = capturedProbe.expired() ? 0 : 1;
+                if (capturesAliveAfterPause == 1)
+                    EXPECT_EQ(*captured, 7);
             },
             start);
         captured.reset();
-        EXPECT_EQ(began, start == DetachedStart::now);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return seenAfterPause != -1; }));
-        EXPECT_EQ(seenAfterPause, 7);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return watch.expired(); })) << "released once the task ended";
+        EXPECT_EQ(capturesAliveAfterPause, -1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return capturesAliveAfterPause != -1; }));
+        EXPECT_EQ(capturesAliveAfterPause, 1) << "the lambda was gone before its task ended";
+        EXPECT_TRUE(testsupport::waitUntil([&] { return capturedProbe.expired(); })) << "released once the task ended";
     }
+}
+
+// Started after its caller returned: a request changes nothing yet.
+TEST(DetachedTask, AfterCallerReturnsBeginsFromTheEventLoop)
+{
+    bool began = false;
+    startDetached(
+        [&began]() -> QCoro::Task<void> {
+            began = true;
+            co_return;
+        },
+        DetachedStart::afterCallerReturns);
+    EXPECT_FALSE(began);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return began; }));
 }
 
 TEST(DetachedTask, LogsAFailureThatEscapesButNotACancellation)
