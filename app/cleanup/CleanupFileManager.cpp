@@ -3,15 +3,14 @@
 #include "cleanup/FileDeletionError.h"
 #include "cleanup/HomeFolderCheck.h"
 #include "cleanup/HomeItemWalk.h"
-#include "cleanup/PoolWork.h"
 #include "cleanup/UnusableHomeError.h"
 #include "cleanup/WalkProblemText.h"
 #include "platform/FileTreeWalker.h"
 #include "platform/FolderBeneath.h"
 #include "platform/SafeRemoval.h"
 #include "shared/async/CancellationError.h"
+#include "shared/async/ThreadPoolWork.h"
 
-#include <QCoroFuture>
 #include <QPointer>
 
 #include <fcntl.h>
@@ -199,7 +198,7 @@ QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileUrl url, 
     const SizeMeasurer measurer = measure ? m_measurer : SizeMeasurer();
     const platform::SafeRemoval removal([this](const std::string& invalid) { reportInvalidName(invalid); },
                                         [this](const std::string& folder, int error) { reportFolderProblem(folder, error); });
-    auto removing = startInPool([base, path, removal, measurer] { return removeBeneath(base, path, removal, measurer); });
+    auto removing = runInThreadPool([base, path, removal, measurer] { return removeBeneath(base, path, removal, measurer); });
     const Removal result = co_await removing;
     switch (result.outcome) {
     case RemovalOutcome::removed:
@@ -225,7 +224,7 @@ QCoro::Task<DeletionPerformanceReport> CleanupFileManager::emptyFolders(std::vec
         const std::string folder = folders[i].path();
         // The walk is not tied to the caller's cancellation: a folder once
         // started is emptied to its end.
-        auto walk = startInPool([self, folder]() -> std::optional<DeletionFolderResult> {
+        auto walk = runInThreadPool([self, folder]() -> std::optional<DeletionFolderResult> {
             return self ? self->deleteContents(folder) : std::nullopt;
         });
         const std::optional<DeletionFolderResult> result = co_await walk;

@@ -8,8 +8,7 @@
 #include "cleanup/HomeFolderCheck.h"
 #include "engine/logging/DashboardLogger.h"
 #include "shared/async/CancellationError.h"
-#include "cleanup/PoolWork.h"
-#include <QCoroFuture>
+#include "shared/async/ThreadPoolWork.h"
 #include "shared/model/CleanupScanData.h"
 
 namespace {
@@ -191,10 +190,9 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
 
     std::optional<DiskSpace> diskSpace;
     const auto fileSystem = m_fileSystemService;
-    auto reading = startCatchingInPool([fileSystem] { return fileSystem->getDiskSpace(); });
-    PoolOutcome<std::optional<DiskSpace>> read = co_await reading;
+    auto reading = runInThreadPool([fileSystem] { return fileSystem->getDiskSpace(); });
     try {
-        diskSpace = std::move(read).get();
+        diskSpace = co_await reading;
     } catch (const std::exception&) {
         diskSpace.reset();  // the summary then carries 0 used and 0 total bytes
     }

@@ -3,8 +3,7 @@
 #include "engine/logging/DashboardLogger.h"
 #include "shared/async/CancellablePause.h"
 #include "shared/async/CancellationError.h"
-#include "cleanup/PoolWork.h"
-#include <QCoroFuture>
+#include "shared/async/ThreadPoolWork.h"
 #include "shared/model/CleanupScanData.h"
 
 #include "cleanup/CleanupScanError.h"
@@ -111,9 +110,8 @@ QCoro::Task<void> CleanupService::runScanStep(CleanupSubStepId step, ScanState& 
     switch (step) {
     case CleanupSubStepId::diskSpace: {
         const auto fileSystem = m_fileSystemService;
-        auto reading = startCatchingInPool([fileSystem] { return fileSystem->getDiskSpace(); });
-        PoolOutcome<std::optional<DiskSpace>> read = co_await reading;
-        state.diskSpace = std::move(read).get();
+        auto reading = runInThreadPool([fileSystem] { return fileSystem->getDiskSpace(); });
+        state.diskSpace = co_await reading;
         break;
     }
     case CleanupSubStepId::junkFiles: {

@@ -7,7 +7,7 @@
 #include "shared/model/DuplicateFileCategory.h"
 #include "shared/model/FileUrl.h"
 
-#include "cleanup/PoolWork.h"
+#include "shared/async/ThreadPoolWork.h"
 
 #include <QCoroFuture>
 #include <QThread>
@@ -156,7 +156,7 @@ DuplicateFilesScanner::findContentSets(const std::vector<HomeItem>& items, Cance
     std::stable_sort(buckets.begin(), buckets.end(),
                      [](const SizeBucket& a, const SizeBucket& b) { return a.bytes() > b.bytes(); });
     std::vector<ContentSet> sets;
-    QFuture<void> comparing = startInPool([&buckets, &sets, token] {
+    auto comparing = runInThreadPool([&buckets, &sets, token] {
         forEachInParallel<SizeBucket>(buckets, [token](SizeBucket& bucket) {
             if (token.isCancelled())
                 return;

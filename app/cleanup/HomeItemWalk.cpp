@@ -1,13 +1,12 @@
 #include "cleanup/HomeItemWalk.h"
 
-#include "cleanup/AsyncSemaphore.h"
 #include "cleanup/HomeFolderCheck.h"
 #include "cleanup/WalkProblemText.h"
 #include "platform/FileTreeWalker.h"
+#include "shared/async/ThreadPoolWork.h"
 #include "shared/logging/UnifiedLogger.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -112,26 +111,6 @@ std::vector<HomeItem> HomeItemWalk::walkRoot(const Root& root, const Keep& keep,
     return items;
 }
 
-QFuture<std::vector<HomeItem>> HomeItemWalk::startWalk(const Root& root, const Keep& keep,
-                                                        const CancellationToken& token) const
-{
-    return QtConcurrent::run([this, root, keep, token] { return walkRoot(root, keep, token); });
-}
-
-QCoro::Task<std::vector<HomeItem>> HomeItemWalk::walkWithPermit(std::shared_ptr<AsyncSemaphore> semaphore, Root root,
-                                                                Keep keep, CancellationToken token) const
-{
-    AsyncSemaphore::Awaiter permit = semaphore->wait();
-    co_await permit;
-    std::vector<HomeItem> found;
-    if (!token.isCancelled()) {
-        QFuture<std::vector<HomeItem>> walking = startWalk(root, keep, token);
-        found = co_await walking;
-    }
-    semaphore->signal();
-    co_return found;
-}
-
 QCoro::Task<std::vector<HomeItem>> HomeItemWalk::collect(Keep keep, CancellationToken token) const
 {
     if (token.isCancelled())
@@ -141,14 +120,15 @@ QCoro::Task<std::vector<HomeItem>> HomeItemWalk::collect(Keep keep, Cancellation
         co_return {};
     }
     const std::vector<Root> roots = this->roots();
-    auto semaphore = std::make_shared<AsyncSemaphore>(std::min<int>(int(roots.size()), m_maxParallelWalks));
-
-    // Every walk starts at once and waits for its permit; gathering in root order
-    // keeps the result independent of which walk ends first.
+    // The pool's size is the bound: every walk is queued at once and waits for
+    // a thread; gathering in root order keeps the result independent of which
+    // walk ends first. A walk that gets its thread after a cancel finds nothing.
+    QThreadPool walkers;
+    walkers.setMaxThreadCount(std::max(1, std::min<int>(int(roots.size()), m_maxParallelWalks)));
     std::vector<QCoro::Task<std::vector<HomeItem>>> walks;
     walks.reserve(roots.size());
     for (const Root& root : roots)
-        walks.push_back(walkWithPermit(semaphore, root, keep, token));
+        walks.push_back(runInThreadPool([this, root, keep, token] { return walkRoot(root, keep, token); }, &walkers));
     std::vector<HomeItem> items;
     for (auto& walk : walks) {
         std::vector<HomeItem> found = co_await walk;

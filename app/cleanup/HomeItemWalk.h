@@ -5,7 +5,6 @@
 #include "shared/async/CancellationToken.h"
 
 #include <QCoroTask>
-#include <QFuture>
 
 #include <functional>
 #include <memory>
@@ -14,15 +13,13 @@
 
 // The walk of the home folder shared by the large-and-old and the duplicate
 // scanners. Each top-level folder of the home is one root, walked on a pool
-// thread, at most `maxParallelWalks` at once (an AsyncSemaphore); the home's own
+// thread, at most `maxParallelWalks` at once (a pool of that many threads); the home's own
 // top-level files and packages form one more root, so every item is met exactly
 // once. Excluded, hidden and undeletable items, symbolic links and everything
 // inside packages are never offered; items whose path is not valid UTF-8 are
 // left out with one log line each; every folder that could not be walked gets
 // one log line too. A home that cannot be the scope of a cleanup (see HomeFolderCheck)
 // is not walked at all: the walk logs why and finds nothing.
-class AsyncSemaphore;
-
 class HomeItemWalk {
 public:
     // Decides whether a met item is kept. Called on pool threads, concurrently.
@@ -51,12 +48,6 @@ public:
     static std::int64_t packageSize(const std::string& path);
 
 private:
-    // Coroutine lambdas are avoided on purpose: g++ 12 destroys their by-value
-    // captures twice.
-    QFuture<std::vector<HomeItem>> startWalk(const Root& root, const Keep& keep, const CancellationToken& token) const;
-    QCoro::Task<std::vector<HomeItem>> walkWithPermit(std::shared_ptr<AsyncSemaphore> semaphore, Root root,
-                                                      Keep keep, CancellationToken token) const;
-
     ScanExclusions m_exclusions;
     int m_maxParallelWalks;
     InvalidNameReporter m_invalidNameReporter;

@@ -5,10 +5,9 @@
 #include "cleanup/WalkProblemText.h"
 #include "platform/FileTreeWalker.h"
 #include "platform/FolderBeneath.h"
+#include "shared/async/ThreadPoolWork.h"
 
-#include <QCoroFuture>
 #include <QString>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <unistd.h>
@@ -87,7 +86,7 @@ QCoro::Task<FileScannerScanResult> JunkScanner::scan(CancellationToken token)
     // All ten folders are measured at once; results are merged here, one at a time.
     struct Measurement {
         JunkScanStep step;
-        QFuture<JunkStepScanSummary> future;
+        QCoro::Task<JunkStepScanSummary> work;
     };
     std::vector<Measurement> measurements;
     for (const JunkScanStep& step : makeSteps()) {
@@ -95,7 +94,7 @@ QCoro::Task<FileScannerScanResult> JunkScanner::scan(CancellationToken token)
             break;
         const std::string folder = step.folder.path();
         const bool allowed = mayTouch(step.group);
-        measurements.push_back({step, QtConcurrent::run([this, folder, allowed, token] {
+        measurements.push_back({step, runInThreadPool([this, folder, allowed, token] {
                                     return allowed ? measureFolder(folder, token) : JunkStepScanSummary{};
                                 })});
     }
@@ -104,7 +103,7 @@ QCoro::Task<FileScannerScanResult> JunkScanner::scan(CancellationToken token)
     std::uint64_t totalBytes = 0;
     std::int64_t totalFiles = 0;
     for (Measurement& measurement : measurements) {
-        const JunkStepScanSummary found = co_await measurement.future;
+        const JunkStepScanSummary found = co_await measurement.work;
         if (token.isCancelled())
             continue;  // the rest still ends before the scan returns
         JunkStepScanSummary& slot = tally[measurement.step.category][measurement.step.group];

@@ -1,11 +1,11 @@
 #include "cleanup/LargeOldFilesScanner.h"
 
 #include "cleanup/HomeItemWalk.h"
+#include "shared/async/ThreadPoolWork.h"
 #include "shared/formatting/ByteCountFormatter.h"
 #include "shared/logging/UnifiedLogger.h"
 #include "shared/model/FileUrl.h"
 
-#include <QCoroFuture>
 #include <QMimeDatabase>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -169,10 +169,12 @@ QCoro::Task<FileScannerScanResult> LargeOldFilesScanner::scan(CancellationToken 
         entries.push_back({item.path, item.sizeBytes, category(extensionOf(item.path)), type});
     }
     // Large entries take the category of their content type; old ones keep the
-    // extension's.
-    QFuture<void> refining = QtConcurrent::map(entries, [token](LargeAndOldFileEntry& entry) {
-        if (entry.type == LargeOldFileType::large && !token.isCancelled())
-            entry.category = refinedCategory(entry);
+    // extension's. The entries are shared out over the pool's threads.
+    auto refining = runInThreadPool([&entries, token] {
+        QtConcurrent::blockingMap(entries, [token](LargeAndOldFileEntry& entry) {
+            if (entry.type == LargeOldFileType::large && !token.isCancelled())
+                entry.category = refinedCategory(entry);
+        });
     });
     co_await refining;
     if (token.isCancelled())

@@ -6,25 +6,11 @@
 #include "platform/ProcProcessTableReader.h"
 #include "platform/SysfsThermalStateReader.h"
 #include "shared/async/CancellablePause.h"
+#include "shared/async/DetachedTask.h"
 
 #include <algorithm>
 
 namespace {
-
-// Starts a detached loop: the coroutine runs on after its Task object goes.
-void launch(QCoro::Task<>&& task)
-{
-    auto detached = std::move(task);
-    (void)detached;
-}
-
-std::optional<CancellationToken> restart(std::optional<CancellationToken>& handle)
-{
-    if (handle)
-        handle->cancel();
-    handle = CancellationToken();
-    return handle;
-}
 
 void sortByUsage(std::vector<ProcessCPUInfo>& processes)
 {
@@ -60,26 +46,24 @@ CPUOptimizingService::CPUOptimizingService(Readers readers, std::chrono::millise
 CPUOptimizingService::~CPUOptimizingService()
 {
     *m_alive = false;
-    for (auto* handle : {&m_cpuUsageMonitoringTask, &m_cpuLoadMonitoringTask, &m_cpuUsagePercentageTask,
-                         &m_cpuTemperatureMonitoringTask}) {
-        if (*handle)
-            (*handle)->cancel();
-    }
+    for (const TaskHandle* loop : {&m_cpuUsageMonitoringTask, &m_cpuLoadMonitoringTask, &m_cpuUsagePercentageTask,
+                                   &m_cpuTemperatureMonitoringTask})
+        loop->cancel();
 }
 
 void CPUOptimizingService::startCPUUsagePercentageMonitoring(std::chrono::milliseconds interval)
 {
-    launch(runUsagePercentageLoop(*restart(m_cpuUsagePercentageTask), interval));
+    startDetached(runUsagePercentageLoop(m_cpuUsagePercentageTask.restart(), interval));
 }
 
 void CPUOptimizingService::startCPULoadMonitoring(std::chrono::milliseconds interval)
 {
-    launch(runCPULoadLoop(*restart(m_cpuLoadMonitoringTask), interval));
+    startDetached(runCPULoadLoop(m_cpuLoadMonitoringTask.restart(), interval));
 }
 
 void CPUOptimizingService::startCPUTemperatureMonitoring(std::chrono::milliseconds interval)
 {
-    launch(runTemperatureLoop(*restart(m_cpuTemperatureMonitoringTask), interval));
+    startDetached(runTemperatureLoop(m_cpuTemperatureMonitoringTask.restart(), interval));
 }
 
 void CPUOptimizingService::startCPUUsageMonitoring(std::chrono::milliseconds interval, double threshold)
@@ -87,7 +71,7 @@ void CPUOptimizingService::startCPUUsageMonitoring(std::chrono::milliseconds int
     const auto account = m_readers.accounts->accountName(m_readers.accounts->currentUserId());
     if (!account)
         return;
-    launch(runProcessListLoop(*restart(m_cpuUsageMonitoringTask), m_alive, interval, threshold, *account));
+    startDetached(runProcessListLoop(m_cpuUsageMonitoringTask.restart(), m_alive, interval, threshold, *account));
 }
 
 std::optional<CPULoad> CPUOptimizingService::currentCPULoad()
@@ -168,18 +152,17 @@ QCoro::Task<> CPUOptimizingService::runProcessListLoop(CancellationToken token, 
 }
 
 QCoro::Task<std::vector<ProcessCPUInfo>> CPUOptimizingService::highCPUConsumingProcesses(
-    std::chrono::seconds duration, double threshold, std::function<void(int)> progress)
+    std::chrono::seconds duration, double threshold, std::function<void(int)> progress, CancellationToken token)
 {
     const auto account = m_readers.accounts->accountName(m_readers.accounts->currentUserId());
     if (!account)
         co_return std::vector<ProcessCPUInfo>{};
     const Snapshot snapshot = takeSnapshot();
     const auto seconds = duration.count();
-    const CancellationToken neverCancelled;
     for (int64_t second = 1; second <= seconds; ++second) {
-        // Never cancelled: the sampling always covers its whole window.
-        auto oneSecond = cancellablePause(neverCancelled, m_samplingSecond);
+        auto oneSecond = cancellablePause(token, m_samplingSecond);
         co_await oneSecond;
+        token.throwIfCancelled();
         if (progress)
             progress(static_cast<int>(static_cast<double>(second) / static_cast<double>(seconds) * 100.0));
     }

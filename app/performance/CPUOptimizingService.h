@@ -9,6 +9,7 @@
 #include "platform/UserAccountReader.h"
 #include "shared/async/CancellationToken.h"
 #include "shared/async/PublishedValue.h"
+#include "shared/async/TaskHandle.h"
 #include "shared/logging/UnifiedLogger.h"
 #include "shared/model/ProcessCPUInfo.h"
 
@@ -66,11 +67,12 @@ public:
 
     // Samples the user's processes over `duration` (whole seconds, at least 1),
     // calls `progress` with a whole percent after each second, and returns the
-    // processes at or above `threshold` percent, highest first. Runs to the
-    // end even when the caller is cancelled.
+    // processes at or above `threshold` percent, highest first. A cancel of
+    // `token` ends the sampling at once with a CancellationError.
     QCoro::Task<std::vector<ProcessCPUInfo>> highCPUConsumingProcesses(std::chrono::seconds duration,
                                                                        double threshold,
-                                                                       std::function<void(int)> progress);
+                                                                       std::function<void(int)> progress,
+                                                                       CancellationToken token = {});
 
     // Signals a process from the latest list this service produced, only when
     // it is still that process (same pid and start time).
@@ -102,10 +104,10 @@ private:
     PublishedValue<int> m_cpuUsagePercentage{0};
     PublishedValue<platform::ThermalState> m_cpuThermalState{platform::ThermalState::nominal};
 
-    std::optional<CancellationToken> m_cpuUsageMonitoringTask;
-    std::optional<CancellationToken> m_cpuLoadMonitoringTask;
-    std::optional<CancellationToken> m_cpuUsagePercentageTask;
-    std::optional<CancellationToken> m_cpuTemperatureMonitoringTask;
+    TaskHandle m_cpuUsageMonitoringTask;
+    TaskHandle m_cpuLoadMonitoringTask;
+    TaskHandle m_cpuUsagePercentageTask;
+    TaskHandle m_cpuTemperatureMonitoringTask;
     std::optional<platform::CPUTicks> m_previousCPULoadInfo;
     // Start times of the processes in the latest list, so a signal reaches
     // only the process the user saw.

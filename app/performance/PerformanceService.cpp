@@ -168,7 +168,7 @@ QCoro::Task<PerformanceService::Outcome> PerformanceService::performScanSteps(
     token.throwIfCancelled();
     scanMemory(report, previousData);
     token.throwIfCancelled();
-    auto cpu = scanCPU(report);
+    auto cpu = scanCPU(report, token);
     co_await cpu;
     token.throwIfCancelled();
     scanBattery(report);
@@ -220,13 +220,17 @@ void PerformanceService::scanMemory(PerformanceScanReport& report, const std::op
     setStepProgress(PerformanceSubStepId::ram, 1.0);
 }
 
-QCoro::Task<> PerformanceService::scanCPU(PerformanceScanReport& report)
+QCoro::Task<> PerformanceService::scanCPU(PerformanceScanReport& report, CancellationToken token)
 {
     CPUOptimizingService& cpu = *m_collaborators.cpuService;
-    // The first reading opens the measuring window; the second closes it.
+    // The first reading opens the measuring window; the second closes it. A
+    // cancel ends the window and the sampling at once: a cancelled scan that
+    // sampled on for seconds would still be writing the progress of the scan
+    // started after it.
     (void)cpu.currentCPULoad();
-    auto window = pauseIgnoringCancellation(m_timing.cpuLoadWindow);
+    auto window = cancellablePause(token, m_timing.cpuLoadWindow);
     co_await window;
+    token.throwIfCancelled();
     reportCPULoadProgress(100);
     const std::optional<CPULoad> load = cpu.currentCPULoad();
     if (load) {
@@ -234,7 +238,8 @@ QCoro::Task<> PerformanceService::scanCPU(PerformanceScanReport& report)
             Log::log(kScanArea, QStringLiteral("High CPU Consuming Processes Progress: %1%").arg(percent));
             setStepProgress(PerformanceSubStepId::cpu, 0.3 + 0.7 * std::clamp(percent / 100.0, 0.0, 1.0));
         };
-        auto sampling = cpu.highCPUConsumingProcesses(m_timing.heavyProcessSampling, kHeavyProcessThreshold, onProgress);
+        auto sampling = cpu.highCPUConsumingProcesses(m_timing.heavyProcessSampling, kHeavyProcessThreshold,
+                                                      onProgress, token);
         const std::vector<ProcessCPUInfo> heavy = co_await sampling;
         Log::log(kScanArea, QStringLiteral("Detected Heavy Processes: %1").arg(heavy.size()));
         const double total = static_cast<double>(uint64_t(load->user) + load->system + load->idle + load->nice);

@@ -102,7 +102,7 @@ private:
     QCoro::Task<> scanDiskHealth(PerformanceScanReport& report);
     void scanStartupItems(PerformanceScanReport& report);
     void scanMemory(PerformanceScanReport& report, const std::optional<PerformanceScanData>& previousData);
-    QCoro::Task<> scanCPU(PerformanceScanReport& report);
+    QCoro::Task<> scanCPU(PerformanceScanReport& report, CancellationToken token);
     void scanBattery(PerformanceScanReport& report);
     Outcome finishScan(const PerformanceScanReport& report, const std::optional<PerformanceScanData>& previousData);
 

@@ -13,7 +13,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <string>
+#include <thread>
 
 using namespace cleanuptest;
 
@@ -111,6 +115,34 @@ TEST(HomeItemWalkTest, HostileTreeIsWalkedSafely)
     EXPECT_EQ(log.messages().filter(QStringLiteral("not valid UTF-8")).size(), 2);
     removeTree(h + "/Documents/bad\xff" "name.bin");
     removeTree(h + "/bad\xfe" "folder");
+}
+
+// The bound on parallel walks holds: the keep rule, which each walk calls for
+// every item it meets, never runs on more roots at once than allowed.
+TEST(HomeItemWalkTest, WalksNoMoreRootsAtOnceThanAllowed)
+{
+    testsupport::TemporaryHome home;
+    const std::string h = home.path().toStdString();
+    for (const char* folder : {"Documents", "Music", "Pictures", "Videos", "Projects", "Archive"})
+        for (int file = 0; file < 4; ++file)
+            writePatternFile(h + "/" + folder + "/f" + std::to_string(file) + ".bin", 10, 1);
+
+    for (const int allowed : {1, 2}) {
+        SCOPED_TRACE(allowed);
+        std::atomic<int> inside = 0;
+        std::atomic<int> most = 0;
+        HomeItemWalk walk(ScanExclusions(h), allowed);
+        const HomeItemWalk::Keep keep = [&](const HomeItem&) {
+            const int now = ++inside;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // lets other walks overlap, if they may
+            --inside;
+            return true;
+        };
+        EXPECT_EQ(await(walk.collect(keep, CancellationToken())).size(), 24u);
+        EXPECT_LE(most.load(), allowed);
+    }
 }
 
 TEST(HomeItemWalkTest, AnUnreadableFolderIsPassedOver)

@@ -2,7 +2,10 @@
 
 #include "performance/CPUOptimizingService.h"
 #include "performance/CPUTickArithmetic.h"
+#include "shared/async/CancellationError.h"
 #include "support/QtTestLoop.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,34 @@ TEST_F(HeavyProcessTest, SamplesTheUsersProcessesOverTheWholeWindow)
     EXPECT_DOUBLE_EQ(heavy[0].CPUUsage, 25.0);
     EXPECT_EQ(heavy[1].pid, 11);
     EXPECT_NEAR(heavy[1].CPUUsage, 0.5, 1e-9);
+}
+
+TEST_F(HeavyProcessTest, ACancelEndsTheSamplingAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds second;
+    };
+    // Seconds of no length end before any wait; real ones are cut short.
+    for (const Case& testCase : {Case{"instant seconds", 0ms}, Case{"one-minute seconds", 60s}}) {
+        SCOPED_TRACE(testCase.name);
+        CPUOptimizingService service(fixture.readers(), testCase.second);
+        CancellationToken token;
+        std::vector<int> progress;
+        const auto cancelAt30 = [&](int percent) {
+            progress.push_back(percent);
+            if (percent == 30)
+                token.cancel();
+        };
+        if (testCase.second > 0ms)
+            QTimer::singleShot(0ms, [token] { token.cancel(); });
+        EXPECT_THROW(testsupport::runTask(service.highCPUConsumingProcesses(10s, 0.1, cancelAt30, token)),
+                     CancellationError);
+        if (testCase.second == 0ms)
+            EXPECT_EQ(progress, (std::vector<int>{10, 20, 30}));
+        else
+            EXPECT_TRUE(progress.empty()) << "cancelled within the first minute-long second";
+    }
 }
 
 TEST_F(HeavyProcessTest, ThresholdAndSignalsOnlyForListedProcesses)

@@ -7,6 +7,8 @@
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
 
+#include <QTimer>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -77,7 +79,7 @@ protected:
             loader = [] { return storedScan(std::nullopt); };
         PerformanceService::Collaborators collaborators{disk, ram, cpu, loader, battery, startup};
         PerformanceService::Timing timing;
-        timing.cpuLoadWindow = 0ms;
+        timing.cpuLoadWindow = cpuLoadWindow;
         timing.skipRampStep = 0ms;
         auto service = std::make_unique<PerformanceService>(collaborators, timing);
         progressSubscription = service->progressPublisher().subscribe([this](double value) { progress.push_back(value); });
@@ -107,6 +109,7 @@ protected:
     std::shared_ptr<FakeDiskHealth> disk = std::make_shared<FakeDiskHealth>();
     std::shared_ptr<FakeBattery> battery = std::make_shared<FakeBattery>();
     std::shared_ptr<RAMOptimizingService> ram;
+    std::chrono::milliseconds cpuLoadWindow = 0ms;
     std::vector<double> progress;
     Subscription progressSubscription;
     Subscription samplingSubscription;
@@ -203,7 +206,9 @@ TEST_F(PerformanceServiceTest, ASMARTFailureFailsTheScan)
     EXPECT_FALSE(service->scanTask().isActive());
 }
 
-TEST_F(PerformanceServiceTest, CancellingDuringSamplingStopsBeforeTheBattery)
+// A cancelled scan that sampled on would write its progress over that of the
+// scan started after it: the sampling stops at the cancel.
+TEST_F(PerformanceServiceTest, CancellingDuringSamplingEndsTheScanAtOnce)
 {
     auto service = makeService();
     auto cancelOnce = service->progressPublisher().subscribe([&](double value) {
@@ -212,10 +217,27 @@ TEST_F(PerformanceServiceTest, CancellingDuringSamplingStopsBeforeTheBattery)
     });
     LogCapture log;
     EXPECT_THROW(testsupport::runTask(service->scan()), CancellationError);
-    EXPECT_NEAR(progress.back(), 0.85, 1e-9) << "the sampling ran to its end";
+    EXPECT_NEAR(progress.back(), 0.605, 1e-9) << "no second of sampling after the cancel";
     EXPECT_EQ(battery->calls, 0);
     EXPECT_TRUE(log.contains(QStringLiteral("User tapped cancel")));
     EXPECT_TRUE(log.contains(QStringLiteral("Task.cancel() caught in service")));
+    EXPECT_FALSE(service->scanTask().isActive());
+}
+
+TEST_F(PerformanceServiceTest, CancellingDuringTheLoadWindowEndsTheScanAtOnce)
+{
+    cpuLoadWindow = 60s;
+    auto service = makeService();
+    // Cancelled once the window is open: the memory step (0.35) is done.
+    auto cancelInWindow = service->progressPublisher().subscribe([&](double value) {
+        if (value > 0.34 && value < 0.36)
+            QTimer::singleShot(0ms, [&] { service->cancelScan(); });
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(testsupport::runTask(service->scan()), CancellationError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "the 60 s window must end on the cancel";
+    EXPECT_NEAR(progress.back(), 0.35, 1e-9);
+    EXPECT_EQ(battery->calls, 0);
 }
 
 StepResult storedPerformanceResult()

@@ -1,10 +1,13 @@
+#include "shared/async/AsyncMutex.h"
 #include "shared/async/CancellablePause.h"
 #include "shared/async/CancellationError.h"
 #include "shared/async/CancellationToken.h"
+#include "shared/async/DetachedTask.h"
 #include "shared/async/PublishedValue.h"
 #include "shared/async/TaskHandle.h"
 #include "shared/async/ThreadPoolWork.h"
 
+#include "shared/logging/LogCapture.h"
 #include "support/QtTestLoop.h"
 
 #include <QCoreApplication>
@@ -14,11 +17,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Pauses for `duration` and records how long the pause really took, measured
+// from before the call on the steady clock.
+QCoro::Task<void> timedPause(std::chrono::milliseconds duration, std::chrono::steady_clock::duration& took)
+{
+    const auto started = std::chrono::steady_clock::now();
+    auto pause = cancellablePause(CancellationToken(), duration);
+    co_await pause;
+    took = std::chrono::steady_clock::now() - started;
+}
+
+QCoro::Task<void> takeTurn(AsyncMutex& mutex, std::vector<int>& order, int id, std::shared_ptr<AsyncMutex::Lock> keep)
+{
+    AsyncMutex::Lock lock = co_await mutex.lock();
+    order.push_back(id);
+    if (keep)
+        *keep = std::move(lock);
+}
+
+} // namespace
 
 TEST(CancellationToken, RunsEachCallbackOnceAndOnlyWhileRegistered)
 {
@@ -81,13 +109,62 @@ TEST(TaskHandle, AWindingDownRunNeverClearsTheRunThatReplacedIt)
     EXPECT_FALSE(handle.isActive());
 }
 
+TEST(TaskHandle, RestartCancelsTheHeldRunAndOnlyTheLatestRunMayReport)
+{
+    TaskHandle handle;
+    const CancellationToken first = handle.begin();
+    EXPECT_TRUE(handle.isLatest(first));
+    handle.cancelAndClear();
+    EXPECT_TRUE(handle.isLatest(first)) << "a cancelled run still reports its own end";
+
+    const CancellationToken second = handle.begin();
+    EXPECT_FALSE(handle.isLatest(first)) << "once a newer run has begun, the old one is silent";
+    const CancellationToken third = handle.restart();
+    EXPECT_TRUE(second.isCancelled());
+    EXPECT_FALSE(third.isCancelled());
+    EXPECT_TRUE(handle.holds(third));
+    handle.finish(third);
+    EXPECT_TRUE(handle.isLatest(third)) << "finishing forgets the run, not which run was last";
+    EXPECT_FALSE(TaskHandle().isLatest(third));
+}
+
+// A coarse timer may end a pause up to 5 % early (a 1 s pause after about
+// 950 ms). Several lengths run side by side, so the test takes as long as the
+// longest; each must have lasted at least its length, to the nanosecond.
+TEST(CancellablePause, NeverEndsBeforeItsTime)
+{
+    const std::vector<std::chrono::milliseconds> lengths{1ms, 30ms, 1000ms, 1070ms, 1130ms, 1190ms};
+    std::vector<std::chrono::steady_clock::duration> took(lengths.size());
+    std::vector<QCoro::Task<void>> pauses;
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+        pauses.push_back(timedPause(lengths[i], took[i]));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return std::all_of(pauses.begin(), pauses.end(), [](const auto& pause) { return pause.isReady(); });
+    }));
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+        EXPECT_GE(took[i], lengths[i]) << lengths[i].count() << " ms took "
+                                       << std::chrono::duration<double, std::milli>(took[i]).count() << " ms";
+}
+
 TEST(CancellablePause, RunsItsFullTimeWhenNotCancelled)
 {
     CancellationToken token;
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_TRUE(testsupport::runTask(cancellablePause(token, 30ms)));
-    EXPECT_GE(clock.elapsed(), 25);
+}
+
+// The wake-up is queued, so the code that cancels is never re-entered; the
+// next turn of the event loop ends the pause, however long it was.
+TEST(CancellablePause, EndsOnTheEventLoopsNextTurnAfterACancel)
+{
+    CancellationToken token;
+    QCoro::Task<bool> pause = cancellablePause(token, std::chrono::hours(1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pause.isReady());
+    token.cancel();
+    EXPECT_FALSE(pause.isReady()) << "cancel() itself must not resume the paused coroutine";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pause.isReady());
+    EXPECT_FALSE(testsupport::runTask(std::move(pause)));
 }
 
 TEST(CancellablePause, EndsEarlyWithoutErrorOnCancel)
@@ -149,6 +226,107 @@ TEST(ThreadPoolWork, RethrowsWhatTheWorkThrowsUnchanged)
     int sideEffect = 0;
     testsupport::runTask(runInThreadPool([&sideEffect] { sideEffect = 7; }));
     EXPECT_EQ(sideEffect, 7);
+}
+
+// A waiter is parked, not polling: it resumes only when the lock is handed
+// back, from the event loop, and waiters get the lock in the order they came.
+TEST(AsyncMutex, WaitersTakeTurnsInArrivalOrder)
+{
+    AsyncMutex mutex;
+    std::vector<int> order;
+    auto held = std::make_shared<AsyncMutex::Lock>();
+    QCoro::Task<void> first = takeTurn(mutex, order, 1, held);
+    QCoro::Task<void> second = takeTurn(mutex, order, 2, nullptr);
+    QCoro::Task<void> third = takeTurn(mutex, order, 3, nullptr);
+    EXPECT_EQ(order, std::vector<int>{1});
+    EXPECT_TRUE(mutex.isLocked());
+    EXPECT_EQ(mutex.waiting(), 2);
+
+    testsupport::processEventsFor(20ms);
+    EXPECT_EQ(order, std::vector<int>{1});
+
+    held->unlock();
+    EXPECT_EQ(order, std::vector<int>{1}) << "the next waiter resumes from the event loop, not inside unlock()";
+    EXPECT_TRUE(mutex.isLocked()) << "the lock passes straight to the next waiter";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(mutex.isLocked());
+    EXPECT_EQ(mutex.waiting(), 0);
+}
+
+TEST(AsyncMutex, ALockMayOutliveItsMutex)
+{
+    auto mutex = std::make_unique<AsyncMutex>();
+    AsyncMutex::Lock lock = testsupport::runTask(mutex->lock());
+    EXPECT_TRUE(lock.ownsLock());
+    mutex.reset();
+    lock.unlock();
+    EXPECT_FALSE(lock.ownsLock());
+}
+
+namespace {
+
+// Read by the detached lambda below without capturing them: after its
+// suspension the lambda's own captures may only be touched if they still live.
+std::weak_ptr<int> capturedProbe;
+int capturesAliveAfterPause = -1;
+
+} // namespace
+
+// A coroutine lambda's captures live in the lambda: the helper keeps it alive
+// until the task ends, also when the task starts only after its caller returned.
+TEST(DetachedTask, KeepsACoroutineLambdasCapturesAliveAcrossItsSuspensions)
+{
+    for (const DetachedStart start : {DetachedStart::now, DetachedStart::afterCallerReturns}) {
+        SCOPED_TRACE(start == DetachedStart::now ? "now" : "after the caller returns");
+        auto captured = std::make_shared<int>(7);
+        capturedProbe = captured;
+        capturesAliveAfterPause = -1;
+        CancellationToken neverCancelled;
+        startDetached(
+            [captured, neverCancelled]() -> QCoro::Task<void> {
+                auto pause = cancellablePause(neverCancelled, 5ms);
+                co_await pause;
+                capturesAliveAfterPause = capturedProbe.expired() ? 0 : 1;
+                if (capturesAliveAfterPause == 1)
+                    EXPECT_EQ(*captured, 7);
+            },
+            start);
+        captured.reset();
+        EXPECT_EQ(capturesAliveAfterPause, -1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return capturesAliveAfterPause != -1; }));
+        EXPECT_EQ(capturesAliveAfterPause, 1) << "the lambda was gone before its task ended";
+        EXPECT_TRUE(testsupport::waitUntil([&] { return capturedProbe.expired(); })) << "released once the task ended";
+    }
+}
+
+// Started after its caller returned: a request changes nothing yet.
+TEST(DetachedTask, AfterCallerReturnsBeginsFromTheEventLoop)
+{
+    bool began = false;
+    startDetached(
+        [&began]() -> QCoro::Task<void> {
+            began = true;
+            co_return;
+        },
+        DetachedStart::afterCallerReturns);
+    EXPECT_FALSE(began);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return began; }));
+}
+
+TEST(DetachedTask, LogsAFailureThatEscapesButNotACancellation)
+{
+    const auto failing = [](bool cancelled) -> QCoro::Task<int> {
+        if (cancelled)
+            throw CancellationError();
+        throw std::runtime_error("disk gone");
+        co_return 0;
+    };
+    LogCapture log;
+    startDetached(failing(true));
+    startDetached(failing(false));
+    EXPECT_TRUE(log.contains(QStringLiteral("disk gone")));
+    EXPECT_FALSE(log.contains(QStringLiteral("cancelled")));
 }
 
 TEST(PublishedValue, NewSubscriberGetsTheCurrentValueFirstUnlessItAsksForLaterOnly)

@@ -1,6 +1,7 @@
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 
 #include "engine/logging/DashboardLogger.h"
+#include "shared/async/DetachedTask.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -91,7 +92,7 @@ QCoro::Task<void> DashboardSharedViewModel::startScan()
 
 void DashboardSharedViewModel::requestScan()
 {
-    [[maybe_unused]] auto running = startScan();
+    startDetached(startScan());
 }
 
 void DashboardSharedViewModel::cancelScanFromScanningPage()
@@ -108,8 +109,8 @@ void DashboardSharedViewModel::startFix()
     setScanStatus(ActionStatus::fixing);
     setScanSteps(freshRows(DashboardOperationType::fix, allAreas));
     DashboardLogger::viewModel().info(QStringLiteral("📋 fixSteps initialized: ") + rowIdentifiers(scanSteps()));
-    [[maybe_unused]] auto running = runFix(std::nullopt, GrandScanFixMode::automatic,
-                                           CleanupFixScope::only({CleanupSubStepId::junkFiles}), std::nullopt);
+    startDetached(runFix(std::nullopt, GrandScanFixMode::automatic, CleanupFixScope::only({CleanupSubStepId::junkFiles}),
+                         std::nullopt));
 }
 
 void DashboardSharedViewModel::startFix(GrandScanFixMode mode, CleanupFixScope scope,
@@ -119,8 +120,8 @@ void DashboardSharedViewModel::startFix(GrandScanFixMode mode, CleanupFixScope s
     setFixProgress(0.0);
     setScanStatus(ActionStatus::fixing);
     setScanSteps(freshRows(DashboardOperationType::fix, {DashboardMainStep::cleanup}));
-    [[maybe_unused]] auto running = runFix(std::vector{DashboardMainStep::cleanup}, mode, std::move(scope),
-                                           selection.value_or(CleanupDeletionSelection{}));
+    startDetached(runFix(std::vector{DashboardMainStep::cleanup}, mode, std::move(scope),
+                         selection.value_or(CleanupDeletionSelection{})));
 }
 
 QCoro::Task<void> DashboardSharedViewModel::runFix(std::optional<std::vector<DashboardMainStep>> steps,
@@ -140,7 +141,7 @@ QCoro::Task<void> DashboardSharedViewModel::runFix(std::optional<std::vector<Das
 void DashboardSharedViewModel::handleAction(std::function<void()> onCancel, std::function<void()> onCompleted)
 {
     DashboardLogger::viewModel().info(QStringLiteral("🟢 handleAction called with status: ") + statusName(scanStatus()));
-    [[maybe_unused]] auto running = performAction(std::move(onCancel), std::move(onCompleted));
+    startDetached(performAction(std::move(onCancel), std::move(onCompleted)));
 }
 
 QCoro::Task<void> DashboardSharedViewModel::performAction(std::function<void()> onCancel,
@@ -217,7 +218,7 @@ void DashboardSharedViewModel::updateStepState(const DashboardStepId& id, StepSt
         && scanStatus() != ActionStatus::scanning)
         setScanStatus(ActionStatus::scanning);
     if (id.step == DashboardMainStep::cleanup && state == StepState::completed)
-        [[maybe_unused]] auto loading = loadCleanupPayloadAfterScan();
+        startDetached(loadCleanupPayloadAfterScan());
 }
 
 void DashboardSharedViewModel::updateStepProgress(const DashboardStepId& id, double progress)

@@ -5,7 +5,14 @@
 CancellationToken TaskHandle::begin()
 {
     m_token = CancellationToken();
+    m_latest = m_token;
     return *m_token;
+}
+
+CancellationToken TaskHandle::restart()
+{
+    cancel();
+    return begin();
 }
 
 void TaskHandle::cancel() const

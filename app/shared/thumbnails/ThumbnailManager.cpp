@@ -1,11 +1,11 @@
 #include "shared/thumbnails/ThumbnailManager.h"
 
-#include <QCoroFuture>
+#include "shared/async/ThreadPoolWork.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStandardPaths>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <array>
@@ -117,7 +117,9 @@ QCoro::Task<std::optional<QImage>> ThumbnailManager::thumbnail(File file, QSizeF
     const QString folder = cacheFolder();
     const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     // Decoding is the slow part: keep it off the main thread.
-    QFuture<Generated> work = QtConcurrent::run(&generate, folder, url, info, path, wantedPixels);
+    auto work = runInThreadPool([folder, url, info, path, wantedPixels] {
+        return generate(folder, url, info, path, wantedPixels);
+    });
     const Generated generated = co_await work;
 
     if (!generated.image) {

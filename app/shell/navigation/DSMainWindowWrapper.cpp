@@ -1,6 +1,6 @@
 #include "shell/navigation/DSMainWindowWrapper.h"
 
-#include "shell/navigation/MainActorTask.h"
+#include "shared/async/DetachedTask.h"
 #include "shell/navigation/PredictedTargetRoute.h"
 
 DSMainWindowWrapper::DSMainWindowWrapper(Router* router, UserDefaults userDefaults, QObject* parent)
@@ -42,10 +42,12 @@ void DSMainWindowWrapper::setFeatureWillLeavePreference(const std::optional<Feat
 void DSMainWindowWrapper::requestNavigation(const NavigationType& type, const ConfirmPolicy&)
 {
     QPointer<DSMainWindowWrapper> self(this);
-    startMainActorTask([self, type]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->runRequestFlow(type);
-    });
+    startDetached(
+        [self, type]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->runRequestFlow(type);
+        },
+        DetachedStart::afterCallerReturns);
 }
 
 QCoro::Task<void> DSMainWindowWrapper::runRequestFlow(NavigationType type)
@@ -86,10 +88,12 @@ void DSMainWindowWrapper::leave()
 {
     setShowConfirmDialog(false);
     QPointer<DSMainWindowWrapper> self(this);
-    startMainActorTask([self]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->confirmLeave();
-    });
+    startDetached(
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->confirmLeave();
+        },
+        DetachedStart::afterCallerReturns);
 }
 
 QCoro::Task<void> DSMainWindowWrapper::confirmLeave()

@@ -2,8 +2,8 @@
 
 #include "security/MalwareScannerServiceError.h"
 #include "security/area/MalwareScanning.h"
+#include "shared/async/DetachedTask.h"
 #include "shell/context/UserManaging.h"
-#include "shell/navigation/MainActorTask.h"
 #include "shell/notifications/LocalNotificationsProviding.h"
 #include "shell/startup/LaunchAnalytics.h"
 
@@ -53,25 +53,29 @@ void LaunchTasks::onAppear()
 {
     scheduleGuestNotificationsIfNeeded();
     QPointer<LaunchTasks> self(this);
-    startMainActorTask([self]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        co_await self->runLaunchTasks();
-        if (self)
-            emit self->launchTasksFinished();
-    });
+    startDetached(
+        [self]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            co_await self->runLaunchTasks();
+            if (self)
+                emit self->launchTasksFinished();
+        },
+        DetachedStart::afterCallerReturns);
 }
 
 void LaunchTasks::onDidBecomeActive()
 {
     const auto userManager = m_userManager;
-    startMainActorTask([userManager]() -> QCoro::Task<void> {
-        try {
-            co_await userManager->fetchAccountData();
-        } catch (...) {
-            // The refresh's result and failure are of no interest here.
-        }
-    });
+    startDetached(
+        [userManager]() -> QCoro::Task<void> {
+            try {
+                co_await userManager->fetchAccountData();
+            } catch (...) {
+                // The refresh's result and failure are of no interest here.
+            }
+        },
+        DetachedStart::afterCallerReturns);
 }
 
 void LaunchTasks::onTermsAccepted()
