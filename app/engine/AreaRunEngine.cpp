@@ -2,6 +2,7 @@
 
 #include "engine/logging/DashboardLogger.h"
 #include "shared/async/CancellationError.h"
+#include "shared/async/DetachedTask.h"
 #include "shared/logging/SignpostLoggerGroup.h"
 
 #include <QCoroTimer>
@@ -39,11 +40,10 @@ void AreaRunEngine::startRun(std::vector<DashboardMainStep> areas)
 {
     Run run;
     run.areas = std::move(areas);
-    run.generation = ++m_generation;
     run.token = m_task.begin();
     m_selectedSteps = run.areas;
     // Not awaited: the run goes on by itself and keeps the engine alive.
-    [[maybe_unused]] auto running = perform(std::move(run));
+    startDetached(perform(std::move(run)));
 }
 
 void AreaRunEngine::cancelRun()

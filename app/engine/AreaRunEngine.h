@@ -75,8 +75,7 @@ protected:
     };
 
     struct Run {
-        // The number of the start that began this run; a later start makes it stale.
-        std::uint64_t generation = 0;
+        // This run's token; once a later run has begun, it is stale.
         CancellationToken token;
         std::vector<DashboardMainStep> areas;
     };
@@ -97,7 +96,8 @@ protected:
     // reports its own end. Harmless while idle.
     void cancelRun();
 
-    bool isCurrent(const Run& run) const { return run.generation == m_generation; }
+    // Whether no newer run has begun; a cancelled run is still current until then.
+    bool isCurrent(const Run& run) const { return m_task.isLatest(run.token); }
     // The coordinator, while `run` is current and the coordinator exists.
     EngineCoordinator* coordinatorFor(const Run& run) const;
     void reportStepState(const Run& run, DashboardMainStep area, StepState state) const;
@@ -143,7 +143,6 @@ private:
     SignpostLogger m_tracer;
     CoordinatorReference m_coordinator;
     TaskHandle m_task;
-    std::uint64_t m_generation = 0;
     std::optional<DashboardMainStep> m_currentStep;
     std::vector<DashboardMainStep> m_selectedSteps;
     engineprogress::StepProgressMap m_stepProgress;
