@@ -1,4 +1,5 @@
 include_guard(GLOBAL)
+include(VuruvizidSubsystem)
 
 # vuruvizid_add_qml_module(<target> URI <uri>
 #                          [SOURCES files...] [QML_FILES files...] [RESOURCES files...]
@@ -52,6 +53,7 @@ function(vuruvizid_add_qml_module target)
 
   if(NOT ARG_SOURCES)
     file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+    vuruvizid_drop_nested_targets(ARG_SOURCES ${folder})
     if(ARG_EXCLUDE)
       list(FILTER ARG_SOURCES EXCLUDE REGEX "${ARG_EXCLUDE}")
     endif()

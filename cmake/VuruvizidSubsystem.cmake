@@ -4,10 +4,24 @@
 # .cpp/.h below it. Sources are globbed so that a new type only needs a new
 # file pair; CONFIGURE_DEPENDS re-runs the glob when files appear or go.
 # Include paths are rooted at app/, so code includes "shared/model/StepResult.h".
+# A folder below a subsystem that has a CMakeLists.txt of its own is a target
+# of its own (app/screens/dashboard/cards): its files are left out of the
+# folder's recursive glob.
+function(vuruvizid_drop_nested_targets sources_var folder)
+  set(sources ${${sources_var}})
+  file(GLOB_RECURSE nested_lists CONFIGURE_DEPENDS ${folder}/*/CMakeLists.txt)
+  foreach(nested_list ${nested_lists})
+    get_filename_component(nested_folder ${nested_list} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${nested_folder}/")
+  endforeach()
+  set(${sources_var} ${sources} PARENT_SCOPE)
+endfunction()
+
 function(vuruvizid_add_subsystem name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  vuruvizid_drop_nested_targets(sources ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT sources)
     # A folder that has no types yet still gives its target, so dependants link.
     add_library(vuruvizid_${name} INTERFACE)
