@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SubstepRowModel.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+class DetailsPopoverVM;
+
+namespace dashboardcards {
+
+// The rows of a card back. A new list replaces the old row by row: a row
+// whose content changed emits dataChanged, rows come and go by insert and
+// remove, so a row's own view state (turned, popover open) survives a refresh.
+class SubstepRowListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Rows are made by the card presenters")
+
+public:
+    enum Role {
+        RowIdRole = Qt::UserRole + 1,
+        IconSourceRole,
+        TitleRole,
+        SubtitleTextRole,
+        SubtitleColorRole,
+        StatusRole,
+        HasActionRole,
+        ActionTextRole,
+        ActionColorRole,
+        IsFlipRowRole,
+        IsAccentedRole,
+        MinHeightRole,
+        BackHeightRole,
+        BackStatusTextRole,
+        BackStatusColorRole,
+        BackColumnsRole,
+        DetailsRole,
+    };
+
+    explicit SubstepRowListModel(QObject* parent = nullptr);
+    ~SubstepRowListModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setRows(std::vector<SubstepRowView> rows);
+    const std::vector<SubstepRowView>& rows() const { return m_rows; }
+
+    // The row's own action (navigation, purge); the row view decides when.
+    Q_INVOKABLE void tap(int row);
+
+private:
+    static bool sameContent(const SubstepRowView& a, const SubstepRowView& b);
+    DetailsPopoverVM* makeDetails(const SubstepRowView& view);
+
+    std::vector<SubstepRowView> m_rows;
+    std::vector<QPointer<DetailsPopoverVM>> m_details;
+};
+
+} // namespace dashboardcards

@@ -1,0 +1,263 @@
+// The results page's row of cards drawn for real (OpenGL on a virtual X
+// server), over the cards of a real smart scan of a generated home: junk in
+// the browser caches and the trash, a large file, an old file, two old
+// duplicate copies and the antivirus test file in the download folder, with
+// the application's own services and the build tree's scanning engine. Each
+// state is kept as screens/dashboard-cards-<state>.png in the build folder.
+#include "KwSdkTestSupport.h"
+
+#include "screens/dashboard/DashboardViewModel.h"
+#include "screens/dashboard/cards/DashboardCards.h"
+#include "screens/dashboard/cards/FlipCardState.h"
+#include "screens/dashboard/cards/ResultCardsPresenter.h"
+
+#include "engine/viewmodel/DashboardSharedViewModel.h"
+#include "performance/FileSystemService.h"
+#include "performance/RAMOptimizingService.h"
+#include "security/MalwareScannerService.h"
+#include "shared/permissions/FileAccessPermissionsService.h"
+#include "shared/time/TimeProvider.h"
+#include "support/QtTestLoop.h"
+#include "support/TemporaryHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+
+#include <memory>
+
+using namespace dashboardcards;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 kLargeFileBytes = 500'000'000;
+
+// Makes a file old: its access and change times two years back.
+void ageFile(const QString& path)
+{
+    const time_t twoYearsAgo = time(nullptr) - 2 * 365 * 24 * 3600;
+    const struct timeval times[2] = {{twoYearsAgo, 0}, {twoYearsAgo, 0}};
+    ASSERT_EQ(utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+class DashboardCardsRender : public testing::Test {
+protected:
+    testsupport::TemporaryHome home;
+    QStringList warnings;
+
+    void SetUp() override
+    {
+        qputenv("VURUVIZID_JUNK_SYSTEM_ROOT", QFile::encodeName(home.filePath(QStringLiteral("system-root"))));
+        // A purge by the fix stays small.
+        home.writeFile(QStringLiteral(".config/Vuruvizid/Vuruvizid.conf"),
+                       "[General]\nMaximumMemoryPurgeBytes=4194304\n");
+        home.writeFile(QStringLiteral(".cache/google-chrome/Default/Cache/data_1"), QByteArray(40'000, 'c'));
+        home.writeFile(QStringLiteral(".cache/mozilla/firefox/profile/cache2/entry"), QByteArray(30'000, 'f'));
+        home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), QByteArray(1'200, 't'));
+        QFile large(home.writeFile(QStringLiteral("Videos/holiday.mkv"), QByteArray()));
+        ASSERT_TRUE(large.resize(kLargeFileBytes)); // sparse
+        ageFile(home.writeFile(QStringLiteral("Documents/tax-2019.ods"), QByteArray(600, 'o')));
+        QByteArray copy(300'000, '\0');
+        for (int i = 0; i < copy.size(); ++i)
+            copy[i] = char((i * 7919) % 251);
+        ageFile(home.writeFile(QStringLiteral("Documents/a/report.pdf"), copy));
+        ageFile(home.writeFile(QStringLiteral("Pictures/report copy.pdf"), copy));
+        home.writeFile(QStringLiteral("Downloads/sample.com"), QByteArray::fromStdString(kwsdktest::standardTestFile()));
+    }
+
+    void TearDown() override { qunsetenv("VURUVIZID_JUNK_SYSTEM_ROOT"); }
+
+    static DashboardContext context()
+    {
+        const auto clock = std::make_shared<TimeProvider>();
+        auto fileAccess = std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
+        fileAccess->ensureHomeBookmark();
+        auto params = MalwareScannerService::defaultInitParams(clock);
+        params.kwSdkDir = QStringLiteral(KWSDK_LIBRARY_DIR);
+        params.malwareDefinitionsServerUrl = QStringLiteral("file://" KWSDK_FEED_DIR);
+        DashboardContext context;
+        context.timeProvider = clock;
+        context.fileAccessPermissionsService = fileAccess;
+        context.fileSystemService = std::make_shared<FileSystemService>(clock);
+        context.ramOptimizingService = std::make_shared<RAMOptimizingService>();
+        context.malwareScannerService = MalwareScannerService::make(params);
+        return context;
+    }
+
+    static void runToEnd(DashboardSharedViewModel& flow, std::initializer_list<ActionStatus> ends,
+                         const std::function<bool()>& running)
+    {
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return std::find(ends.begin(), ends.end(), flow.scanStatus()) != ends.end() && !running(); },
+            std::chrono::milliseconds(180'000)))
+            << DashboardSharedViewModel::statusName(flow.scanStatus()).toStdString();
+    }
+
+    // The row of cards on the results page's dark background.
+    struct Scene {
+        QQuickView view;
+        std::unique_ptr<QQuickItem> root;
+
+        QQuickItem* card(const char* name) const { return root->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+        FlipCardState* flipState(const char* name) const
+        {
+            return qvariant_cast<FlipCardState*>(card(name)->property("flipState"));
+        }
+    };
+
+    std::unique_ptr<Scene> show(ResultCardsPresenter& presenter)
+    {
+        auto scene = std::make_unique<Scene>();
+        DashboardCards::prepareEngine(*scene->view.engine());
+        QObject::connect(scene->view.engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                warnings.append(error.toString());
+        });
+        scene->view.setColor(QColor("#050D0C"));
+        QQmlComponent component(scene->view.engine());
+        component.setData(R"(
+import QtQuick
+import Vuruvizid.Design
+import Vuruvizid.DashboardCards
+Item {
+    id: page
+    required property ResultCardsPresenter presenter
+    width: 990; height: 510
+    Image {
+        anchors.fill: parent
+        source: "qrc:/qt/qml/Vuruvizid/DashboardCards/assets/results_backdrop.svg"
+        sourceSize.width: width
+        sourceSize.height: height
+    }
+    Backdrop.item: page
+    ResultCardsRow {
+        anchors.centerIn: parent
+        presenter: page.presenter
+    }
+}
+)",
+                          QUrl(QStringLiteral("qrc:/render/ResultCards.qml")));
+        scene->root.reset(qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{QStringLiteral("presenter"), QVariant::fromValue(&presenter)}})));
+        if (!scene->root) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return scene;
+        }
+        scene->root->setParentItem(scene->view.contentItem());
+        scene->view.resize(990, 510);
+        scene->view.show();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return scene->view.isExposed(); }));
+        return scene;
+    }
+
+    // Waits for the turning and cross-fading (0.4 s) and keeps the picture.
+    QImage keep(Scene& scene, const QString& state)
+    {
+        testsupport::processEventsFor(1200ms);
+        const QImage picture = scene.view.grabWindow();
+        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
+        QDir().mkpath(screens.path());
+        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("dashboard-cards-") + state + QStringLiteral(".png"))));
+        return picture;
+    }
+
+    // How many pixels of a card's rectangle differ clearly from the page: a
+    // blank card would have almost none.
+    static int drawnPixels(const QImage& picture, const QQuickItem* card)
+    {
+        const QRect area = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).toAlignedRect();
+        int count = 0;
+        for (int y = area.top() + 30; y < area.bottom() - 30; y += 2)
+            for (int x = area.left() + 20; x < area.right() - 20; x += 2)
+                count += qGray(picture.pixel(x, y)) > 110 ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(DashboardCardsRender, CardsOfARealSmartScanFrontBackAndAfterTheFix)
+{
+    DashboardViewModel dashboard(context());
+    DashboardSharedViewModel& flow = *dashboard.sharedViewModel();
+    ResultCardsPresenter presenter;
+    presenter.setSharedViewModel(&flow);
+
+    testsupport::runTask(flow.startScan());
+    runToEnd(flow, {ActionStatus::scanCompleted, ActionStatus::scanFailed, ActionStatus::scanCanceled},
+             [&] { return flow.scanEngine().isScanning(); });
+    ASSERT_EQ(flow.scanStatus(), ActionStatus::scanCompleted);
+    for (const StepResult& result : flow.scanResults())
+        EXPECT_EQ(result.state, StepState::completed) << rawValue(result.stepId);
+
+    EXPECT_EQ(presenter.cleanupCard()->statusText(), "Low Space to be Reclaimed");
+    EXPECT_EQ(presenter.securityCard()->statusText(), "Quarantine Needed");
+    EXPECT_EQ(presenter.securityCard()->statNumber(), "1");
+    EXPECT_FALSE(presenter.securityCard()->hideActionButton());
+    EXPECT_TRUE(presenter.performanceCard()->hasFront());
+
+    auto scene = show(presenter);
+    ASSERT_TRUE(scene->root);
+    const QImage front = keep(*scene, QStringLiteral("front"));
+    for (const char* card : {"cleanupResultCard", "performanceResultCard", "securityResultCard"})
+        EXPECT_GT(drawnPixels(front, scene->card(card)), 400) << card;
+
+    scene->flipState("cleanupResultCard")->click();
+    scene->flipState("performanceResultCard")->click();
+    EXPECT_TRUE(scene->flipState("cleanupResultCard")->isTurned());
+    EXPECT_FALSE(scene->flipState("securityResultCard")->isFlippable()) << "the security card has no back";
+    keep(*scene, QStringLiteral("back"));
+
+    // The results page's fix of everything, over the same cards.
+    flow.startFix();
+    runToEnd(flow, {ActionStatus::fixCompleted, ActionStatus::fixFailed, ActionStatus::fixCanceled},
+             [&] { return flow.fixEngine().isFixing(); });
+    ASSERT_EQ(flow.scanStatus(), ActionStatus::fixCompleted);
+    EXPECT_EQ(presenter.cleanupCard()->statusText(), "Junk Files Cleaned");
+    EXPECT_EQ(presenter.cleanupCard()->buttonTitle(), "Pending manual fixes");
+    scene->flipState("cleanupResultCard")->click();
+    scene->flipState("performanceResultCard")->click();
+    keep(*scene, QStringLiteral("fixed-front"));
+    scene->flipState("cleanupResultCard")->click();
+    scene->flipState("performanceResultCard")->click();
+    keep(*scene, QStringLiteral("fixed-back"));
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+}
+
+TEST_F(DashboardCardsRender, NoDataAndFailedCards)
+{
+    DashboardViewModel dashboard(context());
+    DashboardSharedViewModel& flow = *dashboard.sharedViewModel();
+    ResultCardsPresenter presenter;
+    presenter.setSharedViewModel(&flow);
+
+    auto scene = show(presenter);
+    ASSERT_TRUE(scene->root);
+    EXPECT_FALSE(presenter.cleanupCard()->hasFront());
+    keep(*scene, QStringLiteral("no-data"));
+    scene->flipState("cleanupResultCard")->click();
+    scene->flipState("performanceResultCard")->click();
+    keep(*scene, QStringLiteral("no-data-back"));
+    scene->flipState("cleanupResultCard")->click();
+    scene->flipState("performanceResultCard")->click();
+
+    // Every area failed: what the scan engine records for a failed step.
+    for (DashboardMainStep area : {DashboardMainStep::cleanup, DashboardMainStep::performance, DashboardMainStep::security})
+        flow.storeStepResult({area, StepState::failed, ScanStepData::emptyData(area)});
+    flow.updateStatus(ActionStatus::scanFailed);
+    EXPECT_EQ(presenter.securityCard()->statusText(), "Security Scan Failed");
+    EXPECT_EQ(presenter.securityCard()->buttonTitle(), "Restart Scan");
+    EXPECT_EQ(presenter.performanceCard()->statusText(), "Not available");
+    EXPECT_TRUE(presenter.cleanupCard()->hideActionButton());
+    keep(*scene, QStringLiteral("failed"));
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+}
+
+} // namespace
