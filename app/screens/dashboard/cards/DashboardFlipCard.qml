@@ -24,10 +24,11 @@ Item {
     }
 
     MouseArea {
+        id: cardArea
         anchors.fill: parent
         enabled: flipState.takesPointer
         hoverEnabled: true
-        onContainsMouseChanged: flipState.isHovered = containsMouse
+        onContainsMouseChanged: flipState.isHovered = cardArea.containsMouse
         onClicked: flipState.click()
     }
 

@@ -3,6 +3,7 @@
 #include "ResultCardDestination.h"
 #include "ResultCardPresenter.h"
 
+#include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "shared/async/Subscription.h"
 #include "shared/model/Date.h"
 
@@ -12,7 +13,6 @@
 
 #include <functional>
 
-class DashboardSharedViewModel;
 class RAMOptimizingService;
 class SecurityService;
 

@@ -128,11 +128,12 @@ Item {
             color: link.color
         }
         MouseArea {
+            id: linkArea
             anchors.fill: parent
             anchors.margins: -4
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onContainsMouseChanged: rowState.isHovered = containsMouse
+            onContainsMouseChanged: rowState.isHovered = linkArea.containsMouse
             onClicked: rowState.clickLink()
         }
         DetailsPopoverView {
