@@ -21,7 +21,7 @@ Item {
                 id: column
                 required property var modelData
                 required property int index
-                width: root.width / 3
+                width: parent ? parent.width / 3 : 0
                 spacing: 6
 
                 DSText {

@@ -23,8 +23,7 @@ Column {
     Repeater {
         model: root.card.rows
         delegate: SubstepRowDelegate {
-            width: root.width
-            rows: root.card.rows
+            width: parent ? parent.width : 0
         }
     }
     CardStatText {

@@ -55,7 +55,7 @@ class ResultCardPresenter : public QObject {
 
     // The back.
     Q_PROPERTY(QString backTitle READ backTitle NOTIFY changed)
-    Q_PROPERTY(SubstepRowListModel* rows READ rows CONSTANT)
+    Q_PROPERTY(dashboardcards::SubstepRowListModel* rows READ rows CONSTANT)
     Q_PROPERTY(bool hasBackStat READ hasBackStat NOTIFY changed)
     Q_PROPERTY(bool showsBackStatValue READ showsBackStatValue NOTIFY changed)
     Q_PROPERTY(QString backStatNumber READ backStatNumber NOTIFY changed)

@@ -33,9 +33,9 @@ class ResultCardsPresenter : public QObject {
     // The dashboard's DashboardSharedViewModel (any other object counts as none).
     Q_PROPERTY(QObject* sharedViewModel READ sharedViewModelObject WRITE setSharedViewModelObject
                    NOTIFY sharedViewModelChanged)
-    Q_PROPERTY(ResultCardPresenter* cleanupCard READ cleanupCard CONSTANT)
-    Q_PROPERTY(ResultCardPresenter* performanceCard READ performanceCard CONSTANT)
-    Q_PROPERTY(ResultCardPresenter* securityCard READ securityCard CONSTANT)
+    Q_PROPERTY(dashboardcards::ResultCardPresenter* cleanupCard READ cleanupCard CONSTANT)
+    Q_PROPERTY(dashboardcards::ResultCardPresenter* performanceCard READ performanceCard CONSTANT)
+    Q_PROPERTY(dashboardcards::ResultCardPresenter* securityCard READ securityCard CONSTANT)
     // True from a purge asked for on the memory row until it has ended.
     Q_PROPERTY(bool isPurgeRequested READ isPurgeRequested NOTIFY isPurgeRequestedChanged)
 

@@ -25,7 +25,7 @@ Item {
     required property int backStatusColorRole
     required property var backColumns
     required property DetailsPopoverVM details
-    property SubstepRowListModel rows: null
+    required property SubstepRowListModel listModel
 
     implicitHeight: root.isFlipRow && flipState.showingBack ? Math.max(backHeight, backContent.implicitHeight + 18)
                                                              : front.implicitHeight
@@ -55,7 +55,7 @@ Item {
         minHeight: root.minHeight
         details: root.details
         handlesDetailsRequest: root.isFlipRow
-        onTapped: root.isFlipRow ? flipState.frontTapped() : root.rows.tap(root.index)
+        onTapped: root.isFlipRow ? flipState.frontTapped() : root.listModel.tap(root.index)
         onDetailsRequested: flipState.frontRequestedDetails()
     }
 

@@ -60,6 +60,7 @@ QHash<int, QByteArray> SubstepRowListModel::roleNames() const
         {BackStatusColorRole, "backStatusColorRole"},
         {BackColumnsRole, "backColumns"},
         {DetailsRole, "details"},
+        {ListModelRole, "listModel"},
     };
 }
 
@@ -86,6 +87,7 @@ QVariant SubstepRowListModel::data(const QModelIndex& index, int role) const
     case BackStatusColorRole: return int(backStatusText(row.status).color);
     case BackColumnsRole: return columnsValue(row.backContent);
     case DetailsRole: return QVariant::fromValue(m_details[size_t(index.row())].data());
+    case ListModelRole: return QVariant::fromValue(const_cast<SubstepRowListModel*>(this));
     default: return {};
     }
 }

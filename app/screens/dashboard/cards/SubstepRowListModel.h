@@ -39,6 +39,8 @@ public:
         BackStatusColorRole,
         BackColumnsRole,
         DetailsRole,
+        // The list itself, so a row can ask for its own action.
+        ListModelRole,
     };
 
     explicit SubstepRowListModel(QObject* parent = nullptr);
