@@ -314,6 +314,23 @@ TEST(CleanupCardRule, FrontByStatusAndState)
               (CardStat{std::nullopt, "No Space to Reclaim"}));
 }
 
+// A failed cleanup step carries the area's empty data (all zeros): the card
+// does not read that as a clean computer.
+TEST(CleanupCardRule, AFailedScanIsNotReportedAsClean)
+{
+    const auto model = CleanupCardModel::make(
+        resultOf(DashboardMainStep::cleanup, ScanStepData::emptyData(DashboardMainStep::cleanup), StepState::failed),
+        CardState::scanFailed);
+    EXPECT_EQ(model.status, ReclaimableStatus::notApplicable);
+    const auto face = cleanupcard::front(model);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->statusText, "No Cleanup Data Available");
+    EXPECT_EQ(face->iconName, "cleanup_unknown");
+    EXPECT_EQ(face->statValue, QString());
+    EXPECT_EQ(face->description, QString());
+    EXPECT_FALSE(face->highlightedWord) << "no \"Performing Well\" for a scan that did not run";
+}
+
 TEST(CleanupCardRule, RowsIconsAndDestinations)
 {
     CleanupScanData data;

@@ -65,6 +65,10 @@ CleanupCardModel CleanupCardModel::make(const std::optional<StepResult>& result,
     if (result && result->data.cleanup())
         model.scanData = *result->data.cleanup();
     model.status = reclaimableStatus(DashboardMainStep::cleanup, result ? &result->data : nullptr);
+    // A failed scan records the area's empty data: all zeros, which would
+    // read "Clean". It found nothing because it did not run to its end.
+    if (result && result->state == StepState::failed)
+        model.status = ReclaimableStatus::notApplicable;
     model.uiState = uiState;
     return model;
 }
@@ -125,6 +129,11 @@ std::optional<CardFront> front(const CleanupCardModel& model)
     if (data.junkFilesCleaned >= 1)
         face.statusText = cardText("Junk Files Cleaned");
 
+    if (model.status == ReclaimableStatus::notApplicable) {
+        // Nothing was measured: no figure, and no verdict on the computer.
+        face.statValue = QString();
+        return face;
+    }
     if (data.reclaimableItems == 0) {
         face.statValue = QString();
     } else {
