@@ -10,6 +10,7 @@
 #include "screens/dashboard/cards/DashboardCards.h"
 #include "screens/dashboard/cards/FlipCardState.h"
 #include "screens/dashboard/cards/ResultCardsPresenter.h"
+#include "screens/dashboard/cards/SubstepRowState.h"
 
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "performance/FileSystemService.h"
@@ -133,12 +134,14 @@ Item {
     required property ResultCardsPresenter presenter
     width: 990; height: 510
     Image {
+        id: pageBackground
         anchors.fill: parent
         source: "qrc:/qt/qml/Vuruvizid/DashboardCards/assets/results_backdrop.svg"
         sourceSize.width: width
         sourceSize.height: height
     }
-    Backdrop.item: page
+    // The frosted panels blur the background of the page, as on the results page.
+    Backdrop.item: pageBackground
     ResultCardsRow {
         anchors.centerIn: parent
         presenter: page.presenter
@@ -159,10 +162,11 @@ Item {
         return scene;
     }
 
-    // Waits for the turning and cross-fading (0.4 s) and keeps the picture.
+    // Waits for the turning and cross-fading (0.4 s, but software rendering
+    // on a busy machine draws few frames) and keeps the picture.
     QImage keep(Scene& scene, const QString& state)
     {
-        testsupport::processEventsFor(1200ms);
+        testsupport::processEventsFor(2500ms);
         const QImage picture = scene.view.grabWindow();
         const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
         QDir().mkpath(screens.path());
@@ -257,6 +261,44 @@ TEST_F(DashboardCardsRender, NoDataAndFailedCards)
     EXPECT_EQ(presenter.performanceCard()->statusText(), "Not available");
     EXPECT_TRUE(presenter.cleanupCard()->hideActionButton());
     keep(*scene, QStringLiteral("failed"));
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+}
+
+// The performance card's back after a fix, over a seeded result with a
+// battery report (this machine may have none): the memory row's real,
+// bounded purge and the battery row turned to its readings.
+TEST_F(DashboardCardsRender, PerformanceRowsWithABatteryAndAPurge)
+{
+    DashboardViewModel dashboard(context());
+    DashboardSharedViewModel& flow = *dashboard.sharedViewModel();
+    ResultCardsPresenter presenter;
+    presenter.setSharedViewModel(&flow);
+
+    PerformanceScanData data;
+    data.diskHealth.SMARTStatus = "Verified";
+    data.batteryHealth = BatteryHealthReport{"85.0%", 85, 85, 300, 52};
+    data.CPUReport.heavyProcessCount = 2;
+    data.ramLoad.reclaimable = 900ull << 20;
+    flow.storeStepResult({DashboardMainStep::performance, StepState::completed, data});
+    flow.updateStatus(ActionStatus::fixCompleted);
+
+    auto scene = show(presenter);
+    ASSERT_TRUE(scene->root);
+    scene->flipState("performanceResultCard")->click();
+    presenter.performanceCard()->rows()->tap(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !presenter.isPurgeRequested(); }, std::chrono::milliseconds(60'000)));
+    // Rows are made by a repeater: they hang in the item tree, not below the root object.
+    QList<SubstepFlipRowState*> flipRows;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        flipRows += item->findChildren<SubstepFlipRowState*>(Qt::FindDirectChildrenOnly);
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(scene->card("performanceResultCard"));
+    ASSERT_FALSE(flipRows.isEmpty());
+    for (SubstepFlipRowState* row : flipRows)
+        row->frontTapped();
+    keep(*scene, QStringLiteral("performance-rows"));
     EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
 }
 
