@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-5compat-dev qml6-module-qt5compat-graphicaleffects qt6-svg-dev libqt6svg6
   qt6-multimedia-dev qml6-module-qtmultimedia
+  # the dashboard clip is rendered with ffmpeg (tools/render-dashboard-video.sh); Qt Multimedia plays it with FFmpeg
+  ffmpeg libavcodec59 libavformat59 libswscale6
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qtquick-window
   qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qttest

@@ -2,30 +2,50 @@
 
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "screens/dashboard/DashboardContext.h"
+#include "screens/dashboard/DashboardHomeViewModel.h"
 
 #include <QObject>
-#include <QPointer>
+#include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
+
+struct PerformanceScanData;
 
 // The Dashboard section's composition root: over the application's shared
 // services it builds the section's storage facade, its own Cleanup,
-// Performance and Security services, and the shared view model that runs the
-// scan and fix engines over them. The main window and the headless driver both
-// build their dashboard here, so the driver runs what the window runs.
+// Performance and Security services, the shared view model that runs the
+// scan and fix engines over them, the access component and the home page's
+// view model. The main window and the headless driver both build their
+// dashboard here, so the driver runs what the window runs.
 //
-// Main thread. The storage facade lives as long as this object; the services
-// and the shared view model are replaced, all together, by reset().
+// Main thread. The storage facade, the home view model and the access
+// component live as long as this object; the services and the shared view
+// model are replaced, all together, by reset().
 class DashboardViewModel : public QObject {
     Q_OBJECT
     // The current shared view model; a new one after every reset().
     Q_PROPERTY(DashboardSharedViewModel* sharedViewModel READ sharedViewModel NOTIFY sharedViewModelChanged)
+    // The home page's view model, kept for the life of the section.
+    Q_PROPERTY(DashboardHomeViewModel* homeViewModel READ homeViewModel CONSTANT)
 
 public:
+    // Builds a shared view model over the section's storage facade; the
+    // application's builds the real area services over the context.
+    using SharedViewModelFactory = std::function<std::unique_ptr<DashboardSharedViewModel>(
+        const DashboardContext& context, const std::shared_ptr<DashboardStorageService>& storage)>;
+
     explicit DashboardViewModel(DashboardContext context, QObject* parent = nullptr);
+    DashboardViewModel(DashboardContext context, SharedViewModelFactory factory, QObject* parent = nullptr);
     ~DashboardViewModel() override;
 
-    DashboardSharedViewModel* sharedViewModel() const { return m_sharedViewModel; }
+    DashboardSharedViewModel* sharedViewModel() const { return m_sharedViewModel.get(); }
+    // The current shared view model, for work that outlives a reset: a task
+    // that holds it keeps it (and its engines and services) alive until the
+    // task lets go, however many resets come in between.
+    std::shared_ptr<DashboardSharedViewModel> sharedViewModelHandle() const { return m_sharedViewModel; }
+    DashboardHomeViewModel* homeViewModel() const { return m_homeViewModel.get(); }
     const std::shared_ptr<DashboardStorageService>& storageService() const { return m_storageService; }
     const DashboardContext& context() const { return m_context; }
 
@@ -36,13 +56,29 @@ public:
     // scan clears the payloads.
     Q_INVOKABLE void reset();
 
+    // Whether going to the dashboard home would throw results away: results
+    // are present and no scan or fix is running.
+    bool hasDiscardableResults() const;
+    static bool hasDiscardableResults(ActionStatus status, bool hasResults);
+
+    // The words of the leave confirmation, or none to let the user go
+    // without asking. `fromHome`: the target is the dashboard home.
+    std::optional<QString> leaveConfirmationMessage(bool fromHome) const;
+    static std::optional<QString> leaveConfirmationMessage(bool fromHome, ActionStatus status, bool hasResults);
+
+    // A hosted performance page changed the performance figures: they
+    // replace the dashboard's performance result (or join the results).
+    void syncPerformanceResult(const std::optional<PerformanceScanData>& performanceScanData);
+
 signals:
     void sharedViewModelChanged();
 
 private:
-    DashboardSharedViewModel* makeSharedViewModel();
+    std::shared_ptr<DashboardSharedViewModel> makeSharedViewModel();
 
     DashboardContext m_context;
+    SharedViewModelFactory m_factory;
     std::shared_ptr<DashboardStorageService> m_storageService;
-    QPointer<DashboardSharedViewModel> m_sharedViewModel;
+    std::shared_ptr<DashboardSharedViewModel> m_sharedViewModel;
+    std::unique_ptr<DashboardHomeViewModel> m_homeViewModel;
 };

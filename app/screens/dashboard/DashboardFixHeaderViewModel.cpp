@@ -1,0 +1,104 @@
+#include "screens/dashboard/DashboardFixHeaderViewModel.h"
+
+#include "screens/dashboard/DashboardProgress.h"
+#include "shared/formatting/LinuxWording.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString text(const char* source)
+{
+    return QCoreApplication::translate("DashboardFixHeaderView", onLinux(QString::fromUtf8(source)).toUtf8().constData());
+}
+
+std::optional<DashboardFixHeaderViewModel::Texts> failedSecurityTexts(const std::vector<DashboardStep>& rows)
+{
+    // Only the first security row counts, of either operation.
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [](const DashboardStep& step) { return step.id.step == DashboardMainStep::security; });
+    if (row == rows.end() || row->state != StepState::failed)
+        return std::nullopt;
+    if (row->id.type == DashboardOperationType::scan)
+        return DashboardFixHeaderViewModel::Texts{
+            text("Security Scan Interrupted"),
+            text("An error occurred while checking for threats. Please restart the scan to ensure your Mac is fully "
+                 "protected")};
+    return DashboardFixHeaderViewModel::Texts{
+        text("Security Fix Interrupted"),
+        text("An error occurred while quarantining threats. Please try again to secure your Mac")};
+}
+
+std::optional<DashboardFixHeaderViewModel::Texts> threatsStillActiveTexts(const std::vector<StepResult>& results)
+{
+    const auto result = std::find_if(results.begin(), results.end(),
+                                     [](const StepResult& step) { return step.stepId == DashboardMainStep::security; });
+    if (result == results.end())
+        return std::nullopt;
+    const SecurityScanData* security = result->data.security();
+    if (!security || security->detectedThreats <= 0 || security->quarantined <= 0)
+        return std::nullopt;
+    return DashboardFixHeaderViewModel::Texts{
+        text("Threats Still Active"),
+        text("We couldn’t move some threats to quarantine. Click below to review the missed items and try again "
+             "manually")};
+}
+
+DashboardFixHeaderViewModel::Texts statusTexts(ActionStatus status)
+{
+    switch (status) {
+    case ActionStatus::scanCompleted:
+        return {text("Everything’s ready. You can Optimize your Mac now!"), text("Click Details to see full Report")};
+    case ActionStatus::fixing:
+        return {text("Fixing all issues, please wait..."), std::nullopt};
+    case ActionStatus::fixCompleted:
+        return {text("Optimization complete! Your Mac is ready to work"), text("Review Details for Full cleaning")};
+    case ActionStatus::fixFailed:
+        return {text("We encountered an error while fixing your Mac. Please try again later."), std::nullopt};
+    case ActionStatus::fixCanceled:
+        return {text("Fixing was canceled."), text("Try again to complete the optimization.")};
+    case ActionStatus::idle:
+    case ActionStatus::scanning:
+    case ActionStatus::scanFailed:
+    case ActionStatus::scanCanceled:
+        break;
+    }
+    return {QString(), std::nullopt};
+}
+
+} // namespace
+
+DashboardFixHeaderViewModel::Texts DashboardFixHeaderViewModel::texts() const
+{
+    if (auto failed = failedSecurityTexts(scanSteps))
+        return *failed;
+    if (scanStatus == ActionStatus::fixCompleted) {
+        if (auto active = threatsStillActiveTexts(scanResults))
+            return *active;
+    }
+    return statusTexts(scanStatus);
+}
+
+QString DashboardFixHeaderViewModel::shownTitle() const
+{
+    const QString title = texts().title;
+    if (scanStatus != ActionStatus::fixing)
+        return title;
+    return title + QString::number(fixPercent(progress)) + QLatin1Char('%');
+}
+
+std::optional<QString> DashboardFixHeaderViewModel::shownSubtitle() const
+{
+    if (scanStatus == ActionStatus::fixing)
+        return std::nullopt;
+    return texts().subtitle;
+}
+
+int DashboardFixHeaderViewModel::fixPercent(double progress)
+{
+    // Clamped before the conversion: a cast of NaN has no defined result.
+    return int(std::trunc(clampedProgress(progress) * 100.0));
+}
