@@ -1,5 +1,7 @@
 #include "cleanup/CleanupPayloadPruning.h"
 
+#include <algorithm>
+
 namespace cleanuppruning {
 
 namespace {
@@ -54,6 +56,39 @@ std::vector<Group> junkGroupsWithout(const std::vector<Group>& junk, const std::
             remaining.push_back(std::move(kept));
     }
     return remaining;
+}
+
+std::vector<JunkFileGroup> listedJunkFolders(const std::vector<Group>& junk)
+{
+    std::vector<JunkFileGroup> listed;
+    for (const Group& group : junk) {
+        if (!group.subgroups)
+            continue;
+        for (const Group::Subgroup& subgroup : *group.subgroups) {
+            if (subgroup.count <= 0)
+                continue;
+            for (const JunkFileGroup candidate : allCases<JunkFileGroup>()) {
+                if (rawValue(candidate) == subgroup.id
+                    && std::find(listed.begin(), listed.end(), candidate) == listed.end())
+                    listed.push_back(candidate);
+            }
+        }
+    }
+    return listed;
+}
+
+std::vector<JunkFileGroup> listedJunkFoldersOnly(const std::vector<JunkFileGroup>& chosen, const std::vector<Group>& junk,
+                                                 std::vector<JunkFileGroup>& refused)
+{
+    const std::vector<JunkFileGroup> listed = listedJunkFolders(junk);
+    std::vector<JunkFileGroup> kept;
+    for (const JunkFileGroup group : chosen) {
+        const bool isListed = std::find(listed.begin(), listed.end(), group) != listed.end();
+        std::vector<JunkFileGroup>& into = isListed ? kept : refused;
+        if (std::find(into.begin(), into.end(), group) == into.end())
+            into.push_back(group);
+    }
+    return kept;
 }
 
 std::vector<Group> largeOldGroupsWithout(const std::vector<Group>& groups, const std::vector<FileUrl>& removed)

@@ -37,6 +37,11 @@ std::vector<Group> largeOldGroupsWithout(const std::vector<Group>& groups, const
 std::vector<DuplicateGroup> duplicateGroupsWithout(const std::vector<DuplicateGroup>& groups,
                                                    const std::vector<FileUrl>& removed);
 
+// The junk folders the scan listed with something in them, each once, in the
+// order of the findings. A folder the scan found empty (or a group without
+// folder tallies) is not listed: emptying it would remove what nobody was shown.
+std::vector<JunkFileGroup> listedJunkFolders(const std::vector<Group>& junk);
+
 // A selection checked against what the scan listed.
 struct CheckedSelection {
     // The selected items the scan listed, each once, in the selection's order.
@@ -46,6 +51,10 @@ struct CheckedSelection {
 };
 
 CheckedSelection checkSelection(const std::vector<FileUrl>& selected, const std::vector<Group>& largeOldGroups);
+// The chosen junk folders the scan listed (see listedJunkFolders), in the
+// selection's order, each once; `refused` gets the others.
+std::vector<JunkFileGroup> listedJunkFoldersOnly(const std::vector<JunkFileGroup>& chosen, const std::vector<Group>& junk,
+                                                 std::vector<JunkFileGroup>& refused);
 CheckedSelection checkSelection(const std::vector<FileUrl>& selected, const std::vector<DuplicateGroup>& duplicateGroups);
 
 } // namespace cleanuppruning

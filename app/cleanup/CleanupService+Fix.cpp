@@ -124,12 +124,18 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
         token.throwIfCancelled();
         switch (step) {
         case CleanupSubStepId::junkFiles: {
+            // Only folders the scan being fixed listed with something in them
+            // are emptied: "all junk" means all the junk the user was shown.
             std::vector<JunkFileGroup> chosen;
             if (mode == GrandScanFixMode::automatic) {
-                const auto everyGroup = allCases<JunkFileGroup>();
-                chosen.assign(everyGroup.begin(), everyGroup.end());
+                chosen = cleanuppruning::listedJunkFolders(payload.junk);
             } else if (selection && !selection->junkGroupsIds.empty()) {
-                chosen = selection->junkGroupsIds;
+                std::vector<JunkFileGroup> refused;
+                chosen = cleanuppruning::listedJunkFoldersOnly(selection->junkGroupsIds, payload.junk, refused);
+                for (const JunkFileGroup group : refused)
+                    fixLogger().warning(QStringLiteral("Not emptying %1: the scan did not list junk there")
+                                            .arg(QString::fromLatin1(rawValue(group).data(),
+                                                                     qsizetype(rawValue(group).size()))));
             } else {
                 continue;
             }

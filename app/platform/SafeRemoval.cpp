@@ -17,19 +17,53 @@ SafeRemoval::SafeRemoval(InvalidNameReporter reporter, FolderProblemReporter pro
 {
 }
 
-int SafeRemoval::removeItem(const std::string& path, const std::string& trustedBase) const
+namespace {
+
+// The parent folder and the last component of an absolute path; false when
+// the path names no entry of its own ("", relative, ending in "/", "." or "..").
+bool splitEntryPath(const std::string& path, std::string& folder, std::string& name)
 {
     const size_t slash = path.find_last_of('/');
     if (path.empty() || path.front() != '/' || slash == std::string::npos || slash + 1 == path.size())
-        return EINVAL;
-    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-    const std::string name = path.substr(slash + 1);
-    if (name == "." || name == "..")
+        return false;
+    folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    name = path.substr(slash + 1);
+    return name != "." && name != "..";
+}
+
+} // namespace
+
+int SafeRemoval::removeItem(const std::string& path, const std::string& trustedBase) const
+{
+    std::string folder;
+    std::string name;
+    if (!splitEntryPath(path, folder, name))
         return EINVAL;
     const int parentFd = openFolderBeneath(trustedBase, folder);
     if (parentFd < 0)
         return errno;
     const int result = removeEntry(parentFd, name, path);
+    ::close(parentFd);
+    return result;
+}
+
+int SafeRemoval::removeFile(const std::string& path, const std::string& trustedBase) const
+{
+    std::string folder;
+    std::string name;
+    if (!splitEntryPath(path, folder, name))
+        return EINVAL;
+    if (!isValidUtf8(name)) {
+        if (m_reporter)
+            m_reporter(path);
+        return EILSEQ;
+    }
+    const int parentFd = openFolderBeneath(trustedBase, folder);
+    if (parentFd < 0)
+        return errno;
+    // unlinkat without AT_REMOVEDIR refuses a folder itself (EISDIR), so no
+    // folder can be swapped in between a check and the removal.
+    const int result = ::unlinkat(parentFd, name.c_str(), 0) == 0 ? 0 : errno;
     ::close(parentFd);
     return result;
 }

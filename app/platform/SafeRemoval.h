@@ -28,6 +28,12 @@ public:
     // (ENOENT when nothing is there).
     int removeItem(const std::string& path, const std::string& trustedBase) const;
 
+    // Removes the file (or link, or other non-folder) at `path`, opening the
+    // folders from `trustedBase` down to its parent as removeItem() does. A
+    // folder at `path` is left as it is (EISDIR): for removing one file that
+    // the application owns, where anything else there is not its to delete.
+    int removeFile(const std::string& path, const std::string& trustedBase) const;
+
     // Removes the entry `name` of the open folder `parentFd` (a folder with its
     // contents). A folder that is itself a mount point is refused (EXDEV).
     // Returns 0 or the errno of the first failure.

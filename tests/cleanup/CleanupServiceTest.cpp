@@ -196,6 +196,23 @@ TEST_F(CleanupFixTest, AutomaticFixEmptiesEveryJunkFolderAndNothingElse)
     EXPECT_EQ(seen, (std::vector<double>{1.0, 0.0, 1.0 / 3, 1.0}));
 }
 
+// "All junk" is the junk the scan listed: a folder it found empty is not
+// emptied, though files have come into it since, and neither is one the
+// selection names without the scan having listed it.
+TEST_F(CleanupFixTest, JunkFixEmptiesOnlyFoldersTheScanListed)
+{
+    writePatternFile(at(".cache/google-chrome/Default/arrived-later.bin"), 100, 4);
+
+    await(service->fix(payload, GrandScanFixMode::automatic));
+    EXPECT_FALSE(exists(at(".local/share/Trash/files/junk.txt")));
+    EXPECT_TRUE(exists(at(".cache/google-chrome/Default/arrived-later.bin")));
+
+    CleanupDeletionSelection selection;
+    selection.junkGroupsIds = {JunkFileGroup::applicationChrome};
+    await(service->fix(payload, GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::junkFiles}), selection));
+    EXPECT_TRUE(exists(at(".cache/google-chrome/Default/arrived-later.bin")));
+}
+
 // A selection only chooses among what the scan listed: the copy that stays, a
 // file the scan never listed and a file outside the home are refused.
 TEST_F(CleanupFixTest, ManualFixDeletesOnlyListedSelectedItems)

@@ -6,6 +6,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/RegularFileReader.h"
+#include "platform/SafeRemoval.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -147,15 +150,21 @@ std::optional<ScanResult> DashboardScanHistoryStorage::loadNow() const
 void DashboardScanHistoryStorage::clearNow() const
 {
     const QString path = fileURL();
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+    // The removal starts from the data folder and never follows a link on
+    // the way: a link in the application's folder's place, or at the file's
+    // name, is never a way to delete another file.
+    const int error = platform::SafeRemoval().removeFile(QFile::encodeName(path).toStdString(),
+                                                         QFile::encodeName(dataHomeFolder()).toStdString());
+    if (error == ENOENT) {
         m_logger.notice(QStringLiteral("ℹ️ [CLEAR] No scan file to delete at ") + path);
         return;
     }
-    QFile file(path);
-    if (file.remove())
-        m_logger.success(QStringLiteral("🧹 [FILE DELETE] Scan history file removed"));
-    else
-        m_logger.error(QStringLiteral("❌ [FILE DELETE ERROR] Failed to remove file: ") + file.errorString());
+    if (error != 0) {
+        m_logger.error(QStringLiteral("❌ [FILE DELETE ERROR] Failed to remove file: ")
+                       + QString::fromLocal8Bit(std::strerror(error)));
+        return;
+    }
+    m_logger.success(QStringLiteral("🧹 [FILE DELETE] Scan history file removed"));
 }
 
 void DashboardScanHistoryStorage::updateStepNow(const StepResult& result) const
