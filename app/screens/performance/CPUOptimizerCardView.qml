@@ -1,0 +1,20 @@
+import QtQuick
+import Vuruvizid.Design
+import Vuruvizid.Performance
+
+// The wide CPU card: the headline about CPU-heavy applications over the
+// overall CPU use once a scan measured them, else the feature's description.
+WideCard {
+    objectName: "cpuOptimizerCard"
+
+    required property PerformanceViewModel viewModel
+
+    iconName: viewModel.cpuIconName
+    title: qsTr("CPU Optimizer")
+    showsFigures: viewModel.cpuUsedTitle !== undefined && viewModel.cpuUsedTitleColor !== undefined
+                  && viewModel.cpuUsedPercentageFormatted !== undefined
+    headline: viewModel.cpuUsedTitle === undefined ? "" : viewModel.cpuUsedTitle
+    headlineColor: viewModel.cpuUsedTitleColor
+    figure: viewModel.cpuUsedPercentageFormatted === undefined ? "" : viewModel.cpuUsedPercentageFormatted
+    description: qsTr("Identify resource-hungry apps causing slowdowns and high fan noise, and get guidance on when to safely quit them")
+}
