@@ -1,5 +1,4 @@
 import QtQuick
-import Vuruvizid.Design
 import Vuruvizid.Performance
 
 // The wide CPU card: the headline about CPU-heavy applications over the

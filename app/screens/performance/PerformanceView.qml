@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Vuruvizid.Design
 import Vuruvizid.Shell
 import Vuruvizid.Performance
 

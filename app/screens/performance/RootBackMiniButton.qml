@@ -1,5 +1,4 @@
 import QtQuick
-import Vuruvizid.Design
 
 // The detail pages' back button: a 32-point circle with an arrow, brighter
 // under the pointer; a click goes back one step.

@@ -1,5 +1,4 @@
 import QtQuick
-import Vuruvizid.Design
 import Vuruvizid.Performance
 
 // The wide startup card: "New items" over their count once a scan counted
