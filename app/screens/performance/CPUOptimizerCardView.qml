@@ -8,6 +8,8 @@ WideCard {
 
     required property PerformanceViewModel viewModel
 
+    backgroundName: "performance_card_cpu_bg"
+    hoverName: "performance_card_cpu_bg_hover"
     iconName: viewModel.cpuIconName
     title: qsTr("CPU Optimizer")
     showsFigures: viewModel.cpuUsedTitle !== undefined && viewModel.cpuUsedTitleColor !== undefined

@@ -32,8 +32,8 @@ Item {
     CardSide {
         id: frontSide
         anchors.fill: parent
-        backgroundSource: "assets/performance_card_small_bg.svg"
-        hoverSource: "assets/performance_card_small_hover_bg.svg"
+        backgroundSource: Qt.resolvedUrl("assets/performance_card_small_bg.svg")
+        hoverSource: Qt.resolvedUrl("assets/performance_card_small_hover_bg.svg")
         isHovered: hover.hovered
         opacity: root.showsBack ? 0 : 1
         transform: Rotation {
@@ -54,8 +54,8 @@ Item {
     CardSide {
         id: backSide
         anchors.fill: parent
-        backgroundSource: "assets/performance_card_small_bg.svg"
-        hoverSource: "assets/performance_card_small_hover_bg.svg"
+        backgroundSource: Qt.resolvedUrl("assets/performance_card_small_bg.svg")
+        hoverSource: Qt.resolvedUrl("assets/performance_card_small_hover_bg.svg")
         isHovered: hover.hovered
         opacity: root.showsBack ? 1 : 0
         visible: opacity > 0

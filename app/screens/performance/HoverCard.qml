@@ -11,8 +11,8 @@ CardSide {
 
     signal tapped()
 
-    backgroundSource: "assets/" + root.backgroundName + ".svg"
-    hoverSource: "assets/" + root.hoverName + ".svg"
+    backgroundSource: root.backgroundName.length > 0 ? Qt.resolvedUrl("assets/" + root.backgroundName + ".svg") : ""
+    hoverSource: root.hoverName.length > 0 ? Qt.resolvedUrl("assets/" + root.hoverName + ".svg") : ""
     isHovered: hover.hovered
 
     HoverHandler {

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Shell
 import Vuruvizid.Performance
@@ -13,37 +11,43 @@ Item {
 
     required property RoutedPage page
     readonly property PerformanceSection section: page.viewModel as PerformanceSection
-    readonly property PerformanceViewModel viewModel: section ? section.viewModel : null
     readonly property int shownPage: section ? section.pageForSubroute(page.subroute) : PerformanceSection.Home
 
-    Component.onCompleted: if (root.section) root.section.pageShown()
+    Component.onCompleted: {
+        if (!root.section)
+            return
+        root.section.pageShown()
+        root.appear()
+    }
     Component.onDestruction: if (root.section) root.section.pageHidden()
+    onShownPageChanged: root.appear()
 
-    Loader {
-        anchors.fill: parent
-        active: root.viewModel !== null && root.shownPage === PerformanceSection.Home
-        sourceComponent: PerformanceHome {
-            section: root.section
-            viewModel: root.viewModel
-            Component.onCompleted: if (root.section.startsScan(root.page.subroute)) root.viewModel.scanButtonTapped()
+    // What each page does when it comes on screen.
+    function appear() {
+        if (root.shownPage === PerformanceSection.Home) {
+            if (root.section.startsScan(root.page.subroute))
+                root.section.viewModel.scanButtonTapped()
+        } else {
+            root.section.detailPageAppeared(root.shownPage)
         }
     }
-    Loader {
+
+    PerformanceHome {
         anchors.fill: parent
-        active: root.viewModel !== null && root.shownPage === PerformanceSection.CpuOptimizer
-        sourceComponent: CPUOptimizerView {
-            section: root.section
-            viewModel: root.viewModel
-            Component.onCompleted: root.section.detailPageAppeared(PerformanceSection.CpuOptimizer)
-        }
+        visible: root.shownPage === PerformanceSection.Home
+        section: root.section
+        viewModel: root.section.viewModel
     }
-    Loader {
+    CPUOptimizerView {
         anchors.fill: parent
-        active: root.viewModel !== null && root.shownPage === PerformanceSection.StartupManager
-        sourceComponent: StartupManagerView {
-            section: root.section
-            viewModel: root.viewModel
-            Component.onCompleted: root.section.detailPageAppeared(PerformanceSection.StartupManager)
-        }
+        visible: root.shownPage === PerformanceSection.CpuOptimizer
+        section: root.section
+        viewModel: root.section.viewModel
+    }
+    StartupManagerView {
+        anchors.fill: parent
+        visible: root.shownPage === PerformanceSection.StartupManager
+        section: root.section
+        viewModel: root.section.viewModel
     }
 }

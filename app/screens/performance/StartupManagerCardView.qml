@@ -8,6 +8,8 @@ WideCard {
 
     required property PerformanceViewModel viewModel
 
+    backgroundName: "performance_card_startup_manager_bg"
+    hoverName: "performance_card_startup_manager_bg_hover"
     iconName: viewModel.startupImageName
     title: qsTr("Startup Manager")
     showsFigures: viewModel.newStartupEntriesCount !== undefined

@@ -47,8 +47,8 @@ protected:
 
     static QString textOf(ShellHarness& shell, const QString& name)
     {
-        QQuickItem* item = shell.item(name);
-        return item ? item->property("text").toString() : QString();
+        QQuickItem* item = shell.waitForItem(name);
+        return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
     }
 
     static void expectNoWarnings(ShellHarness& shell)
@@ -66,8 +66,8 @@ TEST_F(PerformanceRender, ScanFillsTheFiveCardsFromThisMachine)
     ASSERT_TRUE(shell.show());
     go(shell, Performance::Route::home());
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("performanceScanButton")));
-    EXPECT_EQ(textOf(shell, QStringLiteral("featureTitle")), "Keep Your Computer Running at Its Best");
     keep(shell, QStringLiteral("initial"));
+    EXPECT_EQ(textOf(shell, QStringLiteral("featureTitle")), "Keep Your Computer Running at Its Best");
 
     click(shell, shell.item(QStringLiteral("performanceScanButton")));
     PerformanceViewModel* viewModel = section->viewModel();
@@ -96,7 +96,7 @@ TEST_F(PerformanceRender, DetailPagesQuitTheChildAndRemoveTheEntry)
     ASSERT_TRUE(sleeper.waitForStarted());
     const QString entry = shell.home.writeFile(QStringLiteral(".config/autostart/vuruvizid-test.desktop"),
                                                "[Desktop Entry]\nName=Vuruvizid Test\nExec=true\n");
-    const QString other = shell.home.writeFile(QStringLiteral(".config/autostart/<b>bold</b>.desktop"),
+    const QString other = shell.home.writeFile(QStringLiteral(".config/autostart/<img src=x>.desktop"),
                                                "[Desktop Entry]\nName=Bold\nExec=true\n");
 
     Fixture fixture(shell.home.filePath(QStringLiteral(".config")));
@@ -133,7 +133,7 @@ TEST_F(PerformanceRender, DetailPagesQuitTheChildAndRemoveTheEntry)
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("quitButton")));
     keep(shell, QStringLiteral("cpu"));
     click(shell, shell.item(QStringLiteral("quitButton")));
-    ASSERT_TRUE(sleeper.waitForFinished(5000)) << "Quit ends the child";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sleeper.state() == QProcess::NotRunning; })) << "Quit ends the child";
     EXPECT_EQ(viewModel->heavyProcesses()->rowCount(), 1);
 
     click(shell, shell.item(QStringLiteral("detailBackButton")));
