@@ -12,6 +12,9 @@ Item {
     required property RoutedPage page
     readonly property PerformanceSection section: page.viewModel as PerformanceSection
     readonly property int shownPage: section ? section.pageForSubroute(page.subroute) : PerformanceSection.Home
+    // The scan route starts a scan as its home page comes on screen, also
+    // when the page is already showing the home route.
+    readonly property bool isScanRoute: section ? section.startsScan(page.subroute) : false
 
     Component.onCompleted: {
         if (!root.section)
@@ -21,11 +24,12 @@ Item {
     }
     Component.onDestruction: if (root.section) root.section.pageHidden()
     onShownPageChanged: root.appear()
+    onIsScanRouteChanged: if (root.isScanRoute && root.shownPage === PerformanceSection.Home) root.section.viewModel.scanButtonTapped()
 
     // What each page does when it comes on screen.
     function appear() {
         if (root.shownPage === PerformanceSection.Home) {
-            if (root.section.startsScan(root.page.subroute))
+            if (root.isScanRoute)
                 root.section.viewModel.scanButtonTapped()
         } else {
             root.section.detailPageAppeared(root.shownPage)
