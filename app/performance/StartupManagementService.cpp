@@ -78,6 +78,22 @@ void StartupManagementService::removeLoginItem(const LoginItem& item) const
     m_autostart.removeEntry(QString::fromStdString(*item.listItemRef));
 }
 
+bool StartupManagementService::removeFromSessionStart(const LoginItem& item) const
+{
+    const QString path = QString::fromStdString(item.url.path());
+    try {
+        const auto removal = m_autostart.removeOrHide(path);
+        m_logger.info(removal == platform::XdgAutostartFolder::Removal::deleted
+                          ? QStringLiteral("Removed login item: %1").arg(shownPath(path))
+                          : QStringLiteral("Hid system login item: %1").arg(shownPath(path)));
+        return true;
+    } catch (const std::exception& error) {
+        m_logger.error(QStringLiteral("Could not remove login item %1: %2")
+                           .arg(shownPath(path), shownText(QString::fromLocal8Bit(error.what()))));
+        return false;
+    }
+}
+
 std::vector<LaunchAgent> StartupManagementService::launchAgents() const
 {
     const platform::SystemdUserUnitFolder::Listing listing = m_units.list();

@@ -26,6 +26,12 @@ public:
     // (one with a listItemRef) can be removed. Throws std::invalid_argument
     // or std::system_error.
     void removeLoginItem(const LoginItem& item) const;
+    // Takes a login item out of the session start, working from its desktop
+    // entry (the item's url), so an item of a stored scan can go too: the
+    // user's own entry is deleted, a system entry hidden for this user
+    // (XdgAutostartFolder::removeOrHide). False, with a log line, when
+    // nothing changed: the path is no autostart entry, or the file system refused.
+    bool removeFromSessionStart(const LoginItem& item) const;
 
     // Throws std::system_error when the unit folder cannot be listed.
     std::vector<LaunchAgent> launchAgents() const;

@@ -1,5 +1,6 @@
 #include "platform/XdgAutostartFolder.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/DesktopEntryFile.h"
 #include "platform/NoFollowFileOperations.h"
 
@@ -17,7 +18,28 @@ QString currentConfigHome()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
+bool isDirectlyIn(const QFileInfo& entry, const QString& folder)
+{
+    // Compared on the path as given, so ".." or a link cannot widen it.
+    return QDir::cleanPath(entry.path()) == QDir::cleanPath(folder) && !entry.fileName().isEmpty()
+           && !entry.fileName().startsWith(u'.');
+}
+
 } // namespace
+
+QStringList XdgAutostartFolder::systemFolders()
+{
+    QString configDirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (configDirs.isEmpty())
+        configDirs = QStringLiteral("/etc/xdg");
+    QStringList folders;
+    for (const QString& dir : configDirs.split(u':', Qt::SkipEmptyParts)) {
+        // Relative entries are invalid by the base-directory specification.
+        if (dir.startsWith(u'/'))
+            folders.append(QDir::cleanPath(dir) + QStringLiteral("/autostart"));
+    }
+    return folders;
+}
 
 XdgAutostartFolder::XdgAutostartFolder(QString configHome)
     : m_folder((configHome.isEmpty() ? currentConfigHome() : configHome) + QStringLiteral("/autostart"))
@@ -60,6 +82,28 @@ void XdgAutostartFolder::removeEntry(const QString& entryPath) const
     if (QDir::cleanPath(entry.path()) != QDir::cleanPath(m_folder) || entry.fileName().isEmpty())
         throw std::invalid_argument("not an autostart entry: " + entryPath.toStdString());
     unlinkEntryNoFollow(m_folder, entry.fileName());
+}
+
+XdgAutostartFolder::Removal XdgAutostartFolder::removeOrHide(const QString& entryPath) const
+{
+    const QFileInfo entry(entryPath);
+    if (!entry.fileName().endsWith(QLatin1String(".desktop")))
+        throw std::invalid_argument("not a desktop entry: " + entryPath.toStdString());
+    if (isDirectlyIn(entry, m_folder)) {
+        unlinkEntryNoFollow(m_folder, entry.fileName());
+        return Removal::deleted;
+    }
+    for (const QString& systemFolder : m_systemFolders) {
+        if (!isDirectlyIn(entry, systemFolder))
+            continue;
+        // The desktop reads the user's entry of a name instead of the
+        // system's; an override that says Hidden=true switches it off for
+        // this user alone and leaves the installed file as the system has it.
+        QDir().mkpath(m_folder);
+        writeFileAtomically(m_folder + u'/' + entry.fileName(), QByteArrayLiteral("[Desktop Entry]\nHidden=true\n"));
+        return Removal::hidden;
+    }
+    throw std::invalid_argument("not an autostart entry: " + entryPath.toStdString());
 }
 
 } // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shared/model/ProcessCPUInfo.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+// The CPU-heavy processes of the last scan, one row each in stored order, as
+// the CPU optimizer page lists them. A quit process's row is removed; a new
+// scan replaces the rows.
+class HeavyProcessListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The Performance view model keeps the list")
+
+public:
+    enum Role { PidRole = Qt::UserRole + 1, TitleRole, UsageRole, IconNameRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setProcesses(const std::vector<ProcessCPUInfo>& processes);
+    const std::vector<ProcessCPUInfo>& processes() const { return m_rows; }
+
+    // "12.3%": the share with one fraction digit.
+    static QString usageText(double cpuUsage);
+    // The pill: "High - " and the share, for every process whatever its share.
+    static QString usagePillText(double cpuUsage);
+    // No running-application registry tells a process's icon here, so every
+    // row shows the stand-in symbol.
+    static QString iconName();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    std::vector<ProcessCPUInfo> m_rows;
+};

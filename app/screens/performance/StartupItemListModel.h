@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shared/model/LaunchAgent.h"
+#include "shared/model/LoginItem.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+// The startup manager page's rows: the login items (title and "Remove"), or
+// the launch agents (title and the launch-at-load switch), in stored order.
+// A removed item's row is removed; a new scan replaces the rows.
+//
+// A launch agent's switch shows the flipped value at once while the change is
+// carried out; when the change fails, the row shows the stored value again.
+class StartupItemListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The Performance view model keeps the lists")
+
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, IsOnRole, IconNameRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setLoginItems(const std::vector<LoginItem>& items);
+    void setLaunchAgents(const std::vector<LaunchAgent>& agents);
+
+    // The switch of `row` was flipped to `isOn`: shown at once.
+    void showPending(int row, bool isOn);
+    // The change of `row` is over: the row shows `stored` again (the new
+    // value on success, the old one on failure).
+    void settle(int row, bool stored);
+
+    // A login item's title: the last component of its entry's path.
+    static QString loginItemTitle(const LoginItem& item);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    struct Row {
+        QString key;
+        QString title;
+        bool isOn = false;
+        QString iconName;
+        bool operator==(const Row&) const = default;
+    };
+    void setRows(const std::vector<Row>& rows);
+
+    std::vector<Row> m_rows;
+};
