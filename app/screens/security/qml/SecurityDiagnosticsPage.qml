@@ -161,12 +161,13 @@ Item {
             }
             Row {
                 spacing: 12
-                Button { text: qsTr("Refresh"); onClicked: root.viewModel.loadDiagnostics() }
-                Button { text: qsTr("Copy All Details"); onClicked: root.viewModel.copyToClipboard() }
-                Button {
+                ActionButton { title: qsTr("Refresh"); style: ActionButtonStyle.Normal; onClicked: root.viewModel.loadDiagnostics() }
+                ActionButton { title: qsTr("Copy All Details"); style: ActionButtonStyle.Normal; onClicked: root.viewModel.copyToClipboard() }
+                ActionButton {
                     objectName: "codeSigningButton"
                     visible: root.viewModel.hasCodeSigningInfo
-                    text: qsTr("Code Signing")
+                    title: qsTr("Code Signing")
+                    style: ActionButtonStyle.Normal
                     onClicked: root.viewModel.showCodeSigningInfo()
                 }
             }

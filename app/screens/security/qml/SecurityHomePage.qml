@@ -19,7 +19,10 @@ Item {
         width: 700
         spacing: 0
 
-        Item { width: 1; height: 115 }
+        // Less than the 115 points of the original layout, so that the footer
+        // (the definitions date, or the way to the diagnostics) stays inside
+        // the 762-point window.
+        Item { width: 1; height: 64 }
 
         Item {
             objectName: "statusCircle"
@@ -164,7 +167,7 @@ Item {
             objectName: "diagnosticsLink"
             visible: root.isError
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "🩺 " + qsTr("View Diagnostics")
+            text: qsTr("View Diagnostics")
             textFormat: Text.PlainText
             fontSize: 13
             fontWeight: DSFontWeight.Medium

@@ -15,7 +15,9 @@ Item {
 
     Column {
         anchors.fill: parent
-        anchors.topMargin: 40
+        // Below the window's account header, which the list header's menu
+        // button would otherwise run into.
+        anchors.topMargin: 84
         anchors.leftMargin: 52
         anchors.rightMargin: 52
         spacing: 12

@@ -66,7 +66,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 DSText {
                     objectName: "rowName"
-                    width: Math.min(164, implicitWidth)
+                    width: 164
                     text: root.name
                     textFormat: Text.PlainText
                     fontSize: 13
@@ -77,7 +77,7 @@ Item {
                 }
                 DSText {
                     objectName: "rowPath"
-                    width: Math.min(230, implicitWidth)
+                    width: 230
                     text: root.path
                     textFormat: Text.PlainText
                     fontSize: 13
@@ -106,7 +106,7 @@ Item {
                     }
                 }
                 DSText {
-                    width: Math.min(90, implicitWidth)
+                    width: 90
                     text: root.dateText
                     textFormat: Text.PlainText
                     fontSize: 13
