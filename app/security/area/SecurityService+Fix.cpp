@@ -155,6 +155,13 @@ MalwareQuarantineRecords SecurityService::recordsOfThreats(const MalwareQuaranti
 
 QCoro::Task<void> SecurityService::quarantineThreats(QSet<QUuid> ids)
 {
+    auto work = quarantineThreatsNow(ids);
+    co_await work;
+    failLeftovers(ids, ThreatState::processingQuarantine, ThreatState::failedQuarantine);
+}
+
+QCoro::Task<void> SecurityService::quarantineThreatsNow(QSet<QUuid> ids)
+{
     updateThreatStates(ids, ThreatState::processingQuarantine);
     const MalwareScanResults items = itemsWithAction(ids, MalwareScanAction::quarantineMove);
     MalwareScanResults handled;
@@ -174,6 +181,13 @@ QCoro::Task<void> SecurityService::quarantineThreats(QSet<QUuid> ids)
 }
 
 QCoro::Task<void> SecurityService::deleteThreats(QSet<QUuid> ids)
+{
+    auto work = deleteThreatsNow(ids);
+    co_await work;
+    failLeftovers(ids, ThreatState::processingDelete, ThreatState::failedDelete);
+}
+
+QCoro::Task<void> SecurityService::deleteThreatsNow(QSet<QUuid> ids)
 {
     QSet<QUuid> inQuarantine;
     QSet<QUuid> inPlace;
@@ -241,6 +255,13 @@ QCoro::Task<void> SecurityService::deleteThreatsInPlace(QSet<QUuid> ids)
 
 QCoro::Task<void> SecurityService::restoreThreats(QSet<QUuid> ids)
 {
+    auto work = restoreThreatsNow(ids);
+    co_await work;
+    failLeftovers(ids, ThreatState::processingRestore, ThreatState::failedRestore);
+}
+
+QCoro::Task<void> SecurityService::restoreThreatsNow(QSet<QUuid> ids)
+{
     updateThreatStates(ids, ThreatState::processingRestore);
     MalwareQuarantineRecords restored;
     try {
@@ -271,6 +292,13 @@ QCoro::Task<void> SecurityService::restoreThreats(QSet<QUuid> ids)
 
 QCoro::Task<void> SecurityService::disinfectThreats(QSet<QUuid> ids)
 {
+    auto work = disinfectThreatsNow(ids);
+    co_await work;
+    failLeftovers(ids, ThreatState::processingDisinfect, ThreatState::failedDisinfect);
+}
+
+QCoro::Task<void> SecurityService::disinfectThreatsNow(QSet<QUuid> ids)
+{
     updateThreatStates(ids, ThreatState::processingDisinfect);
     const MalwareScanResults items = itemsWithAction(ids, MalwareScanAction::disinfect);
     MalwareScanResults handled;
@@ -288,4 +316,21 @@ QCoro::Task<void> SecurityService::disinfectThreats(QSet<QUuid> ids)
             updateThreatStates({*id}, clean ? ThreatState::disinfected : ThreatState::failedDisinfect);
         }
     }
+}
+
+void SecurityService::failLeftovers(const QSet<QUuid>& ids, ThreatState processing, ThreatState failed)
+{
+    // An id the engine gave no answer for (no scan object behind it, or left
+    // out of the pass's answer) would otherwise stay "processing" for ever:
+    // the action did not happen, so it failed.
+    QSet<QUuid> leftovers;
+    const auto collect = [&](const std::vector<Threat>& threats) {
+        for (const Threat& threat : threats)
+            if (ids.contains(threat.id) && threat.state == processing)
+                leftovers.insert(threat.id);
+    };
+    collect(m_allThreats.value().threats);
+    collect(m_quarantinedThreats.value().threats);
+    if (!leftovers.isEmpty())
+        updateThreatStates(leftovers, failed);
 }

@@ -75,6 +75,12 @@ private:
     MalwareScanResults itemsWithAction(const QSet<QUuid>& ids, MalwareScanAction action) const;
     MalwareQuarantineRecords recordsOfThreats(const MalwareQuarantineRecords& records, const QSet<QUuid>& ids) const;
 
+    QCoro::Task<void> quarantineThreatsNow(QSet<QUuid> ids);
+    QCoro::Task<void> deleteThreatsNow(QSet<QUuid> ids);
+    QCoro::Task<void> restoreThreatsNow(QSet<QUuid> ids);
+    QCoro::Task<void> disinfectThreatsNow(QSet<QUuid> ids);
+    // Gives every id of `ids` still in `processing` the `failed` state.
+    void failLeftovers(const QSet<QUuid>& ids, ThreatState processing, ThreatState failed);
     QCoro::Task<void> deleteQuarantinedThreats(QSet<QUuid> ids);
     QCoro::Task<void> deleteThreatsInPlace(QSet<QUuid> ids);
 

@@ -1,6 +1,7 @@
 #include "design/DesignSystem.h"
 #include "platform/FreedesktopNotifications.h"
 #include "screens/performance/PerformanceSection.h"
+#include "screens/security/SecuritySection.h"
 #include "shared/configuration/AppConfiguration.h"
 #include "shared/logging/AppLogger.h"
 #include "shell/Vuruvizid.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
         return 2;
     }
     PerformanceSection::install(*application);
+    const auto security = SecuritySection::install(*application);
     // With a tray icon the application lives on when its window closes.
     QApplication::setQuitOnLastWindowClosed(!application->hasTray());
     if (!application->showMainWindow()) {

@@ -1,0 +1,51 @@
+import QtQuick
+import Vuruvizid.Shell
+import Vuruvizid.Security
+
+// The Security section's page for every Security route: the page of the
+// section's current subroute, over that page's own view model.
+Item {
+    id: root
+
+    required property RoutedPage page
+    readonly property SecuritySection section: page.viewModel as SecuritySection
+
+    Loader {
+        id: content
+        objectName: "securityContent"
+        anchors.fill: parent
+        sourceComponent: {
+            if (!root.section)
+                return null
+            switch (root.section.page) {
+            case SecuritySection.Threats:
+            case SecuritySection.Quarantine:
+                return listPage
+            case SecuritySection.Diagnostics:
+                return diagnosticsPage
+            default:
+                return homePage
+            }
+        }
+    }
+
+    Component {
+        id: homePage
+        SecurityHomePage {
+            home: root.section.home // qmllint disable unqualified
+        }
+    }
+    Component {
+        id: listPage
+        SecurityListPage {
+            section: root.section // qmllint disable unqualified
+            model: root.section.page === SecuritySection.Threats ? root.section.threatsPage : root.section.quarantinePage // qmllint disable unqualified
+        }
+    }
+    Component {
+        id: diagnosticsPage
+        SecurityDiagnosticsPage {
+            viewModel: root.section.diagnostics // qmllint disable unqualified
+        }
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vuruvizid.Design
+
+// One icon button of a row's action panel: its hover icon, a turning spinner
+// while its action runs, disabled while another action of the row runs, and
+// a tooltip naming the action after the pointer rests half a second.
+Item {
+    id: root
+
+    property string normalIcon
+    property string hoverIcon
+    property string tooltipTitle
+    property bool isProcessing: false
+    property bool isOtherProcessing: false
+    property bool showTooltip: false
+
+    signal clicked()
+
+    width: 32
+    height: 32
+    enabled: !isOtherProcessing
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: hover.hovered && !root.isOtherProcessing ? DSColor.shade40 : "transparent"
+    }
+    Image {
+        anchors.fill: parent
+        sourceSize.width: 32
+        sourceSize.height: 32
+        fillMode: Image.PreserveAspectFit
+        source: "assets/" + (root.isProcessing ? "security_threat_row_spinner"
+                                               : hover.hovered ? root.hoverIcon : root.normalIcon) + ".svg"
+        RotationAnimation on rotation {
+            running: root.isProcessing
+            from: 0
+            to: 360
+            duration: 1000
+            loops: Animation.Infinite
+        }
+    }
+    HoverHandler {
+        id: hover
+        onHoveredChanged: {
+            if (!hovered || root.isOtherProcessing) {
+                root.showTooltip = false
+                return
+            }
+            tooltipCheck.restart()
+        }
+    }
+    Timer {
+        id: tooltipCheck
+        interval: 500
+        onTriggered: root.showTooltip = hover.hovered
+    }
+    TapHandler {
+        onTapped: if (!root.isProcessing) root.clicked()
+    }
+    ToolTip {
+        visible: root.showTooltip
+        y: root.height + 6
+        text: root.tooltipTitle
+    }
+}

@@ -1,0 +1,157 @@
+// The Security section drawn in the real main window (blur, shadows) over a
+// fake malware scanner, through its six home states, the threats page with a
+// failed action and the quarantine; each picture stays as
+// screens/security-<state>.png in the build folder, to be looked at.
+// The shell's harness brings a fake scanner of its own under the same name as
+// the Security area's; it is renamed here, as the section uses the area's one.
+#define FakeMalwareScanner ShellFakeMalwareScanner
+#include "ShellHarness.h"
+#undef FakeMalwareScanner
+
+#include "SecurityTestSupport.h"
+
+#include "screens/security/SecurityHomePageViewModel.h"
+#include "screens/security/SecurityListPageViewModel.h"
+#include "screens/security/SecuritySection.h"
+#include "screens/security/SecurityViewModel.h"
+#include "shell/navigation/DSMainWindowWrapper.h"
+#include "shell/navigation/Router.h"
+
+#include <QDir>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+using testsupport::processEventsFor;
+using testsupport::waitUntil;
+
+namespace {
+
+class SecurityRender : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        scanner->quarantine.clear();
+        SecurityContext context = contextWith(scanner, analytics);
+        context.lastDefinitionsUpdate = [] { return std::optional<Date>(Date::fromUnixSeconds(1'773'000'000)); };
+        context.libraryDiagnostics = [] { return QVariantMap{{QStringLiteral("is_initialized"), true}}; };
+        section = std::make_unique<SecuritySection>(context, &shell.application->router(),
+                                                    shell.application->navigation()->navigateAction(),
+                                                    &shell.application->navigationPreferences());
+        section->registerWith(shell.application->routePages());
+        ASSERT_TRUE(shell.show());
+        ASSERT_TRUE(waitUntil([&] { return section->viewModel()->securityService()->isSetUpFinished(); }));
+        go(SecuritySection::Page::Home);
+    }
+
+    void go(SecuritySection::Page page)
+    {
+        shell.application->router().go(Route::security(Routes::Security::Route::home()));
+        if (page != SecuritySection::Page::Home)
+            section->open(page);
+    }
+
+    QImage settled(const QString& state)
+    {
+        processEventsFor(std::chrono::milliseconds(1200));
+        QImage picture = shell.window()->grabWindow();
+        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
+        QDir().mkpath(screens.path());
+        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("security-") + state + QStringLiteral(".png"))));
+        for (const QString& warning : shell.application->qmlWarnings())
+            ADD_FAILURE() << warning.toStdString();
+        return picture;
+    }
+
+    void TearDown() override
+    {
+        // The page goes before the section it shows.
+        shell.application->router().go(Route::dashboard(Routes::Dashboard::home()));
+        processEventsFor(std::chrono::milliseconds(300));
+        section.reset();
+    }
+
+    // Waits until the named item shows `text` in its `property`.
+    bool shows(const QString& name, const QString& text, const char* property = "text")
+    {
+        return waitUntil([&] {
+            QQuickItem* item = shell.item(name);
+            return item && item->property(property).toString() == text;
+        });
+    }
+
+    ShellHarness shell;
+    std::shared_ptr<GatedMalwareScanner> scanner = std::make_shared<GatedMalwareScanner>();
+    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+    std::unique_ptr<SecuritySection> section;
+};
+
+} // namespace
+
+TEST_F(SecurityRender, HomeStatesThreatsAndQuarantine)
+{
+    SecurityViewModel* security = section->viewModel();
+    EXPECT_TRUE(shows(QStringLiteral("scanButton"), QStringLiteral("Start Scan"), "title"));
+    EXPECT_TRUE(shows(QStringLiteral("homeTitle"), QStringLiteral("Protect your Computer")));
+    settled(QStringLiteral("initial"));
+
+    scanner->gate.isOpen = false;
+    scanner->scanResults = {FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/invoice.pdf.exe"), "Trojan.Generic.<b>42</b>"),
+                            FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/setup-crack.com")),
+                            FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/eicar.com"))};
+    security->startScan();
+    EXPECT_TRUE(shows(QStringLiteral("scanButton"), QStringLiteral("Cancel"), "title"));
+    settled(QStringLiteral("scanning"));
+
+    scanner->gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !security->isScanning(); }));
+    settled(QStringLiteral("warning"));
+
+    // One quarantine succeeds, one fails: the threats page shows both.
+    const auto& threats = security->allThreats().threats;
+    scanner->cleanOutcome = [](const MalwareScanResult& item) -> std::optional<MalwareObjectStatus> {
+        if (item.objectPath().endsWith(QLatin1String("crack.com")))
+            return std::nullopt;
+        return MalwareObjectStatus::moved;
+    };
+    security->quarantineThreats({threats[0].id, threats[1].id});
+    ASSERT_TRUE(waitUntil([&] { return !security->hasOperationInProgress(); }));
+    go(SecuritySection::Page::Threats);
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("threatList")));
+    section->threatsPage()->toggleSelection(security->allThreats().threats[2].id.toString(QUuid::WithoutBraces));
+    QQuickItem* name = shell.waitForItem(QStringLiteral("rowName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("textFormat").toInt(), Qt::PlainText);
+    settled(QStringLiteral("threats-failure"));
+
+    go(SecuritySection::Page::Quarantine);
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("threatList")));
+    settled(QStringLiteral("quarantine"));
+
+    // Every threat handled, entries in quarantine.
+    scanner->cleanOutcome = [](const MalwareScanResult&) -> std::optional<MalwareObjectStatus> { return MalwareObjectStatus::moved; };
+    security->quarantineThreats({security->allThreats().threats[1].id, security->allThreats().threats[2].id});
+    ASSERT_TRUE(waitUntil([&] { return !security->hasOperationInProgress(); }));
+    go(SecuritySection::Page::Home);
+    EXPECT_TRUE(waitUntil([&] { return security->viewState() == SecurityViewState::attention(); }));
+    settled(QStringLiteral("attention"));
+
+    // A scan that finds nothing, with the quarantine emptied.
+    scanner->scanResults.clear();
+    scanner->quarantine.clear();
+    testsupport::runTask(section->viewModel()->securityService()->refreshQuarantinedThreats());
+    security->startScan();
+    ASSERT_TRUE(waitUntil([&] { return !security->isScanning(); }));
+    EXPECT_TRUE(waitUntil([&] { return security->viewState() == SecurityViewState::clean(); }));
+    settled(QStringLiteral("clean"));
+
+    scanner->onScan = [] { throw std::runtime_error("The engine stopped: definitions file <defs.kwd> is damaged"); };
+    security->startScan();
+    ASSERT_TRUE(waitUntil([&] { return security->hasScanError(); }));
+    EXPECT_TRUE(shows(QStringLiteral("homeSubtitle"), QStringLiteral("The engine stopped: definitions file <defs.kwd> is damaged")));
+    settled(QStringLiteral("error"));
+
+    go(SecuritySection::Page::Diagnostics);
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("statusGroup")));
+    settled(QStringLiteral("diagnostics"));
+}
