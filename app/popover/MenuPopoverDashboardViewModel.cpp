@@ -166,6 +166,7 @@ void MenuPopoverDashboardViewModel::freeUpMemory()
     if (m_purgeStarting || m_ram->isAllocatingPurgeableMemory())
         return;
     m_purgeStarting = true;
+    Q_EMIT isAllocatingPurgeableMemoryChanged();
     refreshCanOptimize();
     QPointer<RAMOptimizingService> ram = m_ram;
     startDetached([this, ram, alive = m_alive]() -> QCoro::Task<void> {
@@ -175,6 +176,7 @@ void MenuPopoverDashboardViewModel::freeUpMemory()
             co_return;
         m_purgeStarting = false;
         refreshCanOptimize();
+        Q_EMIT isAllocatingPurgeableMemoryChanged();
     });
 }
 

@@ -80,7 +80,9 @@ public:
 
     bool enableRAMOptimizer() const { return m_enableRAMOptimizer.value_or(false); }
     int RAMallocationProgress() const { return m_allocationProgress; }
-    bool isAllocatingPurgeableMemory() const { return m_isAllocating; }
+    // Busy from the press on, not only once the optimiser says so, so the
+    // button never shows "Memory freed up" before "Freeing up ...".
+    bool isAllocatingPurgeableMemory() const { return m_isAllocating || m_purgeStarting; }
     bool canOptimizeRAM() const { return m_canOptimizeRAM; }
     MenuPopoverHealthStatus::Value globalStatus() const { return MenuPopoverHealthStatus::Good; }
     const MemoryUsage& memoryUsage() const { return m_memoryUsage; }

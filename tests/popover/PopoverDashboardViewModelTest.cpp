@@ -1,6 +1,8 @@
 #include "PopoverFakes.h"
 
 #include "platform/ProcNetworkInterfaceReader.h"
+#include "popover/CleanupStorageService.h"
+#include "popover/MenuPopover.h"
 #include "popover/MenuPopoverDiskCardViewModel.h"
 #include "popover/MenuPopoverFreeUpLook.h"
 #include "popover/MenuPopoverNetworkCardViewModel.h"
@@ -164,6 +166,39 @@ TEST(PopoverDashboardViewModelTest, QuitNeverReachesAProcessThatWasNotListed)
     EXPECT_EQ(child.state(), QProcess::Running);
     child.kill();
     child.waitForFinished();
+}
+
+// The footer's logo and the storage page's links bring the main window
+// forward and close the popover; the links also hand over their page.
+TEST(PopoverRootTest, LogoAndLinksBringTheMainWindowForward)
+{
+    PopoverMachine machine;
+    int raised = 0;
+    int dismissed = 0;
+    std::vector<Routes::Cleanup::Route> pages;
+    MenuPopover::Dependencies dependencies;
+    dependencies.dashboard = machine.dependencies();
+    dependencies.openMainWindow = [&] { ++raised; };
+    dependencies.dismiss = [&] { ++dismissed; };
+    dependencies.navigateToMainApp = [&](Routes::Cleanup::Route route) { pages.push_back(route); };
+    dependencies.makeStorageService = [] {
+        return std::make_shared<CleanupStorageService>(CleanupStorageService::Scanners{}, nullptr);
+    };
+    MenuPopover popover(std::move(dependencies));
+
+    popover.openMainWindow();
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(dismissed, 1);
+
+    popover.coordinator()->navigate(MenuPopoverNavigationType::go(MenuPopoverRoute::StorageDetails));
+    ASSERT_NE(popover.storage(), nullptr);
+    popover.storage()->review(QStringLiteral("duplicates"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dismissed == 2; }));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::duplicates));
+    // Back on the dashboard, the storage page and its service are gone.
+    EXPECT_EQ(popover.coordinator()->currentRoute(), MenuPopoverRoute::Dashboard);
+    EXPECT_EQ(popover.storage(), nullptr);
 }
 
 TEST(PopoverNetworkCardTest, ReadsTheDefaultRouteAndItsCounters)

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Popover
 
@@ -21,26 +19,20 @@ Item {
         id: layout
         anchors.fill: parent
         headerAtLeadingEdge: true
-        header: Component {
-            MenuPopoverRootBackButton { title: qsTr("CPU"); onClicked: root.popover.coordinator.requestBack() }
-        }
-        content: Component {
-            Column {
-                spacing: 12
-                MenuPopoverCPUOverviewCardView {
-                    width: 440
-                    viewModel: root.popover.dashboard
-                    history: root.popover.cpuHistory
-                }
-                MenuPopoverConsumersCardView {
-                    width: 440
-                    items: root.popover.dashboard.cpuConsumers
-                    onQuit: pid => root.popover.dashboard.quitProcess(pid)
-                }
+        header: MenuPopoverRootBackButton { title: qsTr("CPU"); onClicked: root.popover.coordinator.requestBack() }
+        content: Column {
+            spacing: 12
+            MenuPopoverCPUOverviewCardView {
+                width: 440
+                viewModel: root.popover.dashboard
+                history: root.popover.cpuHistory
+            }
+            MenuPopoverConsumersCardView {
+                width: 440
+                items: root.popover.dashboard.cpuConsumers
+                onQuit: pid => root.popover.dashboard.quitProcess(pid)
             }
         }
-        footer: Component {
-            MenuPopoverLayoutFooter { popover: root.popover }
-        }
+        footer: MenuPopoverLayoutFooter { popover: root.popover }
     }
 }

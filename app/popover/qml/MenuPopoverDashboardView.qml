@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Popover
@@ -30,57 +28,51 @@ Item {
     MenuPopoverLayout {
         id: layout
         anchors.fill: parent
-        header: Component {
-            MenuPopoverHeaderGlobalHealthStatusView { status: root.viewModel.globalStatus }
-        }
-        content: Component {
-            Column {
+        header: MenuPopoverHeaderGlobalHealthStatusView { status: root.viewModel.globalStatus }
+        content: Column {
+            spacing: 12
+            bottomPadding: 12
+            MenuPopoverDashboardStorageCardView {
+                width: 440
+                availableText: root.popover.disk.availableText
+                usedFraction: root.popover.disk.usedFraction
+                onStartScan: root.popover.coordinator.requestGo(MenuPopoverRoute.StorageDetails)
+            }
+            Row {
                 spacing: 12
-                bottomPadding: 12
-                MenuPopoverDashboardStorageCardView {
-                    width: 440
-                    availableText: root.popover.disk.availableText
-                    usedFraction: root.popover.disk.usedFraction
-                    onStartScan: root.popover.coordinator.requestGo(MenuPopoverRoute.StorageDetails)
+                MenuPopoverDashboardMemoryCardView {
+                    width: 214
+                    percentage: root.viewModel.memoryCardPercent
+                    canOptimizeRAM: root.viewModel.canOptimizeRAM
+                    isOptimizing: root.viewModel.isAllocatingPurgeableMemory
+                    onFreeUp: root.viewModel.freeUpMemory()
+                    TapHandler { onTapped: root.popover.coordinator.requestGo(MenuPopoverRoute.MemoryDetails) }
                 }
-                Row {
-                    spacing: 12
-                    MenuPopoverDashboardMemoryCardView {
-                        width: 214
-                        percentage: root.viewModel.memoryCardPercent
-                        canOptimizeRAM: root.viewModel.canOptimizeRAM
-                        isOptimizing: root.viewModel.isAllocatingPurgeableMemory
-                        onFreeUp: root.viewModel.freeUpMemory()
-                        TapHandler { onTapped: root.popover.coordinator.requestGo(MenuPopoverRoute.MemoryDetails) }
+                Item {
+                    width: 214
+                    height: 116
+                    MenuPopoverDashboardBatteryCardView {
+                        id: battery
+                        anchors.fill: parent
+                        visible: false
                     }
-                    Item {
-                        width: 214
-                        height: 116
-                        MenuPopoverDashboardBatteryCardView {
-                            id: battery
-                            anchors.fill: parent
-                            visible: false
-                        }
-                        ComingSoonOverlay { anchors.fill: parent; source: battery }
-                    }
+                    ComingSoonOverlay { anchors.fill: parent; source: battery }
                 }
-                Row {
-                    spacing: 12
-                    MenuPopoverDashboardCPUCardView {
-                        width: 214
-                        percent: root.viewModel.cpuUsagePercent
-                        TapHandler { onTapped: root.popover.coordinator.requestGo(MenuPopoverRoute.CpuDetails) }
-                    }
-                    MenuPopoverDashboardNetworkCardView {
-                        width: 214
-                        interfaceName: root.popover.network.interfaceName
-                        rateText: root.popover.network.rateText
-                    }
+            }
+            Row {
+                spacing: 12
+                MenuPopoverDashboardCPUCardView {
+                    width: 214
+                    percent: root.viewModel.cpuUsagePercent
+                    TapHandler { onTapped: root.popover.coordinator.requestGo(MenuPopoverRoute.CpuDetails) }
+                }
+                MenuPopoverDashboardNetworkCardView {
+                    width: 214
+                    interfaceName: root.popover.network.interfaceName
+                    rateText: root.popover.network.rateText
                 }
             }
         }
-        footer: Component {
-            MenuPopoverLayoutFooter { popover: root.popover }
-        }
+        footer: MenuPopoverLayoutFooter { popover: root.popover }
     }
 }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Popover
@@ -33,70 +31,64 @@ Item {
         id: layout
         anchors.fill: parent
         headerAtLeadingEdge: true
-        header: Component {
-            MenuPopoverRootBackButton { title: qsTr("Memory"); onClicked: root.popover.coordinator.requestBack() }
-        }
-        content: Component {
-            Column {
-                spacing: 12
-                bottomPadding: 12
-                MenuPopoverDetailsCardContainer {
-                    width: 440
-                    cardHeight: 138
-                    DSText {
-                        x: 14
-                        y: 10
-                        height: 30
-                        verticalAlignment: Text.AlignVCenter
-                        text: qsTr("Pressure:") + " " + root.viewModel.memoryPressurePercent + "%"
-                        fontSize: 13
-                        fontWeight: DSFontWeight.Semibold
-                        colorRole: DSColor.Text80
-                        lineLimit: 1
-                    }
-                    MenuPopoverMemoryProgressBarView {
-                        x: 40
-                        y: 64
-                        width: 34
-                        height: 54
-                        fill: look.fill
-                    }
-                    Column {
-                        x: 94
-                        y: 74
-                        spacing: 15
-                        MenuPopoverDetailsUsageRow {
-                            text: qsTr("Used Memory") + " " + root.viewModel.memoryUsedPercent + "%"
-                            dotGradient: Gradient {
-                                GradientStop { position: 0; color: "#00FFBC" }
-                                GradientStop { position: 1; color: "#00F6FF" }
-                            }
-                        }
-                        MenuPopoverDetailsUsageRow {
-                            text: qsTr("Free Memory") + " " + root.viewModel.memoryFreePercent + "%"
-                            dotColor: DSColor.hexWithOpacity("#000A08", 0.8)
+        header: MenuPopoverRootBackButton { title: qsTr("Memory"); onClicked: root.popover.coordinator.requestBack() }
+        content: Column {
+            spacing: 12
+            bottomPadding: 12
+            MenuPopoverDetailsCardContainer {
+                width: 440
+                cardHeight: 138
+                DSText {
+                    x: 14
+                    y: 10
+                    height: 30
+                    verticalAlignment: Text.AlignVCenter
+                    text: qsTr("Pressure:") + " " + root.viewModel.memoryPressurePercent + "%"
+                    fontSize: 13
+                    fontWeight: DSFontWeight.Semibold
+                    colorRole: DSColor.Text80
+                    lineLimit: 1
+                }
+                MenuPopoverMemoryProgressBarView {
+                    x: 40
+                    y: 64
+                    width: 34
+                    height: 54
+                    fill: look.fill
+                }
+                Column {
+                    x: 94
+                    y: 74
+                    spacing: 15
+                    MenuPopoverDetailsUsageRow {
+                        text: qsTr("Used Memory") + " " + root.viewModel.memoryUsedPercent + "%"
+                        dotGradient: Gradient {
+                            GradientStop { position: 0; color: "#00FFBC" }
+                            GradientStop { position: 1; color: "#00F6FF" }
                         }
                     }
-                    MenuPopoverFreeUpButton {
-                        objectName: "freeUp"
-                        anchors.right: parent.right
-                        anchors.rightMargin: 35
-                        y: 82
-                        text: look.title
-                        underline: look.underlined
-                        enabled: look.enabled
-                        onClicked: root.viewModel.freeUpMemory()
+                    MenuPopoverDetailsUsageRow {
+                        text: qsTr("Free Memory") + " " + root.viewModel.memoryFreePercent + "%"
+                        dotColor: DSColor.hexWithOpacity("#000A08", 0.8)
                     }
                 }
-                MenuPopoverConsumersCardView {
-                    width: 440
-                    items: root.viewModel.memoryConsumers
-                    onQuit: pid => root.viewModel.quitMemoryProcess(pid)
+                MenuPopoverFreeUpButton {
+                    objectName: "freeUp"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 35
+                    y: 82
+                    text: look.title
+                    underline: look.underlined
+                    enabled: look.enabled
+                    onClicked: root.viewModel.freeUpMemory()
                 }
             }
+            MenuPopoverConsumersCardView {
+                width: 440
+                items: root.viewModel.memoryConsumers
+                onQuit: pid => root.viewModel.quitMemoryProcess(pid)
+            }
         }
-        footer: Component {
-            MenuPopoverLayoutFooter { popover: root.popover }
-        }
+        footer: MenuPopoverLayoutFooter { popover: root.popover }
     }
 }

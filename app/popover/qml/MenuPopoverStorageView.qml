@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Popover
 
@@ -21,25 +19,19 @@ Item {
         id: layout
         anchors.fill: parent
         headerAtLeadingEdge: true
-        header: Component {
-            MenuPopoverRootBackButton { title: qsTr("Storage"); onClicked: root.popover.coordinator.requestBack() }
-        }
-        content: Component {
-            Column {
-                spacing: 12
-                visible: root.popover.storage !== null
-                MenuPopoverStorageOverviewCardView {
-                    width: 440
-                    viewModel: root.popover.storage ? root.popover.storage.overview : null
-                }
-                MenuPopoverStorageStepsCard {
-                    width: 440
-                    viewModel: root.popover.storage
-                }
+        header: MenuPopoverRootBackButton { title: qsTr("Storage"); onClicked: root.popover.coordinator.requestBack() }
+        content: Column {
+            spacing: 12
+            visible: root.popover.storage !== null
+            MenuPopoverStorageOverviewCardView {
+                width: 440
+                viewModel: root.popover.storage ? root.popover.storage.overview : null
+            }
+            MenuPopoverStorageStepsCard {
+                width: 440
+                viewModel: root.popover.storage
             }
         }
-        footer: Component {
-            MenuPopoverLayoutFooter { popover: root.popover }
-        }
+        footer: MenuPopoverLayoutFooter { popover: root.popover }
     }
 }

@@ -1,9 +1,8 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Popover
 
-// The popover's content: the page of the current route.
+// The popover's content: the page of the current route, made anew each time
+// the route changes page.
 Item {
     id: root
 
@@ -12,6 +11,29 @@ Item {
     implicitWidth: 480
     implicitHeight: page.implicitHeight > 0 ? page.implicitHeight : 470
 
+    function pageFile(shown: int): string {
+        switch (shown) {
+        case MenuPopoverRoute.CpuDetails: return "MenuPopoverCPUView.qml"
+        case MenuPopoverRoute.MemoryDetails: return "MenuPopoverMemoryView.qml"
+        case MenuPopoverRoute.StorageDetails: return "MenuPopoverStorageView.qml"
+        default: return "MenuPopoverDashboardView.qml"
+        }
+    }
+    property string shownFile
+    function showPage() {
+        shownFile = pageFile(popover.coordinator.shownPage)
+        page.setSource(Qt.resolvedUrl(shownFile), {"popover": popover})
+    }
+
+    Component.onCompleted: showPage()
+    Connections {
+        target: root.popover.coordinator
+        function onCurrentRouteChanged() {
+            if (root.pageFile(root.popover.coordinator.shownPage) !== root.shownFile)
+                root.showPage()
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "#0A1C24"
@@ -19,17 +41,5 @@ Item {
     Loader {
         id: page
         anchors.fill: parent
-        sourceComponent: {
-            switch (root.popover.coordinator.shownPage) {
-            case MenuPopoverRoute.CpuDetails: return cpuPage
-            case MenuPopoverRoute.MemoryDetails: return memoryPage
-            case MenuPopoverRoute.StorageDetails: return storagePage
-            default: return dashboardPage
-            }
-        }
     }
-    Component { id: dashboardPage; MenuPopoverDashboardView { popover: root.popover } }
-    Component { id: cpuPage; MenuPopoverCPUView { popover: root.popover } }
-    Component { id: memoryPage; MenuPopoverMemoryView { popover: root.popover } }
-    Component { id: storagePage; MenuPopoverStorageView { popover: root.popover } }
 }
