@@ -1,0 +1,58 @@
+#include "popover/MenuPopover.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Vuruvizid_PopoverPlugin)
+
+MenuPopover::MenuPopover(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_dependencies(std::move(dependencies))
+    , m_cpuHistory(m_dependencies.cpuHistory)
+{
+    m_coordinator = std::make_unique<MenuPopoverCoordinator>(m_dependencies.navigateToMainApp);
+    m_coordinator->setDismiss(m_dependencies.dismiss);
+    m_dashboard = std::make_unique<MenuPopoverDashboardViewModel>(std::move(m_dependencies.dashboard));
+    m_disk = std::make_unique<MenuPopoverDiskCardViewModel>(m_dependencies.fileSystem);
+    m_network = std::make_unique<MenuPopoverNetworkCardViewModel>(m_dependencies.network);
+    connect(m_coordinator.get(), &MenuPopoverCoordinator::currentRouteChanged, this, &MenuPopover::followRoute);
+    m_disk->refresh();
+}
+
+MenuPopover::~MenuPopover() = default;
+
+void MenuPopover::followRoute()
+{
+    const bool onStorage = m_coordinator->shownPage() == MenuPopoverRoute::StorageDetails;
+    if (onStorage == bool(m_storage))
+        return;
+    auto previous = std::move(m_storage);
+    if (onStorage) {
+        // A fresh service and disk reading each visit: the page starts from
+        // the initial model again.
+        m_disk->refresh();
+        auto service = m_dependencies.makeStorageService ? m_dependencies.makeStorageService() : nullptr;
+        if (service)
+            m_storage = std::make_unique<MenuPopoverStorageViewModel>(
+                std::move(service), m_disk->diskSpace(),
+                [coordinator = m_coordinator.get()](Routes::Cleanup::Route route) {
+                    coordinator->requestMainAppPage(route);
+                });
+    }
+    Q_EMIT storageChanged();
+    if (previous)
+        previous.release()->deleteLater();
+}
+
+void MenuPopover::openMainWindow()
+{
+    if (m_dependencies.openMainWindow)
+        m_dependencies.openMainWindow();
+    if (m_dependencies.dismiss)
+        m_dependencies.dismiss();
+}
+
+void MenuPopover::appeared()
+{
+    m_dashboard->refreshRAMOptimizerAvailability();
+    m_disk->refresh();
+}

@@ -1,0 +1,209 @@
+#include "popover/MenuPopoverDashboardViewModel.h"
+
+#include "performance/RAMOptimizingService.h"
+#include "platform/ProcProcessTableReader.h"
+#include "popover/MenuPopoverFreeUpLook.h"
+#include "popover/PopoverPercent.h"
+#include "shared/async/DetachedTask.h"
+
+#include <csignal>
+
+MenuPopoverDashboardViewModel::Dependencies MenuPopoverDashboardViewModel::Dependencies::system(
+    RAMOptimizingService* ramOptimizingService)
+{
+    Dependencies dependencies;
+    dependencies.ramOptimizingService = ramOptimizingService;
+    dependencies.cpuOptimizingService = std::make_unique<CPUOptimizingService>();
+    dependencies.processes = std::make_shared<platform::ProcProcessTableReader>();
+    dependencies.signaller = std::make_shared<platform::ProcessSignaller>();
+    return dependencies;
+}
+
+MenuPopoverDashboardViewModel::MenuPopoverDashboardViewModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_ram(dependencies.ramOptimizingService)
+    , m_cpu(std::move(dependencies.cpuOptimizingService))
+    , m_processes(std::move(dependencies.processes))
+    , m_signaller(std::move(dependencies.signaller))
+    , m_logger(UnifiedLogger::forBundle(QStringLiteral("MenuPopoverDashboardViewModel")))
+{
+    if (m_ram) {
+        m_cancellables.push_back(m_ram->allocationProgressPublisher().subscribe([this](int progress) {
+            m_allocationProgress = progress;
+            Q_EMIT RAMallocationProgressChanged();
+        }));
+        m_cancellables.push_back(m_ram->isAllocatingPurgeableMemoryPublisher().subscribe([this](bool busy) {
+            m_isAllocating = busy;
+            Q_EMIT isAllocatingPurgeableMemoryChanged();
+            refreshCanOptimize();
+        }));
+        m_cancellables.push_back(m_ram->reclaimedMemoryPublisher().subscribe(
+            [this](const std::optional<uint64_t>&) { refreshCanOptimize(); }, PublishedStart::WithLaterValuesOnly));
+    }
+    m_cancellables.push_back(m_cpu->cpuUsagePercentage().subscribe([this](int percent) {
+        m_cpuUsagePercent = percent;
+        Q_EMIT cpuChanged();
+    }));
+    m_cancellables.push_back(m_cpu->topProcessorConsumingProcesses().subscribe(
+        [this](const std::vector<ProcessCPUInfo>& processes) { setHighCPUUsingProcesses(processes); }));
+    m_cancellables.push_back(m_cpu->cpuLoad().subscribe([this](const std::optional<CPULoad>& load) {
+        if (!load)
+            return;
+        std::tie(m_cpuSystemPercent, m_cpuUserPercent) = systemAndUserPercent(*load);
+        Q_EMIT cpuChanged();
+    }));
+    m_cancellables.push_back(m_cpu->cpuThermalState().subscribe([this](platform::ThermalState state) {
+        m_thermalState = state;
+        Q_EMIT cpuChanged();
+    }));
+
+    // Precise, so the figures move once a second also while the pointer
+    // tracks over the popover.
+    m_memoryTimer.setTimerType(Qt::PreciseTimer);
+    m_memoryTimer.setInterval(dependencies.memoryInterval);
+    connect(&m_memoryTimer, &QTimer::timeout, this, &MenuPopoverDashboardViewModel::updateMemoryStats);
+    m_memoryTimer.start();
+
+    const auto interval = dependencies.monitorInterval;
+    m_cpu->startCPUUsagePercentageMonitoring(interval);
+    m_cpu->startCPULoadMonitoring(interval);
+    m_cpu->startCPUUsageMonitoring(interval, 0.0);
+    m_cpu->startCPUTemperatureMonitoring(interval);
+    refreshCanOptimize();
+}
+
+MenuPopoverDashboardViewModel::~MenuPopoverDashboardViewModel()
+{
+    *m_alive = false;
+}
+
+std::pair<int, int> MenuPopoverDashboardViewModel::systemAndUserPercent(const CPULoad& load)
+{
+    const double total = double(uint64_t(load.user) + load.system + load.idle + load.nice);
+    return {PopoverPercent::roundedShare(load.system, total), PopoverPercent::roundedShare(load.user, total)};
+}
+
+int MenuPopoverDashboardViewModel::memoryCardPercent() const
+{
+    return PopoverPercent::truncated(m_memoryUsage.pressure);
+}
+
+QString MenuPopoverDashboardViewModel::thermalWord() const
+{
+    return MenuPopoverCPULook::thermalWord(m_thermalState).word;
+}
+
+DSColor::Text MenuPopoverDashboardViewModel::thermalColorRole() const
+{
+    return MenuPopoverCPULook::thermalWord(m_thermalState).colorRole;
+}
+
+void MenuPopoverDashboardViewModel::updateMemoryStats()
+{
+    const std::optional<MemoryUsage> reading = m_ram ? m_ram->getMemoryUsage() : std::nullopt;
+    m_memoryUsage = reading.value_or(MemoryUsage{});
+    m_memoryPressurePercent = PopoverPercent::rounded(m_memoryUsage.pressure);
+    m_memoryUsedPercent = PopoverPercent::roundedShare(double(m_memoryUsage.used), double(m_memoryUsage.total));
+    m_memoryFreePercent = PopoverPercent::roundedShare(double(m_memoryUsage.free), double(m_memoryUsage.total));
+    Q_EMIT memoryChanged();
+    refreshCanOptimize();
+    if (m_memoryConsumersWanted)
+        refreshMemoryConsumers();
+}
+
+void MenuPopoverDashboardViewModel::setMemoryConsumersWanted(bool wanted)
+{
+    m_memoryConsumersWanted = wanted;
+    if (wanted)
+        refreshMemoryConsumers();
+}
+
+void MenuPopoverDashboardViewModel::refreshMemoryConsumers()
+{
+    if (!m_ram)
+        return;
+    const auto processes = m_ram->getTopMemoryProcesses(5);
+    const auto usage = m_ram->getMemoryUsage();
+    auto rows = MenuPopoverConsumerRowModel::memoryRows(processes, usage ? std::optional(usage->total) : std::nullopt);
+    // Pin each row to the process as it is now, so a later Quit cannot reach
+    // a newer process that took the same id.
+    for (auto& row : rows) {
+        const auto record = m_processes ? m_processes->readProcess(row.pid) : std::nullopt;
+        row.startTime = record && record->name == row.name ? record->startTime : 0;
+    }
+    m_memoryConsumers.setRows(std::move(rows));
+}
+
+void MenuPopoverDashboardViewModel::setHighCPUUsingProcesses(std::vector<ProcessCPUInfo> processes)
+{
+    m_highCPUUsingProcesses = std::move(processes);
+    m_cpuConsumers.setRows(MenuPopoverConsumerRowModel::cpuRows(m_highCPUUsingProcesses));
+}
+
+void MenuPopoverDashboardViewModel::refreshCanOptimize()
+{
+    const bool can = m_ram && m_ram->canPurge() && !m_purgeStarting;
+    if (can == m_canOptimizeRAM)
+        return;
+    m_canOptimizeRAM = can;
+    Q_EMIT canOptimizeRAMChanged();
+}
+
+void MenuPopoverDashboardViewModel::refreshRAMOptimizerAvailability()
+{
+    m_enableRAMOptimizer = m_ram && m_ram->canPurge();
+    Q_EMIT enableRAMOptimizerChanged();
+    m_logger.debug(QStringLiteral("RAM Optimization is %1.")
+                       .arg(m_enableRAMOptimizer.value_or(false) ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+}
+
+void MenuPopoverDashboardViewModel::freeUpMemory()
+{
+    if (!m_ram || m_ram->reclaimedMemory())
+        return;
+    // A second press before the optimiser reports itself busy (or while it
+    // is) must not queue a second purge behind the first.
+    if (m_purgeStarting || m_ram->isAllocatingPurgeableMemory())
+        return;
+    m_purgeStarting = true;
+    Q_EMIT isAllocatingPurgeableMemoryChanged();
+    refreshCanOptimize();
+    QPointer<RAMOptimizingService> ram = m_ram;
+    startDetached([this, ram, alive = m_alive]() -> QCoro::Task<void> {
+        if (ram)
+            co_await ram->purgeMemory(kFreeUpBytes);
+        if (!*alive)
+            co_return;
+        m_purgeStarting = false;
+        refreshCanOptimize();
+        Q_EMIT isAllocatingPurgeableMemoryChanged();
+    });
+}
+
+bool MenuPopoverDashboardViewModel::quitProcess(int pid)
+{
+    const auto listed = std::find_if(m_highCPUUsingProcesses.begin(), m_highCPUUsingProcesses.end(),
+                                     [pid](const ProcessCPUInfo& process) { return process.pid == pid; });
+    const auto outcome = listed == m_highCPUUsingProcesses.end()
+        ? platform::ProcessSignaller::Outcome::processChanged
+        : m_cpu->terminateProcess(*listed, SIGKILL);
+    if (outcome != platform::ProcessSignaller::Outcome::signalled) {
+        m_logger.error(QStringLiteral("Failed to terminate process with PID: %1").arg(pid));
+        return false;
+    }
+    m_logger.info(QStringLiteral("Terminated process with PID: %1").arg(pid));
+    std::erase_if(m_highCPUUsingProcesses, [pid](const ProcessCPUInfo& process) { return process.pid == pid; });
+    m_cpuConsumers.removeProcess(pid);
+    return true;
+}
+
+bool MenuPopoverDashboardViewModel::quitMemoryProcess(int pid)
+{
+    const MenuPopoverConsumerRowModel* row = m_memoryConsumers.rowOf(pid);
+    if (!row || !m_signaller)
+        return false;
+    if (m_signaller->signal(pid, row->startTime, SIGKILL) != platform::ProcessSignaller::Outcome::signalled)
+        return false;
+    m_memoryConsumers.removeProcess(pid);
+    return true;
+}

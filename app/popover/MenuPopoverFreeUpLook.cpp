@@ -1,0 +1,88 @@
+#include "popover/MenuPopoverFreeUpLook.h"
+
+#include "popover/PopoverPercent.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString popoverText(const char* text)
+{
+    return QCoreApplication::translate("MenuPopover", text);
+}
+
+} // namespace
+
+MenuPopoverFreeUpLook::Button MenuPopoverFreeUpLook::button(bool isOptimizing, bool canOptimizeRAM)
+{
+    if (isOptimizing)
+        return {popoverText("Freeing up ..."), false, false};
+    if (canOptimizeRAM)
+        return {popoverText("Free up"), true, true};
+    return {popoverText("Memory freed up"), false, false};
+}
+
+QString MenuPopoverFreeUpLook::statusTitleFor(bool isOptimizing, bool canOptimizeRAM)
+{
+    if (isOptimizing || canOptimizeRAM)
+        return {};
+    return MenuPopoverHealthStatus::title(MenuPopoverHealthStatus::Good);
+}
+
+void MenuPopoverFreeUpLook::setIsOptimizing(bool value)
+{
+    if (m_isOptimizing == value)
+        return;
+    m_isOptimizing = value;
+    Q_EMIT changed();
+}
+
+void MenuPopoverFreeUpLook::setCanOptimizeRAM(bool value)
+{
+    if (m_canOptimizeRAM == value)
+        return;
+    m_canOptimizeRAM = value;
+    Q_EMIT changed();
+}
+
+void MenuPopoverFreeUpLook::setPercentage(int value)
+{
+    if (m_percentage == value)
+        return;
+    m_percentage = value;
+    Q_EMIT changed();
+}
+
+double MenuPopoverFreeUpLook::fill() const
+{
+    return PopoverPercent::clampedFill(m_percentage);
+}
+
+MenuPopoverCPULook::ThermalWord MenuPopoverCPULook::thermalWord(platform::ThermalState state)
+{
+    switch (state) {
+    case platform::ThermalState::nominal:
+        return {QStringLiteral("Good"), DSColor::Text::Positive};
+    case platform::ThermalState::fair:
+    case platform::ThermalState::serious:
+        return {QStringLiteral("Warning"), DSColor::Text::Warning};
+    case platform::ThermalState::critical:
+        return {QStringLiteral("Critical"), DSColor::Text::Critical};
+    }
+    return {QStringLiteral("Unknown"), DSColor::Text::Warning};
+}
+
+QString MenuPopoverCPULook::loadText(int percent)
+{
+    return popoverText("Load") + QStringLiteral(": ") + QString::asprintf("%d%%", percent);
+}
+
+QString MenuPopoverCPULook::systemUsageText(int percent)
+{
+    return popoverText("System Usage") + QLatin1Char(' ') + QString::asprintf("%d%%", percent);
+}
+
+QString MenuPopoverCPULook::userUsageText(int percent)
+{
+    return popoverText("User Usage") + QLatin1Char(' ') + QString::asprintf("%d%%", percent);
+}

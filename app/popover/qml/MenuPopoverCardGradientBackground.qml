@@ -1,0 +1,28 @@
+import QtQuick
+import Vuruvizid.Design
+
+// Behind every popover card: a teal gradient, brighter while highlighted,
+// under the frosted material.
+Item {
+    id: root
+
+    property bool isHovering: false
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        opacity: root.isHovering ? 0.5 : 0.2
+        Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+        gradient: Gradient {
+            GradientStop { position: 0; color: DSColor.hexWithOpacity("#5FC1CA", 0.7) }
+            GradientStop { position: 1; color: DSColor.hexWithOpacity("#139F73", 0.5) }
+        }
+    }
+    // The frosted material's tint; the popover's backdrop is its own dark
+    // picture, so the tint alone gives the look without a blur each frame.
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: DSColor.hexWithOpacity("#1B2B2E", 0.35)
+    }
+}

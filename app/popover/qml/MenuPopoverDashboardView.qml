@@ -1,0 +1,78 @@
+import QtQuick
+import Vuruvizid.Design
+import Vuruvizid.Popover
+
+// The popover's first page: the health line, the storage, memory and CPU
+// cards (memory and CPU open their pages), battery and network, the footer.
+Item {
+    id: root
+
+    required property MenuPopover popover
+    readonly property MenuPopoverDashboardViewModel viewModel: popover.dashboard
+
+    implicitWidth: 480
+    implicitHeight: layout.implicitHeight
+
+    Component.onCompleted: {
+        popover.dashboard.refreshRAMOptimizerAvailability()
+        popover.disk.refresh()
+        popover.network.setActive(true)
+    }
+    Component.onDestruction: popover.network.setActive(false)
+
+    Image {
+        anchors.fill: parent
+        source: Assets.image("menu_popover_background_dashboard")
+        fillMode: Image.PreserveAspectCrop
+    }
+    MenuPopoverLayout {
+        id: layout
+        anchors.fill: parent
+        header: MenuPopoverHeaderGlobalHealthStatusView { status: root.viewModel.globalStatus }
+        content: Column {
+            spacing: 12
+            bottomPadding: 12
+            MenuPopoverDashboardStorageCardView {
+                width: 440
+                availableText: root.popover.disk.availableText
+                usedFraction: root.popover.disk.usedFraction
+                onStartScan: root.popover.coordinator.requestGo(MenuPopoverRoute.StorageDetails)
+            }
+            Row {
+                spacing: 12
+                MenuPopoverDashboardMemoryCardView {
+                    width: 214
+                    percentage: root.viewModel.memoryCardPercent
+                    canOptimizeRAM: root.viewModel.canOptimizeRAM
+                    isOptimizing: root.viewModel.isAllocatingPurgeableMemory
+                    onFreeUp: root.viewModel.freeUpMemory()
+                    TapHandler { onTapped: root.popover.coordinator.requestGo(MenuPopoverRoute.MemoryDetails) }
+                }
+                Item {
+                    width: 214
+                    height: 116
+                    MenuPopoverDashboardBatteryCardView {
+                        id: battery
+                        anchors.fill: parent
+                        visible: false
+                    }
+                    ComingSoonOverlay { anchors.fill: parent; source: battery }
+                }
+            }
+            Row {
+                spacing: 12
+                MenuPopoverDashboardCPUCardView {
+                    width: 214
+                    percent: root.viewModel.cpuUsagePercent
+                    TapHandler { onTapped: root.popover.coordinator.requestGo(MenuPopoverRoute.CpuDetails) }
+                }
+                MenuPopoverDashboardNetworkCardView {
+                    width: 214
+                    interfaceName: root.popover.network.interfaceName
+                    rateText: root.popover.network.rateText
+                }
+            }
+        }
+        footer: MenuPopoverLayoutFooter { popover: root.popover }
+    }
+}

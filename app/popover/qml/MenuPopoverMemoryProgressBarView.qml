@@ -1,0 +1,35 @@
+import QtQuick
+import Vuruvizid.Design
+
+// The memory card's vertical fill bar; the fill follows the clamped percent
+// with an ease-out of 0.6 s, from empty when first shown.
+Item {
+    id: root
+
+    property real fill: 0          // 0…1, already clamped
+    property real inset: 2
+    property real animatedFill: 0
+
+    implicitWidth: 34
+    implicitHeight: 54
+    Component.onCompleted: animatedFill = fill
+    onFillChanged: animatedFill = fill
+    Behavior on animatedFill { NumberAnimation { duration: 600; easing.type: Easing.OutQuad } }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 4
+        color: DSColor.shade40
+    }
+    Rectangle {
+        x: root.inset
+        width: root.width - 2 * root.inset
+        height: root.animatedFill * (root.height - 2 * root.inset)
+        y: root.height - root.inset - height
+        radius: 2
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#00FFBC" }
+            GradientStop { position: 1; color: "#00F6FF" }
+        }
+    }
+}

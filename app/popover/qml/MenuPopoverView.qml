@@ -1,0 +1,45 @@
+import QtQuick
+import Vuruvizid.Popover
+
+// The popover's content: the page of the current route, made anew each time
+// the route changes page.
+Item {
+    id: root
+
+    required property MenuPopover popover
+
+    implicitWidth: 480
+    implicitHeight: page.implicitHeight > 0 ? page.implicitHeight : 470
+
+    function pageFile(shown: int): string {
+        switch (shown) {
+        case MenuPopoverRoute.CpuDetails: return "MenuPopoverCPUView.qml"
+        case MenuPopoverRoute.MemoryDetails: return "MenuPopoverMemoryView.qml"
+        case MenuPopoverRoute.StorageDetails: return "MenuPopoverStorageView.qml"
+        default: return "MenuPopoverDashboardView.qml"
+        }
+    }
+    property string shownFile
+    function showPage() {
+        shownFile = pageFile(popover.coordinator.shownPage)
+        page.setSource(Qt.resolvedUrl(shownFile), {"popover": popover})
+    }
+
+    Component.onCompleted: showPage()
+    Connections {
+        target: root.popover.coordinator
+        function onCurrentRouteChanged() {
+            if (root.pageFile(root.popover.coordinator.shownPage) !== root.shownFile)
+                root.showPage()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#0A1C24"
+    }
+    Loader {
+        id: page
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,352 @@
+#include "MockStorageService.h"
+
+#include "popover/CleanupStorageService.h"
+#include "popover/MenuPopoverStorageOverviewCardViewModel.h"
+#include "popover/MenuPopoverStorageStepLook.h"
+#include "popover/MenuPopoverStorageViewModel.h"
+#include "popover/StorageCategoryMeasurer.h"
+#include "shared/formatting/Formatting.h"
+#include "shared/model/JunkFileCategory.h"
+#include "support/QtTestLoop.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace MenuPopoverStorageStepLook;
+using S = StorageStepState;
+using M = StorageModuleState;
+
+TEST(PopoverStorageModelTest, InitialModelAndRawValues)
+{
+    const auto& initial = MenuPopoverStorageModel::initial();
+    EXPECT_EQ(initial.moduleState, M::Initial);
+    ASSERT_EQ(initial.steps.size(), 4u);
+    EXPECT_EQ(initial.steps[0].id, StorageStepID::junkFiles);
+    EXPECT_EQ(initial.steps[3].id, StorageStepID::trashBin);
+    EXPECT_FALSE(initial.scanResults);
+    for (const auto id : allStorageSteps())
+        EXPECT_EQ(storageStepIDFrom(rawValue(id)), id);
+    EXPECT_FALSE(storageStepIDFrom(QStringLiteral("JunkFiles")));
+    for (const auto type : allStorageCategories())
+        EXPECT_EQ(storageCategoryTypeFrom(rawValue(type)), type);
+    EXPECT_EQ(title(StorageStepID::duplicates), QStringLiteral("Files Duplicate"));
+    EXPECT_EQ(title(StorageStepID::largeAndOld), QStringLiteral("Large & Old Files"));
+    EXPECT_EQ(reviewRoute(StorageStepID::trashBin),
+              Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::junkFilesTrash));
+    EXPECT_EQ(reviewRoute(StorageStepID::largeAndOld),
+              Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::largeAndOldFiles));
+    EXPECT_EQ(color(StorageCategoryType::trashBin), QColor(0xBE, 0x32, 0x7F));
+}
+
+TEST(PopoverStorageModelTest, StepChangesKeepPayloadsAndRecalculate)
+{
+    MenuPopoverStorageModel model = MenuPopoverStorageModel::initial();
+    model.setStepState(S::Dirty, StorageStepID::junkFiles, StorageStepPayload{100});
+    model.setStepState(S::Scanning, StorageStepID::junkFiles);
+    EXPECT_EQ(model.steps[0].payload, StorageStepPayload{100});
+    model.recalculateReclaimableBytes(); // no results: nothing
+    EXPECT_FALSE(model.scanResults);
+    model.scanResults = StorageScanResults{};
+    model.setStepState(S::Dirty, StorageStepID::trashBin, StorageStepPayload{50});
+    model.recalculateReclaimableBytes();
+    EXPECT_EQ(model.scanResults->reclaimableBytes, 150);
+}
+
+TEST(PopoverStorageStepsTest, LockTable)
+{
+    struct Case {
+        S::Value state;
+        M::Value module;
+        bool locked;
+    };
+    for (const Case& c : {Case{S::Initial, M::Initial, false}, Case{S::Initial, M::ScanInProgress, true},
+                          Case{S::Initial, M::ScanCompleted, false}, Case{S::Initial, M::ScanFailed, false},
+                          Case{S::Scanning, M::ScanCompleted, true}, Case{S::Fixing, M::Initial, true},
+                          Case{S::Dirty, M::ScanInProgress, false}, Case{S::ScanCompleted, M::ScanInProgress, false}})
+        EXPECT_EQ(isInteractionLocked(c.state, c.module), c.locked) << int(c.state) << " " << int(c.module);
+}
+
+TEST(PopoverStorageStepsTest, StatusTable)
+{
+    struct Case {
+        S::Value state;
+        const char* text;
+        DSColor::Text role;
+        bool rowTrailing;
+    };
+    const Case cases[] = {
+        {S::Initial, "Scan needed", DSColor::Text::SubheaderDark, false},
+        {S::Scanning, "Scanning...", DSColor::Text::SubheaderDark, false},
+        {S::ScanCompleted, "Clean", DSColor::Text::Positive, true},
+        {S::ScanFailed, "Failed", DSColor::Text::Critical, false},
+        {S::Fixing, "Removing...", DSColor::Text::SubheaderDark, false},
+        {S::FixCompleted, "Clean", DSColor::Text::Positive, true},
+        {S::FixFailed, "Failed", DSColor::Text::Critical, false},
+    };
+    for (const Case& c : cases) {
+        const auto card = status(c.state, Presentation::card);
+        const auto row = status(c.state, Presentation::row);
+        EXPECT_EQ(card.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(card.colorRole, c.role);
+        EXPECT_FALSE(card.trailing);
+        EXPECT_EQ(row.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(row.trailing, c.rowTrailing);
+    }
+    EXPECT_TRUE(status(S::Dirty, Presentation::card).text.isEmpty());
+}
+
+TEST(PopoverStorageStepsTest, LinksIconsAndHover)
+{
+    EXPECT_EQ(link(StorageStepID::junkFiles, S::Dirty), (Link{QStringLiteral("Clean now"), LinkAction::fix}));
+    EXPECT_EQ(link(StorageStepID::largeAndOld, S::Dirty), (Link{QStringLiteral("Review"), LinkAction::review}));
+    EXPECT_EQ(link(StorageStepID::duplicates, S::Dirty), (Link{QStringLiteral("Review"), LinkAction::review}));
+    EXPECT_EQ(link(StorageStepID::trashBin, S::Dirty), (Link{QStringLiteral("Clean"), LinkAction::fix}));
+    EXPECT_EQ(link(StorageStepID::junkFiles, S::ScanCompleted).action, LinkAction::none);
+
+    EXPECT_EQ(iconName(StorageStepID::junkFiles, S::Scanning), QStringLiteral("menu_popover_storage_icon_progress"));
+    EXPECT_EQ(iconName(StorageStepID::trashBin, S::FixCompleted), QStringLiteral("menu_popover_storage_icon_trash_clean"));
+    EXPECT_EQ(iconName(StorageStepID::largeAndOld, S::Dirty), QStringLiteral("menu_popover_storage_icon_large_old"));
+
+    EXPECT_TRUE(hoverHighlight(true, S::Dirty, false, Presentation::card));
+    EXPECT_FALSE(hoverHighlight(true, S::ScanCompleted, false, Presentation::card));
+    EXPECT_TRUE(hoverHighlight(true, S::ScanCompleted, false, Presentation::row));
+    EXPECT_FALSE(hoverHighlight(true, S::Dirty, true, Presentation::row));
+    EXPECT_FALSE(hoverHighlight(false, S::Dirty, false, Presentation::card));
+}
+
+TEST(PopoverStorageStepsTest, OpenActionAndTotals)
+{
+    EXPECT_EQ(openAction({StorageStepID::junkFiles, S::Dirty, StorageStepPayload{5}}), OpenAction::review);
+    EXPECT_EQ(openAction({StorageStepID::junkFiles, S::ScanCompleted, StorageStepPayload{0}}), OpenAction::home);
+    EXPECT_EQ(openAction({StorageStepID::junkFiles, S::Initial, std::nullopt}), OpenAction::home);
+    EXPECT_EQ(totalReclaimable({{StorageStepID::junkFiles, S::Dirty, StorageStepPayload{5}},
+                                {StorageStepID::largeAndOld, S::Initial, std::nullopt},
+                                {StorageStepID::trashBin, S::Dirty, StorageStepPayload{7}}}),
+              12);
+    const auto parts = splitSize(2'547'000'000);
+    EXPECT_FALSE(parts.number.isEmpty());
+    EXPECT_FALSE(parts.unit.isEmpty());
+    EXPECT_FALSE(parts.number.contains(QLatin1Char(' ')));
+    EXPECT_EQ(splitSize(0).unit, QStringLiteral("GB"));
+}
+
+TEST(PopoverStorageOverviewTest, PlaceholdersWithoutFigures)
+{
+    MenuPopoverStorageOverviewCardViewModel card(std::nullopt, std::nullopt);
+    EXPECT_EQ(card.usedSpace(), QStringLiteral("... GB"));
+    EXPECT_EQ(card.totalSpace(), QStringLiteral("... GB"));
+    EXPECT_EQ(card.usageText(), QStringLiteral("Used ... GB of ... GB available"));
+    EXPECT_TRUE(card.lastScanDate().isEmpty());
+    EXPECT_EQ(card.progress(), 0.0);
+    for (const auto& category : card.categories())
+        EXPECT_EQ(category.size, QStringLiteral("... GB"));
+}
+
+TEST(PopoverStorageOverviewTest, ProgressFromTheDisk)
+{
+    struct Case {
+        DiskSpace disk;
+        double progress;
+    };
+    for (const Case& c : {Case{{64, 192, 256}, 0.75}, Case{{256, 0, 256}, 0.0}, Case{{0, 256, 256}, 1.0},
+                          Case{{0, 0, 0}, 0.0}, Case{{0, 5, 0}, 0.0}}) {
+        MenuPopoverStorageOverviewCardViewModel card(c.disk, std::nullopt);
+        EXPECT_DOUBLE_EQ(card.progress(), c.progress);
+    }
+}
+
+TEST(PopoverStorageOverviewTest, CategoriesAndSegmentsOfResults)
+{
+    auto results = MockStorageService::demonstrationResults();
+    results.scanDate = QDateTime(QDate(2026, 3, 7), QTime(10, 0));
+    MenuPopoverStorageOverviewCardViewModel card(std::nullopt, results);
+    EXPECT_EQ(card.lastScanDate(), QStringLiteral("07/03/2026"));
+    std::map<StorageCategoryType, QString> sizes;
+    for (const auto& category : card.categories())
+        sizes[category.type] = category.size;
+    EXPECT_EQ(sizes[StorageCategoryType::downloads], QStringLiteral("0 GB"));
+    EXPECT_EQ(sizes[StorageCategoryType::desktop], QStringLiteral("0 GB"));
+    EXPECT_EQ(sizes[StorageCategoryType::applications], formatByteCount(48'300'000'000, ByteCountStyle::file));
+    const auto segments = MenuPopoverStorageOverviewCardViewModel::segmentsOf(results);
+    ASSERT_EQ(segments.size(), 6u);
+    EXPECT_EQ(segments[0].type, StorageCategoryType::other);
+    EXPECT_EQ(segments[1].type, StorageCategoryType::applications);
+    EXPECT_EQ(segments[2].type, StorageCategoryType::documents);
+    EXPECT_EQ(segments[3].type, StorageCategoryType::trashBin);
+    EXPECT_EQ(segments[5].fraction, 0.0);
+
+    results.categories.erase(StorageCategoryType::downloads);
+    EXPECT_EQ(MenuPopoverStorageOverviewCardViewModel::segmentsOf(results).size(), 5u);
+    results.categories.clear();
+    EXPECT_TRUE(MenuPopoverStorageOverviewCardViewModel::segmentsOf(results).empty());
+}
+
+// The page over the simulated service: its states arrive in order, and a
+// review hands the matching Cleanup page to the main window.
+TEST(PopoverStorageViewModelTest, SimulatedScanAndCleaning)
+{
+    auto service = std::make_shared<MockStorageService>(0.01);
+    std::vector<Routes::Cleanup::Route> opened;
+    MenuPopoverStorageViewModel page(service, DiskSpace{100, 156, 256},
+                                     [&](Routes::Cleanup::Route route) { opened.push_back(route); });
+    EXPECT_EQ(page.model(), MenuPopoverStorageModel::initial());
+    EXPECT_TRUE(page.showsStartButton());
+    page.startScan();
+    EXPECT_FALSE(page.startEnabled());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    EXPECT_FALSE(page.showsStartButton());
+    EXPECT_EQ(page.model().scanResults->reclaimableBytes, 4'680'000'000);
+    EXPECT_TRUE(page.overview()->hasResults());
+
+    page.fix(QStringLiteral("junkFiles"));
+    EXPECT_EQ(page.model().steps[0].state, S::Fixing);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.model().steps[0].state == S::FixCompleted; }, 5s));
+    EXPECT_EQ(page.model().scanResults->reclaimableBytes, 2'133'000'000);
+    EXPECT_EQ(page.model().scanResults->junkBytes, 2'547'000'000);
+
+    page.review(QStringLiteral("duplicates"));
+    page.open(QStringLiteral("largeAndOld")); // nothing to reclaim: the Cleanup home
+    page.open(QStringLiteral("trashBin"));
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::duplicates));
+    EXPECT_EQ(opened[1], Routes::Cleanup::Route::home());
+    EXPECT_EQ(opened[2], Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::junkFilesTrash));
+}
+
+// A scanner with a fixed answer, or one that fails.
+class FixedScanner final : public FileScannerProviding {
+public:
+    explicit FixedScanner(std::optional<FileScannerScanResult> result)
+        : m_result(std::move(result))
+    {
+    }
+    QCoro::Task<FileScannerScanResult> scan(CancellationToken) override
+    {
+        if (!m_result)
+            throw std::runtime_error("the home cannot be read");
+        co_return *m_result;
+    }
+
+private:
+    std::optional<FileScannerScanResult> m_result;
+};
+
+class FixedDisk final : public FileSystemServiceProviding {
+public:
+    std::optional<DiskSpace> getDiskSpace() const override { return DiskSpace{400, 600, 1000}; }
+};
+
+FileScannerScanResult junkWithTrash(int64_t junk, int64_t trash)
+{
+    FileScannerScanResult result;
+    result.totalSizeBytes = uint64_t(junk + trash);
+    GroupedCleanupSnapshot::Group caches;
+    caches.id = std::string(rawValue(JunkFileCategory::system));
+    caches.totalSizeBytes = junk;
+    GroupedCleanupSnapshot::Group bin;
+    bin.id = std::string(rawValue(JunkFileCategory::trash));
+    bin.totalSizeBytes = trash;
+    result.cleanupGroups = std::vector<GroupedCleanupSnapshot::Group>{caches, bin};
+    return result;
+}
+
+CleanupStorageService::Scanners scanners(std::optional<FileScannerScanResult> junk, std::optional<int64_t> large,
+                                         std::optional<int64_t> duplicates)
+{
+    auto sized = [](std::optional<int64_t> bytes) -> std::optional<FileScannerScanResult> {
+        if (!bytes)
+            return std::nullopt;
+        FileScannerScanResult result;
+        result.totalSizeBytes = uint64_t(*bytes);
+        return result;
+    };
+    CleanupStorageService::Scanners value;
+    value.junk = [junk] { return std::make_unique<FixedScanner>(junk); };
+    value.largeAndOld = [found = sized(large)] { return std::make_unique<FixedScanner>(found); };
+    value.duplicates = [found = sized(duplicates)] { return std::make_unique<FixedScanner>(found); };
+    value.categories = [](const CancellationToken&) {
+        return std::map<StorageCategoryType, int64_t>{{StorageCategoryType::documents, 100},
+                                                      {StorageCategoryType::downloads, 50}};
+    };
+    return value;
+}
+
+TEST(PopoverCleanupStorageServiceTest, RealScannersGiveTheStepsTheirBytes)
+{
+    auto service = std::make_shared<CleanupStorageService>(scanners(junkWithTrash(300, 20), 0, 70),
+                                                           std::make_shared<FixedDisk>());
+    std::vector<Routes::Cleanup::Route> opened;
+    MenuPopoverStorageViewModel page(service, DiskSpace{400, 600, 1000},
+                                     [&](Routes::Cleanup::Route route) { opened.push_back(route); });
+    page.startScan();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    const auto& steps = page.model().steps;
+    EXPECT_EQ(steps[0].state, S::Dirty);
+    EXPECT_EQ(steps[0].payload, StorageStepPayload{300});
+    EXPECT_EQ(steps[1].state, S::ScanCompleted); // nothing large and old
+    EXPECT_EQ(steps[1].payload, StorageStepPayload{0});
+    EXPECT_EQ(steps[2].payload, StorageStepPayload{70});
+    EXPECT_EQ(steps[3].payload, StorageStepPayload{20});
+    const auto& results = *page.model().scanResults;
+    EXPECT_EQ(results.totalSpace, 1000);
+    EXPECT_EQ(results.usedSpace, 600);
+    EXPECT_EQ(results.reclaimableBytes, 390);
+    EXPECT_EQ(results.categories.at(StorageCategoryType::trashBin), 20);
+    EXPECT_EQ(results.categories.at(StorageCategoryType::other), 600 - 170);
+
+    // "Clean now" deletes nothing here: it opens the review, and the step
+    // stays as scanned instead of reading "Clean".
+    page.fix(QStringLiteral("junkFiles"));
+    page.fix(QStringLiteral("trashBin"));
+    testsupport::processEventsFor(50ms);
+    EXPECT_EQ(page.model().steps[0].state, S::Dirty);
+    EXPECT_EQ(page.model().steps[3].state, S::Dirty);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::junkFiles));
+    EXPECT_EQ(opened[1], Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::junkFilesTrash));
+    for (const auto& step : page.model().steps)
+        EXPECT_NE(step.state, S::FixCompleted);
+}
+
+TEST(PopoverCleanupStorageServiceTest, AFailingScannerFailsItsStepOnly)
+{
+    auto service = std::make_shared<CleanupStorageService>(scanners(std::nullopt, 10, std::nullopt),
+                                                           std::make_shared<FixedDisk>());
+    MenuPopoverStorageViewModel page(service, std::nullopt, {});
+    page.startScan();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    const auto& steps = page.model().steps;
+    EXPECT_EQ(steps[0].state, S::ScanFailed);
+    EXPECT_EQ(steps[1].state, S::Dirty);
+    EXPECT_EQ(steps[2].state, S::ScanFailed);
+    EXPECT_EQ(steps[3].state, S::ScanFailed);
+    EXPECT_EQ(page.model().scanResults->reclaimableBytes, 10);
+}
+
+TEST(PopoverCleanupStorageServiceTest, StateAfterScanAndTheTrashSplit)
+{
+    EXPECT_EQ(CleanupStorageService::stateAfterScan(0), S::ScanCompleted);
+    EXPECT_EQ(CleanupStorageService::stateAfterScan(1), S::Dirty);
+    EXPECT_EQ(CleanupStorageService::junkAndTrashBytes(junkWithTrash(300, 20)), (std::pair<int64_t, int64_t>{300, 20}));
+    EXPECT_EQ(CleanupStorageService::junkAndTrashBytes(FileScannerScanResult{}), (std::pair<int64_t, int64_t>{0, 0}));
+}
+
+TEST(PopoverCategoryMeasurerTest, CountsFilesWithoutFollowingLinks)
+{
+    testsupport::TemporaryHome home;
+    home.writeFile(QStringLiteral("Documents/a.txt"), QByteArray(10000, 'a'));
+    home.writeFile(QStringLiteral("Documents/sub/b.txt"), QByteArray(5000, 'b'));
+    home.writeFile(QStringLiteral("Elsewhere/big.bin"), QByteArray(200000, 'c'));
+    ASSERT_EQ(::symlink(home.filePath(QStringLiteral("Elsewhere")).toUtf8().constData(),
+                        home.filePath(QStringLiteral("Documents/link")).toUtf8().constData()),
+              0);
+    const int64_t documents = StorageCategoryMeasurer::folderBytes(home.filePath(QStringLiteral("Documents")).toStdString(), {});
+    EXPECT_GE(documents, 15000);
+    EXPECT_LT(documents, 200000);
+    EXPECT_EQ(StorageCategoryMeasurer::folderBytes(home.filePath(QStringLiteral("missing")).toStdString(), {}), 0);
+}
+
+} // namespace
