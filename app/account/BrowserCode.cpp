@@ -3,9 +3,7 @@
 #include "platform/RegularFileReader.h"
 
 #include <QHash>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace browsercode {
 
@@ -52,22 +50,25 @@ QStringList mimeappsFiles()
 
 std::optional<QString> httpsHandlerIn(const QString& file)
 {
-    // Read through the bounded reader (no link, no FIFO) and parsed from a copy.
+    // Read through the bounded reader (no FIFO, no endless file).
     const auto contents = platform::readRegularFile(file, 1 << 20, platform::LinkHandling::follow).value();
     if (!contents)
         return std::nullopt;
-    QTemporaryFile copy;
-    if (!copy.open())
-        return std::nullopt;
-    copy.write(*contents);
-    copy.flush();
-    QSettings settings(copy.fileName(), QSettings::IniFormat);
-    const QString entries =
-        settings.value(QStringLiteral("Default Applications/x-scheme-handler%2Fhttps")).toString();
-    const QString first = entries.section(QLatin1Char(';'), 0, 0).trimmed();
-    if (first.isEmpty())
-        return std::nullopt;
-    return first;
+    bool inDefaults = false;
+    for (const QByteArray& rawLine : contents->split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inDefaults = line == QLatin1String("[Default Applications]");
+            continue;
+        }
+        const QString key = QStringLiteral("x-scheme-handler/https=");
+        if (!inDefaults || !line.startsWith(key))
+            continue;
+        const QString first = line.mid(key.size()).section(QLatin1Char(';'), 0, 0).trimmed();
+        if (!first.isEmpty())
+            return first;
+    }
+    return std::nullopt;
 }
 
 } // namespace

@@ -70,6 +70,12 @@ UserManager::~UserManager() = default;
 
 void UserManager::authorize(const QVariantMap& additionalParameters)
 {
+    // The sign-in still waiting ends first, so its failure cannot lower the
+    // flag that this one raises.
+    if (m_oauth2->hasPendingAuthorization()) {
+        m_logger.info(QStringLiteral("A new sign-in supersedes the one still waiting"));
+        m_oauth2->cancelAuthorization(QStringLiteral("superseded by a new sign-in"));
+    }
     setPresentingAuthenticationUI(true);
     QVariantMap parameters{{QStringLiteral("show_sessions"), QStringLiteral("true")}};
     for (auto it = additionalParameters.cbegin(); it != additionalParameters.cend(); ++it)

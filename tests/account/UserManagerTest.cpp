@@ -203,11 +203,12 @@ TEST_F(UserManagerFixture, SignsInThroughTheBrowserFetchesTheProfileAndSignsOut)
     EXPECT_FALSE(keychain->items.contains(ExtraTokenParamsCodeGrant::keychainAccount));
     EXPECT_EQ(server.requestsTo("/api/account/sessions/current/finalize").size(), 1u);
 
-    // Nothing secret reached a log line.
-    for (const QString& line : capture.messages()) {
+    // Nothing secret reached a log line; the profile only a debug one.
+    for (const LogRecord& record : capture.records()) {
         for (const QString& secret : {accessToken, verifier, code})
-            EXPECT_FALSE(line.contains(secret)) << qPrintable(line);
-        EXPECT_FALSE(line.contains(QStringLiteral("Lovelace"))) << "personal data above debug: " << qPrintable(line);
+            EXPECT_FALSE(record.message.contains(secret)) << qPrintable(record.message);
+        if (record.type != LogType::debug)
+            EXPECT_FALSE(record.message.contains(QStringLiteral("Lovelace"))) << qPrintable(record.message);
     }
     EXPECT_TRUE(capture.contains(QStringLiteral("token_type Bearer, expires_in 3600")));
 

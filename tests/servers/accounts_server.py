@@ -62,6 +62,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def answer(self, status, body=b"", headers=None, content_type="application/json"):
+        if status in (204, 304):
+            body = b""  # these answers carry no body, whatever a script says
         if isinstance(body, str):
             body = body.encode("utf-8")
         elif not isinstance(body, bytes):
