@@ -17,6 +17,7 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes qml6-module-qtquick-window
   qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qttest
   qml6-module-qtqml qml6-module-qtqml-models
+  qt6-networkauth-dev
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev libsecret-1-dev libsystemd-dev
   libcurl4-openssl-dev fonts-inter
   # libkwvc

@@ -15,4 +15,7 @@ public:
     virtual void save(const QString& key, const QString& value) = 0;
     virtual void save(const QString& key, const QByteArray& data) = 0;
     virtual std::optional<QByteArray> load(const QString& key) = 0;
+    // Deletes the value. A store that cannot delete overwrites it with nothing,
+    // which every reader here takes for no value.
+    virtual void remove(const QString& key) { save(key, QByteArray()); }
 };

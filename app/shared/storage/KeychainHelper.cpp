@@ -67,3 +67,12 @@ std::optional<QByteArray> KeychainHelper::load(const QString& key)
     }
     return std::nullopt;
 }
+
+void KeychainHelper::remove(const QString& key)
+{
+    for (const auto& store : {m_primary, m_fallback}) {
+        QString error;
+        if (store && !store->remove(key, &error) && !error.isEmpty())
+            m_logger.info(QStringLiteral("Could not delete %1: %2").arg(key, error));
+    }
+}

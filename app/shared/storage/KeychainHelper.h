@@ -22,6 +22,8 @@ public:
     void save(const QString& key, const QString& value) override;
     void save(const QString& key, const QByteArray& data) override;
     std::optional<QByteArray> load(const QString& key) override;
+    // From the Secret Service and the fallback alike.
+    void remove(const QString& key) override;
 
 private:
     std::shared_ptr<platform::SecretStore> m_primary;

@@ -1,6 +1,6 @@
 #include "shell/terms/TermsGateModel.h"
 
-#include "shell/context/ServiceAddress.h"
+#include "shared/configuration/ServiceAddress.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "shell/update/UpdateChecker.h"
 
-#include "shell/context/ServiceAddress.h"
+#include "shared/configuration/ServiceAddress.h"
 #include "shell/update/UpdaterDelegate.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "shell/context/ServiceAddress.h"
+#include "shared/configuration/ServiceAddress.h"
 
 #include <QHostAddress>
 #include <QUrl>

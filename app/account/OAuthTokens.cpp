@@ -1,0 +1,34 @@
+#include "account/OAuthTokens.h"
+
+#include "shared/model/JsonCoding.h"
+
+namespace {
+
+QString text(const nlohmann::json& json, const char* key)
+{
+    return QString::fromStdString(jsoncoding::optional<std::string>(json, key).value_or(std::string()));
+}
+
+} // namespace
+
+void to_json(nlohmann::json& json, const OAuthTokens& tokens)
+{
+    json = {{"access_token", tokens.accessToken.toStdString()},
+            {"refresh_token", tokens.refreshToken.toStdString()},
+            {"id_token", tokens.idToken.toStdString()},
+            {"token_type", tokens.tokenType.toStdString()}};
+    if (tokens.expiresAt)
+        json["expires_at"] = *tokens.expiresAt;
+}
+
+void from_json(const nlohmann::json& json, OAuthTokens& tokens)
+{
+    jsoncoding::expectObject(json);
+    OAuthTokens read;
+    read.accessToken = text(json, "access_token");
+    read.refreshToken = text(json, "refresh_token");
+    read.idToken = text(json, "id_token");
+    read.tokenType = text(json, "token_type");
+    read.expiresAt = jsoncoding::optional<Date>(json, "expires_at");
+    tokens = std::move(read);
+}

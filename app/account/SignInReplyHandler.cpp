@@ -1,0 +1,56 @@
+#include "account/SignInReplyHandler.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QUrlQuery>
+
+namespace {
+
+// A token answer is small; anything larger is not one.
+constexpr qint64 maximumTokenAnswerBytes = 256 * 1024;
+
+} // namespace
+
+SignInReplyHandler::SignInReplyHandler(QUrl redirectURI, QObject* parent)
+    : QAbstractOAuthReplyHandler(parent)
+    , m_redirectURI(std::move(redirectURI))
+{
+}
+
+void SignInReplyHandler::deliverRedirect(const QUrl& redirect)
+{
+    QVariantMap values;
+    const QUrlQuery query(redirect);
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyEncoded))
+        values.insert(QUrl::fromPercentEncoding(key.toUtf8()), value);
+    emit callbackReceived(values);
+}
+
+void SignInReplyHandler::networkReplyFinished(QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        emit tokenRequestFailed(QStringLiteral("the token request failed: %1").arg(reply->errorString()));
+        return;
+    }
+    const int code = status.toInt();
+    if (code < 200 || code > 299) {
+        emit tokenRequestFailed(QStringLiteral("the token endpoint answered with status %1").arg(code));
+        return;
+    }
+    const QByteArray body = reply->read(maximumTokenAnswerBytes);
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject()) {
+        emit tokenRequestFailed(QStringLiteral("the token answer is not a JSON object"));
+        return;
+    }
+    const QVariantMap values = document.object().toVariantMap();
+    if (values.contains(QStringLiteral("error")) || values.value(QStringLiteral("access_token")).toString().isEmpty()) {
+        emit tokenRequestFailed(QStringLiteral("the token answer holds no access token (error: %1)")
+                                    .arg(values.value(QStringLiteral("error")).toString()));
+        return;
+    }
+    emit tokenAnswerReceived(values);
+    emit tokensReceived(values);
+}

@@ -1,0 +1,155 @@
+// The accounts client against the fake accounts service: where each request
+// goes, what it carries, and how each answer ends.
+#include "account/AccountsAPIError.h"
+#include "account/AccountsAPIService.h"
+#include "shared/logging/LogCapture.h"
+
+#include "AccountsServer.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+class AccountsAPI : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.problem().empty())
+            GTEST_SKIP() << server.problem();
+    }
+    AccountsAPIService service(const QString& base) { return AccountsAPIService(network, base, base); }
+
+    AccountsServer server;
+    QNetworkAccessManager network;
+};
+
+TEST(AccountsAPIURLs, KeepTheBaseHostAndUseTheRequestsOwnPathAndQuery)
+{
+    QNetworkAccessManager network;
+    struct Case {
+        QString base;
+        QString endSession;  // empty: no URL
+        QString accountData;
+    };
+    const Case cases[] = {
+        {"https://accounts.example.test", "https://accounts.example.test/api/account/sessions/current/finalize",
+         "https://accounts.example.test/api/account/data?isIncludeModules=true"},
+        // A path of the base's own is dropped; a query of the base is replaced for the data request.
+        {"https://accounts.example.test:8443/base/path?keep=1",
+         "https://accounts.example.test:8443/api/account/sessions/current/finalize?keep=1",
+         "https://accounts.example.test:8443/api/account/data?isIncludeModules=true"},
+        {"http://127.0.0.1:9/x", "http://127.0.0.1:9/api/account/sessions/current/finalize",
+         "http://127.0.0.1:9/api/account/data?isIncludeModules=true"},
+        // A bearer token never travels in the clear to another host, nor anywhere but http(s).
+        {"http://accounts.example.test", "", ""},
+        {"ftp://accounts.example.test", "", ""},
+        {"not a url", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const AccountsAPIService service(network, c.base, c.base);
+        const auto endSession = service.endSessionURL();
+        const auto accountData = service.accountDataURL();
+        EXPECT_EQ(endSession ? endSession->toString() : QString(), c.endSession) << qPrintable(c.base);
+        EXPECT_EQ(accountData ? accountData->toString() : QString(), c.accountData) << qPrintable(c.base);
+    }
+}
+
+TEST_F(AccountsAPI, FetchSendsTheBearerTokenAndDecodesOnlyTheDetails)
+{
+    server.script("/api/account/data", 200,
+                  R"({"details":{"id":"7","language":"de","status":3,"optin":false,"firstName":"A","lastName":"B",)"
+                  R"("email":"a@b.test","extra":1},"modules":[1,2]})");
+    const auto reply = testsupport::runTask(service(server.base()).fetchAccountData(QStringLiteral("token-1")));
+    EXPECT_EQ(reply.details, (AccountDetails{"7", "de", 3, false, "A", "B", "a@b.test"}));
+    EXPECT_EQ(nlohmann::json(reply),
+              nlohmann::json::parse(R"({"details":{"id":"7","language":"de","status":3,"optin":false,)"
+                                    R"("firstName":"A","lastName":"B","email":"a@b.test"}})"));
+    const auto requests = server.requestsTo("/api/account/data");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["method"], "GET");
+    EXPECT_EQ(requests[0]["query"], "isIncludeModules=true");
+    EXPECT_EQ(requests[0]["headers"]["Authorization"], "Bearer token-1");
+    EXPECT_EQ(requests[0]["headers"]["Accept"], "application/json");
+}
+
+TEST_F(AccountsAPI, AnswersEndInTheirOwnErrorCase)
+{
+    using Kind = FetchAccountDataError::Case;
+    struct Case {
+        int status;
+        std::string body;
+        Kind expected;
+        int expectedStatus;
+    };
+    const Case cases[] = {
+        {204, "", Kind::decodingFailed, 0},
+        {200, "", Kind::decodingFailed, 0},
+        {200, R"({"details":{"id":"1","language":"en","status":1,"firstName":"A","lastName":"B","email":"e"}})",
+         Kind::decodingFailed, 0},  // no "optin"
+        {200, R"({"details":{"id":"1","language":"en","status":"1","optin":true,"firstName":"A","lastName":"B","email":"e"}})",
+         Kind::decodingFailed, 0},  // "status" as text
+        {200, R"({"profile":{}})", Kind::decodingFailed, 0},
+        {401, R"({"error":"invalid_token"})", Kind::badStatus, 401},
+        {500, "", Kind::badStatus, 500},
+        {302, "", Kind::badStatus, 302},  // a redirect is not followed with a token
+    };
+    for (const Case& c : cases) {
+        server.script("/api/account/data", c.status, c.body, 0,
+                      c.status == 302 ? nlohmann::json{{"Location", server.url("/elsewhere").toStdString()}}
+                                      : nlohmann::json::object());
+        try {
+            testsupport::runTask(service(server.base()).fetchAccountData(QStringLiteral("t")));
+            ADD_FAILURE() << "status " << c.status << " " << c.body << " succeeded";
+        } catch (const FetchAccountDataError& error) {
+            EXPECT_EQ(error.errorCase(), c.expected) << c.status << " " << c.body;
+            EXPECT_EQ(error.statusCode(), c.expectedStatus) << c.status;
+        }
+    }
+    EXPECT_TRUE(server.requestsTo("/elsewhere").empty());
+}
+
+TEST_F(AccountsAPI, EndSessionStatusCases)
+{
+    LogCapture capture;
+    server.script("/api/account/sessions/current/finalize", 500);
+    try {
+        testsupport::runTask(service(server.base()).endSession(QStringLiteral("tok")));
+        ADD_FAILURE() << "500 succeeded";
+    } catch (const EndSessionError& error) {
+        EXPECT_EQ(error.errorCase(), EndSessionError::Case::badStatus);
+        EXPECT_EQ(error.statusCode(), 500);
+        EXPECT_EQ(error.numericCode(), 0);
+    }
+    EXPECT_TRUE(capture.contains(QStringLiteral("Session finalize failed with status code: 500")));
+
+    server.script("/api/account/sessions/current/finalize", 204);
+    testsupport::runTask(service(server.base()).endSession(QStringLiteral("tok")));
+    const auto requests = server.requestsTo("/api/account/sessions/current/finalize");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1]["method"], "POST");
+    EXPECT_EQ(requests[1]["headers"]["Authorization"], "Bearer tok");
+    EXPECT_EQ(requests[1]["body"], "");
+
+    try {
+        testsupport::runTask(AccountsAPIService(network, "http://accounts.example.test", "http://accounts.example.test")
+                                 .endSession(QStringLiteral("tok")));
+        ADD_FAILURE() << "a clear-text address was used";
+    } catch (const EndSessionError& error) {
+        EXPECT_EQ(error.errorCase(), EndSessionError::Case::invalidURL);
+        EXPECT_EQ(error.numericCode(), 1);
+    }
+    EXPECT_FALSE(capture.contains(QStringLiteral("tok\"")));
+}
+
+TEST(AccountDetailsText, ReadsLikeTheRecord)
+{
+    const AccountDataResponse response{{"7", "en", 2, true, "Ada", "L", "a@l.test"}};
+    EXPECT_EQ(response.debugDescription(),
+              QStringLiteral("AccountDataResponse(\n  details: AccountDetails(\n  id: 7,\n  language: en,\n  status: 2,\n"
+                             "  optin: true,\n  firstName: Ada,\n  lastName: L,\n  email: a@l.test\n)\n)"));
+}
+
+} // namespace
