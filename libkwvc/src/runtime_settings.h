@@ -35,7 +35,6 @@ struct runtime_settings : kwvc_conn_env {
     dns_client *resolver;
     server_info primary;
     server_info fallback;
-    char *verify_name;
     pthread_mutex_t mutex;
     uint32_t benchmark_threshold;
     uint32_t disable_threshold;
