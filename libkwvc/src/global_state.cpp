@@ -206,7 +206,8 @@ void ssl_cache_expire_cb(evutil_socket_t, short, void *) { ssl_cache_expire(); }
 
 void bootstrap_request_cb(evutil_socket_t, short, void *)
 {
-    // The bootstrap's connections land with the bootstrap.
+    if (bootstrap_hooks)
+        bootstrap_hooks->send_pending();
 }
 
 void libevent_log_cb(int severity, const char *message)
@@ -268,6 +269,10 @@ void global_state_teardown_nolock()
     stop_network_awareness(awareness);
     upload_thread_stop();
     global_lock();
+    // A bootstrap run sends its requests through the network thread: it
+    // ends before that thread stops.
+    if (bootstrap_hooks)
+        bootstrap_hooks->join_nolock();
     global_state_stop_threads_nolock();
     push_connections_free();
     if (bootstrap_hooks)

@@ -109,12 +109,14 @@ TEST_F(Options, localCloud)
 
 TEST_F(Options, proxyAndServerNames)
 {
-    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY_NAME, "http://proxy.example:3128"), 0);
+    // A change asks for a bootstrap, and with neither a bootstrap server nor
+    // a static list none can run: 22, although the value is stored.
+    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY_NAME, "http://proxy.example:3128"), 22);
     EXPECT_EQ(dup(nullptr, KWVAPORA_OPT_PROXY_NAME), "proxy.example:3128");
     EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY_NAME, "http://proxy.example:3128"), 0);
     std::string tooLong(262, 'p');
     EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY_NAME, tooLong.c_str()), 22);
-    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY, "", "", ""), 0);
+    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY, "", "", ""), 22);
     EXPECT_EQ(dup(nullptr, KWVAPORA_OPT_PROXY), "<null>");
 
     for (const char *bad : {"cloud.example:0", "cloud.example:70000", "bad_host", ""})
