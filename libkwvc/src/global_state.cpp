@@ -528,6 +528,20 @@ void runtime_settings_reconfiguration()
     runtime_settings_unref(current);
 }
 
+void global_state_restart_awareness()
+{
+    void *inherited = network_awareness;
+    network_awareness = nullptr;
+    stop_network_awareness(inherited); // in a child: only the record goes
+    network_awareness = setup_network_awareness();
+    KWVC_LOG(2, "setup_network_awareness = %p\n", network_awareness);
+}
+
+bool global_state_awareness_running()
+{
+    return net_awareness_is_ours(static_cast<const net_awareness *>(network_awareness));
+}
+
 uint32_t global_state_generation() { return __atomic_load_n(&global_state.generation, __ATOMIC_ACQUIRE); }
 
 int global_state_cloud_status()

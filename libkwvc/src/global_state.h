@@ -167,6 +167,12 @@ struct bootstrap_waiter {
 };
 void global_state_set_bootstrap_hooks(const global_state_bootstrap_hooks *hooks);
 
+// The child after a fork: the awareness thread stayed in the parent; the
+// child forgets its copy of the record and starts a thread of its own.
+void global_state_restart_awareness();
+// Whether this process has a running awareness thread (diagnostics, tests).
+bool global_state_awareness_running();
+
 // Library constructor and destructor work (called from the unix helpers).
 void global_state_construct();
 void global_state_destruct();
