@@ -170,18 +170,20 @@ TEST_F(Options, cloudCallbacks)
     EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_ADD_CLOUD_DOWN_CB, nullptr, nullptr), 22);
 }
 
-TEST_F(Options, laterFeaturesAnswerNotImplemented)
+TEST_F(Options, uploadAndPushExportsRefuseMissingArguments)
 {
     kwvapora_mem_upload_t memory{"svc/upload", nullptr, nullptr, "abc", 3};
-    EXPECT_EQ(kwvapora_mem_upload(handle, &memory, nullptr, nullptr), 38);
+    EXPECT_EQ(kwvapora_mem_upload(nullptr, &memory, nullptr, nullptr), 22);
     EXPECT_EQ(kwvapora_mem_upload_async(nullptr, &memory, nullptr, nullptr), 22);
-    kwvapora_file_upload_t file{"svc/upload", "/etc/hostname", nullptr, nullptr};
-    EXPECT_EQ(kwvapora_file_upload_async(handle, &file, nullptr, nullptr), 38);
+    EXPECT_EQ(kwvapora_file_upload_async(handle, nullptr, nullptr, nullptr), 22);
+    kwvapora_mem_upload_t unnamed{"", nullptr, nullptr, "abc", 3};
+    EXPECT_EQ(kwvapora_mem_upload(handle, &unnamed, nullptr, nullptr), 22);
     kwvapora_push_source_t source{"token", "app", "device"};
     kwvapora_push_destination_t destination{"app", "device"};
     kwvapora_push_callbacks_t callbacks{};
-    EXPECT_EQ(connect_register(handle, &source, &destination, "topic", "linux", &callbacks), 38);
     EXPECT_EQ(connect_register(nullptr, &source, &destination, "topic", "linux", &callbacks), 22);
+    EXPECT_EQ(connect_register(handle, &source, &destination, nullptr, "linux", &callbacks), 22);
+    EXPECT_EQ(connect_register(handle, &source, &destination, "topic", "linux", nullptr), 22);
 }
 
 TEST(OptionsLog, logFileIsPrivateAndHoldsNoSecret)
