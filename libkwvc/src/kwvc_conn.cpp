@@ -165,7 +165,13 @@ int get_request_buffer(kwvc_conn *conn, kwvc_buf **out, int connection_state)
         if (rc)
             return rc;
     } else if (conn->flags & CONN_F_PROXY) {
-        proxy_auth_step_200(conn->auth, &extra);
+        // A failed authentication (or its mechanism's error) ends the
+        // request here: a head without credentials would only draw another 407.
+        int rc = proxy_auth_step_200(conn->auth, &extra);
+        if (rc) {
+            kwvc_buf_release(extra);
+            return rc;
+        }
     }
     if ((conn->flags & (CONN_F_PROXY | CONN_F_TLS | CONN_F_TUNNEL)) == (CONN_F_PROXY | CONN_F_TLS)) {
         *out = kwvc_connect_head_build(conn, extra);
