@@ -55,6 +55,9 @@ struct kwvc_request_desc {
     uint32_t kind; // 2 JSON, 0 binary
     uint32_t timeout_ms;
     uint32_t flags;
+    // A streamed body (CONN_F_STREAMED): its declared length, which the head
+    // announces while the body writer sends the bytes.
+    uint32_t body_length;
 };
 
 enum : uint32_t {
