@@ -169,6 +169,25 @@ TEST_F(TlsAsk, throughAProxyTheRequestTravelsInATunnel)
     EXPECT_EQ(requests[0].find("Proxy-"), std::string::npos) << requests[0];
 }
 
+TEST_F(TlsAsk, aTunnelThroughAnAuthenticatingProxyAnswersItsChallenge)
+{
+    CloudServer cloud(tlsArguments("server"));
+    cloud.setScenario(okReply);
+    kwvctest::ConnectProxy proxy({"--basic", "alice:s3cret"});
+    user_context_t *handle = tlsHandle(cloud.address());
+    std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD_PROXY, proxyAddress.c_str(), "alice", "s3cret"), 0);
+    EXPECT_EQ(ask(handle).code, 0);
+    std::vector<std::string> heads = proxy.heads();
+    ASSERT_EQ(heads.size(), 2u); // refused without credentials, then tunnelled
+    EXPECT_EQ(heads[0].find("Proxy-Authorization"), std::string::npos);
+    EXPECT_NE(heads[1].find("Proxy-Authorization: Basic "), std::string::npos);
+    // The credentials stay with the proxy: the server never sees them.
+    std::vector<std::string> requests = cloud.recorded();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].find("Proxy-Authorization"), std::string::npos);
+}
+
 TEST_F(TlsAsk, theServerBehindTheTunnelIsVerified)
 {
     CloudServer cloud(tlsArguments("wrongname"));
