@@ -102,9 +102,22 @@ enum {
     KWVAPORA_OPT_INI_PATH = 11,
     KWVAPORA_OPT_PROXY = 12,
     KWVAPORA_OPT_CLIENT_ID = 13,
+    /* A handle's file uploads delete their file when the upload ends,
+     * whatever its result (failed and cancelled uploads too): the host opts in
+     * to giving the file away. A memory block is handed to the
+     * KWVAPORA_OPT_DELETE_UPLOAD_CB callback instead. */
     KWVAPORA_OPT_DELETE_UPLOAD = 14,
     KWVAPORA_OPT_FORK_SUPPORT = 15,
     KWVAPORA_OPT_UPLOAD_RW_TIMEOUT = 16,
+    /* Trust: with a CA file and/or directory set, exactly those are trusted;
+     * with neither, the system's anchors. A path that does not load gives 22
+     * and the previous value stays. A server certificate must name the host
+     * in a subjectAltName DNS entry (the Common Name only without any
+     * subjectAltName); a name without "*" also matches every host below it
+     * ("b.c" matches "a.b.c"), a rule kept because the cloud's certificates
+     * rely on it. Verification failures end a request with 30000 plus the
+     * failure's number (30010 expired, 30018 self-signed, 30020 unknown
+     * issuer, 30050 wrong host name). */
     KWVAPORA_OPT_SSL_CAFILE = 17,
     KWVAPORA_OPT_SSL_CADIR = 18,
     KWVAPORA_OPT_SSL_VERIFY_CERTS = 19,

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <event2/event.h>
-#include <map>
-#include <mutex>
 #include <new>
 #include <string>
 #include <sys/time.h>
@@ -24,31 +22,6 @@ constexpr int ENODSN = 10005;
 constexpr int ENONAME = 20020;
 constexpr in_addr_t ADDRESS_NONE = 0xFFFFFFFFu;
 
-// ---- test seam: the in-process table ----------------------------------------
-
-struct table_entry {
-    in_addr address;
-    uint32_t ttl;
-};
-std::mutex table_mutex;
-std::map<std::string, table_entry> table;
-bool table_active = false;
-
-std::string lower(const char *name)
-{
-    std::string text(name);
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
-    return text;
-}
-
-bool table_in_use()
-{
-    std::lock_guard<std::mutex> lock(table_mutex);
-    return table_active;
-}
-
 } // namespace
 
 struct dns_lookup {
@@ -59,7 +32,6 @@ struct dns_lookup {
     timeval sent; // the last (re)send
     dns_client *client;
     uint32_t resends;
-    event *table_answer; // test seam only
 };
 
 struct dns_client {
@@ -76,8 +48,6 @@ namespace {
 void free_lookup(dns_lookup *lookup)
 {
     kwvc_list_del(&lookup->link);
-    if (lookup->table_answer)
-        event_free(lookup->table_answer);
     delete lookup;
 }
 
@@ -148,24 +118,6 @@ void dns_client_result_cb(int result, int type, int count, const in_addr *addres
     report(lookup, result, type, count, addresses, ttl);
 }
 
-void table_answer_cb(evutil_socket_t, short, void *arg)
-{
-    auto *lookup = static_cast<dns_lookup *>(arg);
-    table_entry entry{};
-    bool found;
-    {
-        std::lock_guard<std::mutex> lock(table_mutex);
-        auto it = table.find(lower(lookup->name));
-        found = it != table.end();
-        if (found)
-            entry = it->second;
-    }
-    if (found)
-        report(lookup, DNS_ERR_NONE, DNS_IPV4_A, 1, &entry.address, entry.ttl);
-    else
-        report(lookup, DNS_ERR_NOTEXIST, 0, 0, nullptr, 0);
-}
-
 void set_option_logged(dns_resolver *resolver, const char *option, const char *value)
 {
     if (dns_resolver_set_option(resolver, option, value) != 0)
@@ -226,8 +178,6 @@ dns_client *dns_client_init(event_base *base)
     if (!client)
         return nullptr;
     kwvc_list_init(&client->lookups);
-    if (table_in_use())
-        return client;
     client->resolver = dns_resolver_new(base);
     if (!client->resolver) {
         delete client;
@@ -271,22 +221,13 @@ int dns_client_query_name(dns_client *client, const char *name, dns_client_cb ca
     uint8_t wire[DNS_NAME_WIRE_MAX];
     if (dns_name_to_wire(name, wire, sizeof wire) == 0)
         return 22;
-    auto *lookup = new (std::nothrow) dns_lookup{{}, name, callback, user_data, {}, client, 0, nullptr};
+    auto *lookup = new (std::nothrow) dns_lookup{{}, name, callback, user_data, {}, client, 0};
     if (!lookup)
         return 12;
     kwvc_list_init(&lookup->link);
     gettimeofday(&lookup->sent, nullptr);
     client->waiting = 0;
-    bool started;
-    if (!client->resolver) {
-        lookup->table_answer = event_new(client->base, -1, 0, table_answer_cb, lookup);
-        started = lookup->table_answer != nullptr;
-        if (started)
-            event_active(lookup->table_answer, EV_TIMEOUT, 0);
-    } else {
-        started = ask(lookup);
-    }
-    if (!started) {
+    if (!ask(lookup)) {
         free_lookup(lookup);
         return 12;
     }
@@ -393,17 +334,4 @@ void dns_client_log_cb(int is_warning, const char *message)
         KWVC_LOG(1, "[%s] %s\n", "WARN", message);
     else
         KWVC_LOG(6, "[%s] %s\n", "DEBUG", message);
-}
-
-void dns_client_table_set(const char *name, in_addr address, uint32_t ttl)
-{
-    std::lock_guard<std::mutex> lock(table_mutex);
-    table[lower(name)] = {address, ttl};
-    table_active = true;
-}
-
-void dns_client_table_clear()
-{
-    std::lock_guard<std::mutex> lock(table_mutex);
-    table.clear();
 }

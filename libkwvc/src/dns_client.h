@@ -66,9 +66,3 @@ uint32_t dns_client_pending(const dns_client *client);
 const char *dns_client_strerror(int code);
 // The transport's log lines: "[WARN] ..." at level 1, "[DEBUG] ..." at level 6.
 void dns_client_log_cb(int is_warning, const char *message);
-
-// Test seam, until the connection tests move to the local DNS server: once a
-// name is set here, every client answers from this table alone (names not in
-// it do not exist) and sends nothing.
-void dns_client_table_set(const char *name, in_addr address, uint32_t ttl);
-void dns_client_table_clear();

@@ -206,7 +206,8 @@ void ssl_cache_expire_cb(evutil_socket_t, short, void *) { ssl_cache_expire(); }
 
 void bootstrap_request_cb(evutil_socket_t, short, void *)
 {
-    // The bootstrap's connections land with the bootstrap.
+    if (bootstrap_hooks)
+        bootstrap_hooks->send_pending();
 }
 
 void libevent_log_cb(int severity, const char *message)
@@ -268,6 +269,10 @@ void global_state_teardown_nolock()
     stop_network_awareness(awareness);
     upload_thread_stop();
     global_lock();
+    // A bootstrap run sends its requests through the network thread: it
+    // ends before that thread stops.
+    if (bootstrap_hooks)
+        bootstrap_hooks->join_nolock();
     global_state_stop_threads_nolock();
     push_connections_free();
     if (bootstrap_hooks)
@@ -521,6 +526,20 @@ void runtime_settings_reconfiguration()
     if (clone)
         set_runtime_configuration(clone);
     runtime_settings_unref(current);
+}
+
+void global_state_restart_awareness()
+{
+    void *inherited = network_awareness;
+    network_awareness = nullptr;
+    stop_network_awareness(inherited); // in a child: only the record goes
+    network_awareness = setup_network_awareness();
+    KWVC_LOG(2, "setup_network_awareness = %p\n", network_awareness);
+}
+
+bool global_state_awareness_running()
+{
+    return net_awareness_is_ours(static_cast<const net_awareness *>(network_awareness));
 }
 
 uint32_t global_state_generation() { return __atomic_load_n(&global_state.generation, __ATOMIC_ACQUIRE); }

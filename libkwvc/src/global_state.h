@@ -55,6 +55,7 @@ struct global_state_t {
     event_base *base;
     pthread_t net_thread;
     pthread_t cb_thread;
+    pthread_t bootstrap_thread;
     event *bootstrap_timer;
     event *rt_sweep;
     event *run_on_network;
@@ -152,8 +153,25 @@ struct global_state_bootstrap_hooks {
     int (*start)(uint32_t reason);
     int (*timer_init)();
     void (*timer_free)();
+    // Teardown: waits for a run under way (mutex held, released meanwhile).
+    void (*join_nolock)();
+    // Network thread: sends the requests a run queued.
+    void (*send_pending)();
+};
+
+// A caller waiting for the bootstrap's result (KWVAPORA_OPT_WAIT_FIRST_BOOTSTRAP),
+// in global_state.bootstrap_waiters: woken when a run posts its result.
+struct bootstrap_waiter {
+    kwvc_list link;
+    pthread_cond_t *cond;
 };
 void global_state_set_bootstrap_hooks(const global_state_bootstrap_hooks *hooks);
+
+// The child after a fork: the awareness thread stayed in the parent; the
+// child forgets its copy of the record and starts a thread of its own.
+void global_state_restart_awareness();
+// Whether this process has a running awareness thread (diagnostics, tests).
+bool global_state_awareness_running();
 
 // Library constructor and destructor work (called from the unix helpers).
 void global_state_construct();

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <event2/buffer.h>
 #include <event2/bufferevent.h>
+#include <event2/bufferevent_ssl.h>
 #include <event2/event.h>
 #include <string>
 #include <netinet/tcp.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -163,7 +165,13 @@ int get_request_buffer(kwvc_conn *conn, kwvc_buf **out, int connection_state)
         if (rc)
             return rc;
     } else if (conn->flags & CONN_F_PROXY) {
-        proxy_auth_step_200(conn->auth, &extra);
+        // A failed authentication (or its mechanism's error) ends the
+        // request here: a head without credentials would only draw another 407.
+        int rc = proxy_auth_step_200(conn->auth, &extra);
+        if (rc) {
+            kwvc_buf_release(extra);
+            return rc;
+        }
     }
     if ((conn->flags & (CONN_F_PROXY | CONN_F_TLS | CONN_F_TUNNEL)) == (CONN_F_PROXY | CONN_F_TLS)) {
         *out = kwvc_connect_head_build(conn, extra);
@@ -200,20 +208,94 @@ int send_request(kwvc_conn *conn, int connection_state)
     return rc;
 }
 
-// The seam of the TLS transport. With the TLS context (ssl/ssl_ctx) giving
-// TLS objects, this is where the connection builds its session-cache key
-// (pooled connections without a proxy), takes a TLS object for it, resets its
-// verification result, sets the server name for SNI and wraps it in a TLS
-// buffer event in connecting state without a socket (open_socket gives it
-// one), owning neither; the event callback then maps a failed verification
-// to 30000 + its result. Until then no TLS object can be made: 12.
+// Pooled connections without a proxy resume sessions per server name and
+// address: "host:" and the address as stored (network order) read as a
+// little-endian number, in hexadecimal. Through a proxy the address is the
+// proxy's, so no key is made.
+void build_session_key(kwvc_conn *conn)
+{
+    if (conn->session_key || !(conn->flags & CONN_F_POOLED) || (conn->flags & CONN_F_PROXY))
+        return;
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(&conn->address.sin_addr.s_addr);
+    uint32_t value = (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
+    const char *host = conn->server && conn->server->host ? conn->server->host : "";
+    if (asprintf(&conn->session_key, "%s:%x", host, value) < 0)
+        conn->session_key = nullptr;
+}
+
+ssl_st *get_ssl(kwvc_conn *conn)
+{
+    build_session_key(conn);
+    const char *key = (conn->flags & CONN_F_PROXY) ? nullptr : conn->session_key;
+    ssl_st *ssl = kwvc_ssl_new(key);
+    if (!ssl)
+        return nullptr;
+    const char *host = conn->server ? conn->server->host : nullptr;
+    if (host && *host)
+        SSL_set_tlsext_host_name(ssl, host);
+    SSL_set_verify_result(ssl, X509_V_OK);
+    conn->peer.verify_name = conn->settings->verify_name ? conn->settings->verify_name : host;
+    conn->peer.session_key = key;
+    kwvc_ssl_set_conn(ssl, &conn->peer);
+    return ssl;
+}
+
+// A TLS buffer event over `fd` (-1: the connect gives it one), owning
+// neither the socket nor the TLS object; null when it cannot be made.
+bufferevent *new_tls_bev(kwvc_conn *conn, evutil_socket_t fd)
+{
+    ssl_st *ssl = get_ssl(conn);
+    if (!ssl)
+        return nullptr;
+    bufferevent *bev = bufferevent_openssl_socket_new(conn->base, fd, ssl, BUFFEREVENT_SSL_CONNECTING, 0);
+    if (!bev) {
+        kwvc_ssl_free(ssl);
+        return nullptr;
+    }
+    // Servers often end a connection without a close notification; that is
+    // an end of stream (which the reconnect logic reads), not an error.
+    bufferevent_openssl_set_allow_dirty_shutdown(bev, 1);
+    conn->ssl = ssl;
+    return bev;
+}
+
 int create_tls_bev(kwvc_conn *conn)
 {
-    ssl_st *ssl = kwvc_ssl_new(conn->session_key);
-    if (!ssl)
+    conn->bev = new_tls_bev(conn, -1);
+    if (!conn->bev)
         return KWVAPORA_ENOMEM;
-    kwvc_ssl_free(ssl);
-    return KWVAPORA_ENOMEM;
+    bufferevent_setcb(conn->bev, read_cb, nullptr, event_cb, conn);
+    return 0;
+}
+
+// The proxy said 200 to CONNECT: the same socket now carries TLS to the
+// server, and the handshake's connected event sends the request.
+void switch_to_tunnel(kwvc_conn *conn)
+{
+    evutil_socket_t fd = bufferevent_getfd(conn->bev);
+    bufferevent *tls = new_tls_bev(conn, fd);
+    if (!tls) {
+        stamp(&conn->end);
+        finish(conn, KWVAPORA_ENOMEM, nullptr);
+        return;
+    }
+    bufferevent *plain = conn->bev;
+    bufferevent_setcb(plain, nullptr, nullptr, nullptr, nullptr);
+    bufferevent_disable(plain, EV_READ | EV_WRITE);
+    bufferevent_free(plain);
+    conn->bev = tls;
+    bufferevent_setcb(tls, read_cb, nullptr, event_cb, conn);
+    parser_context_end_connect(&conn->parser);
+    conn->flags &= ~(CONN_F_CONNECTED | CONN_F_COMPLETE | CONN_F_CONNECT_SENT);
+    conn->flags |= CONN_F_TUNNEL;
+    arm_timeouts(conn);
+    conn->flags |= CONN_F_IN_CALL;
+    bufferevent_enable(tls, EV_READ | EV_WRITE);
+    conn->flags &= ~CONN_F_IN_CALL;
+    if (conn->flags & CONN_FAILURE_MASK) {
+        stamp(&conn->end);
+        finish(conn, KWVAPORA_ECONNREFUSED, nullptr);
+    }
 }
 
 int create_bev(kwvc_conn *conn)
@@ -360,9 +442,7 @@ void complete_reply(kwvc_conn *conn)
     conn->flags &= ~CONN_F_407;
     int status = conn->parser.parser.status_code;
     if ((conn->flags & CONN_F_CONNECT_SENT) && status == 200) {
-        // The tunnel's TLS leg needs a TLS object, which comes with TLS support.
-        stamp(&conn->end);
-        finish(conn, KWVAPORA_ENOMEM, nullptr);
+        switch_to_tunnel(conn);
         return;
     }
     kwvapora_response *response = response_new();
@@ -453,7 +533,12 @@ void write_cb(bufferevent *, void *arg)
         conn->body_writer(conn);
 }
 
-int connection_state_number(kwvc_conn *) { return 0; }
+// What the server is told about the connection a request came on: 2 for a
+// resumed TLS session of a pooled connection, 0 for a fresh one.
+int connection_state_number(kwvc_conn *conn)
+{
+    return conn->session_key && conn->ssl && SSL_session_reused(conn->ssl) ? 2 : 0;
+}
 
 // Sending again is safe only when the peer cannot have acted on the request:
 // a kept connection it had closed while idle, with no byte of a reply seen,
@@ -531,6 +616,13 @@ void event_cb(bufferevent *, short events, void *arg)
     conn->flags &= ~CONN_F_CONNECTED;
     if (conn->flags & CONN_F_IN_CALL)
         return;
+    if (conn->ssl) {
+        int verified = ssl_verify_result_code(SSL_get_verify_result(conn->ssl));
+        if (verified) {
+            KWVC_ERR("verify result = %s\n", kwvc_strerror(verified));
+            rc = verified;
+        }
+    }
     finish(conn, rc, nullptr);
 }
 
@@ -658,9 +750,16 @@ int kwvc_conn_close(kwvc_conn *conn)
     int rc = 0;
     if (conn->bev) {
         evutil_socket_t fd = bufferevent_getfd(conn->bev);
+        // The buffer event does not own the TLS object; it is freed here,
+        // after our close notification, once the buffer event is gone.
+        ssl_st *ssl = conn->ssl;
+        conn->ssl = nullptr;
+        if (ssl && fd >= 0)
+            kwvc_ssl_shutdown(ssl);
         bufferevent_disable(conn->bev, EV_READ | EV_WRITE);
         bufferevent_free(conn->bev);
         conn->bev = nullptr;
+        kwvc_ssl_free(ssl);
         if (fd >= 0) {
             if (conn->flags & CONN_F_PEER_EOF) {
                 conn->flags &= ~CONN_F_PEER_EOF;

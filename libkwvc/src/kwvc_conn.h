@@ -8,6 +8,7 @@
 
 #include "parser_context.h"
 #include "server_info.h"
+#include "ssl/ssl_ctx.h"
 
 struct bufferevent;
 struct event_base;
@@ -25,6 +26,9 @@ struct kwvc_conn_env {
     kwvc_proxy proxy{};           // address all-ones: no proxy
     char *headers = nullptr;      // identity header block, verbatim in every head
     uint32_t headers_length = 0;
+    // The name a server certificate must carry when it is not the server's
+    // host name (the configuration's domain name); null: the host name.
+    char *verify_name = nullptr;
 
     // The server's address: 0, KWVAPORA_ERESTART when a lookup must run
     // first, or the lookup's failure.
@@ -51,6 +55,9 @@ struct kwvc_request_desc {
     uint32_t kind; // 2 JSON, 0 binary
     uint32_t timeout_ms;
     uint32_t flags;
+    // A streamed body (CONN_F_STREAMED): its declared length, which the head
+    // announces while the body writer sends the bytes.
+    uint32_t body_length;
 };
 
 enum : uint32_t {
@@ -114,7 +121,10 @@ struct kwvc_conn {
     void *owner;
     proxy_auth *auth;
     void *pending_lookup;
+    // The TLS object of the current transport (the buffer event does not own
+    // it), and what its verification and session callbacks read of us.
     ssl_st *ssl;
+    kwvc_ssl_peer peer;
 };
 
 int kwvc_conn_new(kwvc_conn **out);

@@ -210,13 +210,10 @@ void push_registrations_free(user_context *uc)
     }
 }
 
-// The exported form lives with the library's other exports once the core
-// rework lands; until then it answers ENOSYS after checking its arguments.
 extern "C" KWVAPORA_API int connect_register(user_context_t *handle, const kwvapora_push_source_t *source,
                                              const kwvapora_push_destination_t *destination, const char *topic,
                                              const char *platform, const kwvapora_push_callbacks_t *callbacks)
 {
-    if (!handle || !source || !destination || !topic || !platform || !callbacks)
-        return 22;
-    return 38;
+    // The host keeps its callbacks' user data: nothing to release for it.
+    return connect_register_ex(handle, source, destination, topic, platform, callbacks, nullptr);
 }

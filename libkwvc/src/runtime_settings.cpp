@@ -645,6 +645,9 @@ int rt_resolver_init(runtime_settings *settings, event_base *base)
 void runtime_settings_resolver_clear(runtime_settings *settings)
 {
     KWVC_LOG(2, "cancel_all dns req, rt_setts: %p, rt_res: %p\n", (void *)settings, (void *)settings->resolver);
+    // Nobody asks these settings any more: their lookups in flight are ended
+    // here, on the resolver's own loop, instead of being answered to no one.
+    dns_client_cancel_all(settings->resolver);
     runtime_settings_set_flags(settings, 0, RTS_F_OWNS_RESOLVER);
 }
 

@@ -28,14 +28,13 @@ enum : uint8_t {
 
 // The proxy and the identity header block live in the connection's view of
 // the settings (kwvc_conn_env, the base), which the settings implement.
-struct runtime_settings : kwvc_conn_env {
+struct runtime_settings final : kwvc_conn_env {
     kwvc_list link;
     conn_pool *primary_pool;
     conn_pool *fallback_pool;
     dns_client *resolver;
     server_info primary;
     server_info fallback;
-    char *verify_name;
     pthread_mutex_t mutex;
     uint32_t benchmark_threshold;
     uint32_t disable_threshold;

@@ -85,8 +85,11 @@ void set_bool_key(bool *slot, const char *value)
         *slot = parsed;
 }
 
-void apply_ini_key(int key, const char *value, void *)
+// `context` is the load's result: a key whose value is refused (a CA
+// location that does not load) makes it 22; the other keys still apply.
+void apply_ini_key(int key, const char *value, void *context)
 {
+    int *result = static_cast<int *>(context);
     switch (key) {
     case INI_BOOTSTRAP_SERVER: {
         char *host = nullptr;
@@ -139,11 +142,15 @@ void apply_ini_key(int key, const char *value, void *)
         return;
     }
     case INI_CA_FILE:
-        ssl_set_cafile(value);
+    case INI_CA_DIR: {
+        int rc = key == INI_CA_FILE ? ssl_set_cafile(value) : ssl_set_cadir(value);
+        if (rc && result) {
+            KWVC_ERR_FN("apply_ini_key", "%s: '%s' cannot be loaded, the previous value stays\n",
+                        ini_keys[key].name, value);
+            *result = rc;
+        }
         return;
-    case INI_CA_DIR:
-        ssl_set_cadir(value);
-        return;
+    }
     case INI_LOG_FILE:
         if (*value)
             log_init_file(value);
@@ -187,8 +194,10 @@ int kwvc_ini_parse_text(const char *text, size_t length, kwvc_ini_handler handle
     return 0;
 }
 
-int kwvc_ini_parse(const char *path)
+int kwvc_ini_parse(const char *path, int *refused_key)
 {
+    if (refused_key)
+        *refused_key = 0;
     uint64_t size = 0;
     int rc = kwvc_file_identity(path, nullptr, &size);
     if (rc)
@@ -199,8 +208,11 @@ int kwvc_ini_parse(const char *path)
     rc = kwvc_file_map(path, false, false, &mapping);
     if (rc)
         return rc;
-    kwvc_ini_parse_text(static_cast<const char *>(mapping.data), mapping.length, apply_ini_key, nullptr);
+    int refused = 0;
+    kwvc_ini_parse_text(static_cast<const char *>(mapping.data), mapping.length, apply_ini_key, &refused);
     kwvc_file_unmap(&mapping);
+    if (refused_key)
+        *refused_key = refused;
     return 0;
 }
 
@@ -225,7 +237,8 @@ int set_kwvc_ini_path(const char *path)
         kwvc_id_files_load();
         return KWVC_UNCHANGED;
     }
-    int rc = kwvc_ini_parse(path);
+    int refused = 0;
+    int rc = kwvc_ini_parse(path, &refused);
     if (rc) {
         free(copy);
         return rc;
@@ -256,7 +269,7 @@ int set_kwvc_ini_path(const char *path)
             free(uuid);
         global_unlock();
     }
-    return 0;
+    return refused;
 }
 
 int kwvc_parse_bool(const char *text, bool *out)

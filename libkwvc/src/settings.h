@@ -31,8 +31,12 @@ using kwvc_ini_handler = void (*)(int key, const char *value, void *context);
 // Splits the text into lines and calls `handler` for every line that sets a
 // known key; returns 0.
 int kwvc_ini_parse_text(const char *text, size_t length, kwvc_ini_handler handler, void *context);
-int kwvc_ini_parse(const char *path);
-// KWVC_UNCHANGED when the same file is already loaded.
+// Applies every key of the file; `refused_key` (may be null) receives 22 when
+// a key's value was refused and the previous value kept (a CA location that
+// does not load), else 0.
+int kwvc_ini_parse(const char *path, int *refused_key);
+// KWVC_UNCHANGED when the same file is already loaded; 22 when the file was
+// loaded but a key's value was refused.
 int set_kwvc_ini_path(const char *path);
 
 int kwvc_parse_bool(const char *text, bool *out);

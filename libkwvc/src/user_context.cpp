@@ -535,10 +535,7 @@ static int global_settings_for_request(uint32_t mode, runtime_settings **out)
         } else if (bootstrap_running_nolock()) {
             pthread_cond_t wait;
             pthread_cond_init(&wait, nullptr);
-            struct waiter {
-                kwvc_list link;
-                pthread_cond_t *cond;
-            } me{{}, &wait};
+            bootstrap_waiter me{{}, &wait};
             kwvc_list_init(&me.link);
             kwvc_list_add_tail(&global_state.bootstrap_waiters, &me.link);
             while (bootstrap_running_nolock())

@@ -70,7 +70,7 @@ std::string readFile(const std::string &path)
     return text.str();
 }
 
-CloudServer::CloudServer()
+CloudServer::CloudServer(const std::vector<std::string> &arguments)
 {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
@@ -83,7 +83,11 @@ CloudServer::CloudServer()
     if (m_pid == 0) {
         dup2(toChild[0], 0);
         dup2(fromChild[1], 1);
-        execl(python.c_str(), python.c_str(), script.c_str(), (char *)nullptr);
+        std::vector<char *> argv{const_cast<char *>(python.c_str()), const_cast<char *>(script.c_str())};
+        for (const std::string &argument : arguments)
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(python.c_str(), argv.data());
         _exit(127);
     }
     close(toChild[0]);

@@ -10,7 +10,8 @@ namespace kwvctest {
 
 class CloudServer {
 public:
-    CloudServer();
+    // `arguments` go to the script: "--cert", "--key" for TLS, "--listen".
+    explicit CloudServer(const std::vector<std::string> &arguments = {});
     ~CloudServer();
     CloudServer(const CloudServer &) = delete;
     CloudServer &operator=(const CloudServer &) = delete;

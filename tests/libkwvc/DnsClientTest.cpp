@@ -16,6 +16,7 @@
 #include "dns_client.h"
 #include "dns_resolver.h"
 #include "global_state.h"
+#include "runtime_settings.h"
 #include "libkwvc/DnsServer.h"
 #include "libkwvc/PrivateNetwork.h"
 #include "unix/resolv_conf.h"
@@ -358,6 +359,30 @@ TEST_F(DnsClient, cancelAllEndsEveryLookupWithoutACallback)
         Answer later;
         EXPECT_EQ(dns_client_query_name(client, "slow.test", keepAnswer, &later), 12);
     }
+}
+
+void clearSoon(evutil_socket_t, short, void *arg)
+{
+    runtime_settings_resolver_clear(static_cast<runtime_settings *>(arg));
+}
+
+TEST_F(DnsClient, retiredSettingsCancelTheirResolversLookups)
+{
+    DnsServer dns({"127.0.0.1"});
+    dns.setZone(R"({"names": {"slow.test": {"a": ["10.0.0.1"], "delay_ms": 1500}}})");
+    useServers({"127.0.0.1"});
+    runtime_settings *settings = runtime_settings_create();
+    ASSERT_EQ(rt_resolver_init(settings, base), 0);
+    Answer answer;
+    ASSERT_EQ(dns_client_query_name(settings->resolver, "slow.test", keepAnswer, &answer), 0);
+    timeval soon{0, 50000};
+    event_base_once(base, -1, EV_TIMEOUT, clearSoon, settings, &soon);
+    dns_client_wait(settings->resolver); // returns once nothing is pending
+    EXPECT_EQ(dns_client_pending(settings->resolver), 0u);
+    EXPECT_FALSE(answer.called);
+    EXPECT_FALSE(runtime_settings_flags(settings) & RTS_F_OWNS_RESOLVER);
+    runtime_settings_stop(settings);
+    runtime_settings_unref(settings);
 }
 
 TEST_F(DnsClient, aClientFreedWithPendingLookupsCallsNobody)

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "global_state.h"
 #include "kwvapora.h"
 #include "libkwvc/LocalServer.h"
 #include "upload/upload.h"
@@ -74,6 +75,7 @@ TEST(ForkSupport, parentAndChildUploadAndTheChildRunsNoInheritedCallback)
     ASSERT_EQ(kwvapora_init(&handle), 0);
     ASSERT_TRUE(pointAt(handle, server.address()));
     ASSERT_TRUE(uploadOnce(handle)); // the upload thread runs
+    EXPECT_TRUE(global_state_awareness_running());
     kwvapora_request_t slow{"svc/slow", 5000, 0, nullptr, 0};
     ASSERT_EQ(kwvapora_ask_async(handle, &slow, onAsk, nullptr), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the ask is on the wire
@@ -83,6 +85,8 @@ TEST(ForkSupport, parentAndChildUploadAndTheChildRunsNoInheritedCallback)
     if (child == 0) {
         // The handle starts over with its defaults; the parent's ask is not ours.
         bool ok = pointAt(handle, server.address()) && uploadOnce(handle);
+        // Network changes are watched in the child too, by a thread of its own.
+        ok = ok && global_state_awareness_running();
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         ok = ok && askCallbacks.load() == 0;
         _exit(ok ? 0 : 1);

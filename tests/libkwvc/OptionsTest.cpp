@@ -109,12 +109,14 @@ TEST_F(Options, localCloud)
 
 TEST_F(Options, proxyAndServerNames)
 {
-    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY_NAME, "http://proxy.example:3128"), 0);
+    // A change asks for a bootstrap, and with neither a bootstrap server nor
+    // a static list none can run: 22, although the value is stored.
+    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY_NAME, "http://proxy.example:3128"), 22);
     EXPECT_EQ(dup(nullptr, KWVAPORA_OPT_PROXY_NAME), "proxy.example:3128");
     EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY_NAME, "http://proxy.example:3128"), 0);
     std::string tooLong(262, 'p');
     EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY_NAME, tooLong.c_str()), 22);
-    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY, "", "", ""), 0);
+    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY, "", "", ""), 22);
     EXPECT_EQ(dup(nullptr, KWVAPORA_OPT_PROXY), "<null>");
 
     for (const char *bad : {"cloud.example:0", "cloud.example:70000", "bad_host", ""})
@@ -168,18 +170,20 @@ TEST_F(Options, cloudCallbacks)
     EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_ADD_CLOUD_DOWN_CB, nullptr, nullptr), 22);
 }
 
-TEST_F(Options, laterFeaturesAnswerNotImplemented)
+TEST_F(Options, uploadAndPushExportsRefuseMissingArguments)
 {
     kwvapora_mem_upload_t memory{"svc/upload", nullptr, nullptr, "abc", 3};
-    EXPECT_EQ(kwvapora_mem_upload(handle, &memory, nullptr, nullptr), 38);
+    EXPECT_EQ(kwvapora_mem_upload(nullptr, &memory, nullptr, nullptr), 22);
     EXPECT_EQ(kwvapora_mem_upload_async(nullptr, &memory, nullptr, nullptr), 22);
-    kwvapora_file_upload_t file{"svc/upload", "/etc/hostname", nullptr, nullptr};
-    EXPECT_EQ(kwvapora_file_upload_async(handle, &file, nullptr, nullptr), 38);
+    EXPECT_EQ(kwvapora_file_upload_async(handle, nullptr, nullptr, nullptr), 22);
+    kwvapora_mem_upload_t unnamed{"", nullptr, nullptr, "abc", 3};
+    EXPECT_EQ(kwvapora_mem_upload(handle, &unnamed, nullptr, nullptr), 22);
     kwvapora_push_source_t source{"token", "app", "device"};
     kwvapora_push_destination_t destination{"app", "device"};
     kwvapora_push_callbacks_t callbacks{};
-    EXPECT_EQ(connect_register(handle, &source, &destination, "topic", "linux", &callbacks), 38);
     EXPECT_EQ(connect_register(nullptr, &source, &destination, "topic", "linux", &callbacks), 22);
+    EXPECT_EQ(connect_register(handle, &source, &destination, nullptr, "linux", &callbacks), 22);
+    EXPECT_EQ(connect_register(handle, &source, &destination, "topic", "linux", nullptr), 22);
 }
 
 TEST(OptionsLog, logFileIsPrivateAndHoldsNoSecret)

@@ -1,6 +1,8 @@
 // Proxy authentication: the state machine over hand-made challenges, and the
 // whole exchange through the local Basic proxy to the local cloud.
+#include <arpa/inet.h>
 #include <cstdlib>
+#include <event2/event.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "kwvapora.h"
+#include "kwvc_conn.h"
 #include "kwvc_utils.h"
 #include "libkwvc/CloudServer.h"
 #include "libkwvc/LocalServer.h"
@@ -392,6 +395,88 @@ TEST_F(BasicProxy, aNegotiateOnlyProxyEndsWith20031)
     useProxy(proxy, "alice", "pw");
     EXPECT_EQ(ask(), 20031);
     EXPECT_EQ(proxy.heads().size(), 1u);
+}
+
+// A connection whose proxy authentication has failed sends nothing more to
+// the proxy: its normal step refuses the head.
+struct ProxiedEnv : kwvc_conn_env {
+    int address_of(server_info *server, sockaddr_in *out) override
+    {
+        *out = server->address;
+        return 0;
+    }
+    void *resolve(server_info *, event_base *, kwvc_address_cb, void *) override { return nullptr; }
+    void resolve_cancel(server_info *, void *) override {}
+    void client_id_rejected(uint32_t) override {}
+    bool sends_connection_state() override { return false; }
+    void retain() override {}
+    void release() override {}
+};
+
+struct Outcome {
+    int rc = -1;
+    bool done = false;
+};
+
+void keepOutcome(kwvc_conn *conn, int rc, kwvapora_response *response)
+{
+    auto *outcome = static_cast<Outcome *>(conn->owner);
+    outcome->rc = rc;
+    outcome->done = true;
+    kwvapora_free_response(response);
+}
+
+// One request on the connection, driven on `base` until it ends.
+int exchange(kwvc_conn *conn, event_base *base, Outcome &outcome)
+{
+    outcome = Outcome{};
+    int rc = kwvc_conn_connect(conn);
+    if (rc)
+        return rc;
+    for (int i = 0; i < 500 && !outcome.done; ++i)
+        event_base_loop(base, EVLOOP_ONCE);
+    return outcome.done ? outcome.rc : -1;
+}
+
+TEST(ProxiedConnection, afterAFailedAuthenticationNoHeadReachesTheProxy)
+{
+    CloudServer cloud;
+    ProxyServer proxy({"alice", "right"});
+    ProxiedEnv env;
+    env.proxy.address.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &env.proxy.address.sin_addr);
+    env.proxy.address.sin_port = htons((uint16_t)proxy.port());
+    env.proxy.host = const_cast<char *>("127.0.0.1");
+    env.proxy.user = const_cast<char *>("alice");
+    env.proxy.password = const_cast<char *>("wrong");
+    std::string host = "127.0.0.1";
+    server_info server{};
+    server.host = host.data();
+    server.host_length = (uint32_t)host.size();
+    server.port = (uint16_t)cloud.port();
+    inet_pton(AF_INET, host.c_str(), &server.address.sin_addr);
+    event_base *base = event_base_new();
+    kwvc_conn *conn = nullptr;
+    ASSERT_EQ(kwvc_conn_new(&conn), 0);
+    kwvc_conn_init(conn, &server, &env, 0);
+    kwvc_conn_set_base(conn, base);
+    kwvc_request_desc request{const_cast<char *>("svc/through"), nullptr, 0, 5000, 0};
+    Outcome outcome;
+    conn->request = &request;
+    conn->done = keepOutcome;
+    conn->owner = &outcome;
+    // The connection's authentication has already failed (a proxy that
+    // offered nothing usable): the next head is not even sent.
+    conn->auth = proxy_auth_new(&env.proxy);
+    Challenges unusable{"Negotiate"};
+    kwvc_buf *header = nullptr;
+    ASSERT_EQ(proxy_auth_step_407(conn->auth, &unusable.list, &header), 20031);
+    kwvc_buf_release(header);
+    EXPECT_EQ(exchange(conn, base, outcome), 20031);
+    EXPECT_TRUE(proxy.heads().empty());
+    EXPECT_TRUE(cloud.recorded().empty());
+    kwvc_conn_free(conn);
+    event_base_free(base);
 }
 
 } // namespace

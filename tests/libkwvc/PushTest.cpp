@@ -245,7 +245,7 @@ protected:
         kwvapora_push_source_t source{"token", "app", "device"};
         kwvapora_push_destination_t destination{"app2", "device2"};
         kwvapora_push_callbacks_t callbacks{Inbox::onPushId, Inbox::onMessage, &receiver};
-        return connect_register_ex(handle, &source, &destination, topic, "linux", &callbacks, nullptr);
+        return connect_register(handle, &source, &destination, topic, "linux", &callbacks);
     }
     PushServer server;
     user_context_t *handle = nullptr;

@@ -13,6 +13,8 @@
 #include "kwvapora.h"
 #include "kwvc_error.h"
 #include "settings.h"
+#include "ssl/ssl_ctx.h"
+#include "libkwvc/TestCertificates.h"
 #include "unix/kwvc_file.h"
 #include "unix/kwvc_log.h"
 
@@ -120,6 +122,33 @@ TEST_F(SettingsFile, atomicWriteNeverFollowsALinkAtTheTemporaryName)
     EXPECT_EQ(kwvc_file_write_atomic(target.c_str(), "", 0), 22);
 }
 
+TEST_F(SettingsFile, aCaLocationThatDoesNotLoadIsRefusedAndTheOldOneStays)
+{
+    std::string good = folder + "/good.pem", dir = folder + "/certs";
+    kwvctest::CertificateSpec ca;
+    ca.commonName = "Test CA";
+    ca.isCa = true;
+    std::ofstream(good) << kwvctest::makeCertificate(ca).pem();
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(load("CAFile = " + good + "\nCADir = " + dir + "\n"), 0);
+    const struct {
+        const char *key;
+        int (*get)(char **);
+        std::string kept;
+    } cases[] = {{"CAFile", ssl_get_cafile, good}, {"CADir", ssl_get_cadir, dir}};
+    for (const auto &c : cases) {
+        // The other keys of the file still apply.
+        EXPECT_EQ(load(std::string(c.key) + " = " + folder + "/missing\nProxyUser = bob\n"), 22) << c.key;
+        EXPECT_STREQ(global_state.proxy_user, "bob");
+        char *value = nullptr;
+        ASSERT_EQ(c.get(&value), 0);
+        EXPECT_EQ(std::string(value ? value : ""), c.kept) << c.key;
+        free(value);
+    }
+    ssl_set_cafile(nullptr);
+    ssl_set_cadir(nullptr);
+}
+
 TEST_F(SettingsFile, suspendRequestsABootstrapOnlyWhenLifted)
 {
     user_context_t *handle = nullptr;
@@ -127,9 +156,10 @@ TEST_F(SettingsFile, suspendRequestsABootstrapOnlyWhenLifted)
     uint32_t before = bootstrap_request_count(BOOTSTRAP_SETTINGS_CHANGED);
     EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_SUSPEND_ALL, 1), 0);
     EXPECT_EQ(bootstrap_request_count(BOOTSTRAP_SETTINGS_CHANGED), before);
-    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_SUSPEND_ALL, 0), 0);
+    // Nothing is configured, so the bootstrap asked for cannot run: 22.
+    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_SUSPEND_ALL, 0), 22);
     EXPECT_EQ(bootstrap_request_count(BOOTSTRAP_SETTINGS_CHANGED), before + 1);
-    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY_NAME, "p.example:1"), 0);
+    EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY_NAME, "p.example:1"), 22);
     EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_PROXY_NAME, "p.example:1"), 0);
     EXPECT_EQ(bootstrap_request_count(BOOTSTRAP_SETTINGS_CHANGED), before + 2);
     kwvapora_uninit(handle);

@@ -409,6 +409,36 @@ TEST_F(CloudUpload, memoryAndGeneratorSourcesSendTheirBytes)
     EXPECT_EQ(phases(generated.events.all()), (std::vector<uint32_t>{0, 1, 2, 2, 4, 3}));
 }
 
+TEST_F(CloudUpload, theSixExportsUploadTheirSources)
+{
+    std::vector<std::string> list;
+    for (int n = 1; n <= 6; ++n) {
+        list.push_back(location(n));
+        list.push_back(accepted(n));
+    }
+    replies(list);
+    std::string bytes = pattern(5000);
+    std::string path = folder.write("five-thousand", bytes);
+    kwvapora_file_upload_t file{"samples", path.c_str(), nullptr, nullptr};
+    kwvapora_mem_upload_t memory{"samples", nullptr, nullptr, bytes.data(), bytes.size()};
+    GeneratorUpload generated{{bytes}}, generatedAsync{{bytes}};
+    kwvapora_gen_upload_t stream{"samples", nullptr, nullptr, bytes.size(), GeneratorUpload::read};
+    EXPECT_EQ(kwvapora_file_upload(handle, &file, Events::record, &events), 0);
+    EXPECT_EQ(kwvapora_mem_upload(handle, &memory, Events::record, &events), 0);
+    EXPECT_EQ(kwvapora_gen_upload(handle, &stream, GeneratorUpload::record, &generated), 0);
+    EXPECT_EQ(kwvapora_file_upload_async(handle, &file, Events::record, &events), 0);
+    EXPECT_EQ(kwvapora_mem_upload_async(handle, &memory, Events::record, &events), 0);
+    EXPECT_EQ(kwvapora_gen_upload_async(handle, &stream, GeneratorUpload::record, &generatedAsync), 0);
+    events.waitForEnds(4);
+    generatedAsync.events.waitForEnds(1);
+    auto requests = cloud.waitForRequests(12);
+    ASSERT_EQ(requests.size(), 12u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(bodyOf(requests[2 * i + 1]), bytes) << i;
+    EXPECT_EQ(kwvapora_mem_upload(nullptr, &memory, nullptr, nullptr), 22);
+    EXPECT_EQ(kwvapora_gen_upload_async(handle, nullptr, nullptr, nullptr), 22);
+}
+
 TEST_F(CloudUpload, aStopAtTheLocationSendsNoBody)
 {
     replies({location(1), accepted(1)});

@@ -16,6 +16,15 @@ answers from a scenario: a list of replies, one per request in arrival order
   close        close the connection after the reply
   drop         close the connection instead of answering
 
+A scenario may also hold "routes": an object from request path ("/kwvc/config")
+to a reply; a request whose path is routed gets that reply, every time, and
+the ordered replies serve the rest.
+
+Options:
+  --cert FILE --key FILE   speak TLS with this certificate chain and key
+  --listen ADDRESS:PORT    where the cloud listens (default 127.0.0.1:0); the
+                           control port is always on 127.0.0.1
+
 Control: a second port takes one command per line:
   SET <scenario JSON on one line>   -> OK
   LOAD <path of a scenario file>    -> OK
@@ -23,10 +32,12 @@ Control: a second port takes one command per line:
   CONNECTIONS                       -> number of connections accepted
 The first line on standard output is "PORTS <cloud port> <control port>".
 """
+import argparse
 import gzip
 import json
 import socket
 import socketserver
+import ssl
 import sys
 import threading
 import time
@@ -37,19 +48,28 @@ class Cloud:
     def __init__(self):
         self.lock = threading.Lock()
         self.replies = [{}]
+        self.routes = {}
         self.requests = []
         self.connections = 0
+        self.answered = 0
 
     def load(self, scenario):
         with self.lock:
             self.replies = scenario.get("replies") or [{}]
+            self.routes = scenario.get("routes") or {}
             self.requests = []
             self.connections = 0
+            self.answered = 0
 
     def record(self, raw):
         with self.lock:
-            index = len(self.requests)
             self.requests.append(raw)
+            target = raw.split(b" ", 2)[1].decode("latin-1") if raw.count(b" ") >= 2 else ""
+            path = "/" + target.split("://", 1)[1].split("/", 1)[1] if "://" in target else target
+            if path in self.routes:
+                return self.routes[path]
+            index = self.answered
+            self.answered += 1
             return self.replies[min(index, len(self.replies) - 1)]
 
 
@@ -120,6 +140,11 @@ class CloudHandler(socketserver.BaseRequestHandler):
             CLOUD.connections += 1
         pending = b""
         sock = self.request
+        if self.server.context:
+            try:
+                sock = self.server.context.wrap_socket(sock, server_side=True)
+            except (ssl.SSLError, OSError):
+                return  # the client refused our certificate
         while True:
             if pending:
                 # Pipelined bytes are not expected from the library; keep them with the next request.
@@ -145,7 +170,7 @@ class CloudHandler(socketserver.BaseRequestHandler):
                 return
             try:
                 sock.sendall(build_reply(reply))
-            except OSError:
+            except (OSError, ssl.SSLError):
                 return
             if reply.get("close"):
                 try:
@@ -188,7 +213,17 @@ class Server(socketserver.ThreadingTCPServer):
 
 
 def main():
-    cloud = Server(("127.0.0.1", 0), CloudHandler)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--listen", default="127.0.0.1:0")
+    options = parser.parse_args()
+    host, _, port = options.listen.rpartition(":")
+    cloud = Server((host, int(port)), CloudHandler)
+    cloud.context = None
+    if options.cert:
+        cloud.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        cloud.context.load_cert_chain(options.cert, options.key)
     control = Server(("127.0.0.1", 0), ControlHandler)
     for server in (cloud, control):
         threading.Thread(target=server.serve_forever, daemon=True).start()

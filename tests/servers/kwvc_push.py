@@ -10,15 +10,21 @@ repeats), in the reply format of kwvc_cloud.py:
 
 A request whose path matches no route gets a 404. Every request is recorded.
 
+Options:
+  --cert FILE --key FILE   speak TLS with this certificate chain and key
+  --listen ADDRESS:PORT    where the service listens (default 127.0.0.1:0)
+
 Control: a second port takes one command per line:
   SET <scenario JSON on one line>   -> OK
   RECORDED                          -> "<n>\\n" then n times "<length>\\n<bytes>"
   CONNECTIONS                       -> number of connections accepted
 The first line on standard output is "PORTS <service port> <control port>".
 """
+import argparse
 import json
 import os
 import socketserver
+import ssl
 import sys
 import threading
 import time
@@ -63,8 +69,16 @@ class PushHandler(socketserver.BaseRequestHandler):
         with ROUTES.lock:
             ROUTES.connections += 1
         sock = self.request
+        if self.server.context:
+            try:
+                sock = self.server.context.wrap_socket(sock, server_side=True)
+            except (ssl.SSLError, OSError):
+                return
         while True:
-            raw, _ = read_request(sock)
+            try:
+                raw, _ = read_request(sock)
+            except (ssl.SSLError, OSError):
+                return
             if raw is None:
                 return
             reply = ROUTES.reply_for(raw)
@@ -74,7 +88,7 @@ class PushHandler(socketserver.BaseRequestHandler):
                 return
             try:
                 sock.sendall(build_reply(reply))
-            except OSError:
+            except (OSError, ssl.SSLError):
                 return
             if reply.get("close"):
                 return
@@ -103,7 +117,17 @@ class ControlHandler(socketserver.StreamRequestHandler):
 
 
 def main():
-    service = Server(("127.0.0.1", 0), PushHandler)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--listen", default="127.0.0.1:0")
+    options = parser.parse_args()
+    host, _, port = options.listen.rpartition(":")
+    service = Server((host, int(port)), PushHandler)
+    service.context = None
+    if options.cert:
+        service.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        service.context.load_cert_chain(options.cert, options.key)
     control = Server(("127.0.0.1", 0), ControlHandler)
     for server in (service, control):
         threading.Thread(target=server.serve_forever, daemon=True).start()

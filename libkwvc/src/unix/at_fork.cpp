@@ -110,6 +110,7 @@ void child_reinit()
         global_state.ref_count = handles;
     }
     bootstrap_timer_init();
+    global_state_restart_awareness();
     global_lock();
     global_state_start_threads_nolock();
     bool callback_thread = global_state.flags & GLOBAL_STATE_F_QUEUE_CB_TH;

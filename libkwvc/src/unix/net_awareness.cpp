@@ -315,4 +315,6 @@ void *setup_network_awareness()
     return net_awareness_start(config);
 }
 
+bool net_awareness_is_ours(const net_awareness *awareness) { return awareness && awareness->owner == getpid(); }
+
 void stop_network_awareness(void *awareness) { net_awareness_stop(static_cast<net_awareness *>(awareness)); }

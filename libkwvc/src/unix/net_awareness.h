@@ -42,6 +42,10 @@ net_awareness *net_awareness_start(const net_awareness_config &config);
 // by fork the thread does not exist: only the record is freed. Null is allowed.
 void net_awareness_stop(net_awareness *awareness);
 
+// Whether the awareness thread runs in this process (a record inherited
+// through fork has no thread behind it).
+bool net_awareness_is_ours(const net_awareness *awareness);
+
 // The library's use: the configured resolv.conf, and kwvc_dns_changed_cb.
 void *setup_network_awareness();
 void stop_network_awareness(void *awareness);

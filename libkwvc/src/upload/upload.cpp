@@ -640,42 +640,37 @@ int upload_gen_queue(user_context *uc, const kwvapora_gen_upload_t *record, kwva
     });
 }
 
-// The exports join these entry points once the core's option and handle
-// work lands; until then they answer ENOSYS after checking their arguments.
-template <typename Record>
-static int upload_not_built(user_context_t *handle, const Record *record)
-{
-    if (!handle || !record || !record->service || !*record->service)
-        return 22;
-    return 38;
-}
-
+// The exports. A synchronous upload runs on its caller's thread; an
+// asynchronous one is queued for the upload thread.
 extern "C" {
-KWVAPORA_API int kwvapora_file_upload(user_context_t *h, const kwvapora_file_upload_t *u, kwvapora_upload_cb_t, void *)
+KWVAPORA_API int kwvapora_file_upload(user_context_t *h, const kwvapora_file_upload_t *u, kwvapora_upload_cb_t cb,
+                                      void *user_data)
 {
-    return upload_not_built(h, u);
+    return h && u ? upload_file_run(h, u, cb, user_data) : KWVAPORA_EINVAL;
 }
-KWVAPORA_API int kwvapora_mem_upload(user_context_t *h, const kwvapora_mem_upload_t *u, kwvapora_upload_cb_t, void *)
+KWVAPORA_API int kwvapora_mem_upload(user_context_t *h, const kwvapora_mem_upload_t *u, kwvapora_upload_cb_t cb,
+                                     void *user_data)
 {
-    return upload_not_built(h, u);
+    return h && u ? upload_mem_run(h, u, cb, user_data) : KWVAPORA_EINVAL;
 }
-KWVAPORA_API int kwvapora_gen_upload(user_context_t *h, const kwvapora_gen_upload_t *u, kwvapora_upload_cb_t, void *)
+KWVAPORA_API int kwvapora_gen_upload(user_context_t *h, const kwvapora_gen_upload_t *u, kwvapora_upload_cb_t cb,
+                                     void *user_data)
 {
-    return upload_not_built(h, u);
+    return h && u ? upload_gen_run(h, u, cb, user_data) : KWVAPORA_EINVAL;
 }
-KWVAPORA_API int kwvapora_file_upload_async(user_context_t *h, const kwvapora_file_upload_t *u, kwvapora_upload_cb_t,
-                                            void *)
+KWVAPORA_API int kwvapora_file_upload_async(user_context_t *h, const kwvapora_file_upload_t *u,
+                                            kwvapora_upload_cb_t cb, void *user_data)
 {
-    return upload_not_built(h, u);
+    return h && u ? upload_file_queue(h, u, cb, user_data) : KWVAPORA_EINVAL;
 }
-KWVAPORA_API int kwvapora_mem_upload_async(user_context_t *h, const kwvapora_mem_upload_t *u, kwvapora_upload_cb_t,
-                                           void *)
+KWVAPORA_API int kwvapora_mem_upload_async(user_context_t *h, const kwvapora_mem_upload_t *u,
+                                           kwvapora_upload_cb_t cb, void *user_data)
 {
-    return upload_not_built(h, u);
+    return h && u ? upload_mem_queue(h, u, cb, user_data) : KWVAPORA_EINVAL;
 }
-KWVAPORA_API int kwvapora_gen_upload_async(user_context_t *h, const kwvapora_gen_upload_t *u, kwvapora_upload_cb_t,
-                                           void *)
+KWVAPORA_API int kwvapora_gen_upload_async(user_context_t *h, const kwvapora_gen_upload_t *u,
+                                           kwvapora_upload_cb_t cb, void *user_data)
 {
-    return upload_not_built(h, u);
+    return h && u ? upload_gen_queue(h, u, cb, user_data, false) : KWVAPORA_EINVAL;
 }
 }

@@ -25,17 +25,6 @@ bool uses_proxy(const upload_request *upload)
 
 // The head builder reads only the length of a streamed body: the buffer
 // carries the declared size and no bytes.
-kwvc_buf *declared_length(uint64_t size)
-{
-    auto *buf = new (std::nothrow) kwvc_buf;
-    if (!buf)
-        return nullptr;
-    buf->data = nullptr;
-    buf->length = (uint32_t)size;
-    buf->refs.store(1);
-    return buf;
-}
-
 // Before a reconnect, or when the connection sends its head again (an
 // answered 407): the body starts over from its first byte.
 void upload_rewind(upload_request *upload)
@@ -180,8 +169,7 @@ int resolve_target(uploader *worker, upload_request *upload)
 int upload_connection_prepare(uploader *worker, kwvc_conn_done_cb done)
 {
     upload_request *upload = worker->active;
-    if (!upload->desc.body && !(upload->desc.body = declared_length(upload->size)))
-        return 12;
+    upload->desc.body_length = (uint32_t)upload->size; // below 4 GiB: checked when prepared
     upload->desc.kind = 0;
     upload->sent = 0;
     upload->body_started = false;
