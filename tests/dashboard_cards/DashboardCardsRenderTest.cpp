@@ -226,8 +226,8 @@ TEST_F(DashboardCardsRender, CardsOfARealSmartScanFrontBackAndAfterTheFix)
     ASSERT_EQ(flow.scanStatus(), ActionStatus::fixCompleted);
     EXPECT_EQ(presenter.cleanupCard()->statusText(), "Junk Files Cleaned");
     EXPECT_EQ(presenter.cleanupCard()->buttonTitle(), "Pending manual fixes");
-    scene->flipState("cleanupResultCard")->click();
-    scene->flipState("performanceResultCard")->click();
+    // While fixing the cards hid their buttons, which turned them to their fronts.
+    EXPECT_FALSE(scene->flipState("cleanupResultCard")->isTurned());
     keep(*scene, QStringLiteral("fixed-front"));
     scene->flipState("cleanupResultCard")->click();
     scene->flipState("performanceResultCard")->click();
