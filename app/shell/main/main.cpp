@@ -1,5 +1,6 @@
 #include "design/DesignSystem.h"
 #include "platform/FreedesktopNotifications.h"
+#include "screens/dashboard/pages/DashboardPages.h"
 #include "shared/configuration/AppConfiguration.h"
 #include "shared/logging/AppLogger.h"
 #include "shell/Vuruvizid.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vuruvizid: %s\n", qPrintable(error.line()));
         return 2;
     }
+    registerDashboardPages(*application);
     // With a tray icon the application lives on when its window closes.
     QApplication::setQuitOnLastWindowClosed(!application->hasTray());
     if (!application->showMainWindow()) {
