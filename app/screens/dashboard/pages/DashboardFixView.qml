@@ -19,9 +19,11 @@ Item {
         width: parent.width
         spacing: 0
 
+        // 33 points below the window's account header row (60 points), which
+        // sits over the page here.
         Item {
             width: 1
-            height: 33
+            height: 60 + 33
         }
         DashboardFixHeaderView {
             width: parent.width
