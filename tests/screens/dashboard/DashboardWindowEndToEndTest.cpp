@@ -169,8 +169,11 @@ TEST_F(DashboardWindowEndToEnd, ScanResultsFixAllNowAndFixed)
     ASSERT_TRUE(application->showMainWindow());
     QQuickItem* check = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] { return (check = item(QStringLiteral("dashboardCallToAction"))) != nullptr; }, 20s));
-    // The start-up chain readies the malware scanner (definitions from the build's feed).
-    ASSERT_TRUE(testsupport::waitUntil([&] { return application->context().malwareScannerService()->isInitialized(); }, 60s));
+    // The start-up chain installs the definitions from the build's feed; the
+    // engine itself starts with the first scan.
+    const QString definitions = home.filePath(QStringLiteral(".local/share/Redivodivi/definitions"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return QDirIterator(definitions, QDir::Files, QDirIterator::Subdirectories).hasNext(); }, 60s));
     testsupport::processEventsFor(300ms);
     keepPicture(QStringLiteral("home"));
     const QStringList applicationFolders{home.filePath(QStringLiteral(".local/share/Redivodivi")),
