@@ -75,10 +75,10 @@ TEST_F(ShellSmokeTest, FirstStartShowsTheTermsGateThenTheMainWindow)
     for (int x = 15; x < 30 && !panelEdgeFound; ++x)
         panelEdgeFound = std::abs(brightness(window, x, 300) - brightness(window, 8, 300)) > 3;
     EXPECT_TRUE(panelEdgeFound);
-    // The coming-soon page writes its section's name in light text in the middle of the page.
+    // The dashboard home writes its question in light text across the middle of the page.
     int lightPixels = 0;
     for (int x = 560; x < 760; ++x)
-        for (int y = 330; y < 400; ++y)
+        for (int y = 430; y < 475; ++y)
             lightPixels += brightness(window, x, y) > 200 ? 1 : 0;
     EXPECT_GT(lightPixels, 50);
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("userTheme")), QStringLiteral("dark"));

@@ -1,5 +1,6 @@
 #include "design/DesignSystem.h"
 #include "platform/FreedesktopNotifications.h"
+#include "screens/dashboard/pages/DashboardPages.h"
 #include "screens/performance/PerformanceSection.h"
 #include "screens/security/SecuritySection.h"
 #include "shared/configuration/AppConfiguration.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vuruvizid: %s\n", qPrintable(error.line()));
         return 2;
     }
+    registerDashboardPages(*application);
     PerformanceSection::install(*application);
     const auto security = SecuritySection::install(*application);
     // With a tray icon the application lives on when its window closes.

@@ -1,0 +1,12 @@
+import QtQuick
+import Vuruvizid.Dashboard
+
+// The route dashboard action: the results and the fix.
+DashboardActionView {
+    id: root
+
+    required property DashboardView section
+
+    sharedViewModel: root.section.sharedViewModel
+    onActionTapped: root.section.resultsAction()
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtMultimedia
+import Qt5Compat.GraphicalEffects
+import Vuruvizid.Design
+import Vuruvizid.Dashboard
+
+// The ball: a black circle with a green glow, the clip inside it cropped to
+// a 220-point circle. Still on its first frame at home, looping on the scan page.
+Item {
+    id: root
+
+    property int videoState: DashboardHomeVideoController.Home
+
+    implicitWidth: 235
+    implicitHeight: 235
+
+    DashboardHomeVideoController {
+        id: playback
+        state: root.videoState
+        videoOutput: picture
+    }
+
+    GradientShadowCircleView {
+        anchors.centerIn: parent
+        width: 235
+        height: 235
+        fillColor: "black"
+        shadowColor: Qt.rgba(0, 0.59, 0.45, 1)
+
+        Item {
+            id: frame
+            width: 220
+            height: 220
+
+            // Drawn into a texture of its own and masked to the circle.
+            VideoOutput {
+                id: picture
+                objectName: "dashboardVideo"
+                anchors.fill: parent
+                visible: false
+                fillMode: VideoOutput.PreserveAspectCrop
+            }
+            Rectangle {
+                id: circleMask
+                anchors.fill: parent
+                radius: width / 2
+                visible: false
+            }
+            OpacityMask {
+                anchors.fill: parent
+                visible: frame.width > 0 && frame.height > 0
+                source: picture
+                maskSource: circleMask
+            }
+        }
+    }
+
+    Component.onCompleted: playback.appeared()
+    Component.onDestruction: playback.disappeared()
+}

@@ -1,0 +1,39 @@
+#include "DashboardSearchPresenter.h"
+
+#include "engine/viewmodel/DashboardSharedViewModel.h"
+#include "screens/dashboard/DashboardSearchTexts.h"
+
+DashboardSearchPresenter::DashboardSearchPresenter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void DashboardSearchPresenter::setSharedViewModel(DashboardSharedViewModel* shared)
+{
+    if (m_shared == shared)
+        return;
+    for (const QMetaObject::Connection& connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_shared = shared;
+    if (shared) {
+        m_connections << connect(shared, &DashboardSharedViewModel::currentProgressChanged, this,
+                                 &DashboardSearchPresenter::textsChanged);
+        m_connections << connect(shared, &DashboardSharedViewModel::currentStepIdChanged, this,
+                                 &DashboardSearchPresenter::textsChanged);
+    }
+    emit sharedViewModelChanged();
+    emit textsChanged();
+}
+
+QString DashboardSearchPresenter::title() const
+{
+    if (!m_shared)
+        return DashboardSearchTexts::title(0.0, std::nullopt);
+    return DashboardSearchTexts::title(m_shared->currentProgress(), m_shared->currentStepId());
+}
+
+QString DashboardSearchPresenter::description() const
+{
+    return m_shared ? DashboardSearchTexts::description(m_shared->currentStepId()) : QString();
+}

@@ -1,0 +1,107 @@
+#include "FakeVideoPlayback.h"
+
+#include "screens/dashboard/pages/DashboardHomeVideoController.h"
+
+#include "support/QtTestLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+namespace {
+
+using VideoState = DashboardHomeVideoController::VideoState;
+
+class DashboardHomeVideo : public testing::Test {
+protected:
+    FakeVideoPlayback player;
+    QObject output;
+
+    std::unique_ptr<DashboardHomeVideoController> circle(VideoState state)
+    {
+        auto controller = std::make_unique<DashboardHomeVideoController>();
+        controller->setPlayer(&player);
+        controller->setState(state);
+        controller->setVideoOutput(&output);
+        return controller;
+    }
+};
+
+TEST_F(DashboardHomeVideo, NothingHappensBeforeThePlayerViewIsOnScreen)
+{
+    auto home = circle(VideoState::Scan);
+    EXPECT_TRUE(player.calls.isEmpty());
+    EXPECT_FALSE(home->isReady());
+}
+
+TEST_F(DashboardHomeVideo, HomeShowsTheFirstFrameStill)
+{
+    auto home = circle(VideoState::Home);
+    home->appeared();
+    EXPECT_TRUE(home->isReady());
+    EXPECT_EQ(player.calls, (QStringList{"show", "seek", "pause"}));
+    EXPECT_FALSE(home->hasEndObserver());
+    EXPECT_TRUE(player.observers.empty());
+}
+
+TEST_F(DashboardHomeVideo, ScanPlaysFromTheStartAndLoopsAtEveryEnd)
+{
+    auto scan = circle(VideoState::Scan);
+    scan->appeared();
+    EXPECT_EQ(player.calls, (QStringList{"show", "seek", "play"}));
+    EXPECT_EQ(player.observers.size(), 1u);
+
+    for (int loop = 0; loop < 3; ++loop) {
+        player.calls.clear();
+        player.reachEnd();
+        testsupport::processEventsFor(std::chrono::milliseconds(5));
+        EXPECT_EQ(player.calls, (QStringList{"seek", "play"})) << loop;
+    }
+}
+
+TEST_F(DashboardHomeVideo, LeavingTheScanPageStopsTheLoopAtTheFirstFrame)
+{
+    auto scan = circle(VideoState::Scan);
+    scan->appeared();
+    player.calls.clear();
+    scan->disappeared();
+    EXPECT_EQ(player.calls, (QStringList{"hide", "seek", "pause"}));
+    EXPECT_TRUE(player.observers.empty());
+    EXPECT_FALSE(scan->hasEndObserver());
+
+    // An end that was already on its way restarts nothing.
+    player.calls.clear();
+    player.reachEnd();
+    testsupport::processEventsFor(std::chrono::milliseconds(5));
+    EXPECT_TRUE(player.calls.isEmpty());
+}
+
+TEST_F(DashboardHomeVideo, HomeRightAfterTheScanPageIsStillAgain)
+{
+    auto scan = circle(VideoState::Scan);
+    scan->appeared();
+    scan->disappeared();
+    scan.reset();
+    player.calls.clear();
+
+    auto home = circle(VideoState::Home);
+    home->appeared();
+    EXPECT_EQ(player.calls, (QStringList{"show", "seek", "pause"}));
+    EXPECT_TRUE(player.observers.empty());
+}
+
+TEST_F(DashboardHomeVideo, LeavingHomeChangesNothingAndAGoneCircleLeavesNoObserver)
+{
+    auto home = circle(VideoState::Home);
+    home->appeared();
+    player.calls.clear();
+    home->disappeared();
+    EXPECT_EQ(player.calls, (QStringList{"hide"})) << "the picture leaves the circle, the still frame stays";
+
+    auto scan = circle(VideoState::Scan);
+    scan->appeared();
+    scan.reset();
+    EXPECT_TRUE(player.observers.empty());
+}
+
+} // namespace
