@@ -107,6 +107,21 @@ SecuritySection::~SecuritySection()
         m_preferences->withdraw(sectionViewOrder);
 }
 
+SecurityListPageViewModel* SecuritySection::threatsPage() const
+{
+    return m_threatsPage;
+}
+
+SecurityListPageViewModel* SecuritySection::quarantinePage() const
+{
+    return m_quarantinePage;
+}
+
+SecurityDiagnosticsViewModel* SecuritySection::diagnostics() const
+{
+    return m_diagnostics;
+}
+
 void SecuritySection::registerWith(RoutePageTable& pages)
 {
     pages.registerSection(Route::Section::security, {pageComponent(), this});

@@ -68,9 +68,9 @@ public:
     Page page() const { return m_page; }
     SecurityViewModel* viewModel() const { return m_viewModel.get(); }
     SecurityHomePageViewModel* home() const { return m_home.get(); }
-    SecurityListPageViewModel* threatsPage() const { return m_threatsPage; }
-    SecurityListPageViewModel* quarantinePage() const { return m_quarantinePage; }
-    SecurityDiagnosticsViewModel* diagnostics() const { return m_diagnostics; }
+    SecurityListPageViewModel* threatsPage() const;
+    SecurityListPageViewModel* quarantinePage() const;
+    SecurityDiagnosticsViewModel* diagnostics() const;
 
     // The guard the window asks before it leaves a Security route.
     LeaveDecision evaluateLeave(const Route& current, const Route& target) const;

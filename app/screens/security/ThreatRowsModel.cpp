@@ -6,6 +6,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// The locale's short date with the month as a number, as the rows show it.
+QString numericDate(const Date& date)
+{
+    const QLocale locale;
+    QString pattern = locale.dateFormat(QLocale::ShortFormat);
+    pattern.replace(QStringLiteral("MMMM"), QStringLiteral("MM")).replace(QStringLiteral("MMM"), QStringLiteral("MM"));
+    pattern.replace(QStringLiteral("dddd"), QString()).replace(QStringLiteral("ddd"), QString());
+    return locale.toString(date.toQDateTime().toLocalTime().date(), pattern.trimmed());
+}
+
+} // namespace
+
 ThreatRowsModel::ThreatRowsModel(SecurityListKind list, QObject* parent)
     : QAbstractListModel(parent)
     , m_list(list)
@@ -41,7 +55,7 @@ QVariant ThreatRowsModel::data(const QModelIndex& index, int role) const
         return threat.path;
     case DateTextRole:
         // Numeric, in the order and with the separators of the user's locale.
-        return QLocale().toString(threat.dateDetected.toQDateTime().toLocalTime().date(), QLocale::ShortFormat);
+        return numericDate(threat.dateDetected);
     case StateRole:
         {
         const auto raw = rawValue(threat.state);
