@@ -2,6 +2,7 @@
 
 #include "design/AssetCatalogue.h"
 #include "design/DesignSystem.h"
+#include "screens/cleanup/CleanupViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "security/MalwareScannerService.h"
 #include "shell/context/AppContext.h"
@@ -72,9 +73,55 @@ Vuruvizid::Vuruvizid(const AppConfiguration& configuration,
             m_qmlWarnings.append(error.toString());
     });
     setUpTray();
+    registerCleanupSection();
 }
 
 Vuruvizid::~Vuruvizid() = default;
+
+void Vuruvizid::registerCleanupSection()
+{
+    const DashboardContext shared = m_context->dashboardContext();
+    m_cleanup = std::make_unique<CleanupViewModel>(shared.fileAccessPermissionsService, shared.fileSystemService,
+                                                   shared.analyticsManager);
+    m_cleanup->setOpenReview([navigate = m_navigation->navigateAction()](CleanupViewModel::ReviewDetail detail) {
+        using Detail = Routes::Cleanup::Detail;
+        const Detail route = detail == CleanupViewModel::ReviewDetail::junkFiles          ? Detail::junkFiles
+                             : detail == CleanupViewModel::ReviewDetail::largeAndOldFiles ? Detail::largeAndOldFiles
+                                                                                          : Detail::duplicates;
+        navigate(NavigationType::go(Route::cleanup(Routes::Cleanup::Route::detailOf(route))), ConfirmPolicy::automatic());
+    });
+    // The panel only: the review routes get their own pages.
+    m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::home()),
+                          {QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Cleanup/CleanupPage.qml")), m_cleanup.get()});
+    connect(m_router.get(), &Router::pathChanged, this, &Vuruvizid::publishCleanupHooks);
+    publishCleanupHooks();
+}
+
+// The Cleanup section's leave guard and will-leave handler count while one of
+// its routes is on screen; they outlive its page, which the review routes replace.
+void Vuruvizid::publishCleanupHooks()
+{
+    constexpr int cleanupSectionOrder = 100;
+    const bool inCleanup = m_router->currentRoute().section() == Route::Section::cleanup;
+    if (inCleanup == m_cleanupHooksPublished)
+        return;
+    m_cleanupHooksPublished = inCleanup;
+    if (!inCleanup) {
+        m_preferences->withdraw(cleanupSectionOrder);
+        return;
+    }
+    CleanupViewModel* cleanup = m_cleanup.get();
+    m_preferences->publishLeaveGuard(
+        cleanupSectionOrder, LeaveGuardPreference{LeaveGuardBox::make([cleanup](const Route& current, const Route& target) {
+            const std::optional<QString> message =
+                cleanup->evaluateLeave(current.section() == Route::Section::cleanup,
+                                       target.section() == Route::Section::cleanup);
+            return message ? LeaveDecision::confirm(*message) : LeaveDecision::allow();
+        })});
+    m_preferences->publishFeatureWillLeave(
+        cleanupSectionOrder,
+        FeatureWillLeavePreference{FeatureWillLeaveBox::make([cleanup]() { return cleanup->onWillLeave(); })});
+}
 
 DashboardViewModel& Vuruvizid::dashboard()
 {

@@ -18,6 +18,7 @@ Q_MOC_INCLUDE("shell/update/UpdateChecker.h")
 Q_MOC_INCLUDE("shell/window/MainWindowViewModel.h")
 
 class AppContext;
+class CleanupViewModel;
 class DashboardViewModel;
 class ApplicationActivation;
 class DSMainWindowWrapper;
@@ -84,6 +85,8 @@ public:
     // The Dashboard section's composition root, built over the context when
     // the window first needs it.
     DashboardViewModel& dashboard();
+    // The Cleanup section's composition root, registered with the route table.
+    CleanupViewModel& cleanup() const { return *m_cleanup; }
     Router& router() const { return *m_router; }
     // Where the section pages publish their leave guard and will-leave handler.
     NavigationPreferences& navigationPreferences() const { return *m_preferences; }
@@ -102,6 +105,8 @@ private:
     void setUpTray();
     QQuickWindow* loadWindow(const QString& file, const QString& objectName);
     void watchMainWindow(QQuickWindow* window);
+    void registerCleanupSection();
+    void publishCleanupHooks();
 
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<Router> m_router;
@@ -117,6 +122,8 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<DashboardViewModel> m_dashboard;
+    std::unique_ptr<CleanupViewModel> m_cleanup;
+    bool m_cleanupHooksPublished = false;
     HealthStatus m_health = HealthStatus::good;
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_popover;

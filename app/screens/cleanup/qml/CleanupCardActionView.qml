@@ -18,21 +18,26 @@ Item {
     Item {
         id: background
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: ContinuousShape {
-                width: background.width
-                height: background.height
-                radius: 16
-                color: "white"
-            }
-        }
+        visible: false
 
         Image {
             anchors.fill: parent
             source: "assets/cleanup_card_bg.svg"
             fillMode: Image.Stretch
         }
+    }
+    ContinuousShape {
+        id: backgroundShape
+        anchors.fill: parent
+        radius: 16
+        color: "white"
+        visible: false
+    }
+    // The background, clipped to the card's rounded shape.
+    OpacityMask {
+        anchors.fill: parent
+        source: background
+        maskSource: backgroundShape
     }
     VisualEffectView {
         anchors.fill: parent
@@ -65,7 +70,8 @@ Item {
                 anchors.centerIn: parent
                 width: 90
                 height: 90
-                sourceSize: Qt.size(180, 180)
+                sourceSize.width: 180
+                sourceSize.height: 180
                 fillMode: Image.PreserveAspectFit
                 source: "assets/" + card.model.imageName + ".svg"
             }

@@ -27,19 +27,10 @@ Item {
 
     height: 130
 
-    // The background, clipped to the card's rounded shape.
     Item {
         id: background
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: ContinuousShape {
-                width: background.width
-                height: background.height
-                radius: 16
-                color: "white"
-            }
-        }
+        visible: false
 
         Image {
             anchors.fill: parent
@@ -55,6 +46,19 @@ Item {
             opacity: card.showsHover ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
         }
+    }
+    ContinuousShape {
+        id: backgroundShape
+        anchors.fill: parent
+        radius: 16
+        color: "white"
+        visible: false
+    }
+    // The background, clipped to the card's rounded shape.
+    OpacityMask {
+        anchors.fill: parent
+        source: background
+        maskSource: backgroundShape
     }
     VisualEffectView {
         anchors.fill: parent
@@ -80,7 +84,8 @@ Item {
                 anchors.centerIn: parent
                 width: 38
                 height: 38
-                sourceSize: Qt.size(76, 76)
+                sourceSize.width: 76
+                sourceSize.height: 76
                 source: "assets/" + card.iconName + ".svg"
                 fillMode: Image.PreserveAspectFit
             }
