@@ -22,9 +22,21 @@ MenuPopover::~MenuPopover() = default;
 
 void MenuPopover::followRoute()
 {
+    // The storage page's view model exists before its page is made and goes
+    // only after the page is gone, so the page never sees it missing.
     const bool onStorage = m_coordinator->shownPage() == MenuPopoverRoute::StorageDetails;
-    if (onStorage == bool(m_storage))
-        return;
+    if (onStorage && !m_storage)
+        replaceStorage(true);
+    if (m_shownPage != m_coordinator->shownPage()) {
+        m_shownPage = m_coordinator->shownPage();
+        Q_EMIT shownPageChanged();
+    }
+    if (!onStorage && m_storage)
+        replaceStorage(false);
+}
+
+void MenuPopover::replaceStorage(bool onStorage)
+{
     auto previous = std::move(m_storage);
     if (onStorage) {
         // A fresh service and disk reading each visit: the page starts from

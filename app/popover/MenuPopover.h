@@ -30,6 +30,8 @@ class MenuPopover : public QObject {
     Q_PROPERTY(MenuPopoverNetworkCardViewModel* network READ network CONSTANT)
     // The storage page's view model while that page shows, else null.
     Q_PROPERTY(MenuPopoverStorageViewModel* storage READ storage NOTIFY storageChanged)
+    // The page to draw; changes after the page's own view model is ready.
+    Q_PROPERTY(MenuPopoverRoute::Value shownPage READ shownPage NOTIFY shownPageChanged)
 
 public:
     struct Dependencies {
@@ -56,6 +58,7 @@ public:
     MenuPopoverDiskCardViewModel* disk() const { return m_disk.get(); }
     MenuPopoverNetworkCardViewModel* network() const { return m_network.get(); }
     MenuPopoverStorageViewModel* storage() const { return m_storage.get(); }
+    MenuPopoverRoute::Value shownPage() const { return m_shownPage; }
 
     // The footer's logo: the main window forward, the popover closed.
     Q_INVOKABLE void openMainWindow();
@@ -64,9 +67,11 @@ public:
 
 Q_SIGNALS:
     void storageChanged();
+    void shownPageChanged();
 
 private:
     void followRoute();
+    void replaceStorage(bool onStorage);
 
     Dependencies m_dependencies;
     QPointer<CPUHistoryStore> m_cpuHistory;
@@ -75,4 +80,5 @@ private:
     std::unique_ptr<MenuPopoverDiskCardViewModel> m_disk;
     std::unique_ptr<MenuPopoverNetworkCardViewModel> m_network;
     std::unique_ptr<MenuPopoverStorageViewModel> m_storage;
+    MenuPopoverRoute::Value m_shownPage = MenuPopoverRoute::Dashboard;
 };

@@ -2,6 +2,11 @@
 
 #include "design/AssetCatalogue.h"
 #include "design/DesignSystem.h"
+#include "performance/RAMOptimizingService.h"
+#include "platform/ProcNetworkInterfaceReader.h"
+#include "popover/CleanupStorageService.h"
+#include "popover/CPUHistoryStore.h"
+#include "popover/MenuPopover.h"
 #include "screens/cleanup/CleanupViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "security/MalwareScannerService.h"
@@ -72,6 +77,8 @@ Vuruvizid::Vuruvizid(const AppConfiguration& configuration,
         for (const QQmlError& error : errors)
             m_qmlWarnings.append(error.toString());
     });
+    m_cpuHistory = std::make_unique<CPUHistoryStore>(std::chrono::seconds(40));
+    m_cpuHistory->start();
     setUpTray();
     registerCleanupSection();
 }
@@ -121,6 +128,32 @@ void Vuruvizid::publishCleanupHooks()
     m_preferences->publishFeatureWillLeave(
         cleanupSectionOrder,
         FeatureWillLeavePreference{FeatureWillLeaveBox::make([cleanup]() { return cleanup->onWillLeave(); })});
+}
+
+MenuPopover* Vuruvizid::menuPopover()
+{
+    if (m_menuPopover)
+        return m_menuPopover.get();
+    MenuPopover::Dependencies dependencies;
+    dependencies.dashboard = MenuPopoverDashboardViewModel::Dependencies::system(m_context->ramOptimizingService());
+    dependencies.cpuHistory = m_cpuHistory.get();
+    dependencies.fileSystem = m_context->fileSystemService();
+    dependencies.network = std::make_shared<platform::ProcNetworkInterfaceReader>();
+    dependencies.makeStorageService = [fileSystem = m_context->fileSystemService()] {
+        return std::make_shared<CleanupStorageService>(CleanupStorageService::Scanners::system(), fileSystem);
+    };
+    // A Cleanup page chosen in the popover shows in the main window, brought forward.
+    dependencies.navigateToMainApp = [this](Routes::Cleanup::Route route) {
+        raiseMainWindow();
+        m_router->go(Route::cleanup(route));
+    };
+    dependencies.openMainWindow = [this] { raiseMainWindow(); };
+    dependencies.dismiss = [this] {
+        if (m_popover)
+            m_popover->hide();
+    };
+    m_menuPopover = std::make_unique<MenuPopover>(std::move(dependencies));
+    return m_menuPopover.get();
 }
 
 DashboardViewModel& Vuruvizid::dashboard()
@@ -196,10 +229,13 @@ void Vuruvizid::raiseMainWindow()
 
 void Vuruvizid::showPopover()
 {
-    if (!m_popover)
+    if (!m_popover) {
+        menuPopover();
         m_popover = loadWindow(QStringLiteral("PopoverWindow.qml"), QStringLiteral("Popover"));
+    }
     if (!m_popover)
         return;
+    m_menuPopover->appeared();
     const QRect anchor = m_tray ? m_tray->geometry() : QRect();
     if (anchor.isValid()) {
         QScreen* screen = QGuiApplication::screenAt(anchor.center());

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+Q_MOC_INCLUDE("popover/MenuPopover.h")
 Q_MOC_INCLUDE("shell/navigation/DSMainWindowWrapper.h")
 Q_MOC_INCLUDE("shell/sidebar/SidebarViewModel.h")
 Q_MOC_INCLUDE("shell/terms/TermsGateModel.h")
@@ -19,6 +20,8 @@ Q_MOC_INCLUDE("shell/window/MainWindowViewModel.h")
 
 class AppContext;
 class CleanupViewModel;
+class CPUHistoryStore;
+class MenuPopover;
 class DashboardViewModel;
 class ApplicationActivation;
 class DSMainWindowWrapper;
@@ -54,6 +57,8 @@ class Vuruvizid : public QObject {
     Q_PROPERTY(UpdateChecker* updater READ updater CONSTANT)
     // Whether a system tray shows the icon; without one the popover opens from the main window.
     Q_PROPERTY(bool hasTray READ hasTray CONSTANT)
+    // The popover's pages and figures, made when the popover first opens.
+    Q_PROPERTY(MenuPopover* menuPopover READ menuPopover CONSTANT)
 
 public:
     enum class HealthStatus { good, warning, critical };
@@ -100,6 +105,9 @@ public:
     TermsGateModel* terms() const;
     UpdateChecker* updater() const;
     bool hasTray() const { return m_tray != nullptr; }
+    MenuPopover* menuPopover();
+    // Samples the processors for the popover's chart from start to end.
+    CPUHistoryStore& cpuHistory() const { return *m_cpuHistory; }
 
 private:
     void setUpTray();
@@ -124,6 +132,8 @@ private:
     std::unique_ptr<DashboardViewModel> m_dashboard;
     std::unique_ptr<CleanupViewModel> m_cleanup;
     bool m_cleanupHooksPublished = false;
+    std::unique_ptr<CPUHistoryStore> m_cpuHistory;
+    std::unique_ptr<MenuPopover> m_menuPopover;
     HealthStatus m_health = HealthStatus::good;
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_popover;

@@ -22,10 +22,10 @@ Item {
 
     function place() {
         if (header) {
-            header.parent = headerBand
-            header.anchors.verticalCenter = headerBand.verticalCenter
-            if (!headerAtLeadingEdge)
-                header.anchors.horizontalCenter = headerBand.horizontalCenter
+            const placed = header
+            placed.parent = headerBand
+            placed.x = Qt.binding(() => root.headerAtLeadingEdge ? 0 : (headerBand.width - placed.width) / 2)
+            placed.y = Qt.binding(() => (headerBand.height - placed.height) / 2)
         }
         if (content)
             content.parent = contentBand

@@ -14,10 +14,11 @@ Item {
     Image {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        width: 32
-        height: 32
-        sourceSize.width: 64
-        sourceSize.height: 64
+        // The logo is a wordmark: at most 32 high, as wide as it reads.
+        width: 120
+        height: 24
+        sourceSize.width: 240
+        sourceSize.height: 48
         fillMode: Image.PreserveAspectFit
         source: Assets.image("menu_popover_footer_logo")
         TapHandler { onTapped: root.popover.openMainWindow() }

@@ -21,17 +21,14 @@ Item {
     }
     property string shownFile
     function showPage() {
-        shownFile = pageFile(popover.coordinator.shownPage)
+        shownFile = pageFile(popover.shownPage)
         page.setSource(Qt.resolvedUrl(shownFile), {"popover": popover})
     }
 
     Component.onCompleted: showPage()
     Connections {
-        target: root.popover.coordinator
-        function onCurrentRouteChanged() {
-            if (root.pageFile(root.popover.coordinator.shownPage) !== root.shownFile)
-                root.showPage()
-        }
+        target: root.popover
+        function onShownPageChanged() { root.showPage() }
     }
 
     Rectangle {
