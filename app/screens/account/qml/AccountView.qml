@@ -1,0 +1,96 @@
+import QtQuick
+import Vuruvizid.Design
+import Vuruvizid.Account
+
+// The account corner of the main window's header: the avatar button and,
+// while the card is open, the card of the page state under it, with the
+// loading overlay on top while sign-in work goes on.
+Column {
+    id: root
+
+    required property AccountViewModel viewModel
+    // Whether the card is open (the main window's flag).
+    property bool presentLoginView: false
+
+    signal toggleRequested()
+    // "Cancel" on the failure card closes the card.
+    signal cancelRequested()
+
+    spacing: 8
+    Component.onCompleted: viewModel.setPageOnScreen(true)
+    Component.onDestruction: viewModel.setPageOnScreen(false)
+
+    TextButton {
+        objectName: "accountAvatar"
+        anchors.right: parent.right
+        onClicked: root.toggleRequested()
+
+        Image {
+            width: 34
+            height: 32
+            sourceSize: Qt.size(68, 64)
+            fillMode: Image.PreserveAspectFit
+            source: Assets.image(root.viewModel.avatarImageName)
+        }
+    }
+
+    Item {
+        objectName: "accountCard"
+        anchors.right: parent.right
+        visible: root.presentLoginView
+        width: 330
+        height: 270
+
+        // Clicks on the card stay on the card.
+        MouseArea { anchors.fill: parent }
+
+        Loader {
+            anchors.fill: parent
+            sourceComponent: {
+                switch (root.viewModel.card) {
+                case "signedIn": return signedInCard
+                case "signedOut": return signedOutCard
+                case "failed": return failedCard
+                default: return loadingCard
+                }
+            }
+        }
+        LoadingLoginView {
+            objectName: "busyOverlay"
+            visible: opacity > 0
+            opacity: root.viewModel.isBusy ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+        }
+    }
+
+    Component {
+        id: loadingCard
+        LoadingLoginView {}
+    }
+    Component {
+        id: signedOutCard
+        NotLoggedInView {
+            onSignInRequested: root.viewModel.signIn()
+            onSignUpRequested: root.viewModel.signUp()
+        }
+    }
+    Component {
+        id: failedCard
+        FailedLoginView {
+            onRetryRequested: root.viewModel.signOut()
+            onCancelRequested: {
+                root.viewModel.cancelSignIn()
+                root.cancelRequested()
+            }
+        }
+    }
+    Component {
+        id: signedInCard
+        LoggedInPremiumView {
+            name: root.viewModel.name
+            email: root.viewModel.email
+            onSignOutRequested: root.viewModel.signOut()
+            onMyAccountRequested: root.viewModel.openMyAccount()
+        }
+    }
+}
