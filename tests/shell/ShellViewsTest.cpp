@@ -58,6 +58,8 @@ TEST(ShellPages, RouteWithoutAPageShowsComingSoonNeverTheRoute)
     QObject* firstPage = loadedItem(loader);
 
     for (const Route& route : RoutePageTable::allRoutes()) {
+        if (shell.application->routePages().hasOwnPage(route))
+            continue;  // a section that came brought its page
         shell.application->router().go(route);
         testsupport::processEventsFor(std::chrono::milliseconds(5));
         ASSERT_TRUE(testsupport::waitUntil(
@@ -105,7 +107,7 @@ Item {
         [&] { return page->property("shownSubroute").toString() == QStringLiteral("detail(quarantine)"); }));
     EXPECT_EQ(shell.item(QStringLiteral("securityTestPage")), page) << "the same page follows its subroutes";
 
-    shell.application->router().go(Route::cleanup(Cleanup::Route::home()));
+    shell.application->router().go(Route::cleanup(Cleanup::Route::detailOf(Cleanup::Detail::duplicates)));
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("comingSoonTitle")));
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
 }

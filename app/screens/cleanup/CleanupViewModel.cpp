@@ -12,7 +12,11 @@
 #include "shared/model/CleanupUiSubStepId.h"
 #include "shared/permissions/AccessPermissionsManager.h"
 
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <chrono>
 
 Q_IMPORT_QML_PLUGIN(Vuruvizid_CleanupPlugin)
 
@@ -81,8 +85,20 @@ QCoro::Task<void> CleanupViewModel::onWillLeave()
                                       + CleanupSharedViewModel::statusName(shared.scanStatus()));
     shared.scanEngine().cancelScan();
     shared.fixEngine().cancelFix();
-    shared.resetScanState();
-    co_return;
+    // A cancelled run reports its end (scanCanceled, fixCanceled) when it has
+    // wound down; the reset comes after that report, or the section would
+    // be found cancelled instead of idle on the way back.
+    const QPointer<CleanupSharedViewModel> self(&shared);
+    QDeadlineTimer windDown(std::chrono::seconds(5));
+    const auto running = [&self] {
+        const ActionStatus status = self->scanStatus();
+        return self->scanEngine().isScanning() || self->fixEngine().isFixing() || status == ActionStatus::scanning
+               || status == ActionStatus::fixing;
+    };
+    while (self && running() && !windDown.hasExpired())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    if (self)
+        self->resetScanState();
 }
 
 std::optional<CleanupViewModel::ReviewDetail> CleanupViewModel::reviewDetailFor(int cardType)
