@@ -13,6 +13,7 @@
 #include "bootstrap.h"
 #include "global_state.h"
 #include "kwvapora.h"
+#include "libkwvc/AskOnce.h"
 #include "libkwvc/CloudServer.h"
 #include "libkwvc/TestCertificates.h"
 #include "runtime_settings.h"
@@ -26,23 +27,11 @@ namespace {
 
 constexpr char UUID[] = "123e4567-e89b-12d3-a456-426614174000";
 
-struct Answer {
-    int code = -1;
-    std::string body;
-};
+using kwvctest::Answer;
 
 Answer ask(user_context_t *handle, const char *name = "svc/a")
 {
-    kwvapora_request_t record{};
-    record.name = name;
-    record.timeout_ms = 5000;
-    kwvapora_response_t *response = nullptr;
-    Answer answer;
-    answer.code = kwvapora_ask(handle, &record, &response);
-    if (response && response->count == 1 && response->data)
-        answer.body.assign(static_cast<const char *>(response->data), (size_t)response->length);
-    kwvapora_free_response(response);
-    return answer;
+    return kwvctest::askOnce(handle, name);
 }
 
 // A JSON reply of the cloud.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kwvapora.h"
+#include "libkwvc/AskOnce.h"
 #include "libkwvc/CloudServer.h"
 #include "libkwvc/ServerProcess.h"
 #include "libkwvc/TestCertificates.h"
@@ -21,23 +22,11 @@ namespace {
 
 const char *okReply = R"({"replies":[{"headers":["Content-Type: text/plain"],"body":"ok"}]})";
 
-struct Answer {
-    int code = -1;
-    std::string body;
-};
+using kwvctest::Answer;
 
 Answer ask(user_context_t *handle, const char *name = "svc/tls")
 {
-    kwvapora_request_t record{};
-    record.name = name;
-    record.timeout_ms = 5000;
-    kwvapora_response_t *response = nullptr;
-    Answer answer;
-    answer.code = kwvapora_ask(handle, &record, &response);
-    if (response && response->count == 1 && response->data)
-        answer.body.assign(static_cast<const char *>(response->data), (size_t)response->length);
-    kwvapora_free_response(response);
-    return answer;
+    return kwvctest::askOnce(handle, name);
 }
 
 // "reused" of the local TLS server's JSON answer.
