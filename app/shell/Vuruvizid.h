@@ -11,12 +11,14 @@
 
 #include <memory>
 
+Q_MOC_INCLUDE("screens/account/AccountViewModel.h")
 Q_MOC_INCLUDE("shell/navigation/DSMainWindowWrapper.h")
 Q_MOC_INCLUDE("shell/sidebar/SidebarViewModel.h")
 Q_MOC_INCLUDE("shell/terms/TermsGateModel.h")
 Q_MOC_INCLUDE("shell/update/UpdateChecker.h")
 Q_MOC_INCLUDE("shell/window/MainWindowViewModel.h")
 
+class AccountViewModel;
 class AppContext;
 class DashboardViewModel;
 class ApplicationActivation;
@@ -28,6 +30,7 @@ class QMenu;
 class QQuickWindow;
 class QSystemTrayIcon;
 class Router;
+class SignInRedirectChannel;
 class SidebarViewModel;
 class TermsGateModel;
 class UpdateChecker;
@@ -51,6 +54,8 @@ class Vuruvizid : public QObject {
     Q_PROPERTY(TermsGateModel* terms READ terms CONSTANT)
     // "Check for Updates…" and its answer.
     Q_PROPERTY(UpdateChecker* updater READ updater CONSTANT)
+    // The account avatar and card of the header.
+    Q_PROPERTY(AccountViewModel* account READ account CONSTANT)
     // Whether a system tray shows the icon; without one the popover opens from the main window.
     Q_PROPERTY(bool hasTray READ hasTray CONSTANT)
 
@@ -96,12 +101,14 @@ public:
     DSMainWindowWrapper* navigation() const;
     TermsGateModel* terms() const;
     UpdateChecker* updater() const;
+    AccountViewModel* account() const { return m_account.get(); }
     bool hasTray() const { return m_tray != nullptr; }
 
 private:
     void setUpTray();
     QQuickWindow* loadWindow(const QString& file, const QString& objectName);
     void watchMainWindow(QQuickWindow* window);
+    void setUpAccount();
 
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<Router> m_router;
@@ -117,6 +124,9 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<DashboardViewModel> m_dashboard;
+    std::unique_ptr<AccountViewModel> m_account;
+    std::unique_ptr<SignInRedirectChannel> m_signInRedirects;
+    bool m_signInRedirectsListening = false;
     HealthStatus m_health = HealthStatus::good;
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_popover;
