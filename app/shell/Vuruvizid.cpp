@@ -1,5 +1,7 @@
 #include "shell/Vuruvizid.h"
 
+#include "account/SignInRedirectChannel.h"
+#include "account/UserManager.h"
 #include "design/AssetCatalogue.h"
 #include "design/DesignSystem.h"
 #include "performance/RAMOptimizingService.h"
@@ -8,6 +10,7 @@
 #include "popover/CPUHistoryStore.h"
 #include "popover/MenuPopover.h"
 #include "screens/cleanup/CleanupViewModel.h"
+#include "screens/account/AccountViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "security/MalwareScannerService.h"
 #include "shell/context/AppContext.h"
@@ -26,6 +29,7 @@
 #include "shell/window/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMenu>
 #include <QQmlError>
 #include <QQuickWindow>
@@ -34,6 +38,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Vuruvizid_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Vuruvizid_AccountPlugin)
 
 namespace {
 
@@ -71,6 +76,8 @@ Vuruvizid::Vuruvizid(const AppConfiguration& configuration,
     m_updater = std::make_unique<UpdateChecker>(configuration);
     // The answer of a check shows in the main window, brought forward.
     connect(m_updater.get(), &UpdateChecker::checkFinished, this, &Vuruvizid::raiseMainWindow);
+
+    setUpAccount();
 
     DesignSystem::prepareEngine(m_engine);
     connect(&m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError>& errors) {
@@ -154,6 +161,24 @@ MenuPopover* Vuruvizid::menuPopover()
     };
     m_menuPopover = std::make_unique<MenuPopover>(std::move(dependencies));
     return m_menuPopover.get();
+}
+
+void Vuruvizid::setUpAccount()
+{
+    UserManager& userManager = m_context->accountUserManager();
+    m_account = std::make_unique<AccountViewModel>(userManager, m_context->analyticsEventSender(),
+                                                   [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    m_signInRedirects = std::make_unique<SignInRedirectChannel>();
+    connect(m_signInRedirects.get(), &SignInRedirectChannel::redirectReceived, &userManager,
+            &UserManager::handleRedirect);
+    // The redirect socket opens with the first sign-in: the browser's answer
+    // can only come after one, and an instance that never signs in leaves
+    // the socket to one that does.
+    connect(&userManager, &UserManager::isPresentingAuthenticationUIChanged, m_signInRedirects.get(),
+            [this, &userManager] {
+                if (userManager.isPresentingAuthenticationUI() && !m_signInRedirectsListening)
+                    m_signInRedirectsListening = m_signInRedirects->listen();
+            });
 }
 
 DashboardViewModel& Vuruvizid::dashboard()

@@ -12,12 +12,14 @@
 #include <memory>
 
 Q_MOC_INCLUDE("popover/MenuPopover.h")
+Q_MOC_INCLUDE("screens/account/AccountViewModel.h")
 Q_MOC_INCLUDE("shell/navigation/DSMainWindowWrapper.h")
 Q_MOC_INCLUDE("shell/sidebar/SidebarViewModel.h")
 Q_MOC_INCLUDE("shell/terms/TermsGateModel.h")
 Q_MOC_INCLUDE("shell/update/UpdateChecker.h")
 Q_MOC_INCLUDE("shell/window/MainWindowViewModel.h")
 
+class AccountViewModel;
 class AppContext;
 class CleanupViewModel;
 class CPUHistoryStore;
@@ -32,6 +34,7 @@ class QMenu;
 class QQuickWindow;
 class QSystemTrayIcon;
 class Router;
+class SignInRedirectChannel;
 class SidebarViewModel;
 class TermsGateModel;
 class UpdateChecker;
@@ -55,6 +58,8 @@ class Vuruvizid : public QObject {
     Q_PROPERTY(TermsGateModel* terms READ terms CONSTANT)
     // "Check for Updates…" and its answer.
     Q_PROPERTY(UpdateChecker* updater READ updater CONSTANT)
+    // The account avatar and card of the header.
+    Q_PROPERTY(AccountViewModel* account READ account CONSTANT)
     // Whether a system tray shows the icon; without one the popover opens from the main window.
     Q_PROPERTY(bool hasTray READ hasTray CONSTANT)
     // The popover's pages and figures, made when the popover first opens.
@@ -104,6 +109,7 @@ public:
     DSMainWindowWrapper* navigation() const;
     TermsGateModel* terms() const;
     UpdateChecker* updater() const;
+    AccountViewModel* account() const { return m_account.get(); }
     bool hasTray() const { return m_tray != nullptr; }
     MenuPopover* menuPopover();
     // Samples the processors for the popover's chart from start to end.
@@ -115,6 +121,7 @@ private:
     void watchMainWindow(QQuickWindow* window);
     void registerCleanupSection();
     void publishCleanupHooks();
+    void setUpAccount();
 
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<Router> m_router;
@@ -134,6 +141,9 @@ private:
     bool m_cleanupHooksPublished = false;
     std::unique_ptr<CPUHistoryStore> m_cpuHistory;
     std::unique_ptr<MenuPopover> m_menuPopover;
+    std::unique_ptr<AccountViewModel> m_account;
+    std::unique_ptr<SignInRedirectChannel> m_signInRedirects;
+    bool m_signInRedirectsListening = false;
     HealthStatus m_health = HealthStatus::good;
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_popover;

@@ -43,6 +43,10 @@ AppConfiguration AppConfiguration::builtIn()
         // The accounts service and the web account page (required at start-up).
         {QStringLiteral("ACCOUNTSURL"), QStringLiteral("https://accounts.duvivevav.com")},
         {QStringLiteral("MYACCOUNTURL"), QStringLiteral("https://my.duvivevav.com/account")},
+        // The account data request, and the partner-tracking and install-complete endpoints.
+        {QStringLiteral("AUTHBASEURL"), QStringLiteral("https://accounts.duvivevav.com")},
+        {QStringLiteral("PARTNERTRACKINGURL"), QStringLiteral("https://partners.duvivevav.com/api/tracking/vuruvizid")},
+        {QStringLiteral("INSTALLCOMPLETEURL"), QStringLiteral("https://cloud.duvivevav.com/desktop/install_complete")},
         // No analytics address is built in: an empty one disables analytics
         // until a configuration file names the collector.
         {configurationkey::analyticsEventUrl, QString()},

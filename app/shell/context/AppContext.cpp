@@ -1,24 +1,29 @@
 #include "shell/context/AppContext.h"
 
+#include "account/AccountsAPIService.h"
+#include "account/ParterTrackingAPIService.h"
+#include "account/UserManager.h"
 #include "engine/viewmodel/ElasticAnalyticsSender.h"
 #include "performance/CPUOptimizingService.h"
 #include "performance/FileSystemService.h"
 #include "performance/RAMOptimizingService.h"
 #include "security/MalwareScannerService.h"
 #include "shared/analytics/ElasticAnalyticsManager.h"
-#include "shared/configuration/ServiceAddress.h"
+#include "shared/identifiers/InstallIdentifier.h"
 #include "shared/identifiers/SystemIDService.h"
 #include "shared/permissions/FileAccessPermissionsService.h"
 #include "shared/storage/KeychainHelper.h"
 #include "shared/storage/UserDefaultsHelper.h"
 #include "shared/time/TimeProvider.h"
-#include "shell/context/GuestUserManager.h"
+#include "shared/configuration/ServiceAddress.h"
 #include "shell/context/StartupConfigurationError.h"
 #include "shell/notifications/LocalNotificationsManager.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QUuid>
+#include <QDesktopServices>
+#include <QNetworkAccessManager>
+
 
 namespace {
 
@@ -52,7 +57,9 @@ void AppContext::validate(const AppConfiguration& configuration)
     requiredValue(configuration, configurationkey::environment);
     requireServiceAddress(configuration, configurationkey::accountsUrl);
     requireServiceAddress(configuration, configurationkey::myAccountUrl);
-    checkOptionalServiceAddress(configuration, configurationkey::authBaseUrl);
+    requireServiceAddress(configuration, configurationkey::authBaseUrl);
+    checkOptionalServiceAddress(configuration, configurationkey::partnerTrackingUrl);
+    checkOptionalServiceAddress(configuration, configurationkey::installCompleteUrl);
     checkOptionalServiceAddress(configuration, configurationkey::analyticsEventUrl);
     if (!configuration.bundleIdentifier())
         throw StartupConfigurationError(configurationkey::bundleIdentifier, QStringLiteral("is missing"));
@@ -76,11 +83,18 @@ AppContext::AppContext(const AppConfiguration& configuration,
     m_userDefaultsService = std::make_shared<UserDefaultsHelper>(UserDefaults::standard());
     m_systemIDService =
         std::make_shared<SystemIDService>(m_environment, m_keychainHelper, m_userDefaultsService, m_timeProvider);
-    // The accounts and partner-tracking clients join with the account area.
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_accountsAPIService = std::make_shared<AccountsAPIService>(
+        *m_network, configuration.text(configurationkey::authBaseUrl), m_accountsUrl);
+    m_partnerTrackingAPIService = std::make_shared<ParterTrackingAPIService>(
+        *m_network, configuration.text(configurationkey::partnerTrackingUrl),
+        configuration.text(configurationkey::installCompleteUrl), m_userDefaultsService);
     m_analyticsManager = std::make_shared<ElasticAnalyticsManager>(m_systemIDService, m_timeProvider, configuration,
                                                                    UserDefaults::standard(), m_keychainHelper);
     m_signInConfiguration = makeSignInConfiguration();
-    m_userManager = std::make_shared<GuestUserManager>(m_signInConfiguration);
+    m_accountUserManager = std::make_shared<UserManager>(m_signInConfiguration, m_environment, makeUserManagerServices());
+    m_userManager = m_accountUserManager;
+    m_analyticsManager->setTrackingResponse(m_accountUserManager->trackingResponse());
     // Only the notices' thermal source: nothing else holds this CPU monitor.
     auto cpuOptimizingService = std::make_shared<CPUOptimizingService>();
     m_localNotificationsManager = std::make_unique<LocalNotificationsManager>(
@@ -101,6 +115,30 @@ DashboardContext AppContext::dashboardContext() const
     context.ramOptimizingService = m_ramOptimizingService;
     context.malwareScannerService = m_malwareScannerService;
     return context;
+}
+
+std::shared_ptr<AnalyticsEventSending> AppContext::analyticsEventSender() const
+{
+    return std::make_shared<ElasticAnalyticsSender>(m_analyticsManager);
+}
+
+UserManager::Services AppContext::makeUserManagerServices() const
+{
+    UserManager::Services services;
+    services.accountsAPIService = m_accountsAPIService;
+    services.partnerTrackingService = m_partnerTrackingAPIService;
+    services.userDefaultsService = m_userDefaultsService;
+    services.plainUserDefaults = UserDefaults::standard();
+    services.analytics = analyticsEventSender();
+    services.shareTrackingResponse = [analytics = m_analyticsManager](const std::optional<TrackingResponse>& record) {
+        analytics->setTrackingResponse(record);
+    };
+    services.systemIDService = m_systemIDService;
+    // The Secret Service; without one the tokens last the session, never in a file.
+    services.keychain = m_keychainHelper;
+    services.clock = m_timeProvider;
+    services.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return services;
 }
 
 UserManagerConfiguration AppContext::makeSignInConfiguration()
@@ -124,9 +162,5 @@ UserManagerConfiguration AppContext::makeSignInConfiguration()
 
 QString AppContext::installIdentifier(UserDefaultsHelper& userDefaults)
 {
-    if (const auto stored = userDefaults.storedString(UserDefaultsKey::installId))
-        return *stored;
-    const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    userDefaults.store(std::optional<std::string>(fresh.toStdString()), UserDefaultsKey::installId);
-    return fresh;
+    return ::installIdentifier(userDefaults);
 }

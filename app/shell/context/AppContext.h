@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/UserManager.h"
 #include "screens/dashboard/DashboardContext.h"
 #include "shared/configuration/AppConfiguration.h"
 #include "shell/context/UserManagerConfiguration.h"
@@ -9,7 +10,11 @@
 
 #include <memory>
 
+class AccountsAPIService;
+class AnalyticsEventSending;
 class ElasticAnalyticsManager;
+class ParterTrackingAPIService;
+class QNetworkAccessManager;
 class FileAccessPermissionsService;
 class FileSystemServiceProviding;
 class KeychainAbstracting;
@@ -27,6 +32,8 @@ namespace configurationkey {
 inline const QString accountsUrl = QStringLiteral("ACCOUNTSURL");
 inline const QString myAccountUrl = QStringLiteral("MYACCOUNTURL");
 inline const QString authBaseUrl = QStringLiteral("AUTHBASEURL");
+inline const QString partnerTrackingUrl = QStringLiteral("PARTNERTRACKINGURL");
+inline const QString installCompleteUrl = QStringLiteral("INSTALLCOMPLETEURL");
 } // namespace configurationkey
 
 // The composition root: reads the required configuration, builds the shared
@@ -62,6 +69,15 @@ public:
     const std::shared_ptr<KeychainAbstracting>& keychainHelper() const { return m_keychainHelper; }
     const std::shared_ptr<UserDefaultsHelper>& userDefaultsService() const { return m_userDefaultsService; }
     const std::shared_ptr<UserManaging>& userManager() const { return m_userManager; }
+    // The same user manager with its sign-in, for the account page.
+    UserManager& accountUserManager() const { return *m_accountUserManager; }
+    const std::shared_ptr<AccountsAPIService>& accountsAPIService() const { return m_accountsAPIService; }
+    const std::shared_ptr<ParterTrackingAPIService>& partnerTrackingAPIService() const
+    {
+        return m_partnerTrackingAPIService;
+    }
+    // The analytics manager behind the event interface the view models use.
+    std::shared_ptr<AnalyticsEventSending> analyticsEventSender() const;
     const std::shared_ptr<SystemIDService>& systemIDService() const { return m_systemIDService; }
     ElasticAnalyticsManager* analyticsManager() const { return m_analyticsManager.get(); }
     LocalNotificationsManager* localNotificationsManager() const { return m_localNotificationsManager.get(); }
@@ -78,6 +94,7 @@ public:
 
 private:
     UserManagerConfiguration makeSignInConfiguration();
+    UserManager::Services makeUserManagerServices() const;
 
     AppConfiguration m_configuration;
     QString m_environment;
@@ -89,8 +106,12 @@ private:
     std::shared_ptr<KeychainAbstracting> m_keychainHelper;
     std::shared_ptr<UserDefaultsHelper> m_userDefaultsService;
     std::shared_ptr<SystemIDService> m_systemIDService;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::shared_ptr<AccountsAPIService> m_accountsAPIService;
+    std::shared_ptr<ParterTrackingAPIService> m_partnerTrackingAPIService;
     std::shared_ptr<ElasticAnalyticsManager> m_analyticsManager;
     UserManagerConfiguration m_signInConfiguration;
+    std::shared_ptr<UserManager> m_accountUserManager;
     std::shared_ptr<UserManaging> m_userManager;
     std::unique_ptr<LocalNotificationsManager> m_localNotificationsManager;
     std::shared_ptr<RAMOptimizingService> m_ramOptimizingService;

@@ -1,3 +1,4 @@
+#include "account/SignInRedirectChannel.h"
 #include "design/DesignSystem.h"
 #include "platform/FreedesktopNotifications.h"
 #include "screens/dashboard/pages/DashboardPages.h"
@@ -77,6 +78,15 @@ int main(int argc, char** argv)
     parser.addOption(screenshot);
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A sign-in redirect address."));
     parser.process(app);
+
+    // Started by the desktop with a sign-in redirect: the running instance
+    // waits for it, so hand it over and leave.
+    if (!parser.positionalArguments().isEmpty()) {
+        const QUrl redirect = QUrl(parser.positionalArguments().constFirst(), QUrl::StrictMode);
+        if (SignInRedirectChannel::forward(redirect))
+            return 0;
+        std::fprintf(stderr, "vuruvizid: no running instance is waiting for a sign-in\n");
+    }
 
     auto presenter = std::make_shared<platform::FreedesktopNotifications>();
     auto notificationCenter =

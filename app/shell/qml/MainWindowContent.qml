@@ -14,6 +14,7 @@ LayoutMainView {
     RootNavigationView {
         anchors.fill: parent
         model: root.shell.mainWindow
+        account: root.shell.account
         hasTray: root.shell.hasTray
         onOpenPopover: root.shell.showPopover()
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Shell
+import Vuruvizid.Account
 
 // The page area: the page of the current route (from the route → page
 // table, loaded when first due and kept while the route stays within it),
@@ -10,6 +11,7 @@ Item {
     id: root
 
     required property MainWindowViewModel model
+    property AccountViewModel account: null
     property bool hasTray: true
 
     signal openPopover()
@@ -44,8 +46,7 @@ Item {
         anchors.leftMargin: 20
         anchors.rightMargin: 20
 
-        // The account header belongs to the account area; until it lands, the
-        // guest's sign-in entry stands here.
+        // The account avatar with its card, beside the popover's entry.
         Row {
             objectName: "accountHeader"
             anchors.top: parent.top
@@ -60,11 +61,14 @@ Item {
                 forceExpand: true
                 onClicked: root.openPopover()
             }
-            ExpendableButton {
-                label: qsTr("Sign In")
-                iconName: "Sign In"
-                forceExpand: true
-                onClicked: root.model.toggleLoginView()
+            Loader {
+                active: root.account !== null
+                sourceComponent: AccountView {
+                    viewModel: root.account
+                    presentLoginView: root.model.presentLoginView
+                    onToggleRequested: root.model.toggleLoginView()
+                    onCancelRequested: root.model.dismissLogin()
+                }
             }
         }
 
