@@ -84,9 +84,18 @@ TEST_F(ShellRender, HoveredSidebarButtonShowsTheActiveLook)
     ASSERT_TRUE(performance);
     QQuickItem* activeIcon = ShellHarness::find(performance, QStringLiteral("sidebarActiveIcon"));
     ASSERT_TRUE(activeIcon);
-    QTest::mouseMove(shell.window(), performance->mapToScene(QPointF(45, 50)).toPoint());
-    // Software rendering draws few frames a second, and animations step with the frames.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return activeIcon->opacity() == 1; }));
+    // A move that lands while the header is still settling can be lost under
+    // X11, so the pointer keeps moving within the button until it counts.
+    int step = 0;
+    const auto hover = [&] {
+        QTest::mouseMove(shell.window(), performance->mapToScene(QPointF(45 + step++ % 2, 50)).toPoint());
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        if (!performance->property("isHovered").toBool())
+            hover();
+        // Software rendering draws few frames a second, and animations step with the frames.
+        return activeIcon->opacity() == 1;
+    }));
     const QImage picture = settledPicture(shell, QStringLiteral("sidebar-hover"));
     // The plate lightens the button's corner area against the idle one above it.
     QQuickItem* cleanup = shell.item(QStringLiteral("sidebarItem1"));

@@ -11,7 +11,7 @@ Item {
     id: root
 
     required property MainWindowViewModel model
-    property AccountViewModel account: null
+    required property AccountViewModel account
     property bool hasTray: true
 
     signal openPopover()
@@ -61,14 +61,11 @@ Item {
                 forceExpand: true
                 onClicked: root.openPopover()
             }
-            Loader {
-                active: root.account !== null
-                sourceComponent: AccountView {
-                    viewModel: root.account
-                    presentLoginView: root.model.presentLoginView
-                    onToggleRequested: root.model.toggleLoginView()
-                    onCancelRequested: root.model.dismissLogin()
-                }
+            AccountView {
+                viewModel: root.account
+                presentLoginView: root.model.presentLoginView
+                onToggleRequested: root.model.toggleLoginView()
+                onCancelRequested: root.model.dismissLogin()
             }
         }
 

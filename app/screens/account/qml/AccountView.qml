@@ -28,7 +28,8 @@ Column {
         Image {
             width: 34
             height: 32
-            sourceSize: Qt.size(68, 64)
+            sourceSize.width: 68
+            sourceSize.height: 64
             fillMode: Image.PreserveAspectFit
             source: Assets.image(root.viewModel.avatarImageName)
         }
@@ -70,27 +71,27 @@ Column {
     Component {
         id: signedOutCard
         NotLoggedInView {
-            onSignInRequested: root.viewModel.signIn()
-            onSignUpRequested: root.viewModel.signUp()
+            onSignInRequested: root.viewModel.signIn() // qmllint disable unqualified
+            onSignUpRequested: root.viewModel.signUp() // qmllint disable unqualified
         }
     }
     Component {
         id: failedCard
         FailedLoginView {
-            onRetryRequested: root.viewModel.signOut()
+            onRetryRequested: root.viewModel.signOut() // qmllint disable unqualified
             onCancelRequested: {
-                root.viewModel.cancelSignIn()
-                root.cancelRequested()
+                root.viewModel.cancelSignIn() // qmllint disable unqualified
+                root.cancelRequested() // qmllint disable unqualified
             }
         }
     }
     Component {
         id: signedInCard
         LoggedInPremiumView {
-            name: root.viewModel.name
-            email: root.viewModel.email
-            onSignOutRequested: root.viewModel.signOut()
-            onMyAccountRequested: root.viewModel.openMyAccount()
+            name: root.viewModel.name // qmllint disable unqualified
+            email: root.viewModel.email // qmllint disable unqualified
+            onSignOutRequested: root.viewModel.signOut() // qmllint disable unqualified
+            onMyAccountRequested: root.viewModel.openMyAccount() // qmllint disable unqualified
         }
     }
 }

@@ -16,7 +16,8 @@ MainLoginView {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 80
             height: 80
-            sourceSize: Qt.size(160, 160)
+            sourceSize.width: 160
+            sourceSize.height: 160
             fillMode: Image.PreserveAspectFit
             source: Assets.image("Failed Avatar")
         }

@@ -27,7 +27,8 @@ MainLoginView {
             anchors.centerIn: parent
             width: 60
             height: 60
-            sourceSize: Qt.size(120, 120)
+            sourceSize.width: 120
+            sourceSize.height: 120
             fillMode: Image.PreserveAspectFit
             source: Assets.image("Loader Avatar")
         }

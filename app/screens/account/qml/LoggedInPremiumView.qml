@@ -19,7 +19,8 @@ MainLoginView {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 80
             height: 80
-            sourceSize: Qt.size(160, 160)
+            sourceSize.width: 160
+            sourceSize.height: 160
             fillMode: Image.PreserveAspectFit
             source: Assets.image("Avatar Signed In")
         }
@@ -89,7 +90,8 @@ MainLoginView {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 16
                     height: 16
-                    sourceSize: Qt.size(32, 32)
+                    sourceSize.width: 32
+                    sourceSize.height: 32
                     source: Assets.image("Sign Out Hover")
                 }
             }
