@@ -16,7 +16,11 @@ std::optional<QString> CleanupActionFooterViewModel::title() const
     case ActionStatus::fixCompleted:
     case ActionStatus::fixCanceled: return CleanupTexts::shown(QStringLiteral("Scan Again"));
     case ActionStatus::fixing: return CleanupTexts::shown(QStringLiteral("Fix All Now"));
-    case ActionStatus::fixFailed: return CleanupTexts::shown(QStringLiteral("Try Again"));
+    case ActionStatus::fixFailed:
+        // Without junk to clean the press starts a new scan, and says so.
+        if (scanResult && scanResult->junkFilesCount > 0)
+            return CleanupTexts::shown(QStringLiteral("Try Again"));
+        return CleanupTexts::shown(QStringLiteral("Scan Again"));
     }
     return std::nullopt;
 }

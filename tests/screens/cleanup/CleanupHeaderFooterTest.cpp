@@ -109,7 +109,10 @@ TEST(CleanupFooterTest, TheButtonFollowsTheStatusAndTheJunkFound)
         {ActionStatus::scanCanceled, std::nullopt, QStringLiteral("Scan Again"), true},
         {ActionStatus::fixing, summary(0, 3), QStringLiteral("Fix All Now"), false},
         {ActionStatus::fixCompleted, summary(0, 3), QStringLiteral("Scan Again"), true},
-        {ActionStatus::fixFailed, std::nullopt, QStringLiteral("Try Again"), true},
+        {ActionStatus::fixFailed, summary(4, 3), QStringLiteral("Try Again"), true},
+        // A failed clean whose summary is gone, or found no junk, offers the scan its press starts.
+        {ActionStatus::fixFailed, std::nullopt, QStringLiteral("Scan Again"), true},
+        {ActionStatus::fixFailed, summary(4, 0), QStringLiteral("Scan Again"), true},
         {ActionStatus::fixCanceled, std::nullopt, QStringLiteral("Scan Again"), true},
     };
     for (const Case& c : cases) {
