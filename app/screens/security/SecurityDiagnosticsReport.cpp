@@ -1,5 +1,7 @@
 #include "screens/security/SecurityDiagnosticsReport.h"
 
+#include "screens/security/SecurityTexts.h"
+
 #include <QDateTime>
 #include <QStringList>
 
@@ -31,12 +33,15 @@ QString libraryReport(const QVariantMap& diagnostics)
     for (auto entry = diagnostics.cbegin(); entry != diagnostics.cend(); ++entry)
         text += entry.key() + QStringLiteral(": ") + describe(entry.value()) + QLatin1Char('\n');
     text += QStringLiteral("\n=== INSTRUCTIONS ===\n");
-    text += QStringLiteral("If libraries fail to load in DMG:\n");
-    text += QStringLiteral("1. Check if files exist at the paths shown above\n");
-    text += QStringLiteral("2. Check for 'quarantined: true' flags\n");
-    text += QStringLiteral("3. Run 'codesign -dvv <path>' to verify signatures\n");
-    text += QStringLiteral("4. Check Console.app for detailed error messages\n");
-    text += QStringLiteral("5. See TROUBLESHOOTING_DMG_DYLIB_ISSUES.md for solutions\n");
+    const auto line = [&text](const char* macText) {
+        text += SecurityTexts::forThisPlatform(QString::fromLatin1(macText)) + QLatin1Char('\n');
+    };
+    line("If libraries fail to load in DMG:");
+    line("1. Check if files exist at the paths shown above");
+    line("2. Check for 'quarantined: true' flags");
+    line("3. Run 'codesign -dvv <path>' to verify signatures");
+    line("4. Check Console.app for detailed error messages");
+    line("5. See TROUBLESHOOTING_DMG_DYLIB_ISSUES.md for solutions");
     return text;
 }
 

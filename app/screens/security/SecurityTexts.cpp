@@ -8,7 +8,7 @@
 namespace {
 
 // Mac wording → Linux wording, each exactly as the section writes it.
-constexpr std::array<std::pair<const char*, const char*>, 7> platformWords{{
+constexpr std::array<std::pair<const char*, const char*>, 11> platformWords{{
     {"Protect your Mac", "Protect your Computer"},
     {"Your Mac is Protected", "Your Computer is Protected"},
     {"Check your Mac for all kinds of threats and vulnerabilities",
@@ -20,6 +20,13 @@ constexpr std::array<std::pair<const char*, const char*>, 7> platformWords{{
     {"Harmful files detected. Move them to Quarantine to secure your Mac.",
      "Harmful files detected. Move them to Quarantine to secure your computer."},
     {"Quarantined by Gatekeeper", "Quarantined by the desktop"},
+    // The diagnostics screen's advice names the tools of this system.
+    {"If libraries fail to load in DMG:", "If libraries fail to load in the installed package:"},
+    {"3. Run 'codesign -dvv <path>' to verify signatures", "3. Run 'sha256sum <path>' to verify the files"},
+    {"4. Check Console.app for detailed error messages",
+     "4. Check the journal ('journalctl --user') for detailed error messages"},
+    {"5. See TROUBLESHOOTING_DMG_DYLIB_ISSUES.md for solutions",
+     "5. See TROUBLESHOOTING_LIBRARY_ISSUES.md for solutions"},
 }};
 
 } // namespace

@@ -56,12 +56,12 @@ TEST(SecurityDiagnosticsReportText, ExactBytes)
         "quarantine_dir_writable: true\n"
         "quarantine_initialized: false\n"
         "\n=== INSTRUCTIONS ===\n"
-        "If libraries fail to load in DMG:\n"
+        "If libraries fail to load in the installed package:\n"
         "1. Check if files exist at the paths shown above\n"
         "2. Check for 'quarantined: true' flags\n"
-        "3. Run 'codesign -dvv <path>' to verify signatures\n"
-        "4. Check Console.app for detailed error messages\n"
-        "5. See TROUBLESHOOTING_DMG_DYLIB_ISSUES.md for solutions\n");
+        "3. Run 'sha256sum <path>' to verify the files\n"
+        "4. Check the journal ('journalctl --user') for detailed error messages\n"
+        "5. See TROUBLESHOOTING_LIBRARY_ISSUES.md for solutions\n");
     EXPECT_EQ(SecurityDiagnosticsReport::libraryReport(sample()), expected);
     EXPECT_EQ(SecurityDiagnosticsReport::codeSigningReport(
                   {{QStringLiteral("libkwscan_codesign"), QStringLiteral("x")}, {QStringLiteral("app_codesign"), QStringLiteral("y")}}),

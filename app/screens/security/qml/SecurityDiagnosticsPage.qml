@@ -118,7 +118,7 @@ Item {
                 spacing: 8
                 bottomPadding: 10
                 DSText { text: qsTr("Library Diagnostics"); textFormat: Text.PlainText; fontSize: 24; fontWeight: DSFontWeight.Bold; colorRole: DSColor.Text100 }
-                Caption { text: qsTr("Use this to debug why libraries fail to load in DMG distribution") }
+                Caption { text: qsTr("Use this to debug why libraries fail to load in package distribution") }
             }
             Group {
                 objectName: "statusGroup"
