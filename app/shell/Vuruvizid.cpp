@@ -252,7 +252,7 @@ void Vuruvizid::raiseMainWindow()
     showMainWindow();
 }
 
-void Vuruvizid::showPopover()
+void Vuruvizid::showPopover(const QRectF& besideInMainWindow)
 {
     if (!m_popover) {
         menuPopover();
@@ -267,10 +267,14 @@ void Vuruvizid::showPopover()
         const QRect available = (screen ? screen : m_popover->screen())->availableGeometry();
         m_popover->setPosition(WindowPlacement::popover(anchor, m_popover->size(), available));
     } else if (QQuickWindow* window = mainWindow()) {
-        // No tray icon to hang from: over the main window's header, inside the screen.
-        const QRect header(window->geometry().topRight() - QPoint(200, 0), QSize(200, 60));
+        // No tray icon to hang from: from the button that asked, else from
+        // the main window's header, inside the screen either way.
+        const QRect beside = besideInMainWindow.isValid()
+                                 ? QRect(window->mapToGlobal(besideInMainWindow.topLeft().toPoint()),
+                                         besideInMainWindow.size().toSize())
+                                 : QRect(window->geometry().topRight() - QPoint(200, 0), QSize(200, 60));
         m_popover->setPosition(
-            WindowPlacement::popover(header, m_popover->size(), window->screen()->availableGeometry()));
+            WindowPlacement::popover(beside, m_popover->size(), window->screen()->availableGeometry()));
     }
     m_popover->show();
     m_popover->requestActivate();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QRectF>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -83,7 +84,9 @@ public:
     // Every warning the QML engine reported.
     const QStringList& qmlWarnings() const { return m_qmlWarnings; }
 
-    Q_INVOKABLE void showPopover();
+    // Opens the popover below the tray icon or, without a tray, beside
+    // `besideInMainWindow`, a rectangle of the main window's scene.
+    Q_INVOKABLE void showPopover(const QRectF& besideInMainWindow = QRectF());
     // A page chosen in the popover: straight to the router, no leave guard.
     Q_INVOKABLE void navigateFromPopover(int sidebarIndex);
     Q_INVOKABLE void raiseMainWindow();

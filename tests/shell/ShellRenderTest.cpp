@@ -1,5 +1,6 @@
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/sidebar/SidebarViewModel.h"
+#include "shell/window/WindowPlacement.h"
 
 #include "ShellHarness.h"
 
@@ -102,6 +103,30 @@ TEST_F(ShellRender, HoveredSidebarButtonShowsTheActiveLook)
     const QColor hoveredCorner = picture.pixelColor(sceneRect(performance).topLeft() + QPoint(8, 8));
     const QColor idleCorner = picture.pixelColor(sceneRect(cleanup).topLeft() + QPoint(8, 8));
     EXPECT_GT(hoveredCorner.green(), idleCorner.green());
+}
+
+TEST_F(ShellRender, QuickViewOpensThePopoverBesideItInsideTheScreen)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    ASSERT_FALSE(shell.application->hasTray()) << "the virtual X server has no tray";
+    QQuickItem* quickView = shell.waitForItem(QStringLiteral("quickViewButton"));
+    ASSERT_TRUE(quickView);
+    ASSERT_TRUE(quickView->isVisible());
+    const QRect button(shell.window()->mapToGlobal(sceneRect(quickView).topLeft()), sceneRect(quickView).size());
+
+    QTest::mouseClick(shell.window(), Qt::LeftButton, {}, sceneRect(quickView).center());
+    QQuickWindow* popover = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (popover = shell.application->popoverWindow()) && popover->isExposed(); }));
+
+    const QRect placed = popover->geometry();
+    EXPECT_TRUE(popover->screen()->availableGeometry().contains(placed)) << placed.x() << "," << placed.y();
+    // Hung from the button: just below or just above it, across its width.
+    EXPECT_TRUE(placed.top() == button.bottom() + WindowPlacement::popoverGap ||
+                placed.bottom() == button.top() - WindowPlacement::popoverGap)
+        << placed.top() << " vs " << button.bottom();
+    EXPECT_TRUE(placed.left() <= button.center().x() && button.center().x() <= placed.right());
+    EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
 }
 
 TEST_F(ShellRender, ConfirmAlertShowsItsMessageInRed)

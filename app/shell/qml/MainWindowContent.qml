@@ -16,6 +16,6 @@ LayoutMainView {
         model: root.shell.mainWindow
         account: root.shell.account
         hasTray: root.shell.hasTray
-        onOpenPopover: root.shell.showPopover()
+        onOpenPopover: beside => root.shell.showPopover(beside)
     }
 }

@@ -14,7 +14,8 @@ Item {
     required property AccountViewModel account
     property bool hasTray: true
 
-    signal openPopover()
+    // `beside`: the asking button, in scene coordinates.
+    signal openPopover(rect beside)
 
     focus: true
     Keys.onEscapePressed: root.model.dismissLogin()
@@ -55,11 +56,13 @@ Item {
             spacing: 12
 
             ExpendableButton {
+                id: quickView
+                objectName: "quickViewButton"
                 visible: !root.hasTray
                 label: qsTr("Quick View")
                 iconName: "menu_popover_dashboard_logo"
                 forceExpand: true
-                onClicked: root.openPopover()
+                onClicked: root.openPopover(quickView.mapToItem(null, 0, 0, quickView.width, quickView.height))
             }
             AccountView {
                 viewModel: root.account
