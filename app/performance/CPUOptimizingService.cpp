@@ -68,10 +68,19 @@ void CPUOptimizingService::startCPUTemperatureMonitoring(std::chrono::millisecon
 
 void CPUOptimizingService::startCPUUsageMonitoring(std::chrono::milliseconds interval, double threshold)
 {
-    const auto account = m_readers.accounts->accountName(m_readers.accounts->currentUserId());
+    const uid_t uid = m_readers.accounts->currentUserId();
+    const auto account = m_readers.accounts->accountName(uid);
     if (!account)
         return;
-    startDetached(runProcessListLoop(m_cpuUsageMonitoringTask.restart(), m_alive, interval, threshold, *account));
+    startDetached(runProcessListLoop(m_cpuUsageMonitoringTask.restart(), m_alive, interval, threshold, uid, *account));
+}
+
+void CPUOptimizingService::stopCPUUsageMonitoring()
+{
+    m_cpuUsageMonitoringTask.cancelAndClear();
+    m_listedStartTimes.clear();
+    if (!m_topProcesses.value().empty())
+        m_topProcesses.set({});
 }
 
 std::optional<CPULoad> CPUOptimizingService::currentCPULoad()
@@ -137,17 +146,27 @@ QCoro::Task<> CPUOptimizingService::runTemperatureLoop(CancellationToken token, 
 }
 
 QCoro::Task<> CPUOptimizingService::runProcessListLoop(CancellationToken token, std::shared_ptr<bool> alive,
-                                                       std::chrono::milliseconds interval, double threshold,
+                                                       std::chrono::milliseconds interval, double threshold, uid_t uid,
                                                        QString account)
 {
+    // Each turn's reading is the next turn's baseline, so every process is
+    // read once a turn, not twice.
+    ProcessTable previous = readProcessesOf(uid);
+    auto previousTime = std::chrono::steady_clock::now();
+    auto wait = std::min(interval, kFirstListWindow);
     while (!token.isCancelled()) {
-        const Snapshot snapshot = takeSnapshot();
-        auto pause = cancellablePause(token, interval);
+        auto pause = cancellablePause(token, wait);
         co_await pause;
-        // A restart lets the turn finish; a destroyed service does not.
-        if (!*alive)
+        // A stopped or restarted loop publishes nothing more, and a
+        // destroyed service is not touched.
+        if (!*alive || token.isCancelled())
             co_return;
-        m_topProcesses.set(usageOverInterval(snapshot, interval, threshold, account));
+        ProcessTable current = readProcessesOf(uid);
+        const auto now = std::chrono::steady_clock::now();
+        m_topProcesses.set(usageBetween(previous, current, now - previousTime, threshold, account));
+        previous = std::move(current);
+        previousTime = now;
+        wait = interval;
     }
 }
 
@@ -179,6 +198,50 @@ CPUOptimizingService::Snapshot CPUOptimizingService::takeSnapshot() const
             snapshot[pid] = {static_cast<double>(record->cpuTimeNanoseconds), record->startTime};
     }
     return snapshot;
+}
+
+CPUOptimizingService::ProcessTable CPUOptimizingService::readProcessesOf(uid_t uid) const
+{
+    ProcessTable table;
+    for (const int32_t pid : m_readers.processes->listProcessIds()) {
+        if (pid == 0)
+            continue;
+        auto record = m_readers.processes->readProcess(pid);
+        if (record && record->uid == uid)
+            table.emplace(pid, std::move(*record));
+    }
+    return table;
+}
+
+std::vector<ProcessCPUInfo> CPUOptimizingService::usageBetween(const ProcessTable& before, const ProcessTable& after,
+                                                               std::chrono::duration<double> interval,
+                                                               double threshold, const QString& account)
+{
+    const double seconds = interval.count();
+    if (!(seconds > 0))
+        return {};
+    const double processors = std::max(1u, m_readers.host->processorCount());
+    const std::string owner = account.toStdString();
+    std::vector<ProcessCPUInfo> result;
+    std::map<int32_t, uint64_t> startTimes;
+    for (const auto& [pid, record] : after) {
+        const auto earlier = before.find(pid);
+        // New since the last turn, or the id now belongs to a later process.
+        if (earlier == before.end() || earlier->second.startTime != record.startTime)
+            continue;
+        const double delta = static_cast<double>(record.cpuTimeNanoseconds)
+            - static_cast<double>(earlier->second.cpuTimeNanoseconds);
+        if (delta < 0)
+            continue;
+        const double usage = delta / 1e9 / seconds / processors * 100.0;
+        if (usage < threshold)
+            continue;
+        result.push_back({pid, record.name.toStdString(), owner, usage});
+        startTimes[pid] = record.startTime;
+    }
+    sortByUsage(result);
+    m_listedStartTimes = std::move(startTimes);
+    return result;
 }
 
 std::vector<ProcessCPUInfo> CPUOptimizingService::usageOverInterval(const Snapshot& snapshot,

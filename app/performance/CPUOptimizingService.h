@@ -59,7 +59,18 @@ public:
     void startCPUUsagePercentageMonitoring(std::chrono::milliseconds interval);
     void startCPULoadMonitoring(std::chrono::milliseconds interval);
     void startCPUTemperatureMonitoring(std::chrono::milliseconds interval);
+    // Listing the processes reads a few files of every process each turn, by
+    // far the dearest of the four loops, so it runs only while something
+    // shows the list. Its first list comes after `kFirstListWindow` (or the
+    // interval, when shorter), so a page that starts it fills almost at once;
+    // each later one spans the interval since the previous list.
     void startCPUUsageMonitoring(std::chrono::milliseconds interval, double threshold);
+    // Ends the process-list loop and empties the list: a list nobody watches
+    // goes stale, and Quit must never reach a process from it.
+    void stopCPUUsageMonitoring();
+    bool isMonitoringCPUUsage() const { return m_cpuUsageMonitoringTask.isActive(); }
+
+    static constexpr std::chrono::milliseconds kFirstListWindow{250};
 
     // The ticks since the previous reading on this instance; none on the first
     // reading, a failed reading, or when no tick passed (the baseline stays).
@@ -85,7 +96,14 @@ private:
     };
     using Snapshot = std::map<int32_t, SampledProcess>;
 
+    // The user's processes as the loop compares them from turn to turn.
+    using ProcessTable = std::map<int32_t, platform::ProcessRecord>;
+
     Snapshot takeSnapshot() const;
+    ProcessTable readProcessesOf(uid_t uid) const;
+    std::vector<ProcessCPUInfo> usageBetween(const ProcessTable& before, const ProcessTable& after,
+                                             std::chrono::duration<double> interval, double threshold,
+                                             const QString& account);
     std::vector<ProcessCPUInfo> usageOverInterval(const Snapshot& snapshot, std::chrono::duration<double> interval,
                                                   double threshold, const QString& account);
 
@@ -93,7 +111,8 @@ private:
     QCoro::Task<> runUsagePercentageLoop(CancellationToken token, std::chrono::milliseconds interval);
     QCoro::Task<> runTemperatureLoop(CancellationToken token, std::chrono::milliseconds interval);
     QCoro::Task<> runProcessListLoop(CancellationToken token, std::shared_ptr<bool> alive,
-                                     std::chrono::milliseconds interval, double threshold, QString account);
+                                     std::chrono::milliseconds interval, double threshold, uid_t uid,
+                                     QString account);
 
     Readers m_readers;
     std::chrono::milliseconds m_samplingSecond;

@@ -36,41 +36,46 @@ ProcHostStatisticsReader::ProcHostStatisticsReader(QString procRoot)
 
 std::optional<CPUTicks> ProcHostStatisticsReader::readCPUTicks() const
 {
+    // The aggregate line comes first; the rest of the file (a line per
+    // processor, the long interrupt counts) is read a second by three
+    // monitors and the history, so it is not even split into lines.
     const auto contents = statContents(m_procRoot);
     if (!contents)
         return std::nullopt;
-    for (const QByteArray& line : contents->split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.isEmpty() || fields.first() != "cpu")
-            continue;
-        std::vector<uint64_t> values;
-        for (qsizetype index = 1; index < fields.size(); ++index) {
-            const auto value = parseUnsigned(fields[index]);
-            if (!value)
-                return std::nullopt;
-            values.push_back(*value);
-        }
-        if (values.size() < 4)
+    const qsizetype end = contents->indexOf('\n');
+    const QList<QByteArray> fields = contents->left(end < 0 ? contents->size() : end).simplified().split(' ');
+    if (fields.isEmpty() || fields.first() != "cpu")
+        return std::nullopt;
+    std::vector<uint64_t> values;
+    for (qsizetype index = 1; index < fields.size(); ++index) {
+        const auto value = parseUnsigned(fields[index]);
+        if (!value)
             return std::nullopt;
-        values.resize(std::max<size_t>(values.size(), kSoftIRQ + 1), 0);
-        // The kernel's counters are 64-bit; the monitors keep 32 and take every
-        // difference modulo 2^32, so truncating here is what they expect.
-        return CPUTicks{
-            .user = static_cast<uint32_t>(values[kUser]),
-            .system = static_cast<uint32_t>(values[kSystem] + values[kIRQ] + values[kSoftIRQ]),
-            .idle = static_cast<uint32_t>(values[kIdle] + values[kIOWait]),
-            .nice = static_cast<uint32_t>(values[kNice]),
-        };
+        values.push_back(*value);
     }
-    return std::nullopt;
+    if (values.size() < 4)
+        return std::nullopt;
+    values.resize(std::max<size_t>(values.size(), kSoftIRQ + 1), 0);
+    // The kernel's counters are 64-bit; the monitors keep 32 and take every
+    // difference modulo 2^32, so truncating here is what they expect.
+    return CPUTicks{
+        .user = static_cast<uint32_t>(values[kUser]),
+        .system = static_cast<uint32_t>(values[kSystem] + values[kIRQ] + values[kSoftIRQ]),
+        .idle = static_cast<uint32_t>(values[kIdle] + values[kIOWait]),
+        .nice = static_cast<uint32_t>(values[kNice]),
+    };
 }
 
 unsigned ProcHostStatisticsReader::processorCount() const
 {
     unsigned count = 0;
     if (const auto contents = statContents(m_procRoot)) {
-        for (const QByteArray& line : contents->split('\n')) {
-            if (line.startsWith("cpu") && line.size() > 3 && line[3] >= '0' && line[3] <= '9')
+        // "cpuN" lines follow the aggregate line and end at the first other one.
+        const QByteArrayView text(*contents);
+        for (qsizetype start = text.indexOf('\n') + 1; start > 0 && text.sliced(start).startsWith("cpu");
+             start = text.indexOf('\n', start) + 1) {
+            const char next = start + 3 < text.size() ? text[start + 3] : ' ';
+            if (next >= '0' && next <= '9')
                 ++count;
         }
     }

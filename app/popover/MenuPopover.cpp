@@ -29,10 +29,27 @@ void MenuPopover::followRoute()
         replaceStorage(true);
     if (m_shownPage != m_coordinator->shownPage()) {
         m_shownPage = m_coordinator->shownPage();
+        watchWhatShows();
         Q_EMIT shownPageChanged();
     }
     if (!onStorage && m_storage)
         replaceStorage(false);
+}
+
+void MenuPopover::setOnScreen(bool onScreen)
+{
+    if (onScreen == m_onScreen)
+        return;
+    m_onScreen = onScreen;
+    watchWhatShows();
+    Q_EMIT onScreenChanged();
+}
+
+void MenuPopover::watchWhatShows()
+{
+    m_dashboard->setCPUConsumersWanted(m_onScreen && m_shownPage == MenuPopoverRoute::CpuDetails);
+    m_dashboard->setMemoryConsumersWanted(m_onScreen && m_shownPage == MenuPopoverRoute::MemoryDetails);
+    m_network->setActive(m_onScreen && m_shownPage == MenuPopoverRoute::Dashboard);
 }
 
 void MenuPopover::replaceStorage(bool onStorage)

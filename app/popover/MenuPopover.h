@@ -32,6 +32,10 @@ class MenuPopover : public QObject {
     Q_PROPERTY(MenuPopoverStorageViewModel* storage READ storage NOTIFY storageChanged)
     // The page to draw; changes after the page's own view model is ready.
     Q_PROPERTY(MenuPopoverRoute::Value shownPage READ shownPage NOTIFY shownPageChanged)
+    // Whether the popover's window is on screen. The process lists and the
+    // network card sample only for the page that shows them, and only while
+    // the window is on screen: a closed popover reads no process's files.
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
 
 public:
     struct Dependencies {
@@ -59,6 +63,8 @@ public:
     MenuPopoverNetworkCardViewModel* network() const { return m_network.get(); }
     MenuPopoverStorageViewModel* storage() const { return m_storage.get(); }
     MenuPopoverRoute::Value shownPage() const { return m_shownPage; }
+    bool onScreen() const { return m_onScreen; }
+    void setOnScreen(bool onScreen);
 
     // The footer's logo: the main window forward, the popover closed.
     Q_INVOKABLE void openMainWindow();
@@ -68,10 +74,12 @@ public:
 Q_SIGNALS:
     void storageChanged();
     void shownPageChanged();
+    void onScreenChanged();
 
 private:
     void followRoute();
     void replaceStorage(bool onStorage);
+    void watchWhatShows();
 
     Dependencies m_dependencies;
     QPointer<CPUHistoryStore> m_cpuHistory;
@@ -81,4 +89,5 @@ private:
     std::unique_ptr<MenuPopoverNetworkCardViewModel> m_network;
     std::unique_ptr<MenuPopoverStorageViewModel> m_storage;
     MenuPopoverRoute::Value m_shownPage = MenuPopoverRoute::Dashboard;
+    bool m_onScreen = false;
 };

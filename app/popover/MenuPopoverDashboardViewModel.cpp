@@ -26,6 +26,7 @@ MenuPopoverDashboardViewModel::MenuPopoverDashboardViewModel(Dependencies depend
     , m_processes(std::move(dependencies.processes))
     , m_signaller(std::move(dependencies.signaller))
     , m_logger(UnifiedLogger::forBundle(QStringLiteral("MenuPopoverDashboardViewModel")))
+    , m_monitorInterval(dependencies.monitorInterval)
 {
     if (m_ram) {
         m_cancellables.push_back(m_ram->allocationProgressPublisher().subscribe([this](int progress) {
@@ -64,12 +65,22 @@ MenuPopoverDashboardViewModel::MenuPopoverDashboardViewModel(Dependencies depend
     connect(&m_memoryTimer, &QTimer::timeout, this, &MenuPopoverDashboardViewModel::updateMemoryStats);
     m_memoryTimer.start();
 
-    const auto interval = dependencies.monitorInterval;
-    m_cpu->startCPUUsagePercentageMonitoring(interval);
-    m_cpu->startCPULoadMonitoring(interval);
-    m_cpu->startCPUUsageMonitoring(interval, 0.0);
-    m_cpu->startCPUTemperatureMonitoring(interval);
+    // The process list waits for the CPU page: setCPUConsumersWanted().
+    m_cpu->startCPUUsagePercentageMonitoring(m_monitorInterval);
+    m_cpu->startCPULoadMonitoring(m_monitorInterval);
+    m_cpu->startCPUTemperatureMonitoring(m_monitorInterval);
     refreshCanOptimize();
+}
+
+void MenuPopoverDashboardViewModel::setCPUConsumersWanted(bool wanted)
+{
+    if (wanted == m_cpuConsumersWanted)
+        return;
+    m_cpuConsumersWanted = wanted;
+    if (wanted)
+        m_cpu->startCPUUsageMonitoring(m_monitorInterval, 0.0);
+    else
+        m_cpu->stopCPUUsageMonitoring();
 }
 
 MenuPopoverDashboardViewModel::~MenuPopoverDashboardViewModel()

@@ -53,7 +53,8 @@ class MenuPopoverDashboardViewModel : public QObject {
     // "Good", "Warning", "Critical" or "Unknown", and its colour.
     Q_PROPERTY(QString thermalWord READ thermalWord NOTIFY cpuChanged)
     Q_PROPERTY(DSColor::Text thermalColorRole READ thermalColorRole NOTIFY cpuChanged)
-    // The user's processes by CPU use, highest first.
+    // The user's processes by CPU use, highest first, refreshed each second
+    // while the CPU page wants them (empty otherwise).
     Q_PROPERTY(MenuPopoverConsumerListModel* cpuConsumers READ cpuConsumers CONSTANT)
     // The user's five largest processes by resident memory, refreshed each
     // second while the memory page wants them.
@@ -110,7 +111,12 @@ public:
     // Quit on the memory page, under the same rule.
     Q_INVOKABLE bool quitMemoryProcess(int pid);
     // The memory page shows: its rows refresh with the memory figures.
-    Q_INVOKABLE void setMemoryConsumersWanted(bool wanted);
+    void setMemoryConsumersWanted(bool wanted);
+    // The CPU page shows: the processes are listed while it does. Listing
+    // reads every process's files each second, so nothing else pays for it.
+    void setCPUConsumersWanted(bool wanted);
+    bool cpuConsumersWanted() const { return m_cpuConsumersWanted; }
+    bool memoryConsumersWanted() const { return m_memoryConsumersWanted; }
 
     // One memory tick (the timer's work).
     void updateMemoryStats();
@@ -153,6 +159,8 @@ private:
     MenuPopoverConsumerListModel m_cpuConsumers;
     MenuPopoverConsumerListModel m_memoryConsumers;
     bool m_memoryConsumersWanted = false;
+    bool m_cpuConsumersWanted = false;
+    std::chrono::milliseconds m_monitorInterval;
     QTimer m_memoryTimer;
     Subscriptions m_cancellables;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

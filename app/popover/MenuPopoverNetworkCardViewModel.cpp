@@ -38,11 +38,13 @@ void MenuPopoverNetworkCardViewModel::sample()
     if (counters && m_previous && name == m_interfaceName)
         rate = MenuPopoverNetworkCardViewModel::rate(*m_previous, *counters,
                                                      std::chrono::duration<double>(now - m_previousTime).count());
+    const bool moved = name != m_interfaceName || rate != m_rate;
     m_interfaceName = name;
     m_previous = counters;
     m_previousTime = now;
     m_rate = rate;
-    Q_EMIT changed();
+    if (moved)
+        Q_EMIT changed();
 }
 
 void MenuPopoverNetworkCardViewModel::setActive(bool active)
@@ -53,8 +55,8 @@ void MenuPopoverNetworkCardViewModel::setActive(bool active)
         sample();
         m_timer.start();
     } else {
+        // The last counters stay: the first figure after a pause is the
+        // rate over the pause, so a reopened card has a figure at once.
         m_timer.stop();
-        m_previous.reset();
-        m_rate.reset();
     }
 }

@@ -36,8 +36,10 @@ public:
 
     // Takes a reading (the timer's work).
     void sample();
-    // Samples every second while active.
+    // Samples every second while active; the first sample after a pause
+    // measures over the pause.
     Q_INVOKABLE void setActive(bool active);
+    bool isActive() const { return m_timer.isActive(); }
 
     // (Δreceived + Δsent) × 8 ÷ 1000 ÷ seconds, rounded; none for counters
     // that went backwards (the interface restarted) or no time passed.

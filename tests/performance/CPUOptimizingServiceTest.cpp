@@ -235,4 +235,49 @@ TEST_F(HeavyProcessTest, ProcessListLoopKeepsOnlyTheUsersProcesses)
     EXPECT_EQ(lists.front().size(), 4u) << "every process of the user with a non-negative delta";
 }
 
+// The list costs a read of every process each turn, so it runs only between
+// start and stop: its first list comes quickly even with a long interval,
+// and a stopped loop lists nothing more and leaves no list behind.
+TEST_F(HeavyProcessTest, ProcessListLoopRunsOnlyUntilStopped)
+{
+    CPUOptimizingService service(fixture.readers());
+    EXPECT_EQ(fixture.processes->listings(), 0);
+    std::vector<std::vector<ProcessCPUInfo>> lists;
+    auto subscription = service.topProcessorConsumingProcesses().subscribe(
+        [&](const auto& list) { lists.push_back(list); }, PublishedStart::WithLaterValuesOnly);
+    service.startCPUUsageMonitoring(1h, 0.0);
+    EXPECT_TRUE(service.isMonitoringCPUUsage());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !lists.empty(); }, 3s)) << "the first list comes early";
+    EXPECT_FALSE(lists.back().empty());
+
+    service.stopCPUUsageMonitoring();
+    EXPECT_FALSE(service.isMonitoringCPUUsage());
+    EXPECT_TRUE(lists.back().empty()) << "a list nobody watches is not kept";
+    ProcessCPUInfo listed{10, "encoder", "alice", 0.0};
+    EXPECT_EQ(service.terminateProcess(listed), platform::ProcessSignaller::Outcome::processChanged);
+
+    const int listingsWhenStopped = fixture.processes->listings();
+    const auto listsWhenStopped = lists.size();
+    testsupport::processEventsFor(2 * CPUOptimizingService::kFirstListWindow + 100ms);
+    EXPECT_EQ(fixture.processes->listings(), listingsWhenStopped);
+    EXPECT_EQ(lists.size(), listsWhenStopped);
+}
+
+// Each turn compares with the previous turn's reading: the table is listed
+// once a turn, and usage spans the time between two readings.
+TEST_F(HeavyProcessTest, ProcessListLoopReadsEachProcessOnceATurn)
+{
+    CPUOptimizingService service(fixture.readers());
+    int turns = 0;
+    auto subscription = service.topProcessorConsumingProcesses().subscribe([&](const auto&) { ++turns; },
+                                                                           PublishedStart::WithLaterValuesOnly);
+    service.startCPUUsageMonitoring(20ms, 0.0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return turns >= 5; }));
+    const int turnsSeen = turns;
+    const int listings = fixture.processes->listings();
+    service.stopCPUUsageMonitoring();
+    // One reading before the first turn, then one per turn.
+    EXPECT_LE(listings, turnsSeen + 1);
+}
+
 } // namespace

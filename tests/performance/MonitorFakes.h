@@ -98,9 +98,18 @@ public:
         m_records.erase(pid);
     }
 
+    // How many times the table was listed: each listing costs a real machine
+    // a directory read and a few files per process.
+    int listings() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_listings;
+    }
+
     std::vector<int32_t> listProcessIds() const override
     {
         std::lock_guard lock(m_mutex);
+        ++m_listings;
         std::vector<int32_t> ids;
         for (const auto& [pid, record] : m_records)
             ids.push_back(pid);
@@ -116,6 +125,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::map<int32_t, platform::ProcessRecord> m_records;
+    mutable int m_listings = 0;
 };
 
 // uid 1000 "alice" runs the application; uid 1001 is "bob".

@@ -201,6 +201,73 @@ TEST(PopoverRootTest, LogoAndLinksBringTheMainWindowForward)
     EXPECT_EQ(popover.storage(), nullptr);
 }
 
+// Listing processes reads every process's files, so the popover lists them
+// only for the page that shows them, and only while its window is on
+// screen; the network card samples the same way. The CPU load, memory
+// figures and the history keep running for the cards and the chart.
+TEST(PopoverRootTest, ListsSampleOnlyForThePageOnScreen)
+{
+    testsupport::TemporaryHome home;
+    PopoverMachine machine;
+    platform::ProcessRecord record;
+    record.pid = 4242;
+    record.name = QStringLiteral("encoder");
+    record.uid = 1000;
+    record.startTime = 7;
+    machine.processes->set(record);
+    MenuPopover::Dependencies dependencies;
+    dependencies.dashboard = machine.dependencies();
+    dependencies.network = std::make_shared<platform::ProcNetworkInterfaceReader>(home.path());
+    MenuPopover popover(std::move(dependencies));
+    MenuPopoverDashboardViewModel& viewModel = *popover.dashboard();
+
+    struct Case {
+        const char* name;
+        bool onScreen;
+        MenuPopoverRoute::Value route;
+        bool cpuList;
+        bool memoryList;
+        bool network;
+    };
+    const Case cases[] = {
+        {"closed on the dashboard", false, MenuPopoverRoute::Dashboard, false, false, false},
+        {"open on the dashboard", true, MenuPopoverRoute::Dashboard, false, false, true},
+        {"open on the CPU page", true, MenuPopoverRoute::CpuDetails, true, false, false},
+        {"closed on the CPU page", false, MenuPopoverRoute::CpuDetails, false, false, false},
+        {"open on the memory page", true, MenuPopoverRoute::MemoryDetails, false, true, false},
+        {"closed on the memory page", false, MenuPopoverRoute::MemoryDetails, false, false, false},
+        {"open on the storage page", true, MenuPopoverRoute::StorageDetails, false, false, false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        popover.setOnScreen(testCase.onScreen);
+        popover.coordinator()->navigate(MenuPopoverNavigationType::reset());
+        if (testCase.route != MenuPopoverRoute::Dashboard)
+            popover.coordinator()->navigate(MenuPopoverNavigationType::go(testCase.route));
+        EXPECT_EQ(viewModel.cpuConsumersWanted(), testCase.cpuList);
+        EXPECT_EQ(viewModel.memoryConsumersWanted(), testCase.memoryList);
+        EXPECT_EQ(popover.network()->isActive(), testCase.network);
+    }
+
+    // Closed: nothing lists the processes, however long it stays closed.
+    popover.setOnScreen(false);
+    popover.coordinator()->navigate(MenuPopoverNavigationType::reset());
+    const int listingsWhileClosed = machine.processes->listings();
+    testsupport::processEventsFor(2 * CPUOptimizingService::kFirstListWindow + 100ms);
+    EXPECT_EQ(machine.processes->listings(), listingsWhileClosed);
+    EXPECT_EQ(viewModel.cpuConsumers()->count(), 0);
+
+    // The CPU page on screen fills its list at once, and it goes with the page.
+    popover.coordinator()->navigate(MenuPopoverNavigationType::go(MenuPopoverRoute::CpuDetails));
+    popover.setOnScreen(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewModel.cpuConsumers()->count() == 1; }, 3s));
+    popover.setOnScreen(false);
+    EXPECT_EQ(viewModel.cpuConsumers()->count(), 0);
+    const int listingsAfterClosing = machine.processes->listings();
+    testsupport::processEventsFor(2 * CPUOptimizingService::kFirstListWindow + 100ms);
+    EXPECT_EQ(machine.processes->listings(), listingsAfterClosing);
+}
+
 TEST(PopoverNetworkCardTest, ReadsTheDefaultRouteAndItsCounters)
 {
     testsupport::TemporaryHome home;

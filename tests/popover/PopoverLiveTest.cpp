@@ -29,6 +29,8 @@ TEST(PopoverLiveTest, AChildAppearsAndGoesAfterQuit)
     dependencies.monitorInterval = 300ms;
     dependencies.memoryInterval = 300ms;
     MenuPopoverDashboardViewModel viewModel(std::move(dependencies));
+    // As the CPU page does while it shows.
+    viewModel.setCPUConsumersWanted(true);
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return listed(*viewModel.cpuConsumers(), pid); }, 15s));
     ASSERT_TRUE(testsupport::waitUntil([&] { return viewModel.memoryUsedPercent() > 0; }, 5s));

@@ -16,9 +16,7 @@ Item {
     Component.onCompleted: {
         popover.dashboard.refreshRAMOptimizerAvailability()
         popover.disk.refresh()
-        popover.network.setActive(true)
     }
-    Component.onDestruction: popover.network.setActive(false)
 
     Image {
         anchors.fill: parent

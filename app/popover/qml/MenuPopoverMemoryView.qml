@@ -13,9 +13,6 @@ Item {
     implicitWidth: 480
     implicitHeight: layout.implicitHeight
 
-    Component.onCompleted: viewModel.setMemoryConsumersWanted(true)
-    Component.onDestruction: viewModel.setMemoryConsumersWanted(false)
-
     MenuPopoverFreeUpLook {
         id: look
         percentage: 100 - root.viewModel.memoryFreePercent

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Vuruvizid.Popover
 
 // The popover's content: the page of the current route, made anew each time
@@ -23,6 +24,13 @@ Item {
     function showPage() {
         shownFile = pageFile(popover.shownPage)
         page.setSource(Qt.resolvedUrl(shownFile), {"popover": popover})
+    }
+
+    // The live lists sample only while the window shows (MenuPopover.onScreen).
+    Binding {
+        target: root.popover
+        property: "onScreen"
+        value: root.Window.visibility !== Window.Hidden && root.Window.visibility !== Window.Minimized
     }
 
     Component.onCompleted: showPage()

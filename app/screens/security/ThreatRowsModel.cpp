@@ -1,24 +1,10 @@
 #include "screens/security/ThreatRowsModel.h"
 
-#include <QDateTime>
-#include <QLocale>
+#include "screens/security/ThreatDateText.h"
+
 #include <QVariantMap>
 
 #include <algorithm>
-
-namespace {
-
-// The locale's short date with the month as a number, as the rows show it.
-QString numericDate(const Date& date)
-{
-    const QLocale locale;
-    QString pattern = locale.dateFormat(QLocale::ShortFormat);
-    pattern.replace(QStringLiteral("MMMM"), QStringLiteral("MM")).replace(QStringLiteral("MMM"), QStringLiteral("MM"));
-    pattern.replace(QStringLiteral("dddd"), QString()).replace(QStringLiteral("ddd"), QString());
-    return locale.toString(date.toQDateTime().toLocalTime().date(), pattern.trimmed());
-}
-
-} // namespace
 
 ThreatRowsModel::ThreatRowsModel(SecurityListKind list, QObject* parent)
     : QAbstractListModel(parent)
@@ -55,7 +41,7 @@ QVariant ThreatRowsModel::data(const QModelIndex& index, int role) const
         return threat.path;
     case DateTextRole:
         // Numeric, in the order and with the separators of the user's locale.
-        return numericDate(threat.dateDetected);
+        return ThreatDateText::numeric(threat.dateDetected);
     case StateRole:
         {
         const auto raw = rawValue(threat.state);

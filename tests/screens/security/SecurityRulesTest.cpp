@@ -6,6 +6,7 @@
 #include "SecurityHomeLook.h"
 #include "SecurityListPageViewModel.h"
 #include "SecurityTexts.h"
+#include "ThreatDateText.h"
 #include "ThreatRowLook.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,40 @@ TEST(ThreatRowLookTable, EveryStateInBothLists)
     const ThreatRowLook look = ThreatRowLook::of(SecurityListKind::quarantine, ThreatState::new_);
     EXPECT_EQ(look.buttons[1].normalIcon, QStringLiteral("security_threat_row_restore"));
     EXPECT_EQ(look.buttons[1].hoverIcon, QStringLiteral("security_threat_row_restore_hover"));
+}
+
+// The rows' date: numbers only, the locale's order and separators, the year
+// in full, the day of the user's clock. Without a locale it read "14 12 2026".
+TEST(ThreatDateTextTable, NumericDateOfTheLocale)
+{
+    struct Case {
+        const char* locale;
+        const char* zone;
+        const char* utc;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C", "UTC", "2026-12-14T10:00:00Z", "12/14/2026"},
+        {"en_US", "UTC", "2026-12-14T10:00:00Z", "12/14/2026"},
+        {"en_US", "UTC", "2026-03-05T10:00:00Z", "3/5/2026"},
+        {"en_GB", "UTC", "2026-12-14T10:00:00Z", "14/12/2026"},
+        {"de_DE", "UTC", "2026-12-14T10:00:00Z", "14.12.2026"},
+        {"fr_FR", "UTC", "2026-03-05T10:00:00Z", "05/03/2026"},
+        {"ja_JP", "UTC", "2026-12-14T10:00:00Z", "2026/12/14"},
+        // Late in the evening in UTC is already the next day in Tokyo.
+        {"en_US", "Asia/Tokyo", "2026-12-14T20:00:00Z", "12/15/2026"},
+        {"en_US", "America/New_York", "2026-12-15T02:00:00Z", "12/14/2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.zone + " " + c.utc);
+        const Date date = Date::fromQDateTime(QDateTime::fromString(QString::fromLatin1(c.utc), Qt::ISODate));
+        const QTimeZone zone(QByteArray(c.zone));
+        ASSERT_TRUE(zone.isValid());
+        EXPECT_EQ(ThreatDateText::numeric(date, QLocale(QString::fromLatin1(c.locale)), zone).toStdString(), c.expected);
+    }
+    // The rows' default: the process's locale and zone (the test runs in UTC).
+    const Date noon = Date::fromQDateTime(QDateTime::fromString(QStringLiteral("2026-12-14T12:00:00Z"), Qt::ISODate));
+    EXPECT_EQ(ThreatDateText::numeric(noon), ThreatDateText::numeric(noon, QLocale(), QTimeZone("UTC")));
 }
 
 TEST(ThreatRowLookTable, TooltipTitleByTheFirstWordFound)
