@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRandomGenerator>
@@ -31,6 +32,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 
@@ -72,6 +74,62 @@ std::map<QString, QByteArray> manifest(const QString& root, const QStringList& l
     }
     return files;
 }
+
+// The intervals between the window's swapped frames, taken where the frame
+// is swapped (the render thread, when Qt renders on one). The scan page's ring
+// turns all the time, so a long interval is a window that stalled.
+class FrameClock {
+public:
+    explicit FrameClock(QQuickWindow* window)
+    {
+        m_clock.start();
+        m_connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { frameSwapped(); },
+                                        Qt::DirectConnection);
+    }
+    ~FrameClock() { QObject::disconnect(m_connection); }
+    FrameClock(const FrameClock&) = delete;
+    FrameClock& operator=(const FrameClock&) = delete;
+
+    // Measures from the next frame on.
+    void start()
+    {
+        m_lastFrame = -1;
+        m_measuring = true;
+    }
+    // Starts over: the intervals so far are forgotten.
+    void restart()
+    {
+        m_worst = 0;
+        m_frames = 0;
+        start();
+    }
+    // Stops measuring (the test's own picture grabs stall the window on purpose).
+    void pause() { m_measuring = false; }
+    qint64 worstInterval() const { return m_worst; }
+    int count() const { return m_frames; }
+
+private:
+    void frameSwapped()
+    {
+        const qint64 now = m_clock.elapsed();
+        if (!m_measuring)
+            return;
+        const qint64 last = m_lastFrame.exchange(now);
+        if (last < 0)
+            return;
+        ++m_frames;
+        qint64 worst = m_worst;
+        while (now - last > worst && !m_worst.compare_exchange_weak(worst, now - last)) {
+        }
+    }
+
+    QElapsedTimer m_clock;
+    QMetaObject::Connection m_connection;
+    std::atomic<bool> m_measuring{false};
+    std::atomic<qint64> m_lastFrame{-1};
+    std::atomic<qint64> m_worst{0};
+    std::atomic<int> m_frames{0};
+};
 
 // The real application in this process over a generated home: a user opens
 // the dashboard, presses the scan button, watches the scan, reads the results
@@ -134,6 +192,13 @@ protected:
 
     QQuickItem* item(const QString& name) const { return find(window()->contentItem(), name); }
 
+    // The item's text, or an empty one while the item does not exist.
+    QString itemProperty(const QString& name, const char* property) const
+    {
+        QQuickItem* found = item(name);
+        return found ? found->property(property).toString() : QString();
+    }
+
     static QQuickItem* find(QQuickItem* root, const QString& name)
     {
         if (!root)
@@ -147,8 +212,13 @@ protected:
         return nullptr;
     }
 
-    void click(QQuickItem* target)
+    // Looked up right before the click: a page the shell builds again (the
+    // home page is, once the start-up chain has settled) leaves no stale item.
+    void click(const QString& name)
     {
+        QQuickItem* target = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (target = item(name)) != nullptr && target->isVisible(); }))
+            << name.toStdString();
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
@@ -156,6 +226,11 @@ protected:
     void keepPicture(const QString& state)
     {
         testsupport::processEventsFor(800ms);
+        keepPictureNow(state);
+    }
+
+    void keepPictureNow(const QString& state)
+    {
         const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
         QDir().mkpath(screens.path());
         EXPECT_TRUE(window()->grabWindow().save(screens.filePath(QStringLiteral("dashboard-e2e-") + state + ".png")));
@@ -167,70 +242,87 @@ protected:
 TEST_F(DashboardWindowEndToEnd, ScanResultsFixAllNowAndFixed)
 {
     ASSERT_TRUE(application->showMainWindow());
-    QQuickItem* check = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (check = item(QStringLiteral("dashboardCallToAction"))) != nullptr; }, 20s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return item(QStringLiteral("dashboardHomePage"))
+                   && itemProperty(QStringLiteral("dashboardCallToAction"), "title") == QStringLiteral("Check My Computer");
+        },
+        20s));
+    const QPointer<QQuickItem> homePage = item(QStringLiteral("dashboardHomePage"));
     // The start-up chain installs the definitions from the build's feed; the
     // engine itself starts with the first scan.
     const QString definitions = home.filePath(QStringLiteral(".local/share/Redivodivi/definitions"));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return QDirIterator(definitions, QDir::Files, QDirIterator::Subdirectories).hasNext(); }, 60s));
-    testsupport::processEventsFor(300ms);
     keepPicture(QStringLiteral("home"));
+    // Built once: a second home page would start the section over and lose a
+    // click meant for the first.
+    EXPECT_EQ(item(QStringLiteral("dashboardHomePage")), homePage.data());
+    // What the application and the libraries under it keep for themselves
+    // may change freely: its data and settings, and the cache folder, where
+    // Qt and Mesa keep compiled QML and shaders beside the junk (the junk is
+    // checked on its own below).
     const QStringList applicationFolders{home.filePath(QStringLiteral(".local/share/Redivodivi")),
                                          home.filePath(QStringLiteral(".config")),
-                                         home.filePath(QStringLiteral(".cache/google-chrome")),
-                                         home.filePath(QStringLiteral(".cache/mozilla")),
+                                         home.filePath(QStringLiteral(".cache")),
                                          home.filePath(QStringLiteral(".local/share/Trash")),
                                          home.filePath(QStringLiteral(".local/state")),
-                                         home.filePath(QStringLiteral(".cache/Vuruvizid")),
                                          testFile};
     const auto before = manifest(home.path(), applicationFolders);
 
-    // Frames while the scan's progress floods in: the ring turns all the
-    // time, so a long gap between two frames is a stalled window.
-    QElapsedTimer clock;
-    qint64 lastFrame = -1;
-    qint64 worstFrame = 0;
-    bool measuring = false;
-    QObject::connect(window(), &QQuickWindow::frameSwapped, window(), [&] {
-        const qint64 now = clock.elapsed();
-        if (measuring && lastFrame >= 0)
-            worstFrame = std::max(worstFrame, now - lastFrame);
-        lastFrame = now;
-    });
-    clock.start();
-
-    click(check);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return item(QStringLiteral("dashboardScanRing")) != nullptr; }, 10s));
-    measuring = true;
+    FrameClock frames(window());
+    click(QStringLiteral("dashboardCallToAction"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return item(QStringLiteral("dashboardScanPage")) != nullptr; }, 10s));
+    frames.start();
+    // The page's own title follows the flow: "Analyzing <area> N%".
+    QStringList titles;
+    qint64 pageArrival = 0;
     double firstProgress = -1;
     double laterProgress = -1;
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
+            const QString title = itemProperty(QStringLiteral("dashboardIntro"), "title");
+            if (title.startsWith(QStringLiteral("Analyzing ")) && !titles.contains(title))
+                titles << title;
             const double progress = flow().currentProgress();
-            if (firstProgress < 0 && progress > 0)
+            if (firstProgress < 0 && progress > 0) {
                 firstProgress = progress;
+                frames.pause();
+                pageArrival = frames.worstInterval();
+                keepPictureNow(QStringLiteral("scanning"));
+                frames.restart();
+            }
             if (progress > firstProgress && firstProgress > 0)
                 laterProgress = progress;
             return flow().scanStatus() != ActionStatus::scanning && flow().scanStatus() != ActionStatus::idle;
         },
-        180s));
-    measuring = false;
-    EXPECT_GT(laterProgress, firstProgress) << "the scan page's progress moved";
+        100s));
+    frames.pause();
+    // A figure to watch, not a pass mark: it depends on how busy the machine
+    // is, and the window is drawn in software here.
+    std::printf("worst frame interval while the scan's progress came in: %lld ms over %d frames "
+                "(the scan page's first frames, before any progress: %lld ms)\n",
+                static_cast<long long>(frames.worstInterval()), frames.count(), static_cast<long long>(pageArrival));
+    std::fflush(stdout);
     ASSERT_EQ(flow().scanStatus(), ActionStatus::scanCompleted);
-    std::printf("worst frame during the scan: %lld ms\n", static_cast<long long>(worstFrame));
+    EXPECT_GT(laterProgress, firstProgress) << "the scan page's progress moved";
+    EXPECT_GE(titles.size(), 2) << qPrintable(titles.join('\n'));
 
-    QQuickItem* fixAll = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (fixAll = item(QStringLiteral("fixFooterButton"))) != nullptr; }, 10s));
-    ASSERT_EQ(fixAll->property("title").toString(), QStringLiteral("Fix All Now"));
+    // The results page, whatever shows the results, with "Fix All Now".
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return item(QStringLiteral("dashboardActionPage"))
+                   && itemProperty(QStringLiteral("fixFooterButton"), "title") == QStringLiteral("Fix All Now");
+        },
+        10s));
     keepPicture(QStringLiteral("results"));
 
-    click(fixAll);
+    click(QStringLiteral("fixFooterButton"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixCompleted
-                                                    || flow().scanStatus() == ActionStatus::fixFailed; }, 180s));
+                                                    || flow().scanStatus() == ActionStatus::fixFailed; }, 60s));
     ASSERT_EQ(flow().scanStatus(), ActionStatus::fixCompleted);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return item(QStringLiteral("fixFooterButton"))->property("title")
-                                                    == QStringLiteral("Scan Again"); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return itemProperty(QStringLiteral("fixFooterButton"), "title") == QStringLiteral("Scan Again"); }));
     keepPicture(QStringLiteral("fixed"));
 
     // The junk is gone, the test file is in quarantine, everything else is byte-identical.
@@ -241,14 +333,27 @@ TEST_F(DashboardWindowEndToEnd, ScanResultsFixAllNowAndFixed)
                              QDirIterator::Subdirectories)
                     .hasNext())
         << "nothing in the quarantine folder";
-    EXPECT_EQ(manifest(home.path(), applicationFolders), before);
+    const auto after = manifest(home.path(), applicationFolders);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [path, digest] : before) {
+        const auto kept = after.find(path);
+        EXPECT_TRUE(kept != after.end() && kept->second == digest) << "changed or gone: " << path.toStdString();
+    }
+    for (const auto& [path, digest] : after)
+        EXPECT_TRUE(before.count(path)) << "new: " << path.toStdString();
 
     // The history file holds the three fixed steps.
-    testsupport::processEventsFor(500ms);
-    QFile history(home.filePath(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json")));
-    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
-    const QJsonArray steps = QJsonDocument::fromJson(history.readAll()).object().value(QStringLiteral("steps")).toArray();
-    ASSERT_EQ(steps.size(), 3);
+    QJsonArray steps;
+    const QString historyFile = home.filePath(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QFile history(historyFile);
+        if (!history.open(QIODevice::ReadOnly))
+            return false;
+        steps = QJsonDocument::fromJson(history.readAll()).object().value(QStringLiteral("steps")).toArray();
+        return steps.size() == 3
+               && steps[2].toObject()["data"].toObject()["security"].toObject()["_0"].toObject().contains(
+                   QStringLiteral("quarantined"));
+    })) << QJsonDocument(steps).toJson().toStdString();
     for (const QJsonValue& entry : steps)
         EXPECT_EQ(entry.toObject().value(QStringLiteral("state")).toString(), QStringLiteral("completed"))
             << QJsonDocument(entry.toObject()).toJson().toStdString();

@@ -4,6 +4,7 @@ import Vuruvizid.Dashboard
 // The route dashboard action: the results and the fix.
 DashboardActionView {
     id: root
+    objectName: "dashboardActionPage"
 
     required property DashboardView section
 

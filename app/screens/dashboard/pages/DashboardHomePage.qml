@@ -4,6 +4,7 @@ import Vuruvizid.Dashboard
 // The route dashboard home: each time it comes on screen the section starts over.
 DashboardHomeView {
     id: root
+    objectName: "dashboardHomePage"
 
     required property DashboardView section
 

@@ -17,7 +17,15 @@ Item {
         anchors.fill: parent
 
         readonly property url pageFile: root.section.pageFile
+        // The page file on screen. The route's page can be announced twice
+        // while the window fills in; building the home page a second time
+        // would start the section over again and drop a click meant for the
+        // first one.
+        property string shownFile
         function show() {
+            if (shownFile === pageFile.toString())
+                return
+            shownFile = pageFile.toString()
             if (root.section.isHostedPage)
                 setSource(pageFile, { page: root.page })
             else

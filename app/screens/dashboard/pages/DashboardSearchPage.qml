@@ -4,6 +4,7 @@ import Vuruvizid.Dashboard
 // The route dashboard scan.
 DashboardSearchView {
     id: root
+    objectName: "dashboardScanPage"
 
     required property DashboardView section
 
