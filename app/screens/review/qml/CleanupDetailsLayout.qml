@@ -1,42 +1,61 @@
 import QtQuick
 
 // The frame of every review page: the header on top, the filter chips below
-// it and the list taking the rest, 40 points from the top and 60 from the
-// sides.
+// it and the list taking the rest, 60 points from the sides. The header
+// starts below the window's account row (which every page has at its top
+// right) rather than 40 points from the top, so the remove button stays clear. The page makes the three parts itself (so they see its ids) and
+// the layout places them.
 Item {
     id: root
 
-    property Component header: null
-    property Component filterPanel: null
-    property Component list: null
+    property Item header: null
+    property Item filterPanel: null
+    property Item list: null
 
-    Loader {
+    function place(part: Item, slot: Item) {
+        if (!part)
+            return
+        part.parent = slot
+        part.width = Qt.binding(() => slot.width)
+        if (slot === listSlot)
+            part.height = Qt.binding(() => slot.height)
+    }
+    onHeaderChanged: place(header, headerSlot)
+    onFilterPanelChanged: place(filterPanel, filterSlot)
+    onListChanged: place(list, listSlot)
+    Component.onCompleted: {
+        place(header, headerSlot)
+        place(filterPanel, filterSlot)
+        place(list, listSlot)
+    }
+
+    Item {
         id: headerSlot
         objectName: "reviewHeaderSlot"
         anchors.top: parent.top
-        anchors.topMargin: 40 + 12
+        anchors.topMargin: 76 + 12
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: 60
         anchors.rightMargin: 60
-        sourceComponent: root.header
+        height: root.header ? root.header.implicitHeight : 0
     }
-    Loader {
+    Item {
         id: filterSlot
         objectName: "reviewFilterSlot"
         anchors.top: headerSlot.bottom
         anchors.topMargin: 12 + 25
         anchors.left: headerSlot.left
         anchors.right: headerSlot.right
-        sourceComponent: root.filterPanel
+        height: root.filterPanel ? root.filterPanel.implicitHeight : 0
     }
-    Loader {
+    Item {
+        id: listSlot
         objectName: "reviewListSlot"
         anchors.top: filterSlot.bottom
         anchors.topMargin: 10 + 12
         anchors.left: headerSlot.left
         anchors.right: headerSlot.right
         anchors.bottom: parent.bottom
-        sourceComponent: root.list
     }
 }

@@ -16,12 +16,12 @@ Item {
             model: root.model
             delegate: FilterPanelButton {
                 required property string chipId
-                required property string text
-                required property string icon
-                required property string iconActive
-                required property string iconClean
-                required property bool isClean
-                required property bool isActive
+                required text
+                required icon
+                required iconActive
+                required iconClean
+                required isClean
+                required isActive
                 objectName: "filterChip_" + chipId
                 onTapped: root.model.tap(chipId) // qmllint disable unqualified
             }
