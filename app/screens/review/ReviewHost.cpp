@@ -1,5 +1,9 @@
 #include "ReviewHost.h"
 
+#include "platform/FileManagerReveal.h"
+
+#include <QDesktopServices>
+
 ReviewHost::ReviewHost(std::function<void()> backOneStep, QObject* parent)
     : QObject(parent)
     , m_backOneStep(std::move(backOneStep))
@@ -12,6 +16,14 @@ void ReviewHost::backOneStep() const
 {
     if (m_backOneStep)
         m_backOneStep();
+}
+
+bool ReviewHost::revealInFileManager(const QString& path)
+{
+    if (!m_reveal)
+        m_reveal = std::make_unique<FileManagerReveal>(QDBusConnection::sessionBus(),
+                                                       [](const QUrl& folder) { QDesktopServices::openUrl(folder); });
+    return m_reveal->reveal(path);
 }
 
 void ReviewHost::setStatus(ActionStatus status)

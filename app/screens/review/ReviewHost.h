@@ -9,7 +9,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+class FileManagerReveal;
 
 // What a review screen sees of the section that shows it (the Cleanup page
 // or the dashboard): the findings to review, whether a fix runs and how far
@@ -48,6 +51,10 @@ public:
 
     // The back button: one step back in the main window's path.
     Q_INVOKABLE void backOneStep() const;
+    // A click on a file's path or "Location:": the file shown selected in the
+    // desktop's file manager, or else its parent folder opened (never the
+    // file itself). False for a path that is not absolute.
+    Q_INVOKABLE bool revealInFileManager(const QString& path);
 
 signals:
     void isFixingChanged();
@@ -62,6 +69,7 @@ protected:
 
 private:
     std::function<void()> m_backOneStep;
+    std::unique_ptr<FileManagerReveal> m_reveal;
     bool m_isFixing = false;
     double m_fixProgress = 0;
 };
