@@ -10,6 +10,7 @@
 #include "popover/CPUHistoryStore.h"
 #include "popover/MenuPopover.h"
 #include "screens/cleanup/CleanupViewModel.h"
+#include "screens/review/JunkReviewRoute.h"
 #include "screens/account/AccountViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "security/MalwareScannerService.h"
@@ -104,9 +105,17 @@ void Vuruvizid::registerCleanupSection()
                                                                                           : Detail::duplicates;
         navigate(NavigationType::go(Route::cleanup(Routes::Cleanup::Route::detailOf(route))), ConfirmPolicy::automatic());
     });
+    m_cleanup->setBackOneStep([navigate = m_navigation->navigateAction()] {
+        navigate(NavigationType::backOneStep(), ConfirmPolicy::automatic());
+    });
     // The panel only: the review routes get their own pages.
     m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::home()),
                           {QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Cleanup/CleanupPage.qml")), m_cleanup.get()});
+    const QUrl junkReview(QStringLiteral("qrc:/qt/qml/Vuruvizid/Review/CleanupJunkDetailView.qml"));
+    m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::junkFiles)),
+                          {junkReview, m_cleanup->junkReviewRoute()});
+    m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::junkFilesTrash)),
+                          {junkReview, m_cleanup->junkTrashReviewRoute()});
     connect(m_router.get(), &Router::pathChanged, this, &Vuruvizid::publishCleanupHooks);
     publishCleanupHooks();
 }

@@ -2,6 +2,7 @@
 
 #include "CleanupActionViewModel.h"
 #include "CleanupCardActionViewModel.h"
+#include "CleanupReviewHost.h"
 #include "CleanupSharedViewModel.h"
 #include "CleanupTexts.h"
 
@@ -9,6 +10,7 @@
 #include "engine/storage/DashboardScanHistoryStorage.h"
 #include "engine/storage/DashboardStorageService.h"
 #include "engine/storage/DashboardTemporaryFixStorage.h"
+#include "screens/review/JunkReviewRoute.h"
 #include "shared/model/CleanupUiSubStepId.h"
 #include "shared/permissions/AccessPermissionsManager.h"
 
@@ -36,6 +38,18 @@ CleanupViewModel::CleanupViewModel(std::shared_ptr<DiskAccessAuthorizing> fileAc
                                                         std::move(environment));
     m_sharedViewModel = new CleanupSharedViewModel(m_storageService, m_cleanupService, std::move(fileSystemService),
                                                    std::move(analyticsManager), this);
+    m_reviewHost = new CleanupReviewHost(*m_sharedViewModel, [this] {
+        if (m_backOneStep)
+            m_backOneStep();
+    }, this);
+    m_junkReviewRoute = new JunkReviewRoute(m_reviewHost, JunkFilterButtonID::all(), this);
+    m_junkTrashReviewRoute =
+        new JunkReviewRoute(m_reviewHost, JunkFilterButtonID::category(JunkFileCategory::trash), this);
+}
+
+ReviewHost* CleanupViewModel::reviewHost() const
+{
+    return m_reviewHost;
 }
 
 CleanupViewModel::~CleanupViewModel()

@@ -24,6 +24,8 @@ class CleanupCardActionViewModel;
 
 class DashboardStorageService;
 class DiskAccessAuthorizing;
+class JunkReviewRoute;
+class ReviewHost;
 class FileSystemServiceProviding;
 
 // The Cleanup section's composition root: over the application's shared
@@ -69,6 +71,14 @@ public:
     static std::optional<ReviewDetail> reviewDetailFor(int cardType);
     Q_INVOKABLE void openReview(int cardType) const;
 
+    // The review screens' host over the shared view model, and what the
+    // shell registers for the two junk review routes (the Trash route opens
+    // on the Trash). Back from a review goes through `setBackOneStep`.
+    ReviewHost* reviewHost() const;
+    JunkReviewRoute* junkReviewRoute() const { return m_junkReviewRoute; }
+    JunkReviewRoute* junkTrashReviewRoute() const { return m_junkTrashReviewRoute; }
+    void setBackOneStep(std::function<void()> backOneStep) { m_backOneStep = std::move(backOneStep); }
+
     // The panel's models, made when the panel first shows and owned by `owner`
     // (the panel), so that they live as long as it.
     Q_INVOKABLE CleanupActionViewModel* makeActionViewModel(QObject* owner);
@@ -80,4 +90,8 @@ private:
     std::shared_ptr<CleanupService> m_cleanupService;
     QPointer<CleanupSharedViewModel> m_sharedViewModel;
     OpenReview m_openReview;
+    std::function<void()> m_backOneStep;
+    ReviewHost* m_reviewHost = nullptr;
+    JunkReviewRoute* m_junkReviewRoute = nullptr;
+    JunkReviewRoute* m_junkTrashReviewRoute = nullptr;
 };

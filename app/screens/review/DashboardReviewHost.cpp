@@ -1,0 +1,48 @@
+#include "DashboardReviewHost.h"
+
+#include "engine/viewmodel/DashboardSharedViewModel.h"
+
+DashboardReviewHost::DashboardReviewHost(DashboardSharedViewModel& shared, std::function<void()> backOneStep,
+                                         QObject* parent)
+    : ReviewHost(std::move(backOneStep), parent)
+    , m_shared(shared)
+{
+    m_status = shared.scanStatusPublisher().subscribe([this](const ActionStatus& status) { setStatus(status); });
+    setFixProgress(shared.fixProgress());
+    connect(&shared, &DashboardSharedViewModel::fixProgressChanged, this,
+            [this] { setFixProgress(m_shared.fixProgress()); });
+}
+
+DashboardReviewHost::~DashboardReviewHost() = default;
+
+const CleanupDataProviding& DashboardReviewHost::provider() const
+{
+    return m_shared;
+}
+
+bool DashboardReviewHost::cleanSelectedJunk(std::vector<JunkFileGroup> groups)
+{
+    if (m_shared.scanStatus() == ActionStatus::fixing || groups.empty() || m_shared.junkGroups().empty())
+        return false;
+    m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::junkFiles}),
+                      CleanupDeletionSelection{std::move(groups), {}, {}});
+    return true;
+}
+
+bool DashboardReviewHost::cleanSelectedLargeOld(std::vector<FileUrl> urls)
+{
+    if (m_shared.scanStatus() == ActionStatus::fixing || urls.empty())
+        return false;
+    m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::largeAndOldFiles}),
+                      CleanupDeletionSelection{{}, std::move(urls), {}});
+    return true;
+}
+
+bool DashboardReviewHost::cleanSelectedDuplicates(std::vector<FileUrl> urls)
+{
+    if (m_shared.scanStatus() == ActionStatus::fixing || urls.empty())
+        return false;
+    m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::duplicateFiles}),
+                      CleanupDeletionSelection{{}, {}, std::move(urls)});
+    return true;
+}

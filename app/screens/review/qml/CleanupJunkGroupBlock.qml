@@ -1,0 +1,109 @@
+import QtQuick
+import Vuruvizid.Design
+import Vuruvizid.Review
+
+// The row of one junk category in the All view: its check box, then icon,
+// title, file count, size and arrow, which open the category.
+Item {
+    id: root
+
+    property string title
+    property string icon
+    property string filesText
+    property string sizeText
+    property bool isSelected: false
+    property real rowHeaderHeight: 70
+    property size iconSize: Qt.size(34, 36)
+
+    signal check()
+    signal tap()
+
+    implicitHeight: rowHeaderHeight
+
+    ReviewRowBackground {
+        anchors.fill: parent
+        isHovered: hover.hovered
+    }
+    HoverHandler {
+        id: hover
+    }
+    DSCheckbox {
+        id: box
+        objectName: "groupCheckbox"
+        x: 20
+        anchors.verticalCenter: parent.verticalCenter
+        size: 14
+        isOn: root.isSelected
+        onToggled: root.check()
+    }
+    Item {
+        objectName: "groupOpenArea"
+        anchors.left: box.right
+        anchors.leftMargin: 8
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        height: root.rowHeaderHeight
+
+        Image {
+            id: iconImage
+            x: 13
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.iconSize.width
+            height: root.iconSize.height
+            sourceSize.width: root.iconSize.width * 2
+            sourceSize.height: root.iconSize.height * 2
+            source: "assets/" + root.icon + ".svg"
+        }
+        Row {
+            anchors.left: iconImage.right
+            anchors.leftMargin: 17
+            anchors.right: trailing.left
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+            DSText {
+                objectName: "groupTitle"
+                textFormat: Text.PlainText
+                text: root.title
+                fontSize: 14
+                fontWeight: DSFontWeight.Medium
+                colorRole: DSColor.Text90
+                lineLimit: 1
+            }
+            DSText {
+                objectName: "groupFiles"
+                textFormat: Text.PlainText
+                text: root.filesText
+                fontSize: 14
+                fontWeight: DSFontWeight.Regular
+                colorRole: DSColor.Text90
+                lineLimit: 1
+            }
+        }
+        Row {
+            id: trailing
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 14
+            DSText {
+                objectName: "groupSize"
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: root.sizeText
+                fontSize: 15
+                fontWeight: DSFontWeight.Medium
+                colorRole: DSColor.Text90
+            }
+            Image {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                sourceSize.width: 32
+                sourceSize.height: 32
+                source: "assets/row-arrow.svg"
+            }
+        }
+        TapHandler {
+            onTapped: root.tap()
+        }
+    }
+}

@@ -1,0 +1,186 @@
+#include "screens/cleanup/CleanupSharedViewModel.h"
+#include "screens/cleanup/CleanupViewModel.h"
+
+#include "shell/ShellHarness.h"
+#include "shell/sidebar/SidebarViewModel.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Every regular file below `root` but those under `leftOut` (the
+// application's own folders): relative path -> size and content hash.
+std::map<QString, QString> files(const QString& root, const QStringList& leftOut)
+{
+    std::map<QString, QString> entries;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (std::any_of(leftOut.begin(), leftOut.end(), [&](const QString& prefix) { return path.startsWith(prefix); }))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        entries[QDir(root).relativeFilePath(path)] =
+            QString::number(file.size()) + QLatin1Char(' ')
+            + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+    }
+    return entries;
+}
+
+// The real application on a virtual display over a generated home: a
+// Cleanup scan, the junk review opened from the Cleanup page, a selection of
+// two folders cleaned, each state kept as screens/review-junk-<state>.png.
+class JunkReviewRender : public testing::Test {
+protected:
+    JunkReviewRender()
+    {
+        qputenv("VURUVIZID_JUNK_SYSTEM_ROOT", systemRoot.path().toUtf8());
+        shell = std::make_unique<ShellHarness>();
+    }
+    ~JunkReviewRender() override { qunsetenv("VURUVIZID_JUNK_SYSTEM_ROOT"); }
+
+    void picture(const QString& state)
+    {
+        testsupport::processEventsFor(std::chrono::milliseconds(700));
+        const QImage image = shell->window()->grabWindow();
+        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
+        QDir().mkpath(screens.path());
+        const QString file = screens.filePath(QStringLiteral("review-junk-") + state + QStringLiteral(".png"));
+        EXPECT_TRUE(image.save(file)) << file.toStdString();
+    }
+
+    void click(QQuickItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(shell->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        testsupport::processEventsFor(std::chrono::milliseconds(150));
+    }
+
+    void click(const QString& objectName) { click(shell->waitForItem(objectName)); }
+
+    QQuickItem* inside(const QString& parent, const QString& child) const
+    {
+        return ShellHarness::find(shell->item(parent), child);
+    }
+
+    QString text(const QString& objectName) const
+    {
+        QQuickItem* item = shell->item(objectName);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    CleanupSharedViewModel& shared() const { return *shell->application->cleanup().sharedViewModel(); }
+
+    bool waitForStatus(ActionStatus status)
+    {
+        return testsupport::waitUntil([&] { return shared().scanStatus() == status; }, std::chrono::seconds(60));
+    }
+
+    QTemporaryDir systemRoot;
+    std::unique_ptr<ShellHarness> shell;
+};
+
+TEST_F(JunkReviewRender, SelectedFoldersAndNothingElseAreCleaned)
+{
+    const testsupport::TemporaryHome& home = shell->home;
+    const QString chrome = home.writeFile(QStringLiteral(".cache/google-chrome/Default/Cache/data_1"), QByteArray(40'000, 'c'));
+    const QString firefox = home.writeFile(QStringLiteral(".cache/mozilla/firefox/profile/cache2/entry"), QByteArray(30'000, 'f'));
+    const QString trash = home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), QByteArray(1'200, 't'));
+    home.writeFile(QStringLiteral("Documents/letter.txt"), "dear friend\n");
+    home.writeFile(QStringLiteral("Documents/<img src=x>.txt"), "a name that is not markup\n");
+    QDir(systemRoot.path()).mkpath(QStringLiteral("var/cache/apt"));
+    QFile systemCache(systemRoot.filePath(QStringLiteral("var/cache/apt/pkgcache.bin")));
+    ASSERT_TRUE(systemCache.open(QIODevice::WriteOnly));
+    systemCache.write(QByteArray(3'000, 's'));
+    systemCache.close();
+
+    const QString homePath = home.path();
+    const QStringList ownFolders{homePath + QStringLiteral("/.local/share/Redivodivi"),
+                                 homePath + QStringLiteral("/.config"),
+                                 homePath + QStringLiteral("/.cache/mesa_shader_cache"),
+                                 homePath + QStringLiteral("/.cache/qtshadercache"),
+                                 homePath + QStringLiteral("/.cache/") + QCoreApplication::applicationName()};
+    const auto homeBefore = files(homePath, ownFolders);
+    const auto systemBefore = files(systemRoot.path(), {});
+
+    ASSERT_TRUE(shell->show());
+    shell->application->sidebar()->selectIndex(1);
+    ASSERT_NE(shell->waitForItem(QStringLiteral("cleanupCallToAction")), nullptr);
+    // The page is made asynchronously, and takes clicks once it has read the disk.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const QString number = text(QStringLiteral("cleanupStatNumber"));
+            return !number.isEmpty() && number != QStringLiteral("Zero");
+        },
+        std::chrono::seconds(30)));
+    click(QStringLiteral("cleanupCallToAction"));
+    ASSERT_TRUE(waitForStatus(ActionStatus::scanCompleted));
+
+    // The junk card opens the review with everything selected.
+    click(QStringLiteral("cleanupCard0"));
+    ASSERT_NE(shell->waitForItem(QStringLiteral("junkList")), nullptr);
+    testsupport::processEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(text(QStringLiteral("reviewTitle")), QStringLiteral("Junk Files Review"));
+    std::int64_t foundFiles = 0;
+    for (const auto& group : shared().junkGroups())
+        for (const auto& subgroup : group.subgroups.value_or(std::vector<GroupedCleanupSnapshot::Group::Subgroup>{}))
+            foundFiles += subgroup.count;
+    EXPECT_GE(foundFiles, 3);
+    EXPECT_EQ(shell->item(QStringLiteral("reviewRemoveButton"))->property("title").toString(),
+              QStringLiteral("Remove Selected (%1)").arg(foundFiles));
+    picture(QStringLiteral("all"));
+
+    // Nothing selected, then the Chrome cache and the Trash only.
+    click(QStringLiteral("junkSelectAll"));
+    EXPECT_EQ(shell->item(QStringLiteral("reviewRemoveButton"))->property("title").toString(),
+              QStringLiteral("Remove Selected (0)"));
+    click(inside(QStringLiteral("junkGroup_application"), QStringLiteral("groupOpenArea")));
+    ASSERT_NE(shell->waitForItem(QStringLiteral("junkSubgroup_applicationChrome")), nullptr);
+    testsupport::processEventsFor(std::chrono::milliseconds(200));
+    click(inside(QStringLiteral("junkSubgroup_applicationChrome"), QStringLiteral("subgroupTapArea")));
+    picture(QStringLiteral("applications"));
+    click(QStringLiteral("filterChip_Category(trash)"));
+    ASSERT_NE(shell->waitForItem(QStringLiteral("junkSubgroup_trash")), nullptr);
+    testsupport::processEventsFor(std::chrono::milliseconds(200));
+    click(inside(QStringLiteral("junkSubgroup_trash"), QStringLiteral("subgroupCheckbox")));
+    EXPECT_EQ(shell->item(QStringLiteral("reviewRemoveButton"))->property("title").toString(),
+              QStringLiteral("Remove Selected (2)"));
+    picture(QStringLiteral("selected"));
+
+    click(QStringLiteral("reviewRemoveButton"));
+    ASSERT_TRUE(waitForStatus(ActionStatus::fixCompleted));
+    // The Trash has no folder left: its empty state.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shell->item(QStringLiteral("junkEmptyState"))->isVisible(); }));
+    EXPECT_EQ(text(QStringLiteral("emptyTitle")), QStringLiteral("No Trash Files found"));
+    picture(QStringLiteral("cleaned"));
+
+    // On disk: exactly the two selected folders' files are gone.
+    EXPECT_FALSE(QFileInfo::exists(chrome));
+    EXPECT_FALSE(QFileInfo::exists(trash));
+    EXPECT_TRUE(QFileInfo::exists(firefox));
+    auto expectedHome = homeBefore;
+    expectedHome.erase(QDir(homePath).relativeFilePath(chrome));
+    expectedHome.erase(QDir(homePath).relativeFilePath(trash));
+    EXPECT_EQ(files(homePath, ownFolders), expectedHome);
+    EXPECT_EQ(files(systemRoot.path(), {}), systemBefore);
+
+    // Back goes to the Cleanup page.
+    click(QStringLiteral("reviewBackButton"));
+    ASSERT_NE(shell->waitForItem(QStringLiteral("cleanupCallToAction")), nullptr);
+    EXPECT_TRUE(shell->application->qmlWarnings().isEmpty()) << shell->application->qmlWarnings().join('\n').toStdString();
+}
+
+} // namespace
