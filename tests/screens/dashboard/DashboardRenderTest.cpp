@@ -4,6 +4,7 @@
 
 #include "engine/storage/DashboardStorageService.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
+#include "performance/RAMOptimizingService.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "screens/dashboard/cards/FlipCardState.h"
 #include "screens/dashboard/cards/ResultCardsPresenter.h"
@@ -46,8 +47,9 @@ protected:
         dashboard = std::make_unique<DashboardViewModel>(
             shell.application->context().dashboardContext(),
             [this](const DashboardContext&, const std::shared_ptr<DashboardStorageService>& storage) {
+                // The result cards read the memory optimiser's figures.
                 return std::make_unique<DashboardSharedViewModel>(storage, cleanup, performance, security, nullptr,
-                                                                  nullptr, nullptr);
+                                                                  nullptr, std::make_shared<RAMOptimizingService>());
             });
         Vuruvizid& application = *shell.application;
         section = new DashboardView(dashboard.get(), &application.router(), application.navigation()->navigateAction(),
@@ -251,7 +253,9 @@ TEST_F(DashboardRealScanRender, ResultCardsAndTheHostedPages)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !security->quarantinedThreats().threats.empty(); },
                                        std::chrono::milliseconds(60'000)));
     section->securityHost()->listPage()->viewQuarantine();
-    ASSERT_EQ(section->securityHost()->page(), DashboardSecurityHost::Page::Quarantine);
+    // The window navigates after its leave guard has answered.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return section->securityHost()->page() == DashboardSecurityHost::Page::Quarantine; }));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return section->securityHost()->listPage() && section->securityHost()->listPage()->listedCount() == 1; }));
     keep(QStringLiteral("security-quarantine"));
