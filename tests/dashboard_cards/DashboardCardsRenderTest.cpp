@@ -4,7 +4,7 @@
 // duplicate copies and the antivirus test file in the download folder, with
 // the application's own services and the build tree's scanning engine. Each
 // state is kept as screens/dashboard-cards-<state>.png in the build folder.
-#include "KwSdkTestSupport.h"
+#include "SmartScanHome.h"
 
 #include "screens/dashboard/DashboardViewModel.h"
 #include "screens/dashboard/cards/DashboardCards.h"
@@ -13,16 +13,10 @@
 #include "screens/dashboard/cards/SubstepRowState.h"
 
 #include "engine/viewmodel/DashboardSharedViewModel.h"
-#include "performance/FileSystemService.h"
-#include "performance/RAMOptimizingService.h"
-#include "security/MalwareScannerService.h"
-#include "shared/permissions/FileAccessPermissionsService.h"
-#include "shared/time/TimeProvider.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -31,8 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/time.h>
-
 #include <memory>
 
 using namespace dashboardcards;
@@ -40,59 +32,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 kLargeFileBytes = 500'000'000;
-
-// Makes a file old: its access and change times two years back.
-void ageFile(const QString& path)
-{
-    const time_t twoYearsAgo = time(nullptr) - 2 * 365 * 24 * 3600;
-    const struct timeval times[2] = {{twoYearsAgo, 0}, {twoYearsAgo, 0}};
-    ASSERT_EQ(utimes(QFile::encodeName(path).constData(), times), 0);
-}
-
 class DashboardCardsRender : public testing::Test {
 protected:
     testsupport::TemporaryHome home;
     QStringList warnings;
 
-    void SetUp() override
-    {
-        qputenv("VURUVIZID_JUNK_SYSTEM_ROOT", QFile::encodeName(home.filePath(QStringLiteral("system-root"))));
-        // A purge by the fix stays small.
-        home.writeFile(QStringLiteral(".config/Vuruvizid/Vuruvizid.conf"),
-                       "[General]\nMaximumMemoryPurgeBytes=4194304\n");
-        home.writeFile(QStringLiteral(".cache/google-chrome/Default/Cache/data_1"), QByteArray(40'000, 'c'));
-        home.writeFile(QStringLiteral(".cache/mozilla/firefox/profile/cache2/entry"), QByteArray(30'000, 'f'));
-        home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), QByteArray(1'200, 't'));
-        QFile large(home.writeFile(QStringLiteral("Videos/holiday.mkv"), QByteArray()));
-        ASSERT_TRUE(large.resize(kLargeFileBytes)); // sparse
-        ageFile(home.writeFile(QStringLiteral("Documents/tax-2019.ods"), QByteArray(600, 'o')));
-        QByteArray copy(300'000, '\0');
-        for (int i = 0; i < copy.size(); ++i)
-            copy[i] = char((i * 7919) % 251);
-        ageFile(home.writeFile(QStringLiteral("Documents/a/report.pdf"), copy));
-        ageFile(home.writeFile(QStringLiteral("Pictures/report copy.pdf"), copy));
-        home.writeFile(QStringLiteral("Downloads/sample.com"), QByteArray::fromStdString(kwsdktest::standardTestFile()));
-    }
+    void SetUp() override { smartscanhome::fill(home); }
 
-    void TearDown() override { qunsetenv("VURUVIZID_JUNK_SYSTEM_ROOT"); }
+    void TearDown() override { smartscanhome::unsetSystemRoot(); }
 
-    static DashboardContext context()
-    {
-        const auto clock = std::make_shared<TimeProvider>();
-        auto fileAccess = std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
-        fileAccess->ensureHomeBookmark();
-        auto params = MalwareScannerService::defaultInitParams(clock);
-        params.kwSdkDir = QStringLiteral(KWSDK_LIBRARY_DIR);
-        params.malwareDefinitionsServerUrl = QStringLiteral("file://" KWSDK_FEED_DIR);
-        DashboardContext context;
-        context.timeProvider = clock;
-        context.fileAccessPermissionsService = fileAccess;
-        context.fileSystemService = std::make_shared<FileSystemService>(clock);
-        context.ramOptimizingService = std::make_shared<RAMOptimizingService>();
-        context.malwareScannerService = MalwareScannerService::make(params);
-        return context;
-    }
+    static DashboardContext context() { return smartscanhome::context(); }
 
     static void runToEnd(DashboardSharedViewModel& flow, std::initializer_list<ActionStatus> ends,
                          const std::function<bool()>& running)

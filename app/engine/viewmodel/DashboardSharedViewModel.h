@@ -150,6 +150,8 @@ public:
     ScanEngine& scanEngine() const { return *m_scanEngine; }
     FixEngine& fixEngine() const { return *m_fixEngine; }
     DashboardSecurityServiceType& securityService() const { return *m_securityService; }
+    // Held, for pages that work on the very service the flow scanned with.
+    const std::shared_ptr<DashboardSecurityServiceType>& securityServiceHandle() const { return m_securityService; }
     RAMOptimizingServiceType& ramOptimizingService() const { return *m_ramOptimizingService; }
 
     // The case name of a status, as the log lines and QML show it.

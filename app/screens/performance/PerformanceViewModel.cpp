@@ -120,6 +120,7 @@ void PerformanceViewModel::scanDataEdited()
     m_loginItemRows->setLoginItems(loginItems().value_or(std::vector<LoginItem>{}));
     m_launchAgentRows->setLaunchAgents(launchAgents().value_or(std::vector<LaunchAgent>{}));
     publish();
+    emit scanDataChanged();
 }
 
 void PerformanceViewModel::sendClick(const QString& button) const

@@ -220,6 +220,9 @@ public:
 
 signals:
     void changed();
+    // The scan data changed: a new scan's, or an edit by quit, remove or switch.
+    // The dashboard, which hosts the pages over its own result, writes it back.
+    void scanDataChanged();
 
 private:
     QCoro::Task<void> runScan(CancellationToken run);

@@ -64,14 +64,20 @@ QUrl SecuritySection::pageComponent()
 
 SecurityContext SecuritySection::contextOf(const AppContext& context)
 {
+    return contextOf(context.dashboardContext().analyticsManager, context.malwareScannerService());
+}
+
+SecurityContext SecuritySection::contextOf(std::shared_ptr<AnalyticsEventSending> analyticsManager,
+                                           std::shared_ptr<MalwareScanning> scanner)
+{
     SecurityContext security;
-    const DashboardContext shared = context.dashboardContext();
-    security.analyticsManager = shared.analyticsManager;
-    const std::shared_ptr<MalwareScannerService> scanner = context.malwareScannerService();
+    security.analyticsManager = std::move(analyticsManager);
     security.malwareScannerService = scanner;
-    security.lastDefinitionsUpdate = [scanner] { return scanner->lastUpdateDate(); };
-    security.libraryDiagnostics = [scanner] { return scanner->getLibraryDiagnostics(); };
-    security.codeSigningDiagnostics = [scanner] { return scanner->getCodeSigningDiagnostics(); };
+    if (const auto service = std::dynamic_pointer_cast<MalwareScannerService>(scanner)) {
+        security.lastDefinitionsUpdate = [service] { return service->lastUpdateDate(); };
+        security.libraryDiagnostics = [service] { return service->getLibraryDiagnostics(); };
+        security.codeSigningDiagnostics = [service] { return service->getCodeSigningDiagnostics(); };
+    }
     return security;
 }
 

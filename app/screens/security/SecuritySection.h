@@ -17,7 +17,9 @@ Q_MOC_INCLUDE("SecurityHomePageViewModel.h")
 Q_MOC_INCLUDE("SecurityListPageViewModel.h")
 Q_MOC_INCLUDE("SecurityViewModel.h")
 
+class AnalyticsEventSending;
 class AppContext;
+class MalwareScanning;
 class NavigationPreferences;
 class RoutePageTable;
 class Router;
@@ -56,6 +58,11 @@ public:
     static QUrl pageComponent();
     // The section's members of the application's context.
     static SecurityContext contextOf(const AppContext& context);
+    // The same over one analytics sender and one scanner; the scanner's facts
+    // (definitions date, diagnostics) are read only from the application's
+    // scanner service, and stay empty over any other scanner.
+    static SecurityContext contextOf(std::shared_ptr<AnalyticsEventSending> analyticsManager,
+                                     std::shared_ptr<MalwareScanning> scanner);
     // Builds the section over the application and registers its page.
     static std::unique_ptr<SecuritySection> install(Vuruvizid& application);
 

@@ -1,16 +1,25 @@
+#include "dashboard_cards/SmartScanHome.h"
 #include "engine/FakeAreaServices.h"
 #include "shell/ShellHarness.h"
 
 #include "engine/storage/DashboardStorageService.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
+#include "performance/RAMOptimizingService.h"
 #include "screens/dashboard/DashboardViewModel.h"
+#include "screens/dashboard/cards/FlipCardState.h"
+#include "screens/dashboard/cards/ResultCardsPresenter.h"
+#include "screens/dashboard/pages/DashboardPerformanceHost.h"
+#include "screens/dashboard/pages/DashboardSecurityHost.h"
 #include "screens/dashboard/pages/DashboardView.h"
+#include "screens/security/SecurityListPageViewModel.h"
+#include "screens/security/SecurityViewModel.h"
 #include "shell/context/AppContext.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/notifications/InAppNotificationCenter.h"
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QQuickItem>
 #include <QTest>
 
@@ -38,8 +47,9 @@ protected:
         dashboard = std::make_unique<DashboardViewModel>(
             shell.application->context().dashboardContext(),
             [this](const DashboardContext&, const std::shared_ptr<DashboardStorageService>& storage) {
+                // The result cards read the memory optimiser's figures.
                 return std::make_unique<DashboardSharedViewModel>(storage, cleanup, performance, security, nullptr,
-                                                                  nullptr, nullptr);
+                                                                  nullptr, std::make_shared<RAMOptimizingService>());
             });
         Vuruvizid& application = *shell.application;
         section = new DashboardView(dashboard.get(), &application.router(), application.navigation()->navigateAction(),
@@ -113,7 +123,8 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
     ASSERT_TRUE(testsupport::waitUntil([&] { return shell.item(QStringLiteral("fixFooterButton")) != nullptr; }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::scanCompleted; }));
     EXPECT_EQ(shell.item(QStringLiteral("fixFooterButton"))->property("title").toString(), QStringLiteral("Fix All Now"));
-    settledPicture(QStringLiteral("results"));
+    // The cards over these fakes say little; the real scan below draws them.
+    settledPicture(QStringLiteral("results-over-fakes"));
 
     // "Fix All Now": the fixing header with its bar, held in the security area.
     click(QStringLiteral("fixFooterButton"));
@@ -126,6 +137,137 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return shell.item(QStringLiteral("fixFooterButton"))->property("title") == QStringLiteral("Scan Again"); }));
     settledPicture(QStringLiteral("fixed"));
+    EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+// The results page after a real smart scan of a generated home, with the
+// application's own services and the build tree's scanning engine, and the
+// Performance and Security pages the dashboard opens from its cards, each
+// over the dashboard's own result. A busy child process and an autostart
+// entry of the home give the hosted Performance pages something to list.
+class DashboardRealScanRender : public testing::Test {
+protected:
+    ShellHarness shell;
+    std::unique_ptr<DashboardViewModel> dashboard;
+    DashboardView* section = nullptr;
+    QProcess busy;
+
+    void SetUp() override
+    {
+        smartscanhome::fill(shell.home);
+        shell.home.writeFile(QStringLiteral(".config/autostart/notes-sync.desktop"),
+                             "[Desktop Entry]\nType=Application\nName=Notes Sync\nExec=/usr/bin/true\n");
+        busy.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        ASSERT_TRUE(busy.waitForStarted());
+        dashboard = std::make_unique<DashboardViewModel>(smartscanhome::context());
+        Vuruvizid& application = *shell.application;
+        section = new DashboardView(dashboard.get(), &application.router(), application.navigation()->navigateAction(),
+                                    &application.navigationPreferences(), &InAppNotificationCenter::defaultCenter(),
+                                    &application);
+        application.routePages().registerSection(
+            Route::Section::dashboard,
+            {QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Dashboard/DashboardPage.qml")), section});
+    }
+
+    void TearDown() override
+    {
+        busy.kill();
+        busy.waitForFinished();
+        smartscanhome::unsetSystemRoot();
+    }
+
+    DashboardSharedViewModel& flow() const { return *dashboard->sharedViewModel(); }
+
+    void keep(const QString& state)
+    {
+        // Software rendering on a busy machine draws few frames of the cards' turns.
+        testsupport::processEventsFor(std::chrono::milliseconds(2500));
+        const QImage picture = shell.window()->grabWindow();
+        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
+        QDir().mkpath(screens.path());
+        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("dashboard-") + state + QStringLiteral(".png"))));
+    }
+
+    dashboardcards::FlipCardState* flipState(const QString& card) const
+    {
+        QQuickItem* item = shell.item(card);
+        return item ? qvariant_cast<dashboardcards::FlipCardState*>(item->property("flipState")) : nullptr;
+    }
+
+    void go(Routes::Dashboard subroute) { shell.application->router().go(Route::dashboard(subroute)); }
+};
+
+TEST_F(DashboardRealScanRender, ResultCardsAndTheHostedPages)
+{
+    using Detail = Routes::Security::Detail;
+    ASSERT_TRUE(shell.show());
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("dashboardCallToAction")));
+
+    // The reminder's way in: straight to the scan page, which hands over to
+    // the results page once the scan has completed.
+    section->onSmartScanNotification();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return flow().scanStatus() != ActionStatus::idle && flow().scanStatus() != ActionStatus::scanning; },
+        std::chrono::milliseconds(180'000)))
+        << DashboardSharedViewModel::statusName(flow().scanStatus()).toStdString();
+    ASSERT_EQ(flow().scanStatus(), ActionStatus::scanCompleted);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return section->page() == DashboardView::Page::Action; }));
+    QQuickItem* cards = shell.waitForItem(QStringLiteral("dashboardResultCards"));
+    ASSERT_TRUE(cards);
+    auto* presenter = qvariant_cast<dashboardcards::ResultCardsPresenter*>(cards->property("presenter"));
+    ASSERT_TRUE(presenter);
+    EXPECT_EQ(presenter->sharedViewModel(), &flow());
+    EXPECT_EQ(presenter->securityCard()->statusText(), "Quarantine Needed");
+    EXPECT_FALSE(presenter->securityCard()->hideActionButton());
+    keep(QStringLiteral("results"));
+
+    flipState(QStringLiteral("cleanupResultCard"))->click();
+    flipState(QStringLiteral("performanceResultCard"))->click();
+    keep(QStringLiteral("results-back"));
+
+    // The performance card's rows open the dashboard's own CPU optimizer and
+    // startup manager pages over the dashboard's performance result.
+    section->openCardDestination(dashboardcards::ResultCardDestination::PerformanceCPUOptimizer);
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("cpuOptimizerPage")));
+    ASSERT_TRUE(section->performanceHost()->viewModel());
+    keep(QStringLiteral("performance-cpu"));
+    go(Routes::Dashboard::action());
+    section->openCardDestination(dashboardcards::ResultCardDestination::PerformanceStartupManager);
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("startupManagerPage")));
+    keep(QStringLiteral("performance-startup"));
+    go(Routes::Dashboard::action());
+
+    // The security card's button: the threats found, on the dashboard's own service.
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("securityResultCard")));
+    flipState(QStringLiteral("securityResultCard"))->pressButton();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return section->securityHost()->listPage() != nullptr; }));
+    ASSERT_EQ(shell.application->router().currentRoute(), Route::dashboard(Routes::Dashboard::security(Detail::threats)));
+    SecurityViewModel* security = section->securityHost()->securityViewModel();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !security->allThreats().threats.empty(); }));
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("pageTitle")));
+    keep(QStringLiteral("security-threats"));
+
+    // Quarantined there, it shows in the dashboard's quarantine.
+    const QUuid threat = security->allThreats().threats.front().id;
+    security->quarantineThreats({threat});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !security->quarantinedThreats().threats.empty(); },
+                                       std::chrono::milliseconds(60'000)));
+    section->securityHost()->listPage()->viewQuarantine();
+    // The window navigates after its leave guard has answered.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return section->securityHost()->page() == DashboardSecurityHost::Page::Quarantine; }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return section->securityHost()->listPage() && section->securityHost()->listPage()->listedCount() == 1; }));
+    keep(QStringLiteral("security-quarantine"));
+
+    go(Routes::Dashboard::security(Detail::diagnostics));
+    ASSERT_TRUE(section->securityHost()->diagnostics());
+    keep(QStringLiteral("security-diagnostics"));
+
+    // Back on the results page the security card has followed the quarantine.
+    go(Routes::Dashboard::action());
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("dashboardResultCards")));
+    keep(QStringLiteral("results-after-quarantine"));
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
 }
 

@@ -10,4 +10,5 @@ DashboardActionView {
 
     sharedViewModel: root.section.sharedViewModel
     onActionTapped: root.section.resultsAction()
+    onCardDestinationRequested: destination => root.section.openCardDestination(destination)
 }

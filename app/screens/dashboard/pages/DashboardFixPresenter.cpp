@@ -5,7 +5,6 @@
 #include "screens/dashboard/DashboardProgress.h"
 
 #include <QCoreApplication>
-#include <QVariantMap>
 
 DashboardFixPresenter::DashboardFixPresenter(QObject* parent)
     : QObject(parent)
@@ -53,32 +52,4 @@ bool DashboardFixPresenter::footerEnabled() const
 {
     const ActionStatus status = m_shared ? m_shared->scanStatus() : ActionStatus::idle;
     return DashboardFixFooterViewModel{DashboardFixFooterViewModel::footerStatus(status), {}}.isEnabled();
-}
-
-QString DashboardFixPresenter::stateText(StepState state)
-{
-    switch (state) {
-    case StepState::idle: return QCoreApplication::translate("DashboardFixView", "Waiting");
-    case StepState::inProgress: return QCoreApplication::translate("DashboardFixView", "In progress");
-    case StepState::completed: return QCoreApplication::translate("DashboardFixView", "Completed");
-    case StepState::canceled: return QCoreApplication::translate("DashboardFixView", "Canceled");
-    case StepState::failed: return QCoreApplication::translate("DashboardFixView", "Failed");
-    case StepState::notAvailable: return QCoreApplication::translate("DashboardFixView", "Not available");
-    case StepState::skipped: return QCoreApplication::translate("DashboardFixView", "Skipped");
-    }
-    return {};
-}
-
-QVariantList DashboardFixPresenter::resultRows() const
-{
-    QVariantList rows;
-    if (!m_shared)
-        return rows;
-    for (const StepResult& result : m_shared->scanResults()) {
-        QVariantMap row;
-        row.insert(QStringLiteral("area"), title(result.stepId));
-        row.insert(QStringLiteral("state"), stateText(result.state));
-        rows.append(row);
-    }
-    return rows;
 }

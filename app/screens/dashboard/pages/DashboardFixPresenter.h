@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("engine/viewmodel/DashboardSharedViewModel.h")
@@ -15,8 +14,8 @@ class DashboardSharedViewModel;
 
 // The results page's header and footer over the shared view model: the
 // header's shown title and subtitle and its progress bar, the footer's title
-// and whether its button may be pressed, and, until the result cards land,
-// one plain line per area result.
+// and whether its button may be pressed. The area results between them are
+// the result cards' own.
 class DashboardFixPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,8 +31,6 @@ class DashboardFixPresenter : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString footerTitle READ footerTitle NOTIFY changed)
     Q_PROPERTY(bool footerEnabled READ footerEnabled NOTIFY changed)
-    // One map per area result, in the results' order: {area: "Cleanup", state: "Completed"}.
-    Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY changed)
 
 public:
     explicit DashboardFixPresenter(QObject* parent = nullptr);
@@ -49,10 +46,6 @@ public:
     double progress() const;
     QString footerTitle() const;
     bool footerEnabled() const;
-    QVariantList resultRows() const;
-
-    // "Completed", "Failed", … as a result line shows a step's state.
-    static QString stateText(StepState state);
 
 signals:
     void sharedViewModelChanged();

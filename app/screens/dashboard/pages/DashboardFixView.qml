@@ -1,14 +1,17 @@
 import QtQuick
 import Vuruvizid.Dashboard
+import Vuruvizid.DashboardCards
 
-// The results and fix: the header, the area results, and the button that
-// starts the fix, or scans or tries again once it has ended.
+// The results and fix: the header, the three result cards, and the button
+// that starts the fix, or scans or tries again once it has ended.
 Item {
     id: root
 
     property DashboardSharedViewModel sharedViewModel
 
     signal tapped()
+    // A card or one of its rows asks to open a page.
+    signal cardDestinationRequested(int destination)
 
     DashboardFixPresenter {
         id: fix
@@ -29,9 +32,14 @@ Item {
             width: parent.width
             presenter: fix
         }
-        DashboardResults {
+        ResultCardsRow {
+            objectName: "dashboardResultCards"
             anchors.horizontalCenter: parent.horizontalCenter
-            rows: fix.resultRows
+            presenter: ResultCardsPresenter {
+                // A new shared view model after each reset: the cards follow it.
+                sharedViewModel: root.sharedViewModel // qmllint disable
+                onNavigationRequested: destination => root.cardDestinationRequested(destination)
+            }
         }
         Item {
             width: 1

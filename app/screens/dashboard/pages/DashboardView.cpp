@@ -1,10 +1,13 @@
 #include "DashboardView.h"
 
+#include "DashboardPerformanceHost.h"
+#include "DashboardSecurityHost.h"
 #include "QtMediaVideoPlayer.h"
 
 #include "engine/logging/DashboardLogger.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
+#include "screens/security/SecuritySection.h"
 #include "shared/async/DetachedTask.h"
 #include "shell/navigation/FeatureWillLeaveBox.h"
 #include "shell/navigation/LeaveGuardBox.h"
@@ -40,6 +43,12 @@ DashboardView::DashboardView(DashboardViewModel* viewModel, Router* router, Navi
     m_willLeave = FeatureWillLeaveBox::make([self]() -> QCoro::Task<void> {
         return self ? self->onWillLeave() : nothingToDo();
     });
+    const DashboardContext& context = m_viewModel->context();
+    m_performanceHost = new DashboardPerformanceHost(
+        m_viewModel, m_navigate, DashboardPerformanceHost::standardFactory(context), this);
+    m_securityHost = new DashboardSecurityHost(
+        m_viewModel, SecuritySection::contextOf(context.analyticsManager, context.malwareScannerService), m_navigate,
+        this);
 
     connect(m_viewModel, &DashboardViewModel::sharedViewModelChanged, this, [this] {
         followSharedViewModel();
@@ -91,7 +100,7 @@ DashboardView::Page DashboardView::pageFor(const Routes::Dashboard& subroute)
 
 bool DashboardView::isHosted(Page page)
 {
-    return page != Page::Home && page != Page::Scan && page != Page::Action;
+    return page == Page::CleanupDetail;
 }
 
 QUrl DashboardView::pageFileFor(Page page)
@@ -101,9 +110,9 @@ QUrl DashboardView::pageFileFor(Page page)
     case Page::Home: return QUrl(module + QStringLiteral("DashboardHomePage.qml"));
     case Page::Scan: return QUrl(module + QStringLiteral("DashboardSearchPage.qml"));
     case Page::Action: return QUrl(module + QStringLiteral("DashboardActionPage.qml"));
-    case Page::CleanupDetail:
-    case Page::PerformanceDetail:
-    case Page::SecurityDetail: break;
+    case Page::PerformanceDetail: return QUrl(module + QStringLiteral("DashboardPerformanceDetailPage.qml"));
+    case Page::SecurityDetail: return QUrl(module + QStringLiteral("DashboardSecurityDetailPage.qml"));
+    case Page::CleanupDetail: break;
     }
     return RoutePageTable::comingSoonPage();
 }
@@ -113,6 +122,9 @@ void DashboardView::followRoute()
     if (!m_router)
         return;
     const Route route = m_router->currentRoute();
+    // Before the page changes, so a hosted page finds its view models made.
+    m_performanceHost->follow(route);
+    m_securityHost->follow(route);
     const bool onScreen = route.section() == Route::Section::dashboard;
     m_dashboardOnScreen = onScreen;
     publishSectionPreferences(onScreen);
@@ -225,6 +237,32 @@ void DashboardView::resultsAction()
             self->startScanAfterNavigation();
             self->go(Route::dashboard(Routes::Dashboard::scan()));
         });
+}
+
+Route DashboardView::routeFor(dashboardcards::ResultCardDestination::Value destination)
+{
+    using Destination = dashboardcards::ResultCardDestination;
+    using Routes::Dashboard;
+    switch (destination) {
+    case Destination::CleanupJunkFiles: return Route::dashboard(Dashboard::cleanup(Routes::Cleanup::Detail::junkFiles));
+    case Destination::CleanupLargeAndOldFiles:
+        return Route::dashboard(Dashboard::cleanup(Routes::Cleanup::Detail::largeAndOldFiles));
+    case Destination::CleanupDuplicates: return Route::dashboard(Dashboard::cleanup(Routes::Cleanup::Detail::duplicates));
+    case Destination::PerformanceCPUOptimizer:
+        return Route::dashboard(Dashboard::performance(Routes::Performance::Detail::CPUOptimizer));
+    case Destination::PerformanceStartupManager:
+        return Route::dashboard(Dashboard::performance(Routes::Performance::Detail::startupManager));
+    case Destination::SecurityThreats: return Route::dashboard(Dashboard::security(Routes::Security::Detail::threats));
+    case Destination::SecurityQuarantine:
+        return Route::dashboard(Dashboard::security(Routes::Security::Detail::quarantine));
+    case Destination::SecurityHome: break;
+    }
+    return Route::security(Routes::Security::Route::home());
+}
+
+void DashboardView::openCardDestination(dashboardcards::ResultCardDestination::Value destination)
+{
+    go(routeFor(destination));
 }
 
 QCoro::Task<void> DashboardView::onWillLeave()

@@ -3,6 +3,7 @@
 #include "shell/navigation/LeaveDecision.h"
 #include "shell/navigation/NavigateAction.h"
 #include "shell/navigation/Route.h"
+#include "screens/dashboard/cards/ResultCardDestination.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -15,8 +16,12 @@
 #include <memory>
 
 Q_MOC_INCLUDE("screens/dashboard/DashboardViewModel.h")
+Q_MOC_INCLUDE("DashboardPerformanceHost.h")
+Q_MOC_INCLUDE("DashboardSecurityHost.h")
 
 class DashboardHomeViewModel;
+class DashboardPerformanceHost;
+class DashboardSecurityHost;
 class DashboardSharedViewModel;
 class DashboardViewModel;
 class InAppNotificationCenter;
@@ -46,10 +51,14 @@ class DashboardView : public QObject {
     Q_PROPERTY(QUrl pageFile READ pageFile NOTIFY pageChanged)
     // The page belongs to another section (it reads the routed page, not the dashboard).
     Q_PROPERTY(bool isHostedPage READ isHostedPage NOTIFY pageChanged)
+    // The Performance and Security pages the dashboard shows over its own data.
+    Q_PROPERTY(DashboardPerformanceHost* performanceHost READ performanceHost CONSTANT)
+    Q_PROPERTY(DashboardSecurityHost* securityHost READ securityHost CONSTANT)
 
 public:
-    // The pages of the dashboard's routes. The hosted pages of the other
-    // sections (review, performance, security) come with those sections.
+    // The pages of the dashboard's routes. The Performance and Security
+    // detail pages are the dashboard's own wrappers around those sections'
+    // pages; the cleanup review pages come with the review screens.
     enum class Page { Home, Scan, Action, CleanupDetail, PerformanceDetail, SecurityDetail };
     Q_ENUM(Page)
 
@@ -67,10 +76,13 @@ public:
     Page page() const { return m_page; }
     QUrl pageFile() const { return pageFileFor(m_page); }
     bool isHostedPage() const { return isHosted(m_page); }
+    DashboardPerformanceHost* performanceHost() const { return m_performanceHost; }
+    DashboardSecurityHost* securityHost() const { return m_securityHost; }
 
     static Page pageFor(const Routes::Dashboard& subroute);
     static bool isHosted(Page page);
-    // Hosted pages show the shell's coming-soon page until their sections bring them.
+    // The cleanup review pages show the shell's coming-soon page until the
+    // review screens bring theirs.
     static QUrl pageFileFor(Page page);
 
     // The leave guard: the first route is the one being left.
@@ -85,6 +97,11 @@ public:
     Q_INVOKABLE void cancelScan();
     // The results page's button.
     Q_INVOKABLE void resultsAction();
+    // A result card or one of its rows sends the user on.
+    Q_INVOKABLE void openCardDestination(dashboardcards::ResultCardDestination::Value destination);
+    // Where a card's destination lies: the dashboard's own detail pages,
+    // except the security card's way back to a failed scan.
+    static Route routeFor(dashboardcards::ResultCardDestination::Value destination);
 
     // The reminders' answers.
     void onSmartScanNotification();
@@ -117,4 +134,6 @@ private:
     Page m_page = Page::Home;
     bool m_dashboardOnScreen = false;
     QMetaObject::Connection m_statusConnection;
+    DashboardPerformanceHost* m_performanceHost = nullptr;
+    DashboardSecurityHost* m_securityHost = nullptr;
 };

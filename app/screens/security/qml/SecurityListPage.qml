@@ -5,13 +5,18 @@ import Vuruvizid.Security
 
 // A Security list page (the threats or the quarantine): the header with its
 // back button, counts and bulk-action menu, the select-all row, the list, and
-// the confirmation of each action.
+// the confirmation of each action. The Security section shows it, and the
+// dashboard hosts it over its own view models.
 Item {
     id: root
 
-    required property SecuritySection section
     required property SecurityListPageViewModel model
-    readonly property bool isThreats: section.page === SecuritySection.Threats
+    // The threats page (else the quarantine).
+    required property bool isThreats
+
+    // The back button: to the Security home page, or one step back. The page
+    // that places the list (the section's, or the dashboard's) moves.
+    signal backTapped(bool toHome)
 
     Column {
         anchors.fill: parent
@@ -47,7 +52,7 @@ Item {
                         }
                         HoverHandler { id: backHover }
                         TapHandler {
-                            onTapped: root.model.shouldNavigateToHome ? root.section.backToHome() : root.section.backOneStep()
+                            onTapped: root.backTapped(root.model.shouldNavigateToHome)
                         }
                         ToolTip.visible: backHover.hovered
                         ToolTip.delay: 500

@@ -38,8 +38,9 @@ Item {
     Component {
         id: listPage
         SecurityListPage {
-            section: root.section // qmllint disable unqualified
+            isThreats: root.section.page === SecuritySection.Threats // qmllint disable unqualified
             model: root.section.page === SecuritySection.Threats ? root.section.threatsPage : root.section.quarantinePage // qmllint disable unqualified
+            onBackTapped: toHome => toHome ? root.section.backToHome() : root.section.backOneStep() // qmllint disable unqualified
         }
     }
     Component {

@@ -1,0 +1,34 @@
+import QtQuick
+import Vuruvizid.Dashboard
+import Vuruvizid.Security
+
+// The routes dashboard securityDetail: the Security section's threats,
+// quarantine or diagnostics page over the dashboard's own security view
+// models; the list pages' back button goes one step back.
+Item {
+    id: root
+    objectName: "dashboardSecurityDetail"
+
+    required property DashboardView section
+    readonly property DashboardSecurityHost host: root.section.securityHost
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: root.host.listPage !== null ? listPage : root.host.diagnostics !== null ? diagnostics : null
+    }
+
+    Component {
+        id: listPage
+        SecurityListPage {
+            model: root.host.listPage // qmllint disable unqualified
+            isThreats: root.host.page === DashboardSecurityHost.Threats // qmllint disable unqualified
+            onBackTapped: root.host.backOneStep() // qmllint disable unqualified
+        }
+    }
+    Component {
+        id: diagnostics
+        SecurityDiagnosticsPage {
+            viewModel: root.host.diagnostics // qmllint disable unqualified
+        }
+    }
+}

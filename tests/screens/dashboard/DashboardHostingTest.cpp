@@ -1,0 +1,332 @@
+// The pages of other sections that the dashboard shows over its own data: the
+// result cards' destinations, the Performance pages over a view model made
+// from the dashboard's result with every edit written back, and the Security
+// pages over the dashboard's own SecurityService and first security result.
+#include "screens/dashboard/DashboardHostedData.h"
+#include "screens/dashboard/DashboardViewModel.h"
+#include "screens/dashboard/pages/DashboardPerformanceHost.h"
+#include "screens/dashboard/pages/DashboardSecurityHost.h"
+#include "screens/dashboard/pages/DashboardView.h"
+
+#include "engine/viewmodel/DashboardSharedViewModel.h"
+#include "performance/FileSystemService.h"
+#include "performance/RAMOptimizingService.h"
+#include "screens/security/SecurityDiagnosticsViewModel.h"
+#include "screens/security/SecurityListPageViewModel.h"
+#include "screens/security/SecurityViewModel.h"
+#include "security/area/SecurityService.h"
+#include "shared/permissions/FileAccessPermissionsService.h"
+#include "shared/time/TimeProvider.h"
+#include "shell/navigation/NavigationPreferences.h"
+#include "shell/navigation/Router.h"
+#include "shell/notifications/InAppNotificationCenter.h"
+
+#include "screens/performance/PerformanceTestSupport.h"
+#include "security_area/FakeMalwareScanner.h"
+#include "support/QtTestLoop.h"
+#include "support/TemporaryHome.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Destination = dashboardcards::ResultCardDestination;
+using Dashboard = Routes::Dashboard;
+using PerformanceDetail = Routes::Performance::Detail;
+using SecurityDetail = Routes::Security::Detail;
+using namespace performancetest;
+
+StepResult securityResult(std::int64_t threats, std::int64_t quarantined)
+{
+    return {DashboardMainStep::security, StepState::completed, ScanStepData(SecurityScanData{threats, quarantined})};
+}
+
+StepResult cleanupResult()
+{
+    return {DashboardMainStep::cleanup, StepState::completed, ScanStepData::emptyData(DashboardMainStep::cleanup)};
+}
+
+TEST(DashboardCardDestinations, EachOpensItsRoute)
+{
+    const struct {
+        Destination::Value destination;
+        Route route;
+    } cases[] = {
+        {Destination::CleanupJunkFiles, Route::dashboard(Dashboard::cleanup(Routes::Cleanup::Detail::junkFiles))},
+        {Destination::CleanupLargeAndOldFiles,
+         Route::dashboard(Dashboard::cleanup(Routes::Cleanup::Detail::largeAndOldFiles))},
+        {Destination::CleanupDuplicates, Route::dashboard(Dashboard::cleanup(Routes::Cleanup::Detail::duplicates))},
+        {Destination::PerformanceCPUOptimizer, Route::dashboard(Dashboard::performance(PerformanceDetail::CPUOptimizer))},
+        {Destination::PerformanceStartupManager,
+         Route::dashboard(Dashboard::performance(PerformanceDetail::startupManager))},
+        {Destination::SecurityThreats, Route::dashboard(Dashboard::security(SecurityDetail::threats))},
+        {Destination::SecurityQuarantine, Route::dashboard(Dashboard::security(SecurityDetail::quarantine))},
+        // A failed security scan is started again on the Security page.
+        {Destination::SecurityHome, Route::security(Routes::Security::Route::home())},
+    };
+    for (const auto& c : cases) {
+        const Route route = DashboardView::routeFor(c.destination);
+        EXPECT_EQ(route, c.route) << qPrintable(route.description());
+        // The cards' own words for the place agree with the route taken.
+        EXPECT_EQ(route.description(), Destination::routeText(c.destination));
+    }
+}
+
+TEST(DashboardHostedData, TheFirstResultOfTheAreaWithItsOwnData)
+{
+    PerformanceScanData first = scanData({process(11, "first")});
+    PerformanceScanData second = scanData({process(12, "second")});
+    const StepResult wrongData{DashboardMainStep::performance, StepState::completed,
+                               ScanStepData::emptyData(DashboardMainStep::cleanup)};
+    const struct {
+        const char* name;
+        std::vector<StepResult> results;
+        std::optional<PerformanceScanData> performance;
+        std::optional<SecurityScanData> security;
+    } cases[] = {
+        {"nothing scanned", {}, std::nullopt, std::nullopt},
+        {"another area only", {cleanupResult()}, std::nullopt, std::nullopt},
+        {"one of each",
+         {cleanupResult(), performanceResult(first), securityResult(2, 1)},
+         first,
+         SecurityScanData{2, 1}},
+        {"two of an area: the first counts",
+         {performanceResult(first), securityResult(3, 0), performanceResult(second), securityResult(0, 4)},
+         first,
+         SecurityScanData{3, 0}},
+        // A first result carrying the wrong data hides a later good one.
+        {"first result with other data", {wrongData, performanceResult(second)}, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dashboardhosting::performanceData(c.results), c.performance) << c.name;
+        EXPECT_EQ(dashboardhosting::securityData(c.results), c.security) << c.name;
+    }
+}
+
+// The section over the application's real composition (real area services,
+// a fake malware scanner), a router, and a navigate action that records
+// every request and carries it out. The hosted performance view models run
+// over fakes: a quit "signals" without touching a process.
+class DashboardHosting : public testing::Test {
+protected:
+    testsupport::TemporaryHome home;
+    std::shared_ptr<FakeMalwareScanner> scanner = std::make_shared<FakeMalwareScanner>();
+    Router router{Route::dashboard(Dashboard::action())};
+    std::vector<Route> navigations;
+    NavigationPreferences preferences;
+    InAppNotificationCenter notifications;
+    std::unique_ptr<DashboardViewModel> dashboard;
+    std::unique_ptr<DashboardView> section;
+    Fixture performance;
+    int performanceModelsMade = 0;
+
+    void SetUp() override
+    {
+        const auto clock = std::make_shared<TimeProvider>();
+        DashboardContext context;
+        context.timeProvider = clock;
+        context.fileAccessPermissionsService =
+            std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
+        context.fileSystemService = std::make_shared<FileSystemService>(clock);
+        context.ramOptimizingService = performance.ram;
+        context.malwareScannerService = scanner;
+        dashboard = std::make_unique<DashboardViewModel>(context);
+        NavigateAction navigate{[this](const NavigationType& type, const ConfirmPolicy&) {
+            if (!type.route())
+                return;
+            navigations.push_back(*type.route());
+            router.go(*type.route());
+        }};
+        section = std::make_unique<DashboardView>(dashboard.get(), &router, navigate, &preferences, &notifications);
+        section->performanceHost()->setViewModelFactory([this](const PerformanceScanData& data) {
+            ++performanceModelsMade;
+            return performance.make(data);
+        });
+    }
+
+    void TearDown() override
+    {
+        section.reset();
+        dashboard.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    DashboardSharedViewModel& shared() const { return *dashboard->sharedViewModel(); }
+    DashboardPerformanceHost& performanceHost() const { return *section->performanceHost(); }
+    DashboardSecurityHost& securityHost() const { return *section->securityHost(); }
+    const std::vector<StepResult>& results() const { return shared().scanResults(); }
+
+    void open(Dashboard subroute) { router.go(Route::dashboard(subroute)); }
+};
+
+TEST_F(DashboardHosting, ACardDestinationNavigatesThroughTheWindow)
+{
+    section->openCardDestination(Destination::SecurityQuarantine);
+    ASSERT_EQ(navigations.size(), 1u);
+    EXPECT_EQ(navigations.back(), Route::dashboard(Dashboard::security(SecurityDetail::quarantine)));
+    EXPECT_EQ(section->page(), DashboardView::Page::SecurityDetail);
+    EXPECT_FALSE(section->isHostedPage()) << "the dashboard's own wrapper page, over the dashboard";
+    EXPECT_EQ(section->pageFile().fileName(), "DashboardSecurityDetailPage.qml");
+
+    section->openCardDestination(Destination::PerformanceCPUOptimizer);
+    EXPECT_EQ(section->pageFile().fileName(), "DashboardPerformanceDetailPage.qml");
+}
+
+TEST_F(DashboardHosting, APerformancePageWithoutAPerformanceResultShowsNothing)
+{
+    shared().storeStepResult(cleanupResult());
+    open(Dashboard::performance(PerformanceDetail::CPUOptimizer));
+    EXPECT_EQ(performanceHost().viewModel(), nullptr);
+    EXPECT_EQ(performanceModelsMade, 0);
+}
+
+TEST_F(DashboardHosting, APerformancePageStartsFromTheFirstPerformanceResult)
+{
+    shared().storeStepResult(performanceResult(scanData({process(11, "first")})));
+    open(Dashboard::performance(PerformanceDetail::startupManager));
+    ASSERT_NE(performanceHost().viewModel(), nullptr);
+    EXPECT_EQ(performanceHost().page(), PerformanceSection::Page::StartupManager);
+    EXPECT_EQ(performanceHost().viewModel()->heavyProcesses()->rowCount(), 1);
+
+    // Another page, another view model; leaving the pages lets it go.
+    open(Dashboard::performance(PerformanceDetail::CPUOptimizer));
+    EXPECT_EQ(performanceHost().page(), PerformanceSection::Page::CpuOptimizer);
+    EXPECT_EQ(performanceModelsMade, 2);
+    const QPointer<PerformanceViewModel> shown = performanceHost().viewModel();
+    open(Dashboard::action());
+    EXPECT_EQ(performanceHost().viewModel(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
+}
+
+// Every edit on a hosted page replaces the dashboard's performance result in
+// place; a refused edit leaves it as it was.
+TEST_F(DashboardHosting, EditsOnThePerformancePagesAreWrittenBackInPlace)
+{
+    using Outcome = platform::ProcessSignaller::Outcome;
+    const struct {
+        const char* name;
+        Outcome signal;
+        bool leaves;
+    } cases[] = {
+        {"signalled", Outcome::signalled, true},
+        {"gone meanwhile", Outcome::processChanged, true},
+        {"refused", Outcome::failed, false},
+    };
+    for (const auto& c : cases) {
+        dashboard->reset();
+        performance.signalOutcome = c.signal;
+        shared().storeStepResult(cleanupResult());
+        shared().storeStepResult(performanceResult(scanData({process(11, "first"), process(12, "second")})));
+        shared().storeStepResult(securityResult(0, 0));
+        open(Dashboard::performance(PerformanceDetail::CPUOptimizer));
+        PerformanceViewModel* model = performanceHost().viewModel();
+        ASSERT_NE(model, nullptr) << c.name;
+
+        model->quitProcessAt(0);
+        ASSERT_EQ(results().size(), 3u) << c.name << ": the result is replaced, not added";
+        EXPECT_EQ(results()[1].stepId, DashboardMainStep::performance) << c.name;
+        const CPUReport& report = results()[1].data.performance()->CPUReport;
+        EXPECT_EQ(report.heavyProcessCount, c.leaves ? 1 : 2) << c.name;
+        EXPECT_EQ(report.heavyCPUProcesses.size(), c.leaves ? 1u : 2u) << c.name;
+        EXPECT_EQ(performanceHost().viewModel(), model) << c.name << ": the page keeps its view model";
+        open(Dashboard::action());
+    }
+}
+
+TEST_F(DashboardHosting, AFailedLaunchAtLoadChangeLeavesTheResultAlone)
+{
+    PerformanceScanData data = scanData();
+    // A unit outside the user's folder: the startup service refuses it.
+    data.startupItems = {agentEntry("/nonexistent/outside.service", false)};
+    shared().storeStepResult(performanceResult(data));
+    open(Dashboard::performance(PerformanceDetail::startupManager));
+    ASSERT_NE(performanceHost().viewModel(), nullptr);
+
+    performanceHost().viewModel()->setLaunchAtLoadAt(0, true);
+    ASSERT_EQ(results().size(), 1u);
+    EXPECT_EQ(*results()[0].data.performance(), data);
+}
+
+TEST_F(DashboardHosting, AChangeOfTheResultsFromElsewhereGivesThePageANewViewModel)
+{
+    shared().storeStepResult(performanceResult(scanData({process(11, "first")})));
+    open(Dashboard::performance(PerformanceDetail::CPUOptimizer));
+    ASSERT_EQ(performanceModelsMade, 1);
+    shared().storeStepResult(performanceResult(scanData({process(11, "first"), process(13, "third")})));
+    EXPECT_EQ(performanceModelsMade, 2);
+    EXPECT_EQ(performanceHost().viewModel()->heavyProcesses()->rowCount(), 2);
+
+    // A reset while the page shows: the new flow has no result, the page nothing.
+    dashboard->reset();
+    EXPECT_EQ(performanceHost().viewModel(), nullptr);
+}
+
+TEST_F(DashboardHosting, SecurityListPagesRunOnTheDashboardsOwnServiceAndFirstResult)
+{
+    // (Which of two results seeds the page is the table above: the flow keeps one per area.)
+    shared().storeStepResult(cleanupResult());
+    shared().storeStepResult(securityResult(2, 1));
+    const std::shared_ptr<SecurityService> service = securityHost().dashboardSecurityService();
+    ASSERT_TRUE(service) << "the application's composition gives the flow a SecurityService";
+
+    for (const SecurityDetail detail : {SecurityDetail::threats, SecurityDetail::quarantine}) {
+        open(Dashboard::security(detail));
+        SecurityViewModel* model = securityHost().securityViewModel();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->securityService(), service);
+        EXPECT_EQ(model->securityData(), (SecurityScanData{2, 1}));
+        ASSERT_NE(securityHost().listPage(), nullptr);
+        EXPECT_EQ(securityHost().listPage()->list(),
+                  detail == SecurityDetail::threats ? SecurityListKind::threats : SecurityListKind::quarantine);
+        // In the dashboard the back button always goes one step back.
+        EXPECT_FALSE(securityHost().listPage()->shouldNavigateToHome());
+        EXPECT_EQ(securityHost().diagnostics(), nullptr);
+    }
+}
+
+TEST_F(DashboardHosting, WithoutASecurityResultTheSecurityPageStartsWithoutData)
+{
+    shared().storeStepResult(cleanupResult());
+    open(Dashboard::security(SecurityDetail::threats));
+    ASSERT_NE(securityHost().securityViewModel(), nullptr);
+    EXPECT_EQ(securityHost().securityViewModel()->securityData(), std::nullopt);
+}
+
+TEST_F(DashboardHosting, ViewQuarantinedFilesOpensTheDashboardsQuarantine)
+{
+    open(Dashboard::security(SecurityDetail::threats));
+    const QPointer<SecurityViewModel> threatsModel = securityHost().securityViewModel();
+    navigations.clear();
+    securityHost().listPage()->viewQuarantine();
+    ASSERT_EQ(navigations.size(), 1u);
+    EXPECT_EQ(navigations.back(), Route::dashboard(Dashboard::security(SecurityDetail::quarantine)));
+    // A new page: its own security view model, seeded anew.
+    EXPECT_EQ(securityHost().page(), DashboardSecurityHost::Page::Quarantine);
+    EXPECT_NE(securityHost().securityViewModel(), threatsModel.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(threatsModel.isNull());
+}
+
+TEST_F(DashboardHosting, TheDiagnosticsPageKeepsItsViewModelWhileItShows)
+{
+    open(Dashboard::security(SecurityDetail::diagnostics));
+    const QPointer<SecurityDiagnosticsViewModel> diagnostics = securityHost().diagnostics();
+    ASSERT_FALSE(diagnostics.isNull());
+    EXPECT_EQ(securityHost().listPage(), nullptr);
+    // The flow publishes: the report on screen stays.
+    shared().storeStepResult(securityResult(1, 0));
+    shared().updateStatus(ActionStatus::scanCompleted);
+    EXPECT_EQ(securityHost().diagnostics(), diagnostics.data());
+
+    open(Dashboard::action());
+    EXPECT_EQ(securityHost().diagnostics(), nullptr);
+    open(Dashboard::security(SecurityDetail::diagnostics));
+    EXPECT_NE(securityHost().diagnostics(), diagnostics.data()) << "shown again: afresh";
+}
+
+} // namespace
