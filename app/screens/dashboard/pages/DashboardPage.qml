@@ -23,9 +23,9 @@ Item {
         // first one.
         property string shownFile
         function show() {
-            if (shownFile === pageFile.toString())
+            if (shownFile === String(pageFile))
                 return
-            shownFile = pageFile.toString()
+            shownFile = String(pageFile)
             if (root.section.isHostedPage)
                 setSource(pageFile, { page: root.page })
             else
