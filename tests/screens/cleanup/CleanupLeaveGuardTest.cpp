@@ -117,16 +117,20 @@ TEST_F(CleanupLeaveGuardTest, LeavingWhileScanningAsksThenCancelsResetsAndRemove
     EXPECT_EQ(evaluate(cleanupHome, dashboardHome), LeaveDecision::allow());
 }
 
-TEST_F(CleanupLeaveGuardTest, ACardOpensItsCategorysReviewWhichShowsComingSoonForNow)
+TEST_F(CleanupLeaveGuardTest, ACardOpensItsCategorysReview)
 {
     shell.application->router().go(cleanupHome);
     struct Case {
         CleanupUiSubStepId card;
         Cleanup::Detail review;
+        QUrl page;
     };
-    const std::vector<Case> cases{{CleanupUiSubStepId::junkFiles, Cleanup::Detail::junkFiles},
-                                  {CleanupUiSubStepId::largeAndOldFiles, Cleanup::Detail::largeAndOldFiles},
-                                  {CleanupUiSubStepId::duplicateFiles, Cleanup::Detail::duplicates}};
+    // The junk review has its page; the other two show "coming soon" until theirs join.
+    const std::vector<Case> cases{
+        {CleanupUiSubStepId::junkFiles, Cleanup::Detail::junkFiles,
+         QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Review/CleanupJunkDetailView.qml"))},
+        {CleanupUiSubStepId::largeAndOldFiles, Cleanup::Detail::largeAndOldFiles, RoutePageTable::comingSoonPage()},
+        {CleanupUiSubStepId::duplicateFiles, Cleanup::Detail::duplicates, RoutePageTable::comingSoonPage()}};
     for (const Case& c : cases) {
         shared().updateStatus(ActionStatus::scanning);  // moves inside the section are never asked
         shell.application->cleanup().openReview(int(c.card));
@@ -134,7 +138,7 @@ TEST_F(CleanupLeaveGuardTest, ACardOpensItsCategorysReviewWhichShowsComingSoonFo
         EXPECT_TRUE(testsupport::waitUntil([&] { return shell.application->router().currentRoute() == review; }))
             << int(c.card);
         EXPECT_FALSE(shell.application->navigation()->showConfirmDialog());
-        EXPECT_EQ(shell.application->routePages().pageFor(review).component, RoutePageTable::comingSoonPage());
+        EXPECT_EQ(shell.application->routePages().pageFor(review).component, c.page) << int(c.card);
         shell.application->router().go(cleanupHome);
     }
     EXPECT_EQ(shell.application->routePages().pageFor(cleanupHome).component,
