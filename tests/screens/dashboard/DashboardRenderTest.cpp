@@ -125,6 +125,10 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
     EXPECT_EQ(shell.item(QStringLiteral("fixFooterButton"))->property("title").toString(), QStringLiteral("Fix All Now"));
     // The cards over these fakes say little; the real scan below draws them.
     settledPicture(QStringLiteral("results-over-fakes"));
+    // Header, cards and button all fit in the window.
+    QQuickItem* fixButton = shell.item(QStringLiteral("fixFooterButton"));
+    const QRectF fixButtonInScene = fixButton->mapRectToScene(QRectF(0, 0, fixButton->width(), fixButton->height()));
+    EXPECT_LE(fixButtonInScene.bottom(), shell.window()->height()) << fixButtonInScene.bottom();
 
     // "Fix All Now": the fixing header with its bar, held in the security area.
     click(QStringLiteral("fixFooterButton"));

@@ -22,11 +22,12 @@ Item {
         width: parent.width
         spacing: 0
 
-        // 33 points below the window's account header row (60 points), which
-        // sits over the page here.
+        // Just below the window's account header row (60 points), which sits
+        // over the page here: the header, cards and button fill the 762-point
+        // window, so the gaps are tighter than a taller window would allow.
         Item {
             width: 1
-            height: 60 + 33
+            height: 60
         }
         DashboardFixHeaderView {
             width: parent.width
@@ -43,7 +44,7 @@ Item {
         }
         Item {
             width: 1
-            height: 59
+            height: 36
         }
         DashboardFixFooterView {
             anchors.horizontalCenter: parent.horizontalCenter
