@@ -199,6 +199,10 @@ TEST(ProcessSignallerTest, NeverSignalsInitOrTheApplicationOrItsGroupLeader)
     for (const int32_t pid : {int32_t{1}, static_cast<int32_t>(::getpid()), static_cast<int32_t>(::getpgrp())}) {
         SCOPED_TRACE(pid);
         const auto startTime = table.readStartTime(pid);
+        // The group's leader can have ended before us (a shell job's wrapper):
+        // then there is nothing left to protect.
+        if (!startTime && pid == ::getpgrp() && pid != ::getpid())
+            continue;
         ASSERT_TRUE(startTime);
         EXPECT_EQ(signaller.signal(pid, *startTime, 0), ProcessSignaller::Outcome::protectedProcess);
     }
