@@ -18,6 +18,8 @@ const LinuxWordingEntry table[] = {
      "An error occurred while quarantining threats. Please try again to secure your computer"},
     {"The app needs full disk access enabled in Security & Privacy settings to work properly.",
      "The app needs to read your whole home folder to work properly."},
+    // The file manager of the desktop, whichever it is.
+    {"Show in Finder", "Show in Folder"},
 };
 
 } // namespace

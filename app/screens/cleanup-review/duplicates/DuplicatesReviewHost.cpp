@@ -1,8 +1,10 @@
 #include "DuplicatesReviewHost.h"
 
 #include "platform/FileManagerReveal.h"
+#include "shared/formatting/LinuxWording.h"
 #include "screens/cleanup/CleanupSharedViewModel.h"
 
+#include <QCoreApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
 // Keeps the module's QML types linked into the application.
@@ -45,4 +47,9 @@ bool DuplicatesReviewHost::isFixing() const
 double DuplicatesReviewHost::fixProgress() const
 {
     return m_shared.fixProgress();
+}
+
+QString DuplicatesReviewHost::showInFolderTitle()
+{
+    return QCoreApplication::translate("CleanupReview", onLinux(QStringLiteral("Show in Finder")).toUtf8().constData());
 }

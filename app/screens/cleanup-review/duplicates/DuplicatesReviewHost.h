@@ -23,6 +23,8 @@ class DuplicatesReviewHost : public QObject {
     // The provider is running a fix.
     Q_PROPERTY(bool isFixing READ isFixing NOTIFY fixStateChanged)
     Q_PROPERTY(double fixProgress READ fixProgress NOTIFY fixStateChanged)
+    // The menu item that shows a file in the file manager.
+    Q_PROPERTY(QString showInFolderTitle READ showInFolderTitle CONSTANT)
 
 public:
     DuplicatesReviewHost(CleanupSharedViewModel& shared, FileManagerReveal& reveal, QObject* parent = nullptr);
@@ -37,6 +39,7 @@ public:
 
     bool isFixing() const;
     double fixProgress() const;
+    static QString showInFolderTitle();
 
 signals:
     void fixStateChanged();
