@@ -1,6 +1,6 @@
-#include "screens/cleanup-review/duplicates/DuplicateFilterButton.h"
-#include "screens/cleanup-review/duplicates/DuplicateGroupListModel.h"
-#include "screens/cleanup-review/duplicates/DuplicateGroupViewModel.h"
+#include "screens/review/DuplicateFilterButton.h"
+#include "screens/review/DuplicateGroupListModel.h"
+#include "screens/review/DuplicateGroupViewModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ReviewProviderFake.h"
 
-#include "screens/cleanup-review/duplicates/CleanupDuplicatesDetailViewModel.h"
-#include "screens/cleanup-review/duplicates/DuplicateGroupListModel.h"
+#include "screens/review/CleanupDuplicatesDetailViewModel.h"
+#include "screens/review/DuplicateGroupListModel.h"
 
 #include "shared/formatting/Formatting.h"
 #include "shared/logging/LogCapture.h"
@@ -307,19 +307,17 @@ TEST_F(DuplicatesReviewViewModelTest, HandOffFollowsTheProvidersAnswer)
     EXPECT_EQ(model->groups().size(), 3u) << "a refused fix removes no row";
     EXPECT_EQ(model->selectedCount(), 2);
 
-    for (const ActionStatus outcome : {ActionStatus::fixFailed, ActionStatus::fixCanceled, ActionStatus::fixCompleted}) {
+    for (const bool succeeded : {false, true}) {
         DuplicateGroupViewModel& images = *model->groups()[1];
         ASSERT_EQ(images.id(), "i1");
         if (!images.isSelected())
             model->toggleGroup(images);
         EXPECT_TRUE(model->handOff([](std::vector<FileUrl>) { return true; }));
         EXPECT_EQ(model->groups().size(), 2u) << "the started fix's files leave the list";
-        model->providerStatusChanged(ActionStatus::fixing);
-        EXPECT_EQ(model->groups().size(), 2u);
-        model->providerStatusChanged(outcome);
-        const std::size_t expected = outcome == ActionStatus::fixCompleted ? 2u : 3u;
-        EXPECT_EQ(model->groups().size(), expected) << CleanupDuplicatesDetailViewModel::staticMetaObject.className();
-        model->providerStatusChanged(ActionStatus::fixFailed);
+        model->fixEnded(succeeded);
+        const std::size_t expected = succeeded ? 2u : 3u;
+        EXPECT_EQ(model->groups().size(), expected) << (succeeded ? "completed" : "failed or cancelled");
+        model->fixEnded(false);
         EXPECT_EQ(model->groups().size(), expected) << "only the fix this review started counts";
     }
 }

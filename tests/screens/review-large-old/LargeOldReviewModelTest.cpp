@@ -1,6 +1,6 @@
-#include "screens/cleanup-review/large-old/LargeOldFilterButton.h"
-#include "screens/cleanup-review/large-old/LargeOldGroupListModel.h"
-#include "screens/cleanup-review/large-old/LargeOldGroupViewModel.h"
+#include "screens/review/LargeOldFilterButton.h"
+#include "screens/review/LargeOldGroupListModel.h"
+#include "screens/review/LargeOldGroupViewModel.h"
 
 #include <gtest/gtest.h>
 

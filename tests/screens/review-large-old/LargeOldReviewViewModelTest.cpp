@@ -1,7 +1,7 @@
 #include "../review-duplicates/ReviewProviderFake.h"
 
-#include "screens/cleanup-review/large-old/CleanupLargeOldDetailViewModel.h"
-#include "screens/cleanup-review/large-old/LargeOldGroupListModel.h"
+#include "screens/review/CleanupLargeOldDetailViewModel.h"
+#include "screens/review/LargeOldGroupListModel.h"
 
 #include "shared/formatting/Formatting.h"
 #include "shared/logging/LogCapture.h"
@@ -219,7 +219,6 @@ TEST_F(LargeOldReviewViewModelTest, HandOffFollowsTheProvidersAnswer)
     }));
     EXPECT_EQ(handed, std::vector<std::string>{"/h/v1.mov"});
     EXPECT_EQ(model->groups()[0]->files().size(), 2u);
-    model->providerStatusChanged(ActionStatus::fixing);
-    model->providerStatusChanged(ActionStatus::fixFailed);
+        model->fixEnded(false);
     EXPECT_EQ(model->groups()[0]->files().size(), 3u) << "a failed fix shows the provider's files again";
 }

@@ -1,15 +1,44 @@
 #include "CleanupLargeOldDetailViewModel.h"
 
 #include "LargeOldGroupListModel.h"
+#include "ReviewReloadBinding.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+
+CleanupLargeOldDetailViewModel::CleanupLargeOldDetailViewModel(QObject* parent)
+    : QObject(parent)
+    , m_groupList(new LargeOldGroupListModel(this))
+    , m_filterPanel(new FilterPanelModel(this))
+{
+    m_filterPanel->setOnChange([this](const QString& id) {
+        for (const LargeOldFilterButtonModel& chip : m_filters) {
+            if (chip.id.description() == id)
+                selectFilter(chip.id);
+        }
+    });
+    updateFilterCleanFlags();
+}
 
 CleanupLargeOldDetailViewModel::CleanupLargeOldDetailViewModel(const CleanupDataProviding& provider, QObject* parent)
-    : QObject(parent)
-    , m_provider(provider)
-    , m_groupList(new LargeOldGroupListModel(this))
+    : CleanupLargeOldDetailViewModel(parent)
 {
+    start(provider);
+}
+
+void CleanupLargeOldDetailViewModel::setHost(ReviewHost* host)
+{
+    // The findings of one section for the review's whole life.
+    if (!host || m_host)
+        return;
+    m_host = host;
+    connect(host, &ReviewHost::fixEnded, this, &CleanupLargeOldDetailViewModel::fixEnded);
+    emit hostChanged();
+    start(host->provider());
+}
+
+void CleanupLargeOldDetailViewModel::start(const CleanupDataProviding& provider)
+{
+    m_provider = &provider;
     reload();
     bind();
 }
@@ -22,7 +51,9 @@ std::shared_ptr<LargeOldGroupViewModel> CleanupLargeOldDetailViewModel::makeGrou
     const std::string_view raw = rawValue(category);
     static const std::vector<FileEntry> none;
     const std::vector<FileEntry>* files = &none;
-    for (const GroupedCleanupSnapshot::Group& group : m_provider.largeOldGroups()) {
+    if (!m_provider)
+        return std::make_shared<LargeOldGroupViewModel>(std::string(raw), displayInfo(category).title, category, none);
+    for (const GroupedCleanupSnapshot::Group& group : m_provider->largeOldGroups()) {
         if (group.id == raw) {
             files = &group.files;
             break;
@@ -44,15 +75,7 @@ void CleanupLargeOldDetailViewModel::reload()
 
 void CleanupLargeOldDetailViewModel::bind()
 {
-    // The publisher answers at once with its current value; the reload it
-    // asks for runs on the next turn of the event loop, and not at all once
-    // this object is gone (the queued call is bound to it).
-    m_versionSubscription = m_provider.largeOldVersionPublisher().subscribe([this](const int& version) {
-        if (m_lastVersion == version)
-            return;
-        m_lastVersion = version;
-        QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
-    });
+    m_versionSubscription = bindReloads(this, m_provider->largeOldVersionPublisher(), [this] { reload(); });
 }
 
 void CleanupLargeOldDetailViewModel::setFilteredGroups(LargeOldGroupList groups)
@@ -77,6 +100,7 @@ LargeOldGroupList CleanupLargeOldDetailViewModel::applyFilter(const LargeOldGrou
 void CleanupLargeOldDetailViewModel::selectFilter(const LargeOldFilterButtonID& filter)
 {
     m_activeFilter = filter;
+    m_filterPanel->setActiveId(filter.description());
     setFilteredGroups(applyFilter(m_groups));
     emit activeFilterChanged();
     updateSelectionSummary();
@@ -96,32 +120,12 @@ void CleanupLargeOldDetailViewModel::updateFilterCleanFlags()
     for (LargeOldFilterButtonModel& chip : updated)
         chip.isClean = chip.id.isAll() ? everyTotalZero : totals[std::size_t(*chip.id.category)].value_or(0) == 0;
     m_filters = std::move(updated);
+    std::vector<FilterChip> chips;
+    for (const LargeOldFilterButtonModel& chip : m_filters)
+        chips.push_back({chip.id.description(), chip.text, chip.icon, chip.iconActive, chip.iconClean, chip.isClean});
+    m_filterPanel->setChips(std::move(chips));
+    m_filterPanel->setActiveId(m_activeFilter.description());
     emit filtersChanged();
-}
-
-QVariantList CleanupLargeOldDetailViewModel::filterChips() const
-{
-    QVariantList chips;
-    for (const LargeOldFilterButtonModel& chip : m_filters) {
-        chips.push_back(QVariantMap{
-            {QStringLiteral("text"), chip.text},
-            {QStringLiteral("icon"), chip.icon},
-            {QStringLiteral("iconActive"), chip.iconActive},
-            {QStringLiteral("iconClean"), chip.iconClean},
-            {QStringLiteral("isClean"), chip.isClean},
-            {QStringLiteral("isActive"), chip.id == m_activeFilter},
-        });
-    }
-    return chips;
-}
-
-int CleanupLargeOldDetailViewModel::activeFilterIndex() const
-{
-    for (std::size_t index = 0; index < m_filters.size(); ++index) {
-        if (m_filters[index].id == m_activeFilter)
-            return int(index);
-    }
-    return 0;
 }
 
 bool CleanupLargeOldDetailViewModel::showsEmptyState() const
@@ -153,12 +157,6 @@ QString CleanupLargeOldDetailViewModel::emptyImageName() const
     case LargeAndOldFileCategory::other: break;
     }
     return QStringLiteral("largeold_empty_other");
-}
-
-void CleanupLargeOldDetailViewModel::selectFilterAt(int index)
-{
-    if (index >= 0 && index < int(m_filters.size()))
-        selectFilter(m_filters[std::size_t(index)].id);
 }
 
 void CleanupLargeOldDetailViewModel::openGroupAt(int row)

@@ -1,41 +1,64 @@
 #include "CleanupDuplicatesDetailViewModel.h"
 
 #include "DuplicateGroupListModel.h"
+#include "ReviewReloadBinding.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+
+CleanupDuplicatesDetailViewModel::CleanupDuplicatesDetailViewModel(QObject* parent)
+    : QObject(parent)
+    , m_groupList(new DuplicateGroupListModel(this))
+    , m_filterPanel(new FilterPanelModel(this))
+{
+    m_filterPanel->setOnChange([this](const QString& id) {
+        for (const DuplicateFilterButtonModel& chip : m_filters) {
+            if (chip.id.description() == id)
+                selectFilter(chip.id);
+        }
+    });
+    updateFilterCleanFlags();
+}
 
 CleanupDuplicatesDetailViewModel::CleanupDuplicatesDetailViewModel(const CleanupDataProviding& provider,
                                                                    bool selectAllByDefault, QObject* parent)
-    : QObject(parent)
-    , m_selectAllByDefault(selectAllByDefault)
-    , m_provider(provider)
-    , m_groupList(new DuplicateGroupListModel(this))
+    : CleanupDuplicatesDetailViewModel(parent)
 {
-    reload();
-    bind();
+    m_selectAllByDefault = selectAllByDefault;
+    start(provider);
 }
 
 CleanupDuplicatesDetailViewModel::~CleanupDuplicatesDetailViewModel() = default;
 
+void CleanupDuplicatesDetailViewModel::setHost(ReviewHost* host)
+{
+    // The findings of one section for the review's whole life.
+    if (!host || m_host)
+        return;
+    m_host = host;
+    connect(host, &ReviewHost::fixEnded, this, &CleanupDuplicatesDetailViewModel::fixEnded);
+    emit hostChanged();
+    start(host->provider());
+}
+
+void CleanupDuplicatesDetailViewModel::start(const CleanupDataProviding& provider)
+{
+    m_provider = &provider;
+    reload();
+    bind();
+}
+
 void CleanupDuplicatesDetailViewModel::reload()
 {
-    m_groups = makeDuplicateGroupViewModels(m_provider.duplicateGroups(), m_selectAllByDefault);
+    if (!m_provider)
+        return;
+    m_groups = makeDuplicateGroupViewModels(m_provider->duplicateGroups(), m_selectAllByDefault);
     setFilteredGroups(applyFilter(m_groups));
     updateSelectionSummary();
 }
 
 void CleanupDuplicatesDetailViewModel::bind()
 {
-    // The publisher answers at once with its current value; the reload it
-    // asks for runs on the next turn of the event loop, and not at all once
-    // this object is gone (the queued call is bound to it).
-    m_versionSubscription = m_provider.duplicateVersionPublisher().subscribe([this](const int& version) {
-        if (m_lastVersion == version)
-            return;
-        m_lastVersion = version;
-        QMetaObject::invokeMethod(this, [this] { reload(); }, Qt::QueuedConnection);
-    });
+    m_versionSubscription = bindReloads(this, m_provider->duplicateVersionPublisher(), [this] { reload(); });
 }
 
 void CleanupDuplicatesDetailViewModel::setFilteredGroups(DuplicateGroupList groups)
@@ -57,31 +80,6 @@ bool CleanupDuplicatesDetailViewModel::areAllSelected(const DuplicateGroupList& 
     return std::all_of(groups.begin(), groups.end(), [](const auto& group) { return group->isSelected(); });
 }
 
-QVariantList CleanupDuplicatesDetailViewModel::filterChips() const
-{
-    QVariantList chips;
-    for (const DuplicateFilterButtonModel& chip : m_filters) {
-        chips.push_back(QVariantMap{
-            {QStringLiteral("text"), chip.text},
-            {QStringLiteral("icon"), chip.icon},
-            {QStringLiteral("iconActive"), chip.iconActive},
-            {QStringLiteral("iconClean"), chip.iconClean},
-            {QStringLiteral("isClean"), chip.isClean},
-            {QStringLiteral("isActive"), chip.id == m_activeFilter},
-        });
-    }
-    return chips;
-}
-
-int CleanupDuplicatesDetailViewModel::activeFilterIndex() const
-{
-    for (std::size_t index = 0; index < m_filters.size(); ++index) {
-        if (m_filters[index].id == m_activeFilter)
-            return int(index);
-    }
-    return 0;
-}
-
 QString CleanupDuplicatesDetailViewModel::emptyTitle() const
 {
     if (m_activeFilter.isAll())
@@ -101,12 +99,6 @@ QString CleanupDuplicatesDetailViewModel::emptyImageName() const
     case DuplicateFileCategory::other: break;
     }
     return QStringLiteral("cleanup_duplicate_empty_other");
-}
-
-void CleanupDuplicatesDetailViewModel::selectFilterAt(int index)
-{
-    if (index >= 0 && index < int(m_filters.size()))
-        selectFilter(m_filters[std::size_t(index)].id);
 }
 
 void CleanupDuplicatesDetailViewModel::toggleGroupAt(int row)

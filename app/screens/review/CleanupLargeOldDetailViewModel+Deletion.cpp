@@ -81,11 +81,18 @@ bool CleanupLargeOldDetailViewModel::handOff(const std::function<bool(std::vecto
     return true;
 }
 
-void CleanupLargeOldDetailViewModel::providerStatusChanged(ActionStatus status)
+void CleanupLargeOldDetailViewModel::fixEnded(bool succeeded)
 {
-    if (!m_awaitingFix || status == ActionStatus::fixing)
+    if (!m_awaitingFix)
         return;
     m_awaitingFix = false;
-    if (status == ActionStatus::fixFailed || status == ActionStatus::fixCanceled)
+    if (!succeeded)
         reload();
+}
+
+bool CleanupLargeOldDetailViewModel::confirmDeletion()
+{
+    if (!m_host)
+        return false;
+    return handOff([this](std::vector<FileUrl> urls) { return m_host->cleanSelectedLargeOld(std::move(urls)); });
 }

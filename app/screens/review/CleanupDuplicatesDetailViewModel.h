@@ -2,6 +2,8 @@
 
 #include "DuplicateFilterButton.h"
 #include "DuplicateGroupViewModel.h"
+#include "FilterPanelModel.h"
+#include "ReviewHost.h"
 
 #include "engine/contracts/CleanupDataProviding.h"
 #include "shared/async/Subscription.h"
@@ -11,7 +13,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -34,12 +35,12 @@ class DuplicateGroupListModel;
 class CleanupDuplicatesDetailViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("A review page opens its view model through its host")
 
-    // The six chips, each {text, icon, iconActive, iconClean, isClean, isActive}.
-    Q_PROPERTY(QVariantList filters READ filterChips NOTIFY filtersChanged)
-    // Position of the active chip in `filters`.
-    Q_PROPERTY(int activeFilterIndex READ activeFilterIndex NOTIFY activeFilterChanged)
+    // The section the review belongs to; the review is built from its
+    // findings once it is set (a page sets it once, when it opens).
+    Q_PROPERTY(ReviewHost* host READ host WRITE setHost NOTIFY hostChanged)
+    // The six chips and the active one.
+    Q_PROPERTY(FilterPanelModel* filterPanel READ filterPanel CONSTANT)
     // Selected files over every set, whatever the filter.
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedSize READ selectedSize NOTIFY selectionChanged)
@@ -52,6 +53,8 @@ class CleanupDuplicatesDetailViewModel : public QObject {
     Q_PROPERTY(QString emptyImageName READ emptyImageName NOTIFY activeFilterChanged)
 
 public:
+    // For a page: built empty, filled when its host is set; sets start unselected.
+    explicit CleanupDuplicatesDetailViewModel(QObject* parent = nullptr);
     CleanupDuplicatesDetailViewModel(const CleanupDataProviding& provider, bool selectAllByDefault,
                                      QObject* parent = nullptr);
     ~CleanupDuplicatesDetailViewModel() override;
@@ -87,25 +90,29 @@ public:
     void applyDeletion();
     // The titles of the sets whose every copy the selection would delete, in
     // order; the screen asks a confirmation of its own naming them.
-    QStringList setsLosingEveryCopy() const;
+    Q_INVOKABLE QStringList setsLosingEveryCopy() const;
+    // The confirmation that names those sets; empty when there is none.
+    Q_INVOKABLE QString lastCopyMessage() const;
 
     // Hands the selection to the provider: `startFix` says whether the
     // provider really started the fix. Only then does the review drop the
     // selected files from its copy. Returns whether it did.
     bool handOff(const std::function<bool(std::vector<FileUrl>)>& startFix);
-    // The provider's flow status: a fix started by handOff() that fails or is
+    // A fix started by handOff() that fails or is
     // cancelled brings the review back to the provider's lists, so it never
     // shows a deletion that did not happen.
-    void providerStatusChanged(ActionStatus status);
+    void fixEnded(bool succeeded);
+    // "Clean Files" confirmed on a page: the hand-off to the host's fix path.
+    Q_INVOKABLE bool confirmDeletion();
 
     // The QML side, by row of the list.
-    Q_INVOKABLE void selectFilterAt(int index);
     Q_INVOKABLE void toggleGroupAt(int row);
     Q_INVOKABLE void toggleFileAt(int row, int fileIndex);
     Q_INVOKABLE void toggleExpandedAt(int row);
 
-    QVariantList filterChips() const;
-    int activeFilterIndex() const;
+    ReviewHost* host() const { return m_host; }
+    void setHost(ReviewHost* host);
+    FilterPanelModel* filterPanel() const { return m_filterPanel; }
     int selectedCount() const { return m_selectedCount; }
     QString selectedSize() const { return m_selectedSize; }
     bool isAllSelected() const { return m_isAllSelected; }
@@ -115,12 +122,14 @@ public:
     QString emptyImageName() const;
 
 signals:
+    void hostChanged();
     void filtersChanged();
     void activeFilterChanged();
     void selectionChanged();
     void filteredGroupsChanged();
 
 private:
+    void start(const CleanupDataProviding& provider);
     void bind();
     void setFilteredGroups(DuplicateGroupList groups);
 
@@ -131,10 +140,11 @@ private:
     int m_selectedCount = 0;
     QString m_selectedSize = QStringLiteral("0 B");
     bool m_isAllSelected = false;
-    bool m_selectAllByDefault;
-    const CleanupDataProviding& m_provider;
+    bool m_selectAllByDefault = false;
+    const CleanupDataProviding* m_provider = nullptr;
+    ReviewHost* m_host = nullptr;
     DuplicateGroupListModel* m_groupList;
+    FilterPanelModel* m_filterPanel;
     Subscription m_versionSubscription;
-    std::optional<int> m_lastVersion;
     bool m_awaitingFix = false;
 };

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Vuruvizid.Design
-import Vuruvizid.CleanupReview.LargeOld
+import Vuruvizid.Review
 
 // The card of one category: check box, icon, title, number of files, size;
 // opened (a category chosen), the category's sentence and its files.
@@ -30,10 +30,10 @@ Item {
 
     implicitHeight: column.implicitHeight
 
-    ReviewCardBackground {
+    ReviewRowBackground {
         anchors.fill: parent
-        hovered: cardHover.hovered
-        expanded: root.isExpanded
+        // Only a closed block brightens under the pointer.
+        isHovered: cardHover.hovered && !root.isExpanded
     }
     HoverHandler { id: cardHover }
     MouseArea {

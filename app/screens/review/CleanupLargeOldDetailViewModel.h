@@ -2,6 +2,8 @@
 
 #include "LargeOldFilterButton.h"
 #include "LargeOldGroupViewModel.h"
+#include "FilterPanelModel.h"
+#include "ReviewHost.h"
 
 #include "engine/contracts/CleanupDataProviding.h"
 #include "shared/async/Subscription.h"
@@ -10,7 +12,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -31,11 +32,12 @@ class LargeOldGroupListModel;
 class CleanupLargeOldDetailViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("A review page opens its view model through its host")
 
-    // The six chips, each {text, icon, iconActive, iconClean, isClean, isActive}.
-    Q_PROPERTY(QVariantList filters READ filterChips NOTIFY filtersChanged)
-    Q_PROPERTY(int activeFilterIndex READ activeFilterIndex NOTIFY activeFilterChanged)
+    // The section the review belongs to; the review is built from its
+    // findings once it is set (a page sets it once, when it opens).
+    Q_PROPERTY(ReviewHost* host READ host WRITE setHost NOTIFY hostChanged)
+    // The six chips and the active one.
+    Q_PROPERTY(FilterPanelModel* filterPanel READ filterPanel CONSTANT)
     // "All": the five groups closed under a select-all row; a category: its group open.
     Q_PROPERTY(bool showsAllGroups READ showsAllGroups NOTIFY activeFilterChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
@@ -48,6 +50,8 @@ class CleanupLargeOldDetailViewModel : public QObject {
     Q_PROPERTY(QString emptyImageName READ emptyImageName NOTIFY activeFilterChanged)
 
 public:
+    // For a page: built empty, filled when its host is set.
+    explicit CleanupLargeOldDetailViewModel(QObject* parent = nullptr);
     explicit CleanupLargeOldDetailViewModel(const CleanupDataProviding& provider, QObject* parent = nullptr);
     ~CleanupLargeOldDetailViewModel() override;
 
@@ -79,16 +83,18 @@ public:
     bool handOff(const std::function<bool(std::vector<FileUrl>)>& startFix);
     // A fix started by handOff() that fails or is cancelled brings the review
     // back to the provider's lists.
-    void providerStatusChanged(ActionStatus status);
+    void fixEnded(bool succeeded);
+    // "Clean Files" confirmed on a page: the hand-off to the host's fix path.
+    Q_INVOKABLE bool confirmDeletion();
 
-    Q_INVOKABLE void selectFilterAt(int index);
     // A click on a closed group opens its category.
     Q_INVOKABLE void openGroupAt(int row);
     Q_INVOKABLE void toggleGroupAt(int row);
     Q_INVOKABLE void toggleFileAt(int row, int fileIndex);
 
-    QVariantList filterChips() const;
-    int activeFilterIndex() const;
+    ReviewHost* host() const { return m_host; }
+    void setHost(ReviewHost* host);
+    FilterPanelModel* filterPanel() const { return m_filterPanel; }
     bool showsAllGroups() const { return m_activeFilter.isAll(); }
     int selectedCount() const { return m_selectedCount; }
     QString selectedSize() const { return m_selectedSize; }
@@ -99,12 +105,14 @@ public:
     QString emptyImageName() const;
 
 signals:
+    void hostChanged();
     void filtersChanged();
     void activeFilterChanged();
     void selectionChanged();
     void groupsChanged();
 
 private:
+    void start(const CleanupDataProviding& provider);
     void bind();
     void setFilteredGroups(LargeOldGroupList groups);
     // `groups` when the filter is "All", else the filtered ones; without the empty groups.
@@ -117,9 +125,10 @@ private:
     int m_selectedCount = 0;
     QString m_selectedSize = QStringLiteral("0 B");
     bool m_isAllSelected = false;
-    const CleanupDataProviding& m_provider;
+    const CleanupDataProviding* m_provider = nullptr;
+    ReviewHost* m_host = nullptr;
     LargeOldGroupListModel* m_groupList;
+    FilterPanelModel* m_filterPanel;
     Subscription m_versionSubscription;
-    std::optional<int> m_lastVersion;
     bool m_awaitingFix = false;
 };

@@ -2,6 +2,8 @@
 
 #include "engine/logging/DashboardLogger.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 void log(const QString& line)
@@ -66,6 +68,22 @@ QStringList CleanupDuplicatesDetailViewModel::setsLosingEveryCopy() const
     return titles;
 }
 
+QString CleanupDuplicatesDetailViewModel::lastCopyMessage() const
+{
+    // Named one a line; a long list is cut so the alert stays readable.
+    constexpr qsizetype namedAtMost = 8;
+    const QStringList titles = setsLosingEveryCopy();
+    if (titles.isEmpty())
+        return QString();
+    QString message = QCoreApplication::translate(
+        "CleanupReview", "The selection deletes every copy of these files, so none of them will be left:");
+    for (qsizetype index = 0; index < std::min(titles.size(), namedAtMost); ++index)
+        message += QStringLiteral("\n• ") + titles[index];
+    if (titles.size() > namedAtMost)
+        message += QStringLiteral("\n") + QCoreApplication::translate("CleanupReview", "and %n more", nullptr, int(titles.size() - namedAtMost));
+    return message;
+}
+
 bool CleanupDuplicatesDetailViewModel::handOff(const std::function<bool(std::vector<FileUrl>)>& startFix)
 {
     std::vector<FileUrl> urls = selectedFileURLs();
@@ -77,11 +95,18 @@ bool CleanupDuplicatesDetailViewModel::handOff(const std::function<bool(std::vec
     return true;
 }
 
-void CleanupDuplicatesDetailViewModel::providerStatusChanged(ActionStatus status)
+void CleanupDuplicatesDetailViewModel::fixEnded(bool succeeded)
 {
-    if (!m_awaitingFix || status == ActionStatus::fixing)
+    if (!m_awaitingFix)
         return;
     m_awaitingFix = false;
-    if (status == ActionStatus::fixFailed || status == ActionStatus::fixCanceled)
+    if (!succeeded)
         reload();
+}
+
+bool CleanupDuplicatesDetailViewModel::confirmDeletion()
+{
+    if (!m_host)
+        return false;
+    return handOff([this](std::vector<FileUrl> urls) { return m_host->cleanSelectedDuplicates(std::move(urls)); });
 }

@@ -3,6 +3,7 @@
 void CleanupDuplicatesDetailViewModel::selectFilter(const DuplicateFilterButtonID& filter)
 {
     m_activeFilter = filter;
+    m_filterPanel->setActiveId(filter.description());
     setFilteredGroups(applyFilter(m_groups));
     emit activeFilterChanged();
     updateSelectionSummary();
@@ -27,6 +28,11 @@ void CleanupDuplicatesDetailViewModel::updateFilterCleanFlags()
     for (const DuplicateFilterButtonModel& chip : m_filters)
         updated.push_back(filterWithCleanFlag(chip));
     m_filters = std::move(updated);
+    std::vector<FilterChip> chips;
+    for (const DuplicateFilterButtonModel& chip : m_filters)
+        chips.push_back({chip.id.description(), chip.text, chip.icon, chip.iconActive, chip.iconClean, chip.isClean});
+    m_filterPanel->setChips(std::move(chips));
+    m_filterPanel->setActiveId(m_activeFilter.description());
     emit filtersChanged();
 }
 

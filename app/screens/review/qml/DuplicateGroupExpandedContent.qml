@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Vuruvizid.Design
-import Vuruvizid.CleanupReview.Duplicates
+import Vuruvizid.Review
 
 // The files of an open set on a dark panel, beside a preview of the first
 // one for a set of images.

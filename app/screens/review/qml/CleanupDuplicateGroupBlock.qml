@@ -1,6 +1,6 @@
 import QtQuick
 import Vuruvizid.Design
-import Vuruvizid.CleanupReview.Duplicates
+import Vuruvizid.Review
 
 // One set of identical files: a header with its check box, thumbnail, title,
 // number of copies, size and arrow; opened, the kind's sentence and the files.
@@ -30,10 +30,10 @@ Item {
 
     implicitHeight: column.implicitHeight
 
-    ReviewBlockBackground {
+    ReviewRowBackground {
         anchors.fill: parent
-        hovered: blockHover.hovered
-        expanded: root.isExpanded
+        // Only a closed block brightens under the pointer.
+        isHovered: blockHover.hovered && !root.isExpanded
     }
     HoverHandler { id: blockHover }
 
