@@ -9,6 +9,7 @@
 #include "popover/CleanupStorageService.h"
 #include "popover/CPUHistoryStore.h"
 #include "popover/MenuPopover.h"
+#include "screens/cleanup/CleanupReviewHost.h"
 #include "screens/cleanup/CleanupViewModel.h"
 #include "screens/account/AccountViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
@@ -107,6 +108,16 @@ void Vuruvizid::registerCleanupSection()
     // The panel only: the review routes get their own pages.
     m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::home()),
                           {QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Cleanup/CleanupPage.qml")), m_cleanup.get()});
+    // The duplicates and large-and-old reviews, over the section's own findings and fix path.
+    auto* reviews = new CleanupReviewHost(
+        *m_cleanup->sharedViewModel(),
+        [navigate = m_navigation->navigateAction()] { navigate(NavigationType::backOneStep(), ConfirmPolicy::automatic()); },
+        m_cleanup.get());
+    using Detail = Routes::Cleanup::Detail;
+    for (const auto& [detail, page] : {std::pair{Detail::duplicates, "DuplicatesReviewPage.qml"},
+                                       std::pair{Detail::largeAndOldFiles, "LargeOldReviewPage.qml"}})
+        m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::detailOf(detail)),
+                              {QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Review/") + QLatin1String(page)), reviews});
     connect(m_router.get(), &Router::pathChanged, this, &Vuruvizid::publishCleanupHooks);
     publishCleanupHooks();
 }
