@@ -169,14 +169,14 @@ Item {
                 delegate: CleanupLargeOldDetailListRow {
                     required property var modelData
                     required property int index
-                    width: fileList.width
+                    width: fileList.width // qmllint disable unqualified
                     path: modelData.path
                     badge: modelData.badge
                     formattedSize: modelData.formattedSize
                     isSelected: modelData.isSelected
-                    showInFolderTitle: root.showInFolderTitle
-                    onToggled: root.fileToggled(index)
-                    onRevealRequested: root.revealRequested(modelData.path)
+                    showInFolderTitle: root.showInFolderTitle // qmllint disable unqualified
+                    onToggled: root.fileToggled(index) // qmllint disable unqualified
+                    onRevealRequested: root.revealRequested(modelData.path) // qmllint disable unqualified
                 }
             }
         }

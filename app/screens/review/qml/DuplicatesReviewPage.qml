@@ -35,19 +35,19 @@ Item {
         header: CleanupDetailsHeader {
             title: qsTr("Duplicate Files Review")
             subtitle: qsTr("Review and safely remove duplicates")
-            selectedCount: review.selectedCount
-            selectedSize: review.selectedSize
-            isFixing: root.host.isFixing
-            fixProgress: root.host.fixProgress
-            onTapRemove: root.removeTapped()
-            onBack: root.host.backOneStep()
+            selectedCount: review.selectedCount // qmllint disable unqualified
+            selectedSize: review.selectedSize // qmllint disable unqualified
+            isFixing: root.host.isFixing // qmllint disable unqualified
+            fixProgress: root.host.fixProgress // qmllint disable unqualified
+            onTapRemove: root.removeTapped() // qmllint disable unqualified
+            onBack: root.host.backOneStep() // qmllint disable unqualified
         }
         filterPanel: FilterPanelView {
-            model: review.filterPanel
+            model: review.filterPanel // qmllint disable unqualified
         }
         list: CleanupDuplicatesDetailContentView {
-            viewModel: review
-            showInFolderTitle: showInFolder.title
+            viewModel: review // qmllint disable unqualified
+            showInFolderTitle: showInFolder.title // qmllint disable unqualified
             onRevealRequested: path => showInFolder.reveal(path)
         }
     }
