@@ -141,8 +141,6 @@ protected:
 
     void openCleanupHome()
     {
-        shell->application->sidebar()->selectIndex(0);
-        testsupport::processEventsFor(std::chrono::milliseconds(200));
         shell->application->sidebar()->selectIndex(1);
         ASSERT_TRUE(shell->waitForItem(QStringLiteral("cleanupCallToAction")));
         testsupport::processEventsFor(std::chrono::milliseconds(300));
@@ -151,7 +149,8 @@ protected:
     template<typename Review>
     Review* openReview(const QString& cardTitle, const QString& listName)
     {
-        openCleanupHome();
+        EXPECT_TRUE(shell->waitForItem(QStringLiteral("cleanupCallToAction")));
+        testsupport::processEventsFor(std::chrono::milliseconds(300));
         QQuickItem* target = card(cardTitle);
         EXPECT_NE(target, nullptr) << cardTitle.toStdString();
         if (!target)
@@ -238,6 +237,9 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     ASSERT_TRUE(waitForStatus(ActionStatus::fixCompleted));
     picture(QStringLiteral("duplicates-cleaned"));
     expectOnlyRemoved(before, duplicateSelection);
+
+    // Back on the Cleanup page, through the review's own back button.
+    click(QStringLiteral("reviewBackButton"));
 
     // Large and old: the five categories, the videos opened, one selected, cleaned.
     const auto beforeLargeOld = manifest(shell->home.path(), ownFolders());
