@@ -83,25 +83,31 @@ DuplicateGroupViewModel* DuplicateGroupListModel::groupAt(int row) const
 
 void DuplicateGroupListModel::setGroups(DuplicateGroupList groups)
 {
-    // Is `groups` what is left of the rows shown, in their order?
+    // A handful of leavers (a deletion) are removed rows; a change of many
+    // scattered rows (a new filter over a long list) starts over, which is
+    // cheaper than thousands of separate removals.
+    constexpr std::size_t mostRemovedRanges = 64;
     std::size_t next = 0;
-    std::vector<int> removed;
+    std::vector<std::pair<int, int>> removed; // first and last row of each run
     for (std::size_t row = 0; row < m_groups.size(); ++row) {
-        if (next < groups.size() && groups[next] == m_groups[row])
+        if (next < groups.size() && groups[next] == m_groups[row]) {
             ++next;
-        else
-            removed.push_back(int(row));
+        } else if (!removed.empty() && removed.back().second == int(row) - 1) {
+            removed.back().second = int(row);
+        } else {
+            removed.emplace_back(int(row), int(row));
+        }
     }
-    if (next != groups.size()) {
+    if (next != groups.size() || removed.size() > mostRemovedRanges) {
         beginResetModel();
         m_groups = std::move(groups);
         endResetModel();
         return;
     }
     // From the last, so the row numbers still to remove stay valid.
-    for (auto row = removed.rbegin(); row != removed.rend(); ++row) {
-        beginRemoveRows(QModelIndex(), *row, *row);
-        m_groups.erase(m_groups.begin() + *row);
+    for (auto range = removed.rbegin(); range != removed.rend(); ++range) {
+        beginRemoveRows(QModelIndex(), range->first, range->second);
+        m_groups.erase(m_groups.begin() + range->first, m_groups.begin() + range->second + 1);
         endRemoveRows();
     }
     if (!m_groups.empty())

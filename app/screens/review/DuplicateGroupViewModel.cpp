@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -12,6 +13,18 @@ QString tr(const char* text)
 }
 
 } // namespace
+
+QString previewImageName(DuplicateFileCategory category)
+{
+    switch (category) {
+    case DuplicateFileCategory::video: return QStringLiteral("cleanup_duplicate_row_videos");
+    case DuplicateFileCategory::image: return QStringLiteral("cleanup_duplicate_row_image");
+    case DuplicateFileCategory::document: return QStringLiteral("cleanup_duplicate_row_doc");
+    case DuplicateFileCategory::audio: return QStringLiteral("cleanup_duplicate_row_mus");
+    case DuplicateFileCategory::other: break;
+    }
+    return QStringLiteral("cleanup_duplicate_row_other");
+}
 
 DuplicateCategoryReviewInfo reviewInfo(DuplicateFileCategory category)
 {
@@ -41,7 +54,7 @@ DuplicateGroupViewModel::DuplicateGroupViewModel(std::string id, DuplicateFileCa
     , m_category(category)
     , m_title(std::move(title))
     , m_description(std::move(description))
-    , m_previewImageName(reviewInfo(category).previewImageName)
+    , m_previewImageName(::previewImageName(category))
     , m_files(makeDuplicateFileViewModels(files))
     , m_unlistedCopies(std::max<std::int64_t>(0, unlistedCopies))
 {
@@ -110,13 +123,19 @@ bool DuplicateGroupViewModel::selectionRemovesEveryCopy() const
 DuplicateGroupList makeDuplicateGroupViewModels(const std::vector<GroupedCleanupSnapshot::DuplicateGroup>& groups,
                                                 bool selectAllByDefault)
 {
+    // One translated sentence per kind, not per set: a review may hold tens of thousands.
+    std::array<std::optional<QString>, 5> descriptions;
     DuplicateGroupList models;
     models.reserve(groups.size());
     for (const auto& group : groups) {
+        std::optional<QString>& description = descriptions.at(std::size_t(group.category));
+        if (!description)
+            description = reviewInfo(group.category).description;
         const std::int64_t unlisted = group.count - std::int64_t(group.files.size());
-        models.push_back(std::make_shared<DuplicateGroupViewModel>(
-            group.id, group.category, DuplicateGroupViewModel::title(group.files), group.files,
-            reviewInfo(group.category).description, selectAllByDefault, unlisted));
+        models.push_back(std::make_shared<DuplicateGroupViewModel>(group.id, group.category,
+                                                                   DuplicateGroupViewModel::title(group.files),
+                                                                   group.files, *description, selectAllByDefault,
+                                                                   unlisted));
     }
     return models;
 }

@@ -20,6 +20,8 @@ struct DuplicateCategoryReviewInfo {
     QString previewImageName;
 };
 DuplicateCategoryReviewInfo reviewInfo(DuplicateFileCategory category);
+// The row picture alone, untranslated and cheap.
+QString previewImageName(DuplicateFileCategory category);
 
 // One set of identical files as the review shows it: its files, whether it is
 // open, and the user's selection. Main thread.
