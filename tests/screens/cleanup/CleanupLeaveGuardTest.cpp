@@ -117,16 +117,20 @@ TEST_F(CleanupLeaveGuardTest, LeavingWhileScanningAsksThenCancelsResetsAndRemove
     EXPECT_EQ(evaluate(cleanupHome, dashboardHome), LeaveDecision::allow());
 }
 
-TEST_F(CleanupLeaveGuardTest, ACardOpensItsCategorysReviewWhichShowsComingSoonForNow)
+TEST_F(CleanupLeaveGuardTest, ACardOpensItsCategorysReview)
 {
     shell.application->router().go(cleanupHome);
     struct Case {
         CleanupUiSubStepId card;
         Cleanup::Detail review;
+        QUrl page;
     };
-    const std::vector<Case> cases{{CleanupUiSubStepId::junkFiles, Cleanup::Detail::junkFiles},
-                                  {CleanupUiSubStepId::largeAndOldFiles, Cleanup::Detail::largeAndOldFiles},
-                                  {CleanupUiSubStepId::duplicateFiles, Cleanup::Detail::duplicates}};
+    const std::vector<Case> cases{
+        {CleanupUiSubStepId::junkFiles, Cleanup::Detail::junkFiles, RoutePageTable::comingSoonPage()},
+        {CleanupUiSubStepId::largeAndOldFiles, Cleanup::Detail::largeAndOldFiles,
+         QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Review/LargeOldReviewPage.qml"))},
+        {CleanupUiSubStepId::duplicateFiles, Cleanup::Detail::duplicates,
+         QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Review/DuplicatesReviewPage.qml"))}};
     for (const Case& c : cases) {
         shared().updateStatus(ActionStatus::scanning);  // moves inside the section are never asked
         shell.application->cleanup().openReview(int(c.card));
@@ -134,7 +138,7 @@ TEST_F(CleanupLeaveGuardTest, ACardOpensItsCategorysReviewWhichShowsComingSoonFo
         EXPECT_TRUE(testsupport::waitUntil([&] { return shell.application->router().currentRoute() == review; }))
             << int(c.card);
         EXPECT_FALSE(shell.application->navigation()->showConfirmDialog());
-        EXPECT_EQ(shell.application->routePages().pageFor(review).component, RoutePageTable::comingSoonPage());
+        EXPECT_EQ(shell.application->routePages().pageFor(review).component, c.page) << int(c.card);
         shell.application->router().go(cleanupHome);
     }
     EXPECT_EQ(shell.application->routePages().pageFor(cleanupHome).component,
