@@ -111,11 +111,18 @@ void Vuruvizid::registerCleanupSection()
     // The panel only: the review routes get their own pages.
     m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::home()),
                           {QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Cleanup/CleanupPage.qml")), m_cleanup.get()});
+    // The reviews, over the section's own findings and fix path.
+    using Detail = Routes::Cleanup::Detail;
     const QUrl junkReview(QStringLiteral("qrc:/qt/qml/Vuruvizid/Review/CleanupJunkDetailView.qml"));
-    m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::junkFiles)),
+    m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::detailOf(Detail::junkFiles)),
                           {junkReview, m_cleanup->junkReviewRoute()});
-    m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::junkFilesTrash)),
+    m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::detailOf(Detail::junkFilesTrash)),
                           {junkReview, m_cleanup->junkTrashReviewRoute()});
+    for (const auto& [detail, page] : {std::pair{Detail::duplicates, "DuplicatesReviewPage.qml"},
+                                       std::pair{Detail::largeAndOldFiles, "LargeOldReviewPage.qml"}})
+        m_pages.registerRoute(Route::cleanup(Routes::Cleanup::Route::detailOf(detail)),
+                              {QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Review/") + QLatin1String(page)),
+                               m_cleanup->reviewHost()});
     connect(m_router.get(), &Router::pathChanged, this, &Vuruvizid::publishCleanupHooks);
     publishCleanupHooks();
 }

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QTimer>
 
 namespace {
 
@@ -101,3 +103,68 @@ TEST(ThumbnailManager, UsesTheDesktopThumbnailCacheOnlyWhileItIsFresh)
 }
 
 } // namespace
+
+namespace {
+
+quint32 pngCrc(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto bigEndian = [&chunk](quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char((value >> shift) & 0xFF));
+    };
+    bigEndian(quint32(data.size()));
+    chunk.append(type + data);
+    bigEndian(pngCrc(type + data));
+    return chunk;
+}
+
+// A PNG whose header says 20,000 × 20,000 pixels but whose data stops after
+// a few rows: what a huge picture, or a damaged one, looks like to a decoder.
+QByteArray hugeDamagedPng()
+{
+    QByteArray header;
+    for (const quint32 side : {20'000u, 20'000u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((side >> shift) & 0xFF));
+    header.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0)); // 8-bit RGB
+    const QByteArray rows(4 * (1 + 20'000 * 3), '\0');
+    const QByteArray compressed = qCompress(rows).mid(4); // qCompress puts the length first
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed)
+        + pngChunk("IEND", {});
+}
+
+} // namespace
+
+// A preview never decodes a picture whole when that takes more than its
+// budget, even where the process-wide image allocation limit is lifted.
+TEST(ThumbnailManager, HugeOrDamagedPicturesGetNoPreviewWithinTheBudget)
+{
+    testsupport::TemporaryHome home;
+    const int processLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    const QString huge = home.writeFile(QStringLiteral("Pictures/huge.png"), hugeDamagedPng());
+    const QString damaged = home.writeFile(QStringLiteral("Pictures/damaged.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really", 16));
+    LogCapture capture;
+    ThumbnailManager manager(home.filePath(QStringLiteral(".cache/thumbnails")));
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start(1);
+    EXPECT_FALSE(testsupport::runTask(manager.thumbnail(fileAt(huge), QSizeF(32, 32), 2)).has_value());
+    EXPECT_FALSE(testsupport::runTask(manager.thumbnail(fileAt(damaged), QSizeF(32, 32), 2)).has_value());
+    QImageReader::setAllocationLimit(processLimit);
+    EXPECT_TRUE(capture.contains(QStringLiteral("image too large to preview (20000 × 20000)")));
+    EXPECT_GT(turns, 0) << "the main thread kept turning while the pictures were read";
+}

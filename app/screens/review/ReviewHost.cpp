@@ -1,7 +1,9 @@
 #include "ReviewHost.h"
 
 #include "platform/FileManagerReveal.h"
+#include "shared/formatting/LinuxWording.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 
 ReviewHost::ReviewHost(std::function<void()> backOneStep, QObject* parent)
@@ -16,6 +18,11 @@ void ReviewHost::backOneStep() const
 {
     if (m_backOneStep)
         m_backOneStep();
+}
+
+QString ReviewHost::revealTitle()
+{
+    return QCoreApplication::translate("CleanupReview", onLinux(QStringLiteral("Show in Finder")).toUtf8().constData());
 }
 
 bool ReviewHost::revealInFileManager(const QString& path)

@@ -32,6 +32,8 @@ class ReviewHost : public QObject {
     Q_PROPERTY(bool isFixing READ isFixing NOTIFY isFixingChanged)
     // Progress of that fix, 0 to 1.
     Q_PROPERTY(double fixProgress READ fixProgress NOTIFY fixProgressChanged)
+    // The rows' menu item for revealInFileManager, in the desktop's words.
+    Q_PROPERTY(QString revealTitle READ revealTitle CONSTANT)
 
 public:
     explicit ReviewHost(std::function<void()> backOneStep, QObject* parent = nullptr);
@@ -48,6 +50,7 @@ public:
 
     bool isFixing() const { return m_isFixing; }
     double fixProgress() const { return m_fixProgress; }
+    static QString revealTitle();
 
     // The back button: one step back in the main window's path.
     Q_INVOKABLE void backOneStep() const;

@@ -14,6 +14,12 @@
 namespace {
 
 constexpr int cacheCapacityBytes = 128 * 1024 * 1024;
+// The most one preview may take while it is decoded. A picture whose
+// decoder cannot scale it down while reading is decoded whole first, so a
+// 20,000 × 20,000 image would take 1.6 GB: it gets no preview instead. Set
+// on every reader, so it holds whatever the process-wide limit is.
+constexpr int decodeAllocationLimitMB = 64;
+constexpr qint64 decodeBudgetBytes = qint64(decodeAllocationLimitMB) * 1024 * 1024;
 
 struct CacheSize {
     const char* folder;
@@ -41,7 +47,9 @@ std::optional<QImage> freshCachedThumbnail(const QString& cacheFolder, const QUr
         return size.pixels >= wantedPixels;
     });
     for (const CacheSize& size : order) {
-        QImage image(cacheFolder + QLatin1Char('/') + QLatin1String(size.folder) + QLatin1Char('/') + name);
+        QImageReader reader(cacheFolder + QLatin1Char('/') + QLatin1String(size.folder) + QLatin1Char('/') + name);
+        reader.setAllocationLimit(decodeAllocationLimitMB);
+        const QImage image = reader.read();
         if (image.isNull())
             continue;
         if (image.text(QStringLiteral("Thumb::URI")).toUtf8() == uri
@@ -55,7 +63,13 @@ Generated decodeScaled(const QString& path, int wantedPixels)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    reader.setAllocationLimit(decodeAllocationLimitMB);
     const QSize full = reader.size();
+    // JPEG alone is scaled by its decoder (libjpeg's scaled reads); the other
+    // formats that accept a scaled size decode the whole picture first.
+    const bool scalesWhileDecoding = reader.format() == "jpeg";
+    if (full.isValid() && !scalesWhileDecoding && qint64(full.width()) * full.height() * 4 > decodeBudgetBytes)
+        return {std::nullopt, QStringLiteral("image too large to preview (%1 × %2)").arg(full.width()).arg(full.height())};
     if (full.isValid() && (full.width() > wantedPixels || full.height() > wantedPixels))
         reader.setScaledSize(full.scaled(wantedPixels, wantedPixels, Qt::KeepAspectRatio));
     QImage image = reader.read();

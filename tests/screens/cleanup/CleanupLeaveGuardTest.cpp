@@ -125,12 +125,12 @@ TEST_F(CleanupLeaveGuardTest, ACardOpensItsCategorysReview)
         Cleanup::Detail review;
         QUrl page;
     };
-    // The junk review has its page; the other two show "coming soon" until theirs join.
+    const QString reviews(QStringLiteral("qrc:/qt/qml/Vuruvizid/Review/"));
     const std::vector<Case> cases{
-        {CleanupUiSubStepId::junkFiles, Cleanup::Detail::junkFiles,
-         QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Review/CleanupJunkDetailView.qml"))},
-        {CleanupUiSubStepId::largeAndOldFiles, Cleanup::Detail::largeAndOldFiles, RoutePageTable::comingSoonPage()},
-        {CleanupUiSubStepId::duplicateFiles, Cleanup::Detail::duplicates, RoutePageTable::comingSoonPage()}};
+        {CleanupUiSubStepId::junkFiles, Cleanup::Detail::junkFiles, QUrl(reviews + "CleanupJunkDetailView.qml")},
+        {CleanupUiSubStepId::largeAndOldFiles, Cleanup::Detail::largeAndOldFiles,
+         QUrl(reviews + "LargeOldReviewPage.qml")},
+        {CleanupUiSubStepId::duplicateFiles, Cleanup::Detail::duplicates, QUrl(reviews + "DuplicatesReviewPage.qml")}};
     for (const Case& c : cases) {
         shared().updateStatus(ActionStatus::scanning);  // moves inside the section are never asked
         shell.application->cleanup().openReview(int(c.card));

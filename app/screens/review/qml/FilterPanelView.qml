@@ -14,16 +14,31 @@ Item {
         spacing: 10
         Repeater {
             model: root.model
-            delegate: FilterPanelButton {
+            // The roles arrive on a wrapper: declared again on the chip itself,
+            // they would shadow the chip's own properties and leave it blank.
+            delegate: Item {
+                id: slot
                 required property string chipId
-                required text
-                required icon
-                required iconActive
-                required iconClean
-                required isClean
-                required isActive
-                objectName: "filterChip_" + chipId
-                onTapped: root.model.tap(chipId) // qmllint disable unqualified
+                required property string text
+                required property string icon
+                required property string iconActive
+                required property string iconClean
+                required property bool isClean
+                required property bool isActive
+                width: chip.implicitWidth
+                height: chip.implicitHeight
+                FilterPanelButton {
+                    id: chip
+                    anchors.fill: parent
+                    objectName: "filterChip_" + slot.chipId
+                    text: slot.text
+                    icon: slot.icon
+                    iconActive: slot.iconActive
+                    iconClean: slot.iconClean
+                    isClean: slot.isClean
+                    isActive: slot.isActive
+                    onTapped: root.model.tap(slot.chipId) // qmllint disable unqualified
+                }
             }
         }
     }

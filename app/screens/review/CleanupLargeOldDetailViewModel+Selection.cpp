@@ -1,0 +1,92 @@
+#include "CleanupLargeOldDetailViewModel.h"
+
+#include "LargeOldGroupListModel.h"
+
+#include "engine/logging/DashboardLogger.h"
+#include "shared/formatting/Formatting.h"
+
+namespace {
+
+void log(const QString& line)
+{
+    DashboardLogger::sharedViewModel().info(line);
+}
+
+} // namespace
+
+LargeOldGroupList CleanupLargeOldDetailViewModel::visibleGroupsWithFiles() const
+{
+    LargeOldGroupList visible;
+    for (const auto& group : m_activeFilter.isAll() ? m_groups : m_filteredGroups) {
+        if (!group->files().empty())
+            visible.push_back(group);
+    }
+    return visible;
+}
+
+void CleanupLargeOldDetailViewModel::updateSelectionSummary()
+{
+    std::int64_t count = 0;
+    std::int64_t bytes = 0;
+    for (const auto& group : m_groups) {
+        for (const LargeOldFileViewModel& file : group->files()) {
+            if (file.isSelected()) {
+                ++count;
+                bytes += file.sizeBytes();
+            }
+        }
+    }
+    m_selectedCount = int(count);
+    m_selectedSize = formatByteCount(bytes, ByteCountStyle::file);
+    const LargeOldGroupList visible = visibleGroupsWithFiles();
+    m_isAllSelected = !visible.empty()
+        && std::all_of(visible.begin(), visible.end(), [](const auto& group) { return group->isSelected(); });
+    m_groupList->groupsChanged();
+    emit selectionChanged();
+    updateFilterCleanFlags();
+}
+
+void CleanupLargeOldDetailViewModel::setGroupSelection(LargeOldGroupViewModel& group, bool selected)
+{
+    group.setSelectedFlag(selected);
+    for (std::size_t index = 0; index < group.files().size(); ++index)
+        group.file(index).setSelected(selected);
+    updateSelectionSummary();
+}
+
+void CleanupLargeOldDetailViewModel::toggleSelectAll()
+{
+    const LargeOldGroupList visible = visibleGroupsWithFiles();
+    if (visible.empty()) {
+        m_isAllSelected = false;
+        emit selectionChanged();
+        log(QStringLiteral("🔘 Select All skipped: no selectable groups"));
+        return;
+    }
+    const bool allSelected =
+        std::all_of(visible.begin(), visible.end(), [](const auto& group) { return group->isSelected(); });
+    const bool selected = !allSelected;
+    for (const auto& group : visible)
+        setGroupSelection(*group, selected);
+    log((selected ? QStringLiteral("🟢 ON") : QStringLiteral("⚪️ OFF")) + QStringLiteral(" Select All → ")
+        + QString::number(visible.size()) + QStringLiteral(" groups"));
+    updateSelectionSummary();
+}
+
+void CleanupLargeOldDetailViewModel::toggleGroup(LargeOldGroupViewModel& group)
+{
+    const bool wasSelected = group.isSelected();
+    setGroupSelection(group, !wasSelected);
+    log((wasSelected ? QStringLiteral("⚪️ Deselect") : QStringLiteral("🟢 Select")) + QStringLiteral(" group: ")
+        + QString::fromStdString(group.id()));
+}
+
+void CleanupLargeOldDetailViewModel::toggleFile(std::size_t fileIndex, LargeOldGroupViewModel& group)
+{
+    LargeOldFileViewModel& file = group.file(fileIndex);
+    file.setSelected(!file.isSelected());
+    group.setSelectedFlag(group.allFilesSelected());
+    log((file.isSelected() ? QStringLiteral("✅") : QStringLiteral("❌")) + QStringLiteral(" Toggled file: ")
+        + file.fileName() + QStringLiteral(" in group ") + QString::fromStdString(group.id()));
+    updateSelectionSummary();
+}

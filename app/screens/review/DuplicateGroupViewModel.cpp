@@ -1,0 +1,141 @@
+#include "DuplicateGroupViewModel.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CleanupReview", text);
+}
+
+} // namespace
+
+QString previewImageName(DuplicateFileCategory category)
+{
+    switch (category) {
+    case DuplicateFileCategory::video: return QStringLiteral("cleanup_duplicate_row_videos");
+    case DuplicateFileCategory::image: return QStringLiteral("cleanup_duplicate_row_image");
+    case DuplicateFileCategory::document: return QStringLiteral("cleanup_duplicate_row_doc");
+    case DuplicateFileCategory::audio: return QStringLiteral("cleanup_duplicate_row_mus");
+    case DuplicateFileCategory::other: break;
+    }
+    return QStringLiteral("cleanup_duplicate_row_other");
+}
+
+DuplicateCategoryReviewInfo reviewInfo(DuplicateFileCategory category)
+{
+    switch (category) {
+    case DuplicateFileCategory::video:
+        return {tr("We found duplicate videos. Review and delete redundant copies."),
+                QStringLiteral("cleanup_duplicate_row_videos")};
+    case DuplicateFileCategory::image:
+        return {tr("We found duplicate photos. Keep the best version and remove copies."),
+                QStringLiteral("cleanup_duplicate_row_image")};
+    case DuplicateFileCategory::document:
+        return {tr("We found duplicate documents. Remove identical versions to free space."),
+                QStringLiteral("cleanup_duplicate_row_doc")};
+    case DuplicateFileCategory::audio:
+        return {tr("Duplicate audio files detected. Keep one copy of each track."),
+                QStringLiteral("cleanup_duplicate_row_mus")};
+    case DuplicateFileCategory::other:
+        break;
+    }
+    return {tr("Duplicate files detected across different locations."), QStringLiteral("cleanup_duplicate_row_other")};
+}
+
+DuplicateGroupViewModel::DuplicateGroupViewModel(std::string id, DuplicateFileCategory category, QString title,
+                                                 const std::vector<DuplicateFileEntry>& files, QString description,
+                                                 bool selectAllByDefault, std::int64_t unlistedCopies)
+    : m_id(std::move(id))
+    , m_category(category)
+    , m_title(std::move(title))
+    , m_description(std::move(description))
+    , m_previewImageName(::previewImageName(category))
+    , m_files(makeDuplicateFileViewModels(files))
+    , m_unlistedCopies(std::max<std::int64_t>(0, unlistedCopies))
+{
+    const bool showsPicture = category == DuplicateFileCategory::image || category == DuplicateFileCategory::video;
+    if (showsPicture && !m_files.empty())
+        m_previewImagePath = QString::fromStdString(m_files.front().path().path());
+    recalculateTotals();
+    if (selectAllByDefault)
+        setSelected(true);
+}
+
+QString DuplicateGroupViewModel::title(const std::vector<DuplicateFileEntry>& files)
+{
+    if (files.empty())
+        return tr("Unnamed Group");
+    const auto kept = std::find_if(files.begin(), files.end(), [](const DuplicateFileEntry& entry) {
+        return entry.keep;
+    });
+    const DuplicateFileEntry& named = kept != files.end() ? *kept : files.front();
+    return QString::fromStdString(named.path.lastPathComponent());
+}
+
+void DuplicateGroupViewModel::recalculateTotals()
+{
+    m_totalFiles = std::int64_t(m_files.size());
+    m_totalSizeBytes = 0;
+    for (const DuplicateFileViewModel& file : m_files)
+        m_totalSizeBytes += file.sizeBytes();
+    m_isClean = m_totalFiles == 0 || m_totalSizeBytes == 0;
+}
+
+bool DuplicateGroupViewModel::allSelectableFilesSelected() const
+{
+    return std::all_of(m_files.begin(), m_files.end(), [](const DuplicateFileViewModel& file) {
+        return file.isRecommendedToKeep() || file.isSelected();
+    });
+}
+
+void DuplicateGroupViewModel::setSelected(bool selected)
+{
+    for (DuplicateFileViewModel& file : m_files) {
+        if (!file.isRecommendedToKeep())
+            file.setSelected(selected);
+    }
+    m_isSelected = selected;
+}
+
+void DuplicateGroupViewModel::removeSelectedFiles()
+{
+    std::erase_if(m_files, [](const DuplicateFileViewModel& file) { return file.isSelected(); });
+    recalculateTotals();
+}
+
+std::int64_t DuplicateGroupViewModel::selectedFileCount() const
+{
+    return std::count_if(m_files.begin(), m_files.end(), [](const DuplicateFileViewModel& file) {
+        return file.isSelected();
+    });
+}
+
+bool DuplicateGroupViewModel::selectionRemovesEveryCopy() const
+{
+    return m_unlistedCopies == 0 && !m_files.empty() && selectedFileCount() == std::int64_t(m_files.size());
+}
+
+DuplicateGroupList makeDuplicateGroupViewModels(const std::vector<GroupedCleanupSnapshot::DuplicateGroup>& groups,
+                                                bool selectAllByDefault)
+{
+    // One translated sentence per kind, not per set: a review may hold tens of thousands.
+    std::array<std::optional<QString>, 5> descriptions;
+    DuplicateGroupList models;
+    models.reserve(groups.size());
+    for (const auto& group : groups) {
+        std::optional<QString>& description = descriptions.at(std::size_t(group.category));
+        if (!description)
+            description = reviewInfo(group.category).description;
+        const std::int64_t unlisted = group.count - std::int64_t(group.files.size());
+        models.push_back(std::make_shared<DuplicateGroupViewModel>(group.id, group.category,
+                                                                   DuplicateGroupViewModel::title(group.files),
+                                                                   group.files, *description, selectAllByDefault,
+                                                                   unlisted));
+    }
+    return models;
+}

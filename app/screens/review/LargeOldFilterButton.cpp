@@ -1,0 +1,69 @@
+#include "LargeOldFilterButton.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CleanupReview", text);
+}
+
+LargeOldFilterButtonModel chip(LargeOldFilterButtonID id, const char* text, const QString& icon)
+{
+    return {id, icon, icon, icon + QStringLiteral("_selected"), tr(text), false};
+}
+
+} // namespace
+
+QString LargeOldFilterButtonID::description() const
+{
+    if (isAll())
+        return QStringLiteral("All");
+    const std::string_view raw = rawValue(*category);
+    return QStringLiteral("Category(%1)").arg(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
+}
+
+const std::vector<LargeOldFilterButtonModel>& LargeOldFilterButtonModel::defaultFilters()
+{
+    using Category = LargeAndOldFileCategory;
+    using ID = LargeOldFilterButtonID;
+    static const std::vector<LargeOldFilterButtonModel> filters{
+        chip(ID::all(), "All", QStringLiteral("cleanup_largeold_filter_all")),
+        chip(ID::of(Category::video), "Video", QStringLiteral("cleanup_largeold_filter_video")),
+        chip(ID::of(Category::image), "Images", QStringLiteral("cleanup_largeold_filter_image")),
+        chip(ID::of(Category::document), "Documents", QStringLiteral("cleanup_largeold_filter_document")),
+        chip(ID::of(Category::archive), "Archives", QStringLiteral("cleanup_largeold_filter_archive")),
+        chip(ID::of(Category::other), "Other", QStringLiteral("cleanup_largeold_filter_other")),
+    };
+    return filters;
+}
+
+LargeOldCategoryDisplayInfo displayInfo(LargeAndOldFileCategory category)
+{
+    switch (category) {
+    case LargeAndOldFileCategory::video:
+        return {tr("Videos"), tr("Large video files can take significant space on your disk."),
+                QStringLiteral("cleanup_largeold_video")};
+    case LargeAndOldFileCategory::image:
+        return {tr("Images"), tr("Big and unused images are safe to remove and free up storage."),
+                QStringLiteral("cleanup_largeold_images")};
+    case LargeAndOldFileCategory::document:
+        return {tr("Documents"), tr("Old and large documents often accumulate over time."),
+                QStringLiteral("cleanup_largeold_documents")};
+    case LargeAndOldFileCategory::archive:
+        return {tr("Archives"), tr("Archives such as ZIP and DMG files frequently take extra space."),
+                QStringLiteral("cleanup_largeold_archives")};
+    case LargeAndOldFileCategory::other: break;
+    }
+    return {tr("Other"), tr("Other large or old files that may be safe to delete."),
+            QStringLiteral("cleanup_largeold_other")};
+}
+
+const std::vector<LargeAndOldFileCategory>& largeAndOldCategories()
+{
+    static const std::vector<LargeAndOldFileCategory> categories{
+        LargeAndOldFileCategory::video, LargeAndOldFileCategory::image, LargeAndOldFileCategory::document,
+        LargeAndOldFileCategory::archive, LargeAndOldFileCategory::other};
+    return categories;
+}

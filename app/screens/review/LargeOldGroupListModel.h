@@ -1,0 +1,48 @@
+#pragma once
+
+#include "LargeOldGroupViewModel.h"
+
+#include <QAbstractListModel>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// The groups a large-and-old review list shows, one row per category. A
+// selection change is a dataChanged of the rows; the files of a group are
+// listed only while the groups are open. Main thread.
+class LargeOldGroupListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the large-and-old review")
+
+public:
+    enum Role {
+        TitleRole = Qt::UserRole + 1,
+        CountTextRole,
+        SizeTextRole,
+        IconRole,
+        DescriptionRole,
+        IsSelectedRole,
+        HasFilesRole,
+        FilesRole,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The number followed by " files", one file or many.
+    static QString countText(std::size_t files);
+    // {path, fileName, badge ("Large", "Old" or empty), formattedSize, isSelected}.
+    static QVariantMap fileRow(const LargeOldFileViewModel& file);
+
+    LargeOldGroupViewModel* groupAt(int row) const;
+    void setGroups(LargeOldGroupList groups, bool open);
+    void groupsChanged();
+
+private:
+    LargeOldGroupList m_groups;
+    bool m_open = false;
+};

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vuruvizid.Design
+import Vuruvizid.Review
+
+// The files of an open set on a dark panel, beside a preview of the first
+// one for a set of images.
+Item {
+    id: root
+
+    property var files: []
+    property bool isImageSet: false
+    property string firstFilePath: ""
+    property size previewMaxSize: Qt.size(152, 112)
+    property real previewCorner: 6
+    property real listCorner: 10
+    property string showInFolderTitle: qsTr("Show in Folder")
+
+    signal fileToggled(int fileIndex)
+    signal revealRequested(string path)
+
+    readonly property real listHeight: Math.min(fileList.contentHeight, 10 * 52)
+    implicitHeight: Math.max(listHeight, isImageSet ? previewMaxSize.height + 20 : 0) + 20
+
+    Rectangle {
+        anchors.fill: parent
+        radius: root.listCorner
+        color: DSColor.shade40
+    }
+
+    Item {
+        id: preview
+        visible: root.isImageSet
+        x: 24
+        y: 20
+        width: root.previewMaxSize.width
+        height: root.previewMaxSize.height
+        Rectangle {
+            anchors.fill: parent
+            radius: root.previewCorner
+            color: DSColor.white10
+        }
+        ReviewThumbnail {
+            objectName: "duplicatePreview"
+            anchors.fill: parent
+            anchors.margins: 6
+            path: root.isImageSet ? root.firstFilePath : ""
+        }
+    }
+
+    ListView {
+        id: fileList
+        objectName: "duplicateFileList"
+        anchors.left: root.isImageSet ? preview.right : parent.left
+        anchors.leftMargin: root.isImageSet ? 16 : 24
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        y: 10
+        height: root.listHeight
+        clip: true
+        spacing: 10
+        model: root.files
+        ScrollBar.vertical: ScrollBar { policy: fileList.contentHeight > fileList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+        delegate: CleanupDuplicatesDetailListRow {
+            required property var modelData
+            required property int index
+            width: fileList.width // qmllint disable unqualified
+            fileName: modelData.fileName
+            location: modelData.location
+            formattedSize: modelData.formattedSize
+            isRecommendedToKeep: modelData.isRecommendedToKeep
+            isSelected: modelData.isSelected
+            fullWidth: !root.isImageSet // qmllint disable unqualified
+            showInFolderTitle: root.showInFolderTitle // qmllint disable unqualified
+            onToggled: root.fileToggled(index) // qmllint disable unqualified
+            onRevealRequested: root.revealRequested(modelData.path) // qmllint disable unqualified
+        }
+    }
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import Vuruvizid.Design
+import Vuruvizid.Shell
+import Vuruvizid.Review
+
+// The duplicate-files review: header with the remove button, the kind chips
+// and the list of sets. A removal is confirmed first; a selection that would
+// delete every copy of a set asks a confirmation of its own, naming those sets.
+Item {
+    id: root
+
+    required property RoutedPage page
+    readonly property ReviewHost host: root.page.viewModel as ReviewHost
+    property bool showConfirmDelete: false
+    property string lastCopyMessage: ""
+
+    // Made with the page and gone with it: every visit starts afresh.
+    CleanupDuplicatesDetailViewModel {
+        id: review
+        host: root.host
+    }
+
+    function removeTapped() {
+        root.lastCopyMessage = review.lastCopyMessage()
+        root.showConfirmDelete = true
+    }
+    function confirmDeletion() {
+        root.showConfirmDelete = false
+        review.confirmDeletion()
+    }
+
+    CleanupDetailsLayout {
+        anchors.fill: parent
+        header: CleanupDetailsHeader {
+            title: qsTr("Duplicate Files Review")
+            subtitle: qsTr("Review and safely remove duplicates")
+            selectedCount: review.selectedCount // qmllint disable unqualified
+            selectedSize: review.selectedSize // qmllint disable unqualified
+            isFixing: root.host.isFixing // qmllint disable unqualified
+            fixProgress: root.host.fixProgress // qmllint disable unqualified
+            onTapRemove: root.removeTapped() // qmllint disable unqualified
+            onBack: root.host.backOneStep() // qmllint disable unqualified
+        }
+        filterPanel: FilterPanelView {
+            model: review.filterPanel // qmllint disable unqualified
+        }
+        list: CleanupDuplicatesDetailContentView {
+            viewModel: review // qmllint disable unqualified
+            showInFolderTitle: root.host.revealTitle // qmllint disable unqualified
+            onRevealRequested: path => root.host.revealInFileManager(path) // qmllint disable unqualified
+        }
+    }
+
+    AlertDialog {
+        objectName: "duplicatesConfirmDelete"
+        isPresented: root.showConfirmDelete && root.lastCopyMessage === ""
+        title: qsTr("Confirm Cleaning")
+        message: qsTr("Are you sure you want to clean the selected? This action is permanent and the files cannot be recovered from the Trash.")
+        primaryTitle: qsTr("Clean Files")
+        primaryRole: AlertButtonRole.Destructive
+        secondaryTitle: qsTr("Cancel")
+        onPrimaryTriggered: root.confirmDeletion()
+        onDismissed: root.showConfirmDelete = false
+    }
+    AlertDialog {
+        objectName: "duplicatesConfirmLastCopy"
+        isPresented: root.showConfirmDelete && root.lastCopyMessage !== ""
+        title: qsTr("Delete Every Copy?")
+        message: root.lastCopyMessage
+        messageColorRole: DSColor.Warning
+        primaryTitle: qsTr("Delete Every Copy")
+        primaryRole: AlertButtonRole.Destructive
+        secondaryTitle: qsTr("Cancel")
+        onPrimaryTriggered: root.confirmDeletion()
+        onDismissed: root.showConfirmDelete = false
+    }
+}
