@@ -2,6 +2,8 @@
 
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 
+#include <QCoreApplication>
+
 DashboardReviewHost::DashboardReviewHost(DashboardSharedViewModel& shared, std::function<void()> backOneStep,
                                          QObject* parent)
     : ReviewHost(std::move(backOneStep), parent)
@@ -45,4 +47,10 @@ bool DashboardReviewHost::cleanSelectedDuplicates(std::vector<FileUrl> urls)
     m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::duplicateFiles}),
                       CleanupDeletionSelection{{}, {}, std::move(urls)});
     return true;
+}
+
+QString DashboardReviewHost::duplicatesConfirmMessage() const
+{
+    return QCoreApplication::translate("CleanupReview", "Are you sure you want to clean the selected files? This action "
+                                                        "is permanent and the files cannot be recovered from the Trash.");
 }

@@ -22,6 +22,7 @@ public:
     bool cleanSelectedJunk(std::vector<JunkFileGroup> groups) override;
     bool cleanSelectedLargeOld(std::vector<FileUrl> urls) override;
     bool cleanSelectedDuplicates(std::vector<FileUrl> urls) override;
+    QString duplicatesConfirmMessage() const override;
 
 private:
     DashboardSharedViewModel& m_shared;

@@ -25,6 +25,12 @@ QString ReviewHost::revealTitle()
     return QCoreApplication::translate("CleanupReview", onLinux(QStringLiteral("Show in Finder")).toUtf8().constData());
 }
 
+QString ReviewHost::duplicatesConfirmMessage() const
+{
+    return QCoreApplication::translate("CleanupReview", "Are you sure you want to clean the selected? This action is "
+                                                        "permanent and the files cannot be recovered from the Trash.");
+}
+
 bool ReviewHost::revealInFileManager(const QString& path)
 {
     if (!m_reveal)

@@ -34,6 +34,8 @@ class ReviewHost : public QObject {
     Q_PROPERTY(double fixProgress READ fixProgress NOTIFY fixProgressChanged)
     // The rows' menu item for revealInFileManager, in the desktop's words.
     Q_PROPERTY(QString revealTitle READ revealTitle CONSTANT)
+    // The duplicates page's "Confirm Cleaning" message: each host words it its own way.
+    Q_PROPERTY(QString duplicatesConfirmMessage READ duplicatesConfirmMessage CONSTANT)
 
 public:
     explicit ReviewHost(std::function<void()> backOneStep, QObject* parent = nullptr);
@@ -51,6 +53,8 @@ public:
     bool isFixing() const { return m_isFixing; }
     double fixProgress() const { return m_fixProgress; }
     static QString revealTitle();
+    // The Cleanup page's wording.
+    virtual QString duplicatesConfirmMessage() const;
 
     // The back button: one step back in the main window's path.
     Q_INVOKABLE void backOneStep() const;

@@ -1,10 +1,12 @@
 // The pages of other sections that the dashboard shows over its own data: the
 // result cards' destinations, the Performance pages over a view model made
-// from the dashboard's result with every edit written back, and the Security
-// pages over the dashboard's own SecurityService and first security result.
+// from the dashboard's result with every edit written back, the Security
+// pages over the dashboard's own SecurityService and first security result,
+// and the Cleanup reviews over the dashboard's findings.
 #include "screens/dashboard/DashboardHostedData.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "screens/dashboard/pages/DashboardPerformanceHost.h"
+#include "screens/dashboard/pages/DashboardReviewPages.h"
 #include "screens/dashboard/pages/DashboardSecurityHost.h"
 #include "screens/dashboard/pages/DashboardView.h"
 
@@ -20,6 +22,10 @@
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/navigation/Router.h"
 #include "shell/notifications/InAppNotificationCenter.h"
+
+#include "screens/review/DashboardReviewHost.h"
+#include "screens/review/JunkReviewRoute.h"
+#include "shell/pages/RoutedPage.h"
 
 #include "screens/performance/PerformanceTestSupport.h"
 #include "security_area/FakeMalwareScanner.h"
@@ -327,6 +333,77 @@ TEST_F(DashboardHosting, TheDiagnosticsPageKeepsItsViewModelWhileItShows)
     EXPECT_EQ(securityHost().diagnostics(), nullptr);
     open(Dashboard::security(SecurityDetail::diagnostics));
     EXPECT_NE(securityHost().diagnostics(), diagnostics.data()) << "shown again: afresh";
+}
+
+TEST_F(DashboardHosting, ACleanupReviewShowsTheCleanupSectionsPageOverTheDashboardsFindings)
+{
+    using Detail = Routes::Cleanup::Detail;
+    const struct {
+        Detail detail;
+        const char* pageFile;
+        std::optional<JunkFilterButtonID> junkFilter; // a junk route, else the host itself
+    } cases[] = {
+        {Detail::junkFiles, "CleanupJunkDetailView.qml", JunkFilterButtonID::all()},
+        {Detail::junkFilesTrash, "CleanupJunkDetailView.qml", JunkFilterButtonID::category(JunkFileCategory::trash)},
+        {Detail::largeAndOldFiles, "LargeOldReviewPage.qml", std::nullopt},
+        {Detail::duplicates, "DuplicatesReviewPage.qml", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString name = Routes::describe(c.detail);
+        open(Dashboard::cleanup(c.detail));
+        EXPECT_EQ(section->page(), DashboardView::Page::CleanupDetail) << qPrintable(name);
+        EXPECT_TRUE(section->isHostedPage()) << qPrintable(name);
+        EXPECT_EQ(section->pageFile().fileName(), c.pageFile) << qPrintable(name);
+        RoutedPage* page = section->reviewPage();
+        EXPECT_EQ(page->component(), section->pageFile()) << qPrintable(name);
+
+        DashboardReviewHost* host = section->reviewPages()->host();
+        ASSERT_NE(host, nullptr) << qPrintable(name);
+        EXPECT_EQ(&host->provider(), &shared()) << qPrintable(name) << ": the dashboard's findings";
+        if (c.junkFilter) {
+            const auto* route = qobject_cast<JunkReviewRoute*>(page->viewModel());
+            ASSERT_NE(route, nullptr) << qPrintable(name);
+            EXPECT_EQ(route->host(), host) << qPrintable(name);
+            EXPECT_EQ(route->initialFilter(), *c.junkFilter) << qPrintable(name);
+        } else {
+            EXPECT_EQ(page->viewModel(), host) << qPrintable(name);
+        }
+    }
+}
+
+TEST_F(DashboardHosting, OneReviewToAnotherIsAnnouncedAsANewPage)
+{
+    int announced = 0;
+    QObject::connect(section.get(), &DashboardView::pageChanged, [&] { ++announced; });
+    open(Dashboard::cleanup(Routes::Cleanup::Detail::junkFiles));
+    open(Dashboard::cleanup(Routes::Cleanup::Detail::duplicates));
+    EXPECT_EQ(section->pageFile().fileName(), "DuplicatesReviewPage.qml");
+    EXPECT_EQ(announced, 2);
+}
+
+// A reset replaces the shared view model while a review page may still be on
+// screen: the old host, and the shared view model it reads, stay until the
+// next review is shown.
+TEST_F(DashboardHosting, AResetGivesTheNextReviewANewHostAndKeepsTheOldOneUntilThen)
+{
+    open(Dashboard::cleanup(Routes::Cleanup::Detail::duplicates));
+    const QPointer<DashboardReviewHost> first = section->reviewPages()->host();
+    ASSERT_FALSE(first.isNull());
+    const std::weak_ptr<DashboardSharedViewModel> firstShared = dashboard->sharedViewModelHandle();
+
+    dashboard->reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(first.isNull()) << "a page still on screen may read it";
+    EXPECT_FALSE(firstShared.expired());
+    EXPECT_EQ(&first->provider(), firstShared.lock().get());
+
+    open(Dashboard::action());
+    open(Dashboard::cleanup(Routes::Cleanup::Detail::largeAndOldFiles));
+    DashboardReviewHost* second = section->reviewPages()->host();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(&second->provider(), &shared()) << "the new flow's findings";
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(firstShared.expired());
 }
 
 } // namespace

@@ -3,8 +3,8 @@ import Vuruvizid.Shell
 import Vuruvizid.Dashboard
 
 // The Dashboard section's page: the page its route names, built over the
-// section's current shared view model. The pages other sections host here
-// (review, performance, security) come with those sections.
+// section's current shared view model. The Cleanup section's review pages
+// show here as they are, over the routed page the section makes for them.
 Item {
     id: root
 
@@ -27,7 +27,7 @@ Item {
                 return
             shownFile = String(pageFile)
             if (root.section.isHostedPage)
-                setSource(pageFile, { page: root.page })
+                setSource(pageFile, { page: root.section.reviewPage })
             else
                 setSource(pageFile, { section: root.section })
         }

@@ -1,6 +1,7 @@
 #include "DashboardView.h"
 
 #include "DashboardPerformanceHost.h"
+#include "DashboardReviewPages.h"
 #include "DashboardSecurityHost.h"
 #include "QtMediaVideoPlayer.h"
 
@@ -15,6 +16,7 @@
 #include "shell/navigation/Router.h"
 #include "shell/notifications/InAppNotificationCenter.h"
 #include "shell/pages/RoutePageTable.h"
+#include "shell/pages/RoutedPage.h"
 
 namespace {
 
@@ -49,6 +51,12 @@ DashboardView::DashboardView(DashboardViewModel* viewModel, Router* router, Navi
     m_securityHost = new DashboardSecurityHost(
         m_viewModel, SecuritySection::contextOf(context.analyticsManager, context.malwareScannerService), m_navigate,
         this);
+    m_reviewPages = new DashboardReviewPages(m_viewModel, m_navigate, this);
+    // One review page to another is still the same page of the section.
+    connect(m_reviewPages->page(), &RoutedPage::componentChanged, this, [this] {
+        if (m_page == Page::CleanupDetail)
+            emit pageChanged();
+    });
 
     connect(m_viewModel, &DashboardViewModel::sharedViewModelChanged, this, [this] {
         followSharedViewModel();
@@ -98,6 +106,18 @@ DashboardView::Page DashboardView::pageFor(const Routes::Dashboard& subroute)
     return Page::Home;
 }
 
+QUrl DashboardView::pageFile() const
+{
+    if (m_page == Page::CleanupDetail)
+        return m_reviewPages->page()->component();
+    return pageFileFor(m_page);
+}
+
+RoutedPage* DashboardView::reviewPage() const
+{
+    return m_reviewPages->page();
+}
+
 bool DashboardView::isHosted(Page page)
 {
     return page == Page::CleanupDetail;
@@ -125,6 +145,7 @@ void DashboardView::followRoute()
     // Before the page changes, so a hosted page finds its view models made.
     m_performanceHost->follow(route);
     m_securityHost->follow(route);
+    m_reviewPages->follow(route);
     const bool onScreen = route.section() == Route::Section::dashboard;
     m_dashboardOnScreen = onScreen;
     publishSectionPreferences(onScreen);

@@ -18,9 +18,11 @@
 Q_MOC_INCLUDE("screens/dashboard/DashboardViewModel.h")
 Q_MOC_INCLUDE("DashboardPerformanceHost.h")
 Q_MOC_INCLUDE("DashboardSecurityHost.h")
+Q_MOC_INCLUDE("shell/pages/RoutedPage.h")
 
 class DashboardHomeViewModel;
 class DashboardPerformanceHost;
+class DashboardReviewPages;
 class DashboardSecurityHost;
 class DashboardSharedViewModel;
 class DashboardViewModel;
@@ -29,6 +31,7 @@ class LeaveGuardBox;
 class FeatureWillLeaveBox;
 class NavigationPreferences;
 class Router;
+class RoutedPage;
 
 // The Dashboard section's root: which page a dashboard route shows, what the
 // pages' callbacks do (navigation and calls on the shared view model), the
@@ -54,11 +57,13 @@ class DashboardView : public QObject {
     // The Performance and Security pages the dashboard shows over its own data.
     Q_PROPERTY(DashboardPerformanceHost* performanceHost READ performanceHost CONSTANT)
     Q_PROPERTY(DashboardSecurityHost* securityHost READ securityHost CONSTANT)
+    // What the Cleanup section's review pages read on a cleanup detail route.
+    Q_PROPERTY(RoutedPage* reviewPage READ reviewPage CONSTANT)
 
 public:
     // The pages of the dashboard's routes. The Performance and Security
     // detail pages are the dashboard's own wrappers around those sections'
-    // pages; the cleanup review pages come with the review screens.
+    // pages; the cleanup review pages are the Cleanup section's own.
     enum class Page { Home, Scan, Action, CleanupDetail, PerformanceDetail, SecurityDetail };
     Q_ENUM(Page)
 
@@ -74,15 +79,17 @@ public:
     DashboardSharedViewModel* sharedViewModel() const;
     DashboardHomeViewModel* homeViewModel() const;
     Page page() const { return m_page; }
-    QUrl pageFile() const { return pageFileFor(m_page); }
+    QUrl pageFile() const;
     bool isHostedPage() const { return isHosted(m_page); }
     DashboardPerformanceHost* performanceHost() const { return m_performanceHost; }
     DashboardSecurityHost* securityHost() const { return m_securityHost; }
+    RoutedPage* reviewPage() const;
+    DashboardReviewPages* reviewPages() const { return m_reviewPages; }
 
     static Page pageFor(const Routes::Dashboard& subroute);
     static bool isHosted(Page page);
-    // The cleanup review pages show the shell's coming-soon page until the
-    // review screens bring theirs.
+    // The page file of every page but the cleanup reviews, whose file
+    // depends on the review (reviewPage's component).
     static QUrl pageFileFor(Page page);
 
     // The leave guard: the first route is the one being left.
@@ -136,4 +143,5 @@ private:
     QMetaObject::Connection m_statusConnection;
     DashboardPerformanceHost* m_performanceHost = nullptr;
     DashboardSecurityHost* m_securityHost = nullptr;
+    DashboardReviewPages* m_reviewPages = nullptr;
 };

@@ -55,7 +55,7 @@ Item {
         objectName: "duplicatesConfirmDelete"
         isPresented: root.showConfirmDelete && root.lastCopyMessage === ""
         title: qsTr("Confirm Cleaning")
-        message: qsTr("Are you sure you want to clean the selected? This action is permanent and the files cannot be recovered from the Trash.")
+        message: root.host.duplicatesConfirmMessage // qmllint disable unqualified
         primaryTitle: qsTr("Clean Files")
         primaryRole: AlertButtonRole.Destructive
         secondaryTitle: qsTr("Cancel")
