@@ -1,4 +1,4 @@
-#include "ReviewProviderFake.h"
+#include "ReviewTestSupport.h"
 
 #include "screens/review/CleanupDuplicatesDetailViewModel.h"
 #include "screens/review/DuplicateGroupListModel.h"
@@ -49,7 +49,7 @@ protected:
         return model;
     }
 
-    ReviewProviderFake provider;
+    FakeReviewProvider provider;
 };
 
 } // namespace

@@ -1,75 +1,17 @@
-#include "screens/cleanup/CleanupSharedViewModel.h"
-#include "screens/cleanup/CleanupViewModel.h"
+#include "ReviewWindowTest.h"
 
-#include "shell/ShellHarness.h"
 #include "shell/sidebar/SidebarViewModel.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
-#include <QImage>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <map>
 
 namespace {
-
-// Every regular file below `root` but those under `leftOut` (the
-// application's own folders): relative path -> size and content hash.
-std::map<QString, QString> files(const QString& root, const QStringList& leftOut)
-{
-    std::map<QString, QString> entries;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (std::any_of(leftOut.begin(), leftOut.end(), [&](const QString& prefix) { return path.startsWith(prefix); }))
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        entries[QDir(root).relativeFilePath(path)] =
-            QString::number(file.size()) + QLatin1Char(' ')
-            + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
-    }
-    return entries;
-}
 
 // The real application on a virtual display over a generated home: a
 // Cleanup scan, the junk review opened from the Cleanup page, a selection of
 // two folders cleaned, each state kept as screens/review-junk-<state>.png.
-class JunkReviewRender : public testing::Test {
+class JunkReviewRender : public ReviewWindowTest {
 protected:
-    JunkReviewRender()
-    {
-        qputenv("VURUVIZID_JUNK_SYSTEM_ROOT", systemRoot.path().toUtf8());
-        shell = std::make_unique<ShellHarness>();
-    }
-    ~JunkReviewRender() override { qunsetenv("VURUVIZID_JUNK_SYSTEM_ROOT"); }
-
-    void picture(const QString& state)
-    {
-        testsupport::processEventsFor(std::chrono::milliseconds(700));
-        const QImage image = shell->window()->grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        const QString file = screens.filePath(QStringLiteral("review-junk-") + state + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
-    }
-
-    void click(QQuickItem* item)
-    {
-        ASSERT_NE(item, nullptr);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(shell->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        testsupport::processEventsFor(std::chrono::milliseconds(150));
-    }
-
-    void click(const QString& objectName) { click(shell->waitForItem(objectName)); }
+    void picture(const QString& state) { ReviewWindowTest::picture(QStringLiteral("junk-") + state); }
 
     QQuickItem* inside(const QString& parent, const QString& child) const
     {
@@ -81,16 +23,6 @@ protected:
         QQuickItem* item = shell->item(objectName);
         return item ? item->property("text").toString() : QString();
     }
-
-    CleanupSharedViewModel& shared() const { return *shell->application->cleanup().sharedViewModel(); }
-
-    bool waitForStatus(ActionStatus status)
-    {
-        return testsupport::waitUntil([&] { return shared().scanStatus() == status; }, std::chrono::seconds(60));
-    }
-
-    QTemporaryDir systemRoot;
-    std::unique_ptr<ShellHarness> shell;
 };
 
 TEST_F(JunkReviewRender, SelectedFoldersAndNothingElseAreCleaned)
@@ -113,8 +45,8 @@ TEST_F(JunkReviewRender, SelectedFoldersAndNothingElseAreCleaned)
                                  homePath + QStringLiteral("/.cache/mesa_shader_cache"),
                                  homePath + QStringLiteral("/.cache/qtshadercache"),
                                  homePath + QStringLiteral("/.cache/") + QCoreApplication::applicationName()};
-    const auto homeBefore = files(homePath, ownFolders);
-    const auto systemBefore = files(systemRoot.path(), {});
+    const auto homeBefore = manifest(homePath, ownFolders);
+    const auto systemBefore = manifest(systemRoot.path(), {});
 
     ASSERT_TRUE(shell->show());
     shell->application->sidebar()->selectIndex(1);
@@ -174,8 +106,8 @@ TEST_F(JunkReviewRender, SelectedFoldersAndNothingElseAreCleaned)
     auto expectedHome = homeBefore;
     expectedHome.erase(QDir(homePath).relativeFilePath(chrome));
     expectedHome.erase(QDir(homePath).relativeFilePath(trash));
-    EXPECT_EQ(files(homePath, ownFolders), expectedHome);
-    EXPECT_EQ(files(systemRoot.path(), {}), systemBefore);
+    EXPECT_EQ(manifest(homePath, ownFolders), expectedHome);
+    EXPECT_EQ(manifest(systemRoot.path(), {}), systemBefore);
 
     // Back goes to the Cleanup page.
     click(QStringLiteral("reviewBackButton"));

@@ -19,19 +19,6 @@ using namespace std::chrono_literals;
 using Group = GroupedCleanupSnapshot::Group;
 using Subgroup = GroupedCleanupSnapshot::Group::Subgroup;
 
-const QString logCategory = QStringLiteral("📊 Dashboard/sharedViewModel");
-
-// The review's lines on the shared view model's logger, without the level
-// and category the logger puts before each.
-std::vector<std::string> reviewLines(const LogCapture& logs)
-{
-    const QString prefix = QStringLiteral("ℹ️ [") + logCategory + QStringLiteral("] ");
-    std::vector<std::string> lines;
-    for (const QString& message : logs.messages(logCategory))
-        lines.push_back((message.startsWith(prefix) ? message.mid(prefix.size()) : message).toStdString());
-    return lines;
-}
-
 Group junkGroup(const std::string& id, std::optional<std::vector<Subgroup>> subgroups, std::int64_t count = 99)
 {
     Group group;
@@ -140,7 +127,7 @@ TEST_F(JunkReview, EachOfItsTwoReloadsSelectsEverything)
     testsupport::processEventsFor(20ms);
     EXPECT_TRUE(review->isAllSelected());
     const auto lines = reviewLines(logs);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "🟢 Force-selected all subgroups (5)"), 2);
+    EXPECT_EQ(lines.count(QStringLiteral("🟢 Force-selected all subgroups (5)")), 2);
 
     // The provider's later changes do not reach an open review.
     provider.junk.clear();
@@ -186,7 +173,7 @@ TEST_F(JunkReview, SelectAllGroupsAndFoldersWithTheirLogLines)
     EXPECT_EQ(review->selectedCount(), 15);
 
     EXPECT_EQ(reviewLines(logs),
-              (std::vector<std::string>{"⚪️ Select All toggled (OFF) — 0 selected",
+              (QStringList{"⚪️ Select All toggled (OFF) — 0 selected",
                            "🟢 Select All toggled (ON) — 5 selected",
                            "❌ Toggled group: system",
                            "✅ Selected subgroup: systemLogs",
@@ -236,7 +223,7 @@ TEST_F(JunkReview, RemovalHandsOverInJunkFileGroupOrderAndKeepsTheFiveGroups)
     EXPECT_TRUE(review->filters()[4].isClean);   // Trash
     EXPECT_FALSE(review->filters()[0].isClean);  // All: other junk is left
     EXPECT_EQ(reviewLines(logs),
-              (std::vector<std::string>{"🧹 Preparing to delete 3 subgroups:", "   • systemCaches",
+              (QStringList{"🧹 Preparing to delete 3 subgroups:", "   • systemCaches",
                            "   • userCrashReports", "   • trash",
                            "🗑️ Deleted selected subgroups → updated totals and clean flags (UI only, no group removal)"}));
 }
@@ -280,7 +267,7 @@ TEST_F(JunkReview, NothingSelectedStartsNothing)
     review->removeSelected();
     review->applyDeletion();
     EXPECT_TRUE(host.junkHandOffs.empty());
-    EXPECT_EQ(reviewLines(logs), (std::vector<std::string>{"🟡 No subgroups selected for deletion",
+    EXPECT_EQ(reviewLines(logs), (QStringList{"🟡 No subgroups selected for deletion",
                                                        "🟡 Nothing to delete — no selected subgroups"}));
 }
 

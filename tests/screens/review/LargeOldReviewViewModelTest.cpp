@@ -1,4 +1,4 @@
-#include "../review-duplicates/ReviewProviderFake.h"
+#include "ReviewTestSupport.h"
 
 #include "screens/review/CleanupLargeOldDetailViewModel.h"
 #include "screens/review/LargeOldGroupListModel.h"
@@ -42,7 +42,7 @@ protected:
         return model;
     }
 
-    ReviewProviderFake provider;
+    FakeReviewProvider provider;
 };
 
 } // namespace

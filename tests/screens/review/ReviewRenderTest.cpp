@@ -1,49 +1,23 @@
-#include "screens/review/CleanupDuplicatesDetailViewModel.h"
-#include "screens/review/CleanupLargeOldDetailViewModel.h"
-#include "screens/cleanup/CleanupSharedViewModel.h"
-#include "screens/cleanup/CleanupViewModel.h"
+#include "ReviewWindowTest.h"
 
-#include "shell/ShellHarness.h"
+#include "screens/review/CleanupDuplicatesDetailViewModel.h"
+#include "screens/review/CleanupJunkDetailViewModel.h"
+#include "screens/review/CleanupLargeOldDetailViewModel.h"
+#include "screens/dashboard/DashboardViewModel.h"
+#include "screens/dashboard/pages/DashboardView.h"
+#include "engine/viewmodel/DashboardSharedViewModel.h"
+
+#include "dashboard_cards/SmartScanHome.h"
+#include "shell/navigation/DSMainWindowWrapper.h"
+#include "shell/notifications/InAppNotificationCenter.h"
 #include "shell/sidebar/SidebarViewModel.h"
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
-#include <QImage>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
-#include <map>
-
 namespace {
-
-// Every file below `root` but those under `leftOut`: relative path -> size and hash.
-std::map<QString, QString> manifest(const QString& root, const QStringList& leftOut)
-{
-    std::map<QString, QString> entries;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (std::any_of(leftOut.begin(), leftOut.end(), [&](const QString& prefix) { return path.startsWith(prefix); }))
-            continue;
-        const QFileInfo info(path);
-        QString value = QString::number(info.size());
-        QFile file(path);
-        if (info.size() < 50'000'000 && file.open(QIODevice::ReadOnly))
-            value += QLatin1Char(' ')
-                     + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
-        entries[QDir(root).relativeFilePath(path)] = value;
-    }
-    return entries;
-}
 
 QStringList localPaths(const std::vector<FileUrl>& urls)
 {
@@ -53,15 +27,8 @@ QStringList localPaths(const std::vector<FileUrl>& urls)
     return paths;
 }
 
-class ReviewRender : public testing::Test {
+class ReviewRender : public ReviewWindowTest {
 protected:
-    ReviewRender()
-    {
-        qputenv("VURUVIZID_JUNK_SYSTEM_ROOT", systemRoot.path().toUtf8());
-        shell = std::make_unique<ShellHarness>();
-    }
-    ~ReviewRender() override { qunsetenv("VURUVIZID_JUNK_SYSTEM_ROOT"); }
-
     // Two sets of copies (a document, a picture three times), two large
     // videos (sparse: large on paper only), an old document and a file that
     // is none of these.
@@ -106,27 +73,6 @@ protected:
                 homePath + QStringLiteral("/.cache")};
     }
 
-    void picture(const QString& name)
-    {
-        testsupport::processEventsFor(std::chrono::milliseconds(700));
-        const QImage image = shell->window()->grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        const QString file = screens.filePath(QStringLiteral("review-") + name + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
-    }
-
-    void click(QQuickItem* item, QPointF at = QPointF(-1, -1))
-    {
-        ASSERT_NE(item, nullptr);
-        if (at.x() < 0)
-            at = QPointF(item->width() / 2, item->height() / 2);
-        QTest::mouseClick(shell->window(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(at).toPoint());
-        testsupport::processEventsFor(std::chrono::milliseconds(150));
-    }
-
-    void click(const QString& objectName) { click(shell->waitForItem(objectName)); }
-
     // The Cleanup card whose title starts with `title`.
     QQuickItem* card(const QString& title) const
     {
@@ -156,12 +102,25 @@ protected:
         if (!target)
             return nullptr;
         click(target);
+        return reviewOnScreen<Review>(listName);
+    }
+
+    // The review model of the page that shows the list `listName`.
+    template<typename Review>
+    Review* reviewOnScreen(const QString& listName)
+    {
         QQuickItem* list = shell->waitForItem(listName);
         EXPECT_NE(list, nullptr) << listName.toStdString();
         QQuickItem* page = list;
         while (page && !page->property("viewModel").value<Review*>())
             page = page->parentItem();
         return page ? page->property("viewModel").value<Review*>() : nullptr;
+    }
+
+    QString confirmationMessage() const
+    {
+        QQuickItem* alert = shell->item(QStringLiteral("duplicatesConfirmDelete"));
+        return alert ? alert->property("message").toString() : QString();
     }
 
     // Confirms the open alert with its destructive button.
@@ -192,16 +151,6 @@ protected:
                 differences << QStringLiteral("new: ") + path;
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
     }
-
-    bool waitForStatus(ActionStatus status, int seconds = 60)
-    {
-        return testsupport::waitUntil([&] { return shared().scanStatus() == status; }, std::chrono::seconds(seconds));
-    }
-
-    CleanupSharedViewModel& shared() const { return *shell->application->cleanup().sharedViewModel(); }
-
-    QTemporaryDir systemRoot;
-    std::unique_ptr<ShellHarness> shell;
 };
 
 } // namespace
@@ -233,6 +182,8 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     picture(QStringLiteral("duplicates-selected"));
     click(QStringLiteral("reviewRemoveButton"));
     picture(QStringLiteral("duplicates-confirm"));
+    EXPECT_EQ(confirmationMessage(), QStringLiteral("Are you sure you want to clean the selected? This action is "
+                                                    "permanent and the files cannot be recovered from the Trash."));
     confirm();
     ASSERT_TRUE(waitForStatus(ActionStatus::fixCompleted));
     picture(QStringLiteral("duplicates-cleaned"));
@@ -262,4 +213,96 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     ASSERT_TRUE(waitForStatus(ActionStatus::fixCompleted));
     picture(QStringLiteral("large-old-cleaned"));
     expectOnlyRemoved(beforeLargeOld, largeOldSelection);
+}
+
+namespace {
+
+// The same review pages inside the dashboard, after a real smart scan of the
+// generated home (with junk in the browser caches and the trash): the junk
+// review cleans at once, the duplicates review after "Confirm Cleaning",
+// each as a scoped fix of the dashboard.
+class DashboardReviewRender : public ReviewRender {
+protected:
+    std::unique_ptr<DashboardViewModel> dashboard;
+    DashboardView* section = nullptr;
+
+    void SetUp() override
+    {
+        writeHome();
+        const testsupport::TemporaryHome& home = shell->home;
+        home.writeFile(QStringLiteral(".cache/mozilla/firefox/profile/cache2/entry"), QByteArray(30'000, 'f'));
+        trashed = home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), QByteArray(1'200, 't'));
+        dashboard = std::make_unique<DashboardViewModel>(smartscanhome::context());
+        Vuruvizid& application = *shell->application;
+        section = new DashboardView(dashboard.get(), &application.router(), application.navigation()->navigateAction(),
+                                    &application.navigationPreferences(), &InAppNotificationCenter::defaultCenter(),
+                                    &application);
+        application.routePages().registerSection(
+            Route::Section::dashboard,
+            {QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Dashboard/DashboardPage.qml")), section});
+    }
+
+    DashboardSharedViewModel& flow() const { return *dashboard->sharedViewModel(); }
+
+    // A clean handed to the dashboard: its fix starts and ends.
+    bool waitForFixToEnd()
+    {
+        using namespace std::chrono_literals;
+        testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixing; }, 5s);
+        return testsupport::waitUntil([&] { return flow().scanStatus() != ActionStatus::fixing; }, 60s)
+               && flow().scanStatus() == ActionStatus::fixCompleted;
+    }
+
+    QString trashed;
+};
+
+} // namespace
+
+TEST_F(DashboardReviewRender, JunkCleansAtOnceAndDuplicatesAfterConfirmation)
+{
+    ASSERT_TRUE(shell->show());
+    ASSERT_TRUE(shell->waitForItem(QStringLiteral("dashboardCallToAction")));
+    section->onSmartScanNotification();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return flow().scanStatus() != ActionStatus::idle && flow().scanStatus() != ActionStatus::scanning; },
+        std::chrono::seconds(180)));
+    ASSERT_EQ(flow().scanStatus(), ActionStatus::scanCompleted);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return section->page() == DashboardView::Page::Action; }));
+    ASSERT_FALSE(flow().junkGroups().empty());
+    const QString cache = shell->home.filePath(QStringLiteral(".cache"));
+    const auto before = manifest(shell->home.path(), ownFolders());
+
+    // Junk: every category selected on arrival; the remove button cleans at once.
+    section->openCardDestination(dashboardcards::ResultCardDestination::CleanupJunkFiles);
+    auto* junk = reviewOnScreen<CleanupJunkDetailViewModel>(QStringLiteral("junkList"));
+    ASSERT_NE(junk, nullptr);
+    ASSERT_GT(junk->selectedCount(), 0);
+    picture(QStringLiteral("dashboard-junk-selected"));
+    click(QStringLiteral("reviewRemoveButton"));
+    ASSERT_TRUE(waitForFixToEnd());
+    picture(QStringLiteral("dashboard-junk-cleaned"));
+    EXPECT_FALSE(QFileInfo::exists(cache + QStringLiteral("/mozilla/firefox/profile/cache2/entry")));
+    expectOnlyRemoved(before, {trashed});
+
+    // Duplicates: nothing selected on arrival in the dashboard; all, then confirmed.
+    click(QStringLiteral("reviewBackButton"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return section->page() == DashboardView::Page::Action; }));
+    const auto beforeDuplicates = manifest(shell->home.path(), ownFolders());
+    section->openCardDestination(dashboardcards::ResultCardDestination::CleanupDuplicates);
+    auto* duplicates = reviewOnScreen<CleanupDuplicatesDetailViewModel>(QStringLiteral("duplicatesGroupList"));
+    ASSERT_NE(duplicates, nullptr);
+    EXPECT_EQ(duplicates->selectedCount(), 0);
+    testsupport::processEventsFor(std::chrono::milliseconds(300));
+    click(QStringLiteral("selectAllBox"));
+    const QStringList selection = localPaths(duplicates->selectedFileURLs());
+    ASSERT_FALSE(selection.isEmpty());
+    click(QStringLiteral("reviewRemoveButton"));
+    picture(QStringLiteral("dashboard-duplicates-confirm"));
+    // The dashboard words it as the large-and-old page does.
+    EXPECT_EQ(confirmationMessage(), QStringLiteral("Are you sure you want to clean the selected files? This action "
+                                                    "is permanent and the files cannot be recovered from the Trash."));
+    confirm();
+    ASSERT_TRUE(waitForFixToEnd());
+    picture(QStringLiteral("dashboard-duplicates-cleaned"));
+    expectOnlyRemoved(beforeDuplicates, selection);
 }

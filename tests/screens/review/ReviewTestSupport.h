@@ -3,6 +3,10 @@
 #include "screens/review/ReviewHost.h"
 
 #include "engine/contracts/CleanupDataProviding.h"
+#include "shared/logging/LogCapture.h"
+
+#include <QCoreApplication>
+#include <QStringList>
 
 #include <vector>
 
@@ -19,6 +23,9 @@ public:
     const std::vector<GroupedCleanupSnapshot::Group>& largeOldGroups() const override { return largeOld; }
     int largeOldVersion() const override { return m_largeOldVersion.value(); }
     Publisher<int> largeOldVersionPublisher() const override { return m_largeOldVersion; }
+
+    void setDuplicateVersion(int version) { m_duplicateVersion.set(version); }
+    void setLargeOldVersion(int version) { m_largeOldVersion.set(version); }
 
     std::vector<GroupedCleanupSnapshot::Group> junk;
     std::vector<GroupedCleanupSnapshot::Group> largeOld;
@@ -75,3 +82,21 @@ private:
 
     const CleanupDataProviding& m_provider;
 };
+
+// The review's lines on the shared view model's logger, without the level
+// and category the logger puts before each.
+inline QStringList reviewLines(const LogCapture& capture)
+{
+    const QString category = QStringLiteral("📊 Dashboard/sharedViewModel");
+    const QString prefix = QStringLiteral("ℹ️ [") + category + QStringLiteral("] ");
+    QStringList lines;
+    for (const QString& message : capture.messages(category))
+        lines.append(message.startsWith(prefix) ? message.mid(prefix.size()) : message);
+    return lines;
+}
+
+// Lets the event loop run what was queued until now.
+inline void nextTurn()
+{
+    QCoreApplication::processEvents();
+}

@@ -3,8 +3,9 @@ import QtQuick
 // The frame of every review page: the header on top, the filter chips below
 // it and the list taking the rest, 60 points from the sides. The header
 // starts below the window's account row (which every page has at its top
-// right) rather than 40 points from the top, so the remove button stays clear. The page makes the three parts itself (so they see its ids) and
-// the layout places them.
+// right) rather than 40 points from the top, so the remove button stays
+// clear. The page makes the three parts itself (so they see its ids) and the
+// layout places them.
 Item {
     id: root
 
