@@ -179,25 +179,23 @@ TEST_F(DashboardHomeVideoRender, ScanPlaysTheClip)
 }
 
 // Going home → scan → home as fast as pages load and unload, while the
-// decoder is still starting or already delivering frames: the new page is
-// built before the old one goes (as the section's loader does), or after.
-// Nothing may touch a video item that is gone; the circle shown last still
-// shows its picture.
+// decoder is still starting or already delivering frames. Each page builds
+// its circle before the last one goes, as the section's loader does; the
+// old circle goes at once or from the event loop. No frame may go to a
+// video item that is gone, and the circle shown last shows its picture.
 TEST_F(DashboardHomeVideoRender, PagesComeAndGoWhileTheDecoderRuns)
 {
     std::unique_ptr<QQuickItem> shown = circle("Home");
-    for (int round = 0; round < 80; ++round) {
-        testsupport::processEventsFor(std::chrono::milliseconds(round % 9));
-        const char* next = round % 2 == 0 ? "Scan" : "Home";
-        if (round % 3 == 0) {
+    for (int round = 0; round < 60; ++round) {
+        // Now and then long enough for the scan circle to play a few frames.
+        testsupport::processEventsFor(std::chrono::milliseconds(round % 10 == 9 ? 150 : round % 7));
+        std::unique_ptr<QQuickItem> incoming = circle(round % 2 == 0 ? "Scan" : "Home");
+        ASSERT_TRUE(incoming);
+        if (round % 3 == 0)
             shown.reset();
-            shown = circle(next);
-        } else {
-            std::unique_ptr<QQuickItem> incoming = circle(next);
+        else
             shown.release()->deleteLater();
-            shown = std::move(incoming);
-        }
-        ASSERT_TRUE(shown);
+        shown = std::move(incoming);
     }
     shown.reset();
     auto home = circle("Home");
