@@ -3,6 +3,7 @@
 
 #include "support/QtTestLoop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -189,6 +190,9 @@ TEST_F(DashboardHomeVideoRender, PagesComeAndGoWhileTheDecoderRuns)
     for (int round = 0; round < 60; ++round) {
         // Now and then long enough for the scan circle to play a few frames.
         testsupport::processEventsFor(std::chrono::milliseconds(round % 10 == 9 ? 150 : round % 7));
+        // What the loop handed to the event loop goes now (outside a running
+        // loop, processing events alone never deletes it).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::unique_ptr<QQuickItem> incoming = circle(round % 2 == 0 ? "Scan" : "Home");
         ASSERT_TRUE(incoming);
         if (round % 3 == 0)
@@ -198,6 +202,7 @@ TEST_F(DashboardHomeVideoRender, PagesComeAndGoWhileTheDecoderRuns)
         shown = std::move(incoming);
     }
     shown.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto home = circle("Home");
     EXPECT_TRUE(testsupport::waitUntil([this] { return showsSomething(); }));
     keep(QStringLiteral("home-after-many-pages"));
