@@ -140,8 +140,8 @@ void QtMediaVideoPlayer::removeEndObserver(EndObserver observer)
 
 void QtMediaVideoPlayer::requestFirstPicture(PictureHandler handler)
 {
-    // Otherwise it comes with the first frame drawn: the paused player draws
-    // the frame it is sent to, and playback starts at the clip's start.
+    // Until the player has drawn a frame the request waits: the home circle
+    // seeks the paused player to the start, which draws the first frame.
     if (m_firstPicture.isNull()) {
         m_pictureRequests.push_back(std::move(handler));
         return;
