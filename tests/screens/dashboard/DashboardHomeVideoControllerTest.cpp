@@ -1,11 +1,13 @@
 #include "FakeVideoPlayback.h"
 
 #include "screens/dashboard/pages/DashboardHomeVideoController.h"
+#include "screens/dashboard/pages/DashboardVideoStillFrame.h"
 
 #include "support/QtTestLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QObject>
 
 namespace {
@@ -16,6 +18,7 @@ class DashboardHomeVideo : public testing::Test {
 protected:
     FakeVideoPlayback player;
     QObject output;
+    DashboardVideoStillFrame still;
 
     std::unique_ptr<DashboardHomeVideoController> circle(VideoState state)
     {
@@ -23,7 +26,15 @@ protected:
         controller->setPlayer(&player);
         controller->setState(state);
         controller->setVideoOutput(&output);
+        controller->setStillOutput(&still);
         return controller;
+    }
+
+    static QImage firstPicture()
+    {
+        QImage picture(24, 24, QImage::Format_RGB32);
+        picture.fill(QColor(20, 160, 130));
+        return picture;
     }
 };
 
@@ -42,6 +53,37 @@ TEST_F(DashboardHomeVideo, HomeShowsTheFirstFrameStill)
     EXPECT_EQ(player.calls, (QStringList{"show", "seek", "pause"}));
     EXPECT_FALSE(home->hasEndObserver());
     EXPECT_TRUE(player.observers.empty());
+}
+
+// The still circle shows the clip's first picture as soon as the player has
+// decoded it, and at once when it had it already.
+TEST_F(DashboardHomeVideo, HomeShowsTheFirstPictureOnceThePlayerHasIt)
+{
+    auto home = circle(VideoState::Home);
+    home->appeared();
+    EXPECT_FALSE(still.hasPicture()) << "nothing decoded yet: the black fill";
+    player.decodeFirstPicture(firstPicture());
+    EXPECT_EQ(still.picture(), firstPicture());
+
+    DashboardVideoStillFrame nextStill;
+    auto next = std::make_unique<DashboardHomeVideoController>();
+    next->setPlayer(&player);
+    next->setStillOutput(&nextStill);
+    next->appeared();
+    EXPECT_EQ(nextStill.picture(), firstPicture());
+}
+
+TEST_F(DashboardHomeVideo, ScanAsksForNoStillPictureAndAGoneCircleTakesNone)
+{
+    auto scan = circle(VideoState::Scan);
+    scan->appeared();
+    EXPECT_TRUE(player.pictureRequests.empty());
+
+    auto home = circle(VideoState::Home);
+    home->appeared();
+    home.reset();
+    player.decodeFirstPicture(firstPicture());
+    EXPECT_FALSE(still.hasPicture());
 }
 
 TEST_F(DashboardHomeVideo, ScanPlaysFromTheStartAndLoopsAtEveryEnd)

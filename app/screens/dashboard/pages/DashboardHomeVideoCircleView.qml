@@ -5,7 +5,8 @@ import Vuruvizid.Design
 import Vuruvizid.Dashboard
 
 // The ball: a black circle with a green glow, the clip inside it cropped to
-// a 220-point circle. Still on its first frame at home, looping on the scan page.
+// a 220-point circle. Still on its first frame at home (a still picture of
+// it), looping on the scan page (the video).
 Item {
     id: root
 
@@ -18,6 +19,7 @@ Item {
         id: playback
         state: root.videoState
         videoOutput: picture
+        stillOutput: still
     }
 
     GradientShadowCircleView {
@@ -48,9 +50,16 @@ Item {
             }
             OpacityMask {
                 anchors.fill: parent
-                visible: frame.width > 0 && frame.height > 0
+                visible: frame.width > 0 && frame.height > 0 && !still.visible
                 source: picture
                 maskSource: circleMask
+            }
+            DashboardVideoStillFrame {
+                id: still
+                objectName: "dashboardVideoStill"
+                anchors.fill: parent
+                visible: frame.width > 0 && frame.height > 0
+                         && root.videoState === DashboardHomeVideoController.Home
             }
         }
     }

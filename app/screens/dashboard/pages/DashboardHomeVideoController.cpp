@@ -40,6 +40,16 @@ void DashboardHomeVideoController::setVideoOutput(QObject* output)
         player().showOn(output);
 }
 
+void DashboardHomeVideoController::setStillOutput(DashboardVideoStillFrame* output)
+{
+    if (m_stillOutput == output)
+        return;
+    m_stillOutput = output;
+    emit stillOutputChanged();
+    if (output && !m_firstPicture.isNull())
+        output->setPicture(m_firstPicture);
+}
+
 void DashboardHomeVideoController::appeared()
 {
     if (!m_isReady) {
@@ -71,6 +81,7 @@ void DashboardHomeVideoController::updatePlayback()
         removeEndObserver();
         video.seekToStart();
         video.pause();
+        showFirstPicture();
         return;
     }
     video.seekToStart();
@@ -99,4 +110,18 @@ void DashboardHomeVideoController::removeEndObserver()
     if (m_player)
         m_player->removeEndObserver(*m_endObserver);
     m_endObserver.reset();
+}
+
+void DashboardHomeVideoController::showFirstPicture()
+{
+    if (!m_firstPicture.isNull())
+        return;
+    const QPointer<DashboardHomeVideoController> self(this);
+    player().requestFirstPicture([self](const QImage& picture) {
+        if (!self)
+            return;
+        self->m_firstPicture = picture;
+        if (self->m_stillOutput)
+            self->m_stillOutput->setPicture(picture);
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DashboardVideoStillFrame.h"
 #include "VideoPlayback.h"
 
 #include <QObject>
@@ -9,9 +10,10 @@
 #include <optional>
 
 // The playback rules of the dashboard's video circle: on the home page the
-// clip stands still on its first frame; on the scan page it plays from its
-// start and loops without end; leaving the scan page stops the loop and goes
-// back to the first frame. Every circle plays through the one shared player,
+// clip stands still on its first frame (shown as a still picture, which needs
+// no frame from the video item); on the scan page it plays from its start
+// and loops without end; leaving the scan page stops the loop and goes back
+// to the first frame. Every circle plays through the one shared player,
 // unless a test gives it another. Main thread.
 class DashboardHomeVideoController : public QObject {
     Q_OBJECT
@@ -20,6 +22,8 @@ class DashboardHomeVideoController : public QObject {
     Q_PROPERTY(DashboardHomeVideoController::VideoState state READ state WRITE setState NOTIFY stateChanged)
     // The VideoOutput the picture goes to.
     Q_PROPERTY(QObject* videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
+    // The item the home circle's still first picture goes to.
+    Q_PROPERTY(DashboardVideoStillFrame* stillOutput READ stillOutput WRITE setStillOutput NOTIFY stillOutputChanged)
     // True once the player's view has come on screen.
     Q_PROPERTY(bool isReady READ isReady NOTIFY isReadyChanged)
 
@@ -37,6 +41,8 @@ public:
     void setState(VideoState state);
     QObject* videoOutput() const { return m_videoOutput; }
     void setVideoOutput(QObject* output);
+    DashboardVideoStillFrame* stillOutput() const { return m_stillOutput; }
+    void setStillOutput(DashboardVideoStillFrame* output);
     bool isReady() const { return m_isReady; }
     bool hasEndObserver() const { return m_endObserver.has_value(); }
 
@@ -47,16 +53,20 @@ public:
 signals:
     void stateChanged();
     void videoOutputChanged();
+    void stillOutputChanged();
     void isReadyChanged();
 
 private:
     VideoPlayback& player();
     void updatePlayback();
     void removeEndObserver();
+    void showFirstPicture();
 
     VideoPlayback* m_player = nullptr;
     VideoState m_state = VideoState::Home;
     QPointer<QObject> m_videoOutput;
+    QPointer<DashboardVideoStillFrame> m_stillOutput;
+    QImage m_firstPicture;
     bool m_isReady = false;
     std::optional<VideoPlayback::EndObserver> m_endObserver;
 };

@@ -6,6 +6,26 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QTemporaryFile>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <utility>
+
+namespace {
+
+// The sink a video item draws from (a QtMultimedia VideoOutput hands its own
+// out through its invokable videoSink()), or the sink itself.
+QVideoSink* sinkOf(QObject* videoOutput)
+{
+    if (auto* sink = qobject_cast<QVideoSink*>(videoOutput))
+        return sink;
+    QVideoSink* sink = nullptr;
+    if (videoOutput)
+        QMetaObject::invokeMethod(videoOutput, "videoSink", Qt::DirectConnection, Q_RETURN_ARG(QVideoSink*, sink));
+    return sink;
+}
+
+} // namespace
 
 QUrl QtMediaVideoPlayer::clipResource()
 {
@@ -46,6 +66,11 @@ QtMediaVideoPlayer::QtMediaVideoPlayer(const QUrl& clip, QObject* parent)
     m_audio = new QAudioOutput(this);
     m_audio->setMuted(true);
     m_player->setAudioOutput(m_audio);
+    m_sink = new QVideoSink(this);
+    // The sink is told of each frame on the decoder's thread; the frame is
+    // handled on this one.
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &QtMediaVideoPlayer::receiveFrame, Qt::QueuedConnection);
+    m_player->setVideoSink(m_sink);
     m_player->setSource(source);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status != QMediaPlayer::EndOfMedia)
@@ -57,23 +82,30 @@ QtMediaVideoPlayer::QtMediaVideoPlayer(const QUrl& clip, QObject* parent)
     });
 }
 
-QtMediaVideoPlayer::~QtMediaVideoPlayer() = default;
+QtMediaVideoPlayer::~QtMediaVideoPlayer()
+{
+    // The decoder's threads end with the player, before its sink goes.
+    delete m_player;
+}
 
 void QtMediaVideoPlayer::showOn(QObject* videoOutput)
 {
     m_output = videoOutput;
-    if (m_player)
-        m_player->setVideoOutput(videoOutput);
+    m_outputSink = sinkOf(videoOutput);
+    // A new item starts on the frame the player stands on, not black.
+    if (!m_outputSink || !m_sink)
+        return;
+    const QVideoFrame current = m_sink->videoFrame();
+    if (current.isValid())
+        m_outputSink->setVideoFrame(current);
 }
 
 void QtMediaVideoPlayer::stopShowingOn(QObject* videoOutput)
 {
-    // The player would go on writing frames into the item's sink after the
-    // item is gone.
-    if (!m_player || m_output != videoOutput)
+    if (m_output != videoOutput)
         return;
     m_output = nullptr;
-    m_player->setVideoOutput(static_cast<QObject*>(nullptr));
+    m_outputSink = nullptr;
 }
 
 void QtMediaVideoPlayer::seekToStart()
@@ -104,4 +136,39 @@ VideoPlayback::EndObserver QtMediaVideoPlayer::addEndObserver(std::function<void
 void QtMediaVideoPlayer::removeEndObserver(EndObserver observer)
 {
     m_endObservers.erase(observer);
+}
+
+void QtMediaVideoPlayer::requestFirstPicture(PictureHandler handler)
+{
+    // Until the player has drawn a frame the request waits: the home circle
+    // seeks the paused player to the start, which draws the first frame.
+    if (m_firstPicture.isNull()) {
+        m_pictureRequests.push_back(std::move(handler));
+        return;
+    }
+    handler(m_firstPicture);
+}
+
+void QtMediaVideoPlayer::receiveFrame(const QVideoFrame& frame)
+{
+    if (!frame.isValid())
+        return;
+    keepFirstPicture(frame);
+    if (m_outputSink)
+        m_outputSink->setVideoFrame(frame);
+}
+
+void QtMediaVideoPlayer::keepFirstPicture(const QVideoFrame& frame)
+{
+    // The earliest frame drawn is the clip's first.
+    if (!m_firstPicture.isNull() && frame.startTime() >= m_firstPictureTime)
+        return;
+    const QImage picture = frame.toImage();
+    if (picture.isNull())
+        return;
+    m_firstPicture = picture;
+    m_firstPictureTime = frame.startTime();
+    const auto requests = std::exchange(m_pictureRequests, {});
+    for (const PictureHandler& handler : requests)
+        handler(m_firstPicture);
 }

@@ -2,6 +2,7 @@
 
 #include "VideoPlayback.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -9,15 +10,25 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QAudioOutput;
 class QMediaPlayer;
 class QTemporaryFile;
+class QVideoFrame;
+class QVideoSink;
 
 // The dashboard's ball clip played with Qt Multimedia, muted: one player per
 // process, made on first use and kept (every video circle plays through it).
 // Qt 6.4's FFmpeg backend is chosen before the first player exists, since its
 // GStreamer backend needs plugins a plain desktop may lack.
+//
+// The decoder draws into a sink of the player's own, never into a video
+// item's. Qt 6.4's FFmpeg decoder keeps drawing into the sink of the first
+// item it was given: a later item (the next page's circle) got no frame at
+// all and stayed black, and once the first item's page was unloaded its
+// freed sink was still written to from the decoder's thread. Here frames
+// reach whichever item is shown, on the main thread, only while it exists.
 class QtMediaVideoPlayer final : public QObject, public VideoPlayback {
     Q_OBJECT
 
@@ -43,13 +54,23 @@ public:
     void pause() override;
     EndObserver addEndObserver(std::function<void()> handler) override;
     void removeEndObserver(EndObserver observer) override;
+    void requestFirstPicture(PictureHandler handler) override;
 
 private:
+    void receiveFrame(const QVideoFrame& frame);
+    void keepFirstPicture(const QVideoFrame& frame);
+
     std::unique_ptr<QTemporaryFile> m_localCopy;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
+    // The decoder's only sink; it lives as long as the player.
+    QVideoSink* m_sink = nullptr;
     QPointer<QObject> m_output;
+    QPointer<QVideoSink> m_outputSink;
     std::map<EndObserver, std::function<void()>> m_endObservers;
     EndObserver m_nextObserver = 1;
+    QImage m_firstPicture;
+    qint64 m_firstPictureTime = 0;
+    std::vector<PictureHandler> m_pictureRequests;
     bool m_hasClip = false;
 };
