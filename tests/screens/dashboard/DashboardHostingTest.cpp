@@ -10,9 +10,15 @@
 #include "screens/dashboard/pages/DashboardSecurityHost.h"
 #include "screens/dashboard/pages/DashboardView.h"
 
+#include "engine/logging/DashboardLogger.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
+#include "performance/BatteryHealthService.h"
+#include "performance/CPUOptimizingService.h"
+#include "performance/DiskHealthService.h"
 #include "performance/FileSystemService.h"
+#include "performance/PerformanceService.h"
 #include "performance/RAMOptimizingService.h"
+#include "performance/StartupManager.h"
 #include "screens/security/SecurityDiagnosticsViewModel.h"
 #include "screens/security/SecurityListPageViewModel.h"
 #include "screens/security/SecurityViewModel.h"
@@ -27,6 +33,7 @@
 #include "screens/review/JunkReviewRoute.h"
 #include "shell/pages/RoutedPage.h"
 
+#include "BusyThreads.h"
 #include "screens/performance/PerformanceTestSupport.h"
 #include "security_area/FakeMalwareScanner.h"
 #include "support/QtTestLoop.h"
@@ -38,6 +45,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace {
 
 using Destination = dashboardcards::ResultCardDestination;
@@ -45,6 +56,7 @@ using Dashboard = Routes::Dashboard;
 using PerformanceDetail = Routes::Performance::Detail;
 using SecurityDetail = Routes::Security::Detail;
 using namespace performancetest;
+using namespace std::chrono_literals;
 
 StepResult securityResult(std::int64_t threats, std::int64_t quarantined)
 {
@@ -242,6 +254,41 @@ TEST_F(DashboardHosting, EditsOnThePerformancePagesAreWrittenBackInPlace)
         EXPECT_EQ(performanceHost().viewModel(), model) << c.name << ": the page keeps its view model";
         open(Dashboard::action());
     }
+}
+
+// The engine's performance step over this machine while this process keeps
+// the processors busy: the dashboard's result holds this process among its
+// heavy processes, and the CPU optimizer page that the dashboard hosts through
+// the application's own factory lists every one of them.
+TEST_F(DashboardHosting, TheHostedCPUPageListsTheHeavyProcessesOfARealScan)
+{
+    PerformanceService scanner(
+        PerformanceService::Collaborators{
+            .diskHealthService = std::make_shared<DiskHealthService>(),
+            .ramService = performance.ram,
+            .cpuService = std::make_shared<CPUOptimizingService>(),
+            .loadScanHistory = {},
+            .batteryService = std::make_shared<BatteryHealthService>(),
+            .startupManager = std::make_shared<StartupManager>(performance.startup, StartupDataAdapter::standard(),
+                                                               DashboardLogger::startupManager()),
+        },
+        PerformanceService::Timing{.cpuLoadWindow = 100ms, .heavyProcessSampling = 2s});
+    BusyThreads busy;
+    busy.start();
+    const auto outcome = testsupport::runTask(scanner.scan());
+    busy.stop();
+    shared().storeStepResult(outcome.result);
+
+    const auto thisProcess = [](const ProcessCPUInfo& process) { return process.pid == int32_t(getpid()); };
+    const PerformanceScanData* data = results().at(0).data.performance();
+    ASSERT_NE(data, nullptr);
+    const std::vector<ProcessCPUInfo>& heavy = data->CPUReport.heavyCPUProcesses;
+    ASSERT_TRUE(std::ranges::any_of(heavy, thisProcess)) << heavy.size() << " heavy processes, this one not among them";
+
+    performanceHost().setViewModelFactory(DashboardPerformanceHost::standardFactory(dashboard->context()));
+    open(Dashboard::performance(PerformanceDetail::CPUOptimizer));
+    ASSERT_NE(performanceHost().viewModel(), nullptr);
+    EXPECT_EQ(performanceHost().viewModel()->heavyProcesses()->processes(), heavy);
 }
 
 TEST_F(DashboardHosting, AFailedLaunchAtLoadChangeLeavesTheResultAlone)

@@ -1,3 +1,4 @@
+#include "BusyThreads.h"
 #include "dashboard_cards/SmartScanHome.h"
 #include "engine/FakeAreaServices.h"
 #include "shell/ShellHarness.h"
@@ -24,6 +25,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -147,22 +152,21 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
 // The results page after a real smart scan of a generated home, with the
 // application's own services and the build tree's scanning engine, and the
 // Performance and Security pages the dashboard opens from its cards, each
-// over the dashboard's own result. A busy child process and an autostart
-// entry of the home give the hosted Performance pages something to list.
+// over the dashboard's own result. This process, kept busy on every processor
+// while the performance area samples, and an autostart entry of the home give
+// the hosted Performance pages something to list.
 class DashboardRealScanRender : public testing::Test {
 protected:
     ShellHarness shell;
     std::unique_ptr<DashboardViewModel> dashboard;
     DashboardView* section = nullptr;
-    QProcess busy;
+    BusyThreads busy;
 
     void SetUp() override
     {
         smartscanhome::fill(shell.home);
         shell.home.writeFile(QStringLiteral(".config/autostart/notes-sync.desktop"),
                              "[Desktop Entry]\nType=Application\nName=Notes Sync\nExec=/usr/bin/true\n");
-        busy.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-        ASSERT_TRUE(busy.waitForStarted());
         dashboard = std::make_unique<DashboardViewModel>(smartscanhome::context());
         Vuruvizid& application = *shell.application;
         section = new DashboardView(dashboard.get(), &application.router(), application.navigation()->navigateAction(),
@@ -175,8 +179,7 @@ protected:
 
     void TearDown() override
     {
-        busy.kill();
-        busy.waitForFinished();
+        busy.stop();
         smartscanhome::unsetSystemRoot();
     }
 
@@ -210,6 +213,14 @@ TEST_F(DashboardRealScanRender, ResultCardsAndTheHostedPages)
     // The reminder's way in: straight to the scan page, which hands over to
     // the results page once the scan has completed.
     section->onSmartScanNotification();
+    // Busy while the performance area runs, and only then.
+    const DashboardStepId performanceScan{DashboardOperationType::scan, DashboardMainStep::performance};
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flow().currentStepId() == performanceScan; },
+                                       std::chrono::milliseconds(120'000)));
+    busy.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flow().currentStepId() != performanceScan; },
+                                       std::chrono::milliseconds(60'000)));
+    busy.stop();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return flow().scanStatus() != ActionStatus::idle && flow().scanStatus() != ActionStatus::scanning; },
         std::chrono::milliseconds(180'000)))
@@ -234,6 +245,10 @@ TEST_F(DashboardRealScanRender, ResultCardsAndTheHostedPages)
     section->openCardDestination(dashboardcards::ResultCardDestination::PerformanceCPUOptimizer);
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("cpuOptimizerPage")));
     ASSERT_TRUE(section->performanceHost()->viewModel());
+    const std::vector<ProcessCPUInfo>& listed = section->performanceHost()->viewModel()->heavyProcesses()->processes();
+    EXPECT_TRUE(std::ranges::any_of(listed, [](const ProcessCPUInfo& process) { return process.pid == getpid(); }))
+        << listed.size() << " processes listed, this busy one not among them";
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("quitButton"))) << "the page draws the rows";
     keep(QStringLiteral("performance-cpu"));
     go(Routes::Dashboard::action());
     section->openCardDestination(dashboardcards::ResultCardDestination::PerformanceStartupManager);
