@@ -107,7 +107,8 @@ Item {
         [&] { return page->property("shownSubroute").toString() == QStringLiteral("detail(quarantine)"); }));
     EXPECT_EQ(shell.item(QStringLiteral("securityTestPage")), page) << "the same page follows its subroutes";
 
-    shell.application->router().go(Route::cleanup(Cleanup::Route::detailOf(Cleanup::Detail::duplicates)));
+    // A section without a page of its own (the harness has no dashboard) shows "coming soon".
+    shell.application->router().go(Route::dashboard(Routes::Dashboard::scan()));
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("comingSoonTitle")));
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
 }

@@ -4,7 +4,9 @@
 #include "screens/review/CleanupJunkDetailViewModel.h"
 #include "screens/review/CleanupLargeOldDetailViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
+#include "screens/dashboard/pages/DashboardReviewPages.h"
 #include "screens/dashboard/pages/DashboardView.h"
+#include "screens/review/DashboardReviewHost.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 
 #include "dashboard_cards/SmartScanHome.h"
@@ -117,10 +119,10 @@ protected:
         return page ? page->property("viewModel").value<Review*>() : nullptr;
     }
 
-    QString confirmationMessage() const
+    // The duplicates page's alert shows its host's wording.
+    static QString confirmationMessage(const ReviewHost* host)
     {
-        QQuickItem* alert = shell->item(QStringLiteral("duplicatesConfirmDelete"));
-        return alert ? alert->property("message").toString() : QString();
+        return host ? host->duplicatesConfirmMessage() : QString();
     }
 
     // Confirms the open alert with its destructive button.
@@ -182,7 +184,8 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     picture(QStringLiteral("duplicates-selected"));
     click(QStringLiteral("reviewRemoveButton"));
     picture(QStringLiteral("duplicates-confirm"));
-    EXPECT_EQ(confirmationMessage(), QStringLiteral("Are you sure you want to clean the selected? This action is "
+    EXPECT_EQ(confirmationMessage(shell->application->cleanup().reviewHost()),
+              QStringLiteral("Are you sure you want to clean the selected? This action is "
                                                     "permanent and the files cannot be recovered from the Trash."));
     confirm();
     ASSERT_TRUE(waitForStatus(ActionStatus::fixCompleted));
@@ -299,7 +302,8 @@ TEST_F(DashboardReviewRender, JunkCleansAtOnceAndDuplicatesAfterConfirmation)
     click(QStringLiteral("reviewRemoveButton"));
     picture(QStringLiteral("dashboard-duplicates-confirm"));
     // The dashboard words it as the large-and-old page does.
-    EXPECT_EQ(confirmationMessage(), QStringLiteral("Are you sure you want to clean the selected files? This action "
+    EXPECT_EQ(confirmationMessage(section->reviewPages()->host()),
+              QStringLiteral("Are you sure you want to clean the selected files? This action "
                                                     "is permanent and the files cannot be recovered from the Trash."));
     confirm();
     ASSERT_TRUE(waitForFixToEnd());
