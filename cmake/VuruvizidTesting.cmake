@@ -8,6 +8,12 @@
 # NO_QT tests (the C library, the SDK) use GoogleTest's own main and no Qt.
 find_package(GTest REQUIRED)
 
+# Each test links most of the application; with its debug information copied
+# into every one of 130-odd executables a build took more than 10 GB of disk,
+# more than a CI machine has. The objects keep theirs (a debugger session on a
+# test rebuilds with this off); the sanitizer builds keep it for their reports.
+option(VURUVIZID_STRIP_TEST_DEBUG_INFO "Link the test executables without debug information" ON)
+
 function(vuruvizid_add_test name)
   cmake_parse_arguments(ARG "RENDERS;NO_QT" "TIMEOUT" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -21,6 +27,9 @@ function(vuruvizid_add_test name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  if(VURUVIZID_STRIP_TEST_DEBUG_INFO)
+    target_link_options(${name} PRIVATE LINKER:--strip-debug)
+  endif()
 
   set(environment "TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TEST_BINARY_DIR=${PROJECT_BINARY_DIR}" ${ARG_ENV})
   if(ARG_RENDERS)
