@@ -1,5 +1,6 @@
-#include "ReviewThumbnail.h"
+#include "design/FileThumbnail.h"
 
+#include "design/ContinuousCorners.h"
 #include "shared/async/DetachedTask.h"
 #include "shared/thumbnails/ThumbnailManager.h"
 
@@ -8,12 +9,13 @@
 #include <QQuickWindow>
 #include <QUuid>
 
-ReviewThumbnail::ReviewThumbnail(QQuickItem* parent)
+FileThumbnail::FileThumbnail(QQuickItem* parent)
     : QQuickPaintedItem(parent)
 {
+    setAntialiasing(true);
 }
 
-void ReviewThumbnail::setPath(const QString& path)
+void FileThumbnail::setPath(const QString& path)
 {
     if (path == m_path)
         return;
@@ -23,31 +25,45 @@ void ReviewThumbnail::setPath(const QString& path)
         request();
 }
 
-void ReviewThumbnail::componentComplete()
+void FileThumbnail::setCornerRadius(double radius)
+{
+    if (radius == m_cornerRadius)
+        return;
+    m_cornerRadius = radius;
+    emit cornerRadiusChanged();
+    update();
+}
+
+void FileThumbnail::componentComplete()
 {
     QQuickPaintedItem::componentComplete();
     request();
 }
 
-void ReviewThumbnail::request()
+void FileThumbnail::request()
 {
     const quint64 generation = ++m_generation;
     setImage(QImage());
-    if (m_path.isEmpty())
+    if (m_path.isEmpty()) {
+        setLoading(false);
         return;
+    }
+    setLoading(true);
     // Without a screen the thumbnail is made for a double-density one.
     const double scale = window() ? window()->devicePixelRatio() : 2.0;
     const QSizeF size(std::max<qreal>(width(), 1), std::max<qreal>(height(), 1));
     const File file{QUuid::createUuid(), QUrl::fromLocalFile(m_path)};
-    QPointer<ReviewThumbnail> self(this);
+    QPointer<FileThumbnail> self(this);
     startDetached([self, generation, file, size, scale]() -> QCoro::Task<void> {
         const std::optional<QImage> image = co_await ThumbnailManager::shared().thumbnail(file, size, scale);
-        if (self && self->m_generation == generation)
-            self->setImage(image.value_or(QImage()));
+        if (!self || self->m_generation != generation)
+            co_return;
+        self->setImage(image.value_or(QImage()));
+        self->setLoading(false);
     });
 }
 
-void ReviewThumbnail::setImage(QImage image)
+void FileThumbnail::setImage(QImage image)
 {
     const bool had = hasImage();
     m_image = std::move(image);
@@ -56,15 +72,34 @@ void ReviewThumbnail::setImage(QImage image)
     update();
 }
 
-void ReviewThumbnail::paint(QPainter* painter)
+void FileThumbnail::setLoading(bool loading)
 {
-    if (m_image.isNull())
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void FileThumbnail::paint(QPainter* painter)
+{
+    const QSizeF frame = size();
+    if (m_image.isNull() || frame.isEmpty())
         return;
     // Scaled to fill: the image's middle part that has the frame's shape.
-    const QSizeF frame = size();
     QSizeF source = frame.scaled(m_image.size(), Qt::KeepAspectRatio);
     const QRectF cropped(QPointF((m_image.width() - source.width()) / 2, (m_image.height() - source.height()) / 2),
                          source);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(QRectF(QPointF(0, 0), frame), m_image, cropped);
+    const QRectF target(QPointF(0, 0), frame);
+    if (m_cornerRadius <= 0) {
+        painter->drawImage(target, m_image, cropped);
+        return;
+    }
+    // Filled through a brush rather than clipped: a clip path has hard
+    // edges, a filled path gets smooth corners.
+    QBrush brush(m_image);
+    brush.setTransform(QTransform::fromTranslate(-cropped.x(), -cropped.y())
+                       * QTransform::fromScale(frame.width() / cropped.width(), frame.height() / cropped.height()));
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(ContinuousCorners::path(target, m_cornerRadius), brush);
 }
