@@ -81,6 +81,11 @@ protected:
         QQmlComponent component(&engine);
         component.setData(QByteArrayLiteral("import Vuruvizid.Security\nSecurityThreatThumbnail { width: 32; height: 32 }"),
                           QUrl(QStringLiteral("qrc:/test/Thumbnail.qml")));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !component.isLoading(); }));
+        if (!component.isReady()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return nullptr;
+        }
         std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{QStringLiteral("filePath"), path}})));
         EXPECT_TRUE(item) << component.errorString().toStdString();
