@@ -12,6 +12,10 @@
 #include <QImageReader>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 File fileAt(const QString& path)
@@ -167,4 +171,36 @@ TEST(ThumbnailManager, HugeOrDamagedPicturesGetNoPreviewWithinTheBudget)
     QImageReader::setAllocationLimit(processLimit);
     EXPECT_TRUE(capture.contains(QStringLiteral("image too large to preview (20000 × 20000)")));
     EXPECT_GT(turns, 0) << "the main thread kept turning while the pictures were read";
+}
+
+// A named pipe where a file was: no preview, at once. Opening a pipe to read
+// waits for a writer, which would hold a thread of the pool for good (and
+// the application's exit with it).
+TEST(ThumbnailManager, NamedPipeGetsNoPreviewWithoutWaitingForAWriter)
+{
+    testsupport::TemporaryHome home;
+    const QString path = home.filePath(QStringLiteral("Downloads/pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    LogCapture capture;
+    ThumbnailManager manager;
+    bool answered = false;
+    std::optional<QImage> image;
+    auto request = [&]() -> QCoro::Task<void> {
+        image = co_await manager.thumbnail(fileAt(path), QSizeF(32, 32), 2);
+        answered = true;
+    };
+    QCoro::Task<void> task = request();
+
+    const bool answeredAlone = testsupport::waitUntil([&] { return answered; }, std::chrono::seconds(3));
+    if (!answeredAlone) {
+        // Let a reader stuck in open() go, so the test ends either way.
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        testsupport::waitUntil([&] { return answered; });
+    }
+    EXPECT_TRUE(answeredAlone);
+    EXPECT_FALSE(image.has_value());
+    EXPECT_TRUE(capture.contains(QStringLiteral("Thumbnail generation failed for ") + QUrl::fromLocalFile(path).toString()
+                                 + QStringLiteral(": not a regular file")));
 }

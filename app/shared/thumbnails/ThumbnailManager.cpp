@@ -3,6 +3,7 @@
 #include "shared/async/ThreadPoolWork.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStandardPaths>
@@ -10,6 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,9 +65,49 @@ std::optional<QImage> freshCachedThumbnail(const QString& cacheFolder, const QUr
     return std::nullopt;
 }
 
+// The path names a file someone else chose. A named pipe or a device there
+// would hold the pool's thread in open() or read() until another program
+// writes to it (and the application's exit waits for that thread), so only a
+// regular file is read: checked before opening, opened without waiting, and
+// checked again on what was opened in case the path changed in between.
+std::unique_ptr<QFile> openRegularFile(const QString& path, QString& error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0) {
+        error = qt_error_string(errno); // gone since it was looked up
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = QStringLiteral("not a regular file");
+        return nullptr;
+    }
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = qt_error_string(errno);
+        return nullptr;
+    }
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        error = QStringLiteral("not a regular file");
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        error = file->errorString();
+        return nullptr;
+    }
+    return file;
+}
+
 Generated decodeScaled(const QString& path, int wantedPixels)
 {
-    QImageReader reader(path);
+    QString error;
+    const std::unique_ptr<QFile> file = openRegularFile(path, error);
+    if (!file)
+        return {std::nullopt, error};
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     reader.setAllocationLimit(decodeAllocationLimitMB);
     const QSize full = reader.size();

@@ -18,7 +18,10 @@
 #include "shell/navigation/Router.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QQuickItem>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,40 @@ protected:
         });
     }
 
+    // A real picture in the home's download folder, taken for a threat:
+    // its row shows its thumbnail.
+    QString holidayPicture() const
+    {
+        QImage picture(QSize(256, 256), QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient sky(0, 0, 0, 256);
+        sky.setColorAt(0, QColor(0xFF, 0x7A, 0x45));
+        sky.setColorAt(1, QColor(0x5B, 0x2A, 0x86));
+        painter.fillRect(picture.rect(), sky);
+        painter.setBrush(QColor(0xFF, 0xE0, 0x66));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(128, 150), 60, 60);
+        painter.fillRect(QRect(0, 190, 256, 66), QColor(0x1D, 0x4E, 0x89));
+        painter.end();
+        const QString path = shell.home.filePath(QStringLiteral("Downloads/holiday.png"));
+        EXPECT_TRUE(picture.save(path, "PNG"));
+        return path;
+    }
+
+    int thumbnailsShowingAPicture() const
+    {
+        int count = 0;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("threatThumbnail") && item->isVisible()
+                && item->property("hasImage").toBool())
+                ++count;
+            for (QQuickItem* child : item->childItems())
+                visit(child);
+        };
+        visit(shell.window()->contentItem());
+        return count;
+    }
+
     ShellHarness shell;
     std::shared_ptr<GatedMalwareScanner> scanner = std::make_shared<GatedMalwareScanner>();
     std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
@@ -98,7 +135,7 @@ TEST_F(SecurityRender, HomeStatesThreatsAndQuarantine)
     scanner->gate.isOpen = false;
     scanner->scanResults = {FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/invoice.pdf.exe"), "Trojan.Generic.<b>42</b>"),
                             FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/setup-crack.com")),
-                            FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/eicar.com"))};
+                            FakeMalwareScanner::detection(holidayPicture())};
     security->startScan();
     EXPECT_TRUE(shows(QStringLiteral("scanButton"), QStringLiteral("Cancel"), "title"));
     settled(QStringLiteral("scanning"));
@@ -122,6 +159,8 @@ TEST_F(SecurityRender, HomeStatesThreatsAndQuarantine)
     QQuickItem* name = shell.waitForItem(QStringLiteral("rowName"));
     ASSERT_TRUE(name);
     EXPECT_EQ(name->property("textFormat").toInt(), Qt::PlainText);
+    // The row of the picture shows the picture itself.
+    EXPECT_TRUE(waitUntil([&] { return thumbnailsShowingAPicture() >= 1; }));
     settled(QStringLiteral("threats-failure"));
 
     go(SecuritySection::Page::Quarantine);

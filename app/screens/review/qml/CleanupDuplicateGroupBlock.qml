@@ -80,7 +80,7 @@ Item {
                         sourceSize.height: 64
                         fillMode: Image.PreserveAspectFit
                     }
-                    ReviewThumbnail {
+                    FileThumbnail {
                         id: thumbnail
                         anchors.fill: parent
                         path: root.previewImagePath

@@ -40,7 +40,7 @@ Item {
             radius: root.previewCorner
             color: DSColor.white10
         }
-        ReviewThumbnail {
+        FileThumbnail {
             objectName: "duplicatePreview"
             anchors.fill: parent
             anchors.margins: 6

@@ -53,13 +53,12 @@ Item {
         Row {
             spacing: 20
             anchors.verticalCenter: parent.verticalCenter
-            Image {
+            SecurityThreatThumbnail {
+                anchors.verticalCenter: parent.verticalCenter
                 width: 32
                 height: 32
-                sourceSize.width: 32
-                sourceSize.height: 32
-                fillMode: Image.PreserveAspectFit
-                source: "assets/security_thumbnail_placeholder.svg"
+                cornerRadius: 3
+                filePath: root.path
             }
             Row {
                 spacing: 50
