@@ -1,6 +1,7 @@
 #include "design/FileThumbnail.h"
 
 #include "design/ContinuousCorners.h"
+#include "design/ImageCover.h"
 #include "shared/async/DetachedTask.h"
 #include "shared/thumbnails/ThumbnailManager.h"
 
@@ -85,21 +86,14 @@ void FileThumbnail::paint(QPainter* painter)
     const QSizeF frame = size();
     if (m_image.isNull() || frame.isEmpty())
         return;
-    // Scaled to fill: the image's middle part that has the frame's shape.
-    QSizeF source = frame.scaled(m_image.size(), Qt::KeepAspectRatio);
-    const QRectF cropped(QPointF((m_image.width() - source.width()) / 2, (m_image.height() - source.height()) / 2),
-                         source);
+    QBrush brush(m_image);
+    brush.setTransform(imageCoverTransform(m_image.size(), frame));
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF target(QPointF(0, 0), frame);
     if (m_cornerRadius <= 0) {
-        painter->drawImage(target, m_image, cropped);
+        painter->fillRect(target, brush);
         return;
     }
-    // Filled through a brush rather than clipped: a clip path has hard
-    // edges, a filled path gets smooth corners.
-    QBrush brush(m_image);
-    brush.setTransform(QTransform::fromTranslate(-cropped.x(), -cropped.y())
-                       * QTransform::fromScale(frame.width() / cropped.width(), frame.height() / cropped.height()));
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillPath(ContinuousCorners::path(target, m_cornerRadius), brush);
 }

@@ -1,5 +1,7 @@
 #include "DashboardVideoStillFrame.h"
 
+#include "design/ImageCover.h"
+
 #include <QBrush>
 #include <QPainter>
 
@@ -24,14 +26,8 @@ void DashboardVideoStillFrame::paint(QPainter* painter)
         return;
     const QRectF circle(0, 0, width(), height());
     // Fill the circle and crop what overflows, as the video item does.
-    const QSizeF cover = QSizeF(m_picture.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
-    QTransform placement;
-    placement.translate((circle.width() - cover.width()) / 2, (circle.height() - cover.height()) / 2);
-    placement.scale(cover.width() / m_picture.width(), cover.height() / m_picture.height());
-    // An image brush inside an antialiased ellipse gives a smooth edge; a
-    // clip path would not.
     QBrush brush(m_picture);
-    brush.setTransform(placement);
+    brush.setTransform(imageCoverTransform(m_picture.size(), circle.size()));
     painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter->setPen(Qt::NoPen);
     painter->setBrush(brush);
