@@ -13,7 +13,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -78,6 +77,15 @@ protected:
     // A thumbnail as a row makes it, settled: its request has answered.
     std::unique_ptr<QQuickItem> thumbnailOf(const QString& path)
     {
+        std::unique_ptr<QQuickItem> item = makeThumbnail(path);
+        if (item)
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !loader(*item)->property("isLoading").toBool(); }));
+        return item;
+    }
+
+    // A thumbnail as a row makes it, its request just sent.
+    std::unique_ptr<QQuickItem> makeThumbnail(const QString& path)
+    {
         QQmlComponent component(&engine);
         component.setData(QByteArrayLiteral("import Vuruvizid.Security\nSecurityThreatThumbnail { width: 32; height: 32 }"),
                           QUrl(QStringLiteral("qrc:/test/Thumbnail.qml")));
@@ -89,8 +97,6 @@ protected:
         std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{QStringLiteral("filePath"), path}})));
         EXPECT_TRUE(item) << component.errorString().toStdString();
-        if (item)
-            EXPECT_TRUE(testsupport::waitUntil([&] { return !loader(*item)->property("isLoading").toBool(); }));
         return item;
     }
 
@@ -148,19 +154,18 @@ TEST_F(ThreatThumbnail, ShowsThePictureOrThePlaceholder)
     }
 }
 
-// The main thread keeps drawing while an oversized picture is looked at, and
-// the answer is the placeholder.
+// An oversized picture is looked at off the main thread: the row is made
+// and drawn while the request is still open, and the answer is the
+// placeholder. (Counting event-loop turns until the answer came was no
+// proof: a refusal read from the header can answer before the first turn.)
 TEST_F(ThreatThumbnail, AnOversizedPictureDoesNotHoldTheMainThread)
 {
     const QString path = home.writeFile(QStringLiteral("Downloads/huge.bmp"), oversizedBitmap());
-    int turns = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
-    ticker.start(1);
-    const std::unique_ptr<QQuickItem> thumbnail = thumbnailOf(path);
+    const std::unique_ptr<QQuickItem> thumbnail = makeThumbnail(path);
     ASSERT_TRUE(thumbnail);
+    EXPECT_TRUE(loader(*thumbnail)->property("isLoading").toBool()) << "answered on the main thread";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !loader(*thumbnail)->property("isLoading").toBool(); }));
     EXPECT_FALSE(showsPicture(*thumbnail));
-    EXPECT_GT(turns, 0);
 }
 
 // A row that shows another file before the first one's picture came shows
