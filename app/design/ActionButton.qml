@@ -6,7 +6,7 @@ import Vuruvizid.Design
 // and a title, in nine size styles and three states; the glow styles add a
 // drop shadow and a green glow behind the panel. Every value drawn comes from
 // ActionButtonLook, so the table lives (and is tested) in C++.
-Item {
+Pressable {
     id: root
 
     property string title
@@ -39,9 +39,14 @@ Item {
     implicitHeight: look.height
     opacity: look.opacity
 
+    pressable: look.interactive
+    focusRingRadius: look.cornerRadius
+    onKeyboardPressed: root.clicked()
+
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: look.accessibilityHint
+    Accessible.focusable: true
     Accessible.onPressAction: if (look.interactive) root.clicked()
 
     // Drop shadow: black, moved down, under the panel.
@@ -125,6 +130,8 @@ Item {
         DSText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
+            // The button itself carries the title for a screen reader.
+            Accessible.ignored: true
             fontSize: 15
             fontWeight: DSFontWeight.Regular
             colorRole: DSColor.Positive

@@ -3,7 +3,7 @@ import Vuruvizid.Design
 
 // One button of an alert. Every colour comes from AlertButtonLook: the first
 // button filled unless it cancels, the second outlined.
-Item {
+Pressable {
     id: root
 
     property string title
@@ -23,8 +23,12 @@ Item {
     implicitHeight: 28
     implicitWidth: Math.max(96, caption.implicitWidth + 24)
 
+    focusRingRadius: 7
+    onKeyboardPressed: root.triggered()
+
     Accessible.role: Accessible.Button
     Accessible.name: look.shownTitle
+    Accessible.focusable: true
     Accessible.onPressAction: root.triggered()
 
     Rectangle {

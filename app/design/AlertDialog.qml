@@ -6,6 +6,8 @@ import Vuruvizid.Design
 // reports it and `dismissed`, which the caller answers by clearing its flag.
 // Without a secondary title the second button is "Cancel" with no action.
 // Its frosted card blurs the window's backdrop (`Backdrop.item` on the window).
+// From the keyboard: the primary button holds the focus when the alert opens
+// (Return presses it), Tab moves to the other, Escape chooses the second.
 Dialog {
     id: root
 
@@ -25,7 +27,8 @@ Dialog {
 
     modal: true
     dim: true
-    closePolicy: Popup.NoAutoClose
+    focus: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: 300
     padding: 20
@@ -33,6 +36,8 @@ Dialog {
 
     onIsPresentedChanged: isPresented ? open() : close()
     Component.onCompleted: if (isPresented) open()
+    // Closed by Escape while still presented: that is the second button's choice.
+    onClosed: if (isPresented) choose(false)
 
     function choose(primary: bool) {
         dismissed()
@@ -85,6 +90,7 @@ Dialog {
             spacing: 8
             AlertButton {
                 objectName: "alertPrimaryButton"
+                focus: true
                 width: parent.width
                 title: root.primaryTitle
                 role: root.primaryRole

@@ -2,7 +2,7 @@ import QtQuick
 import Vuruvizid.Design
 
 // The overlay's "Cancel": a quiet outlined button that also answers Escape.
-Item {
+Pressable {
     id: root
 
     // Pointer over the button; settable for previews. Changes are not animated.
@@ -13,8 +13,12 @@ Item {
     implicitWidth: Math.max(120, caption.implicitWidth + 32)
     implicitHeight: 36
 
+    focusRingRadius: 8
+    onKeyboardPressed: root.cancelRequested()
+
     Accessible.role: Accessible.Button
     Accessible.name: caption.text
+    Accessible.focusable: true
     Accessible.onPressAction: root.cancelRequested()
 
     ContinuousRectangle {

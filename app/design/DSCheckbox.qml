@@ -3,8 +3,9 @@ import Vuruvizid.Design
 
 // A square check box with a rounded border, a gradient face and an optional
 // label. The checked state belongs to the screen: a click asks for the flip
-// through `toggled`, and the screen writes it back into `isOn`.
-Item {
+// through `toggled`, and the screen writes it back into `isOn`. Space and
+// Enter ask for the flip as a click does.
+Pressable {
     id: root
 
     property bool isOn: false
@@ -15,11 +16,28 @@ Item {
     property color borderColor: Qt.rgba(0, 0.97, 0.8, 1)
     // Pointer over the box while enabled; settable for previews.
     property bool isHovered: false
+    // What a screen reader says the box selects (the row's file, "Select All").
+    property string accessibleName: ""
+    // False where a row around the box takes the pointer's click itself; the
+    // keyboard and a screen reader still press the box.
+    property bool takesPointer: true
 
     signal toggled(bool isOn)
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
+
+    pressable: root.isEnabled
+    focusRingRadius: 3
+    onKeyboardPressed: root.toggled(!root.isOn)
+
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: root.accessibleName
+    Accessible.checkable: true
+    Accessible.checked: root.isOn
+    Accessible.focusable: true
+    Accessible.onPressAction: if (root.isEnabled) root.toggled(!root.isOn)
+    Accessible.onToggleAction: if (root.isEnabled) root.toggled(!root.isOn)
 
     Row {
         id: row
@@ -74,13 +92,13 @@ Item {
     }
 
     HoverHandler {
-        enabled: root.isEnabled
+        enabled: root.isEnabled && root.takesPointer
         onHoveredChanged: root.isHovered = hovered && root.isEnabled
     }
     onIsEnabledChanged: if (!isEnabled) isHovered = false
 
     TapHandler {
-        enabled: root.isEnabled
+        enabled: root.isEnabled && root.takesPointer
         onTapped: if (root.isEnabled) root.toggled(!root.isOn)
     }
 }

@@ -176,6 +176,11 @@ QColor DSColor::white20()
     return themed("#fff", 0.2);
 }
 
+QColor DSColor::focusRing()
+{
+    return fromHex("#00F8CC");
+}
+
 QColor DSColor::themeShade20ForTheme(const QString& theme)
 {
     return themed(theme == u"dark" ? QStringLiteral("#000A08") : QStringLiteral("#fff"), 0.2);

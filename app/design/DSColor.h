@@ -24,6 +24,8 @@ class DSColor : public QObject {
     Q_PROPERTY(QColor white10 READ white10 CONSTANT)
     // White at 0.2.
     Q_PROPERTY(QColor white20 READ white20 CONSTANT)
+    // The keyboard focus outline: the accent of the check boxes, #00F8CC.
+    Q_PROPERTY(QColor focusRing READ focusRing CONSTANT)
 
 public:
     enum class Text {
@@ -58,6 +60,7 @@ public:
     static QColor shade40();
     static QColor white10();
     static QColor white20();
+    static QColor focusRing();
     // The shade follows the stored "userTheme"; an absent key counts as "dark".
     static QColor themeShade20ForTheme(const QString& theme);
     static QColor themeShade20();

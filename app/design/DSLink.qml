@@ -2,9 +2,15 @@ import QtQuick
 import Vuruvizid.Design
 
 // One line of text that underlines and brightens under the pointer. The screen
-// attaches the action (a tap handler around it); the link only draws.
+// attaches the pointer's action (a tap handler around it); a link that acts
+// (`isAction`) is also a link for screen readers and the keyboard: it takes
+// its turn in the Tab chain and Space or Return emit `activated`.
 DSText {
     id: root
+
+    property bool isAction: false
+
+    signal activated()
 
     property int restRole: DSColor.Link
     property int hoverRole: DSColor.LinkHover
@@ -12,8 +18,27 @@ DSText {
     // Pointer over the link; kept by the link, settable for previews.
     property bool hovering: false
 
-    colorRole: hovering ? hoverRole : restRole
+    colorRole: hovering || activeFocus ? hoverRole : restRole
     lineLimit: 1
+
+    Accessible.role: isAction ? Accessible.Link : Accessible.StaticText
+    Accessible.focusable: isAction
+    Accessible.onPressAction: if (root.isAction) root.activated()
+    activeFocusOnTab: isAction
+    Keys.onSpacePressed: event => root.activateFromKeyboard(event)
+    Keys.onReturnPressed: event => root.activateFromKeyboard(event)
+    Keys.onEnterPressed: event => root.activateFromKeyboard(event)
+
+    function activateFromKeyboard(event: KeyEvent) {
+        event.accepted = root.isAction
+        if (root.isAction)
+            root.activated()
+    }
+
+    FocusRing {
+        control: root
+        cornerRadius: 3
+    }
 
     HoverHandler {
         onHoveredChanged: root.hovering = hovered
@@ -21,7 +46,7 @@ DSText {
 
     // The underline keeps the rest colour even while the text takes the hover colour.
     Rectangle {
-        visible: root.showUnderline || root.hovering
+        visible: root.showUnderline || root.hovering || root.activeFocus
         x: root.horizontalAlignment === Text.AlignRight ? root.width - width
          : root.horizontalAlignment === Text.AlignHCenter ? (root.width - width) / 2 : 0
         y: root.baselineOffset + Math.max(1, root.font.pixelSize * 0.12)

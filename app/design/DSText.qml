@@ -27,6 +27,10 @@ Text {
     readonly property real resolvedLineSpacing: DSFont.spacing(targetLineHeight, fontSize, lineSpacing)
     readonly property int resolvedTruncation: DSFont.truncationFor(truncationMode, middleIfWiderThan, width)
 
+    // A screen reader reads every text of a screen as it is drawn.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
     font: DSFont.resolve(fontSize, fontStyle, fontWeight)
     color: DSColor.textFillFor(colorRole, colorOpacity, gradient !== undefined, colorScheme)
     horizontalAlignment: alignment

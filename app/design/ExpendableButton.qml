@@ -2,8 +2,8 @@ import QtQuick
 import Vuruvizid.Design
 
 // A round icon button that widens into a pill showing its label while hovered,
-// or always when forced.
-Item {
+// or always when forced. Keyboard focus widens it as the pointer does.
+Pressable {
     id: root
 
     property string label
@@ -17,7 +17,7 @@ Item {
     // Duration of every expand and collapse (a spring of response 0.28 in the original curve).
     property int animationDuration: 280
 
-    readonly property bool expanded: isHovered || forceExpand
+    readonly property bool expanded: isHovered || forceExpand || activeFocus
 
     signal clicked()
 
@@ -27,8 +27,12 @@ Item {
     height: implicitHeight
     Behavior on implicitWidth { NumberAnimation { duration: root.animationDuration; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
 
+    focusRingRadius: height / 2
+    onKeyboardPressed: root.clicked()
+
     Accessible.role: Accessible.Button
     Accessible.name: label
+    Accessible.focusable: true
     Accessible.onPressAction: root.clicked()
 
     Rectangle {

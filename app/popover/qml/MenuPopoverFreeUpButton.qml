@@ -13,6 +13,8 @@ DSLink {
     restRole: DSColor.Link
     hoverRole: enabled ? DSColor.LinkHover : DSColor.Link
     showUnderline: underline
+    isAction: enabled
+    onActivated: root.clicked()
 
     // A mouse area takes the press for itself, so the card under the button
     // does not open its page too.

@@ -1,7 +1,8 @@
 import QtQuick
 import Vuruvizid.Design
 
-// "Quit" beside a process; the row reports its process id.
+// "Quit" beside a process; the row reports its process id. Space or Return
+// press it from the keyboard.
 Rectangle {
     id: root
 
@@ -11,12 +12,27 @@ Rectangle {
     implicitWidth: Math.max(70, label.implicitWidth + 20)
     implicitHeight: 24
     radius: 6
-    color: isHovering ? DSColor.shade40 : DSColor.currentThemeShade20()
+    color: isHovering || activeFocus ? DSColor.shade40 : DSColor.currentThemeShade20()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: label.text
+    Accessible.focusable: true
+    Accessible.onPressAction: root.clicked()
+
+    FocusRing {
+        control: root
+        cornerRadius: 6
+    }
 
     DSText {
         id: label
         anchors.centerIn: parent
         text: qsTr("Quit")
+        Accessible.ignored: true
         fontSize: 12
         fontWeight: DSFontWeight.Regular
         colorRole: DSColor.Link

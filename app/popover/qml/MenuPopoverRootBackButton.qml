@@ -2,8 +2,9 @@ import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Popover
 
-// The back badge and the page title that head each detail page.
-Item {
+// The back badge and the page title that head each detail page. Space,
+// Return and the back key (Alt+Left) go back as a click does.
+Pressable {
     id: root
 
     property string title
@@ -13,6 +14,20 @@ Item {
 
     implicitWidth: badge.width + 10 + label.implicitWidth
     implicitHeight: 32
+    focusRingRadius: 16
+    onKeyboardPressed: root.clicked()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTr("Back")
+    Accessible.description: root.title
+    Accessible.focusable: true
+    Accessible.onPressAction: root.clicked()
+
+    Shortcut {
+        sequences: [StandardKey.Back, "Ctrl+Left"]
+        enabled: root.visible
+        onActivated: root.clicked()
+    }
 
     Item {
         id: badge

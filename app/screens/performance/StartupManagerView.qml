@@ -188,6 +188,7 @@ Item {
                 SwitchToggle {
                     anchors.verticalCenter: parent.verticalCenter
                     isOn: agentRow.isOn
+                    accessibleName: agentRow.title
                     onToggled: value => root.viewModel.setLaunchAtLoadAt(agentRow.index, value)
                 }
             }

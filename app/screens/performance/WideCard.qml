@@ -2,7 +2,8 @@ import QtQuick
 import Vuruvizid.Design
 
 // A wide card of 600 by 130: the icon badge, the title, at least 70 points of
-// space, and the card's figures or description.
+// space, and the card's figures or description. The card opens its page on
+// Space or Return as on a click.
 HoverCard {
     id: root
 
@@ -16,6 +17,20 @@ HoverCard {
 
     width: 600
     height: 130
+
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.focusable: true
+    Accessible.onPressAction: root.tapped()
+
+    FocusRing {
+        control: root
+        cornerRadius: 16
+    }
 
     Item {
         width: root.width

@@ -6,7 +6,7 @@ import Vuruvizid.Popover
 import Vuruvizid.Shell
 
 // The tray popover's window: frameless, 480 wide, as tall as its page. It
-// closes when it loses the focus, like a menu.
+// closes when it loses the focus, like a menu, and on Escape.
 Window {
     id: popover
     objectName: "Popover"
@@ -20,6 +20,11 @@ Window {
     color: "#0A1C24"
 
     onActiveChanged: if (!active) hide()
+
+    Shortcut {
+        sequence: StandardKey.Cancel
+        onActivated: popover.hide()
+    }
 
     MenuPopoverView {
         id: content

@@ -6,7 +6,7 @@ import Vuruvizid.Shell
 // One sidebar button, 90 x 100 points. Active (selected or hovered) shows the
 // hover icon, the bright title and the soft gradient plate with its shadow
 // behind; every value comes from SidebarItemLook.
-Item {
+Pressable {
     id: root
 
     property string title
@@ -26,8 +26,14 @@ Item {
     width: 90
     height: 100
 
+    focusRingRadius: 12
+    onKeyboardPressed: root.activated()
+
     Accessible.role: Accessible.Button
     Accessible.name: title
+    Accessible.checkable: true
+    Accessible.checked: root.isSelected
+    Accessible.focusable: true
     Accessible.onPressAction: root.activated()
 
     Item {

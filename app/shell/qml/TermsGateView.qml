@@ -107,6 +107,7 @@ Item {
                             objectName: "termsCheckbox" + documentRow.index
                             anchors.verticalCenter: parent.verticalCenter
                             isOn: documentRow.checked
+                            accessibleName: documentRow.title
                             size: 14
                             onToggled: isOn => root.model.setChecked(documentRow.index, isOn)
                         }
@@ -118,6 +119,13 @@ Item {
                             fontWeight: DSFontWeight.Regular
                             colorRole: DSColor.Text90
                             targetLineHeight: 26
+                            Accessible.role: Accessible.Link
+                            Accessible.focusable: true
+                            Accessible.onPressAction: root.model.openDocument(documentRow.index)
+                            activeFocusOnTab: true
+                            Keys.onSpacePressed: root.model.openDocument(documentRow.index)
+                            Keys.onReturnPressed: root.model.openDocument(documentRow.index)
+                            FocusRing { control: documentLink; cornerRadius: 3 }
                             TapHandler { onTapped: root.model.openDocument(documentRow.index) }
                             HoverHandler { cursorShape: Qt.PointingHandCursor }
                             // A solid underline in the text colour.

@@ -23,6 +23,7 @@ Column {
     TextButton {
         objectName: "accountAvatar"
         anchors.right: parent.right
+        accessibleName: qsTr("Account")
         onClicked: root.toggleRequested()
 
         Image {

@@ -62,6 +62,7 @@ MainLoginView {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             underline: true
+            accessibleName: qsTr("Manage account")
             onClicked: root.myAccountRequested()
 
             DSText {
@@ -76,6 +77,7 @@ MainLoginView {
             objectName: "signOutButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
+            accessibleName: qsTr("Sign Out")
             onClicked: root.signOutRequested()
 
             Row {

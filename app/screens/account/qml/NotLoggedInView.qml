@@ -56,6 +56,7 @@ MainLoginView {
                 objectName: "signInButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                accessibleName: qsTr("Sign in")
                 onClicked: root.signInRequested()
 
                 Row {

@@ -6,8 +6,8 @@ import Vuruvizid.Cleanup
 // One category card: a badge with the category's icon and its title, and by
 // the card's layout the subtitle beside the title or the subtitle over the
 // amount found. A card that needs review after a scan or a clean is a button:
-// hovering swaps its background and a click reports `tapped`.
-Item {
+// hovering swaps its background and a click, Space or Return report `tapped`.
+Pressable {
     id: card
 
     required property int cardType
@@ -23,9 +23,17 @@ Item {
 
     signal tapped()
 
-    readonly property bool showsHover: card.tappable && hoverArea.containsMouse
+    readonly property bool showsHover: card.tappable && (hoverArea.containsMouse || card.activeFocus)
 
     height: 130
+    pressable: card.tappable
+    focusRingRadius: 16
+    onKeyboardPressed: card.tapped()
+
+    Accessible.role: card.tappable ? Accessible.Button : Accessible.StaticText
+    Accessible.name: qsTr("%1, %2").arg(card.title).arg(card.valueText.length > 0 ? card.valueText : card.subtitle)
+    Accessible.focusable: card.tappable
+    Accessible.onPressAction: if (card.tappable) card.tapped()
 
     Item {
         id: background

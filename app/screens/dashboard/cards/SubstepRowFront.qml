@@ -5,8 +5,9 @@ import Vuruvizid.DashboardCards
 
 // A plain sub-step row: icon, title and, on the right, the status text or an
 // underlined action link. A good row without a link is accented (gradient
-// border and a green glow). The click rules are SubstepRowState's.
-Item {
+// border and a green glow). The click rules are SubstepRowState's; from the
+// keyboard, Space or Return press the row's link where it has one, else the row.
+Pressable {
     id: root
 
     property url iconSource
@@ -27,6 +28,20 @@ Item {
     signal detailsRequested()
 
     implicitHeight: Math.max(minHeight, content.implicitHeight + 20)
+    focusRingRadius: 8
+    onKeyboardPressed: root.pressFromKeyboardOrReader()
+
+    function pressFromKeyboardOrReader() {
+        if (root.hasAction)
+            rowState.clickLink()
+        else
+            rowState.clickRow()
+    }
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("%1, %2").arg(root.title).arg(root.hasAction ? root.actionText : root.subtitleText)
+    Accessible.focusable: true
+    Accessible.onPressAction: root.pressFromKeyboardOrReader()
 
     SubstepRowState {
         id: rowState

@@ -3,8 +3,8 @@ import Vuruvizid.Design
 import Vuruvizid.Dashboard
 
 // A result card's call-to-action: a 246 × 36 plate, darker while hovered or
-// pressed; the action runs on release.
-Item {
+// pressed; the action runs on release, or on Space or Return from the keyboard.
+Pressable {
     id: root
 
     property string title
@@ -17,6 +17,13 @@ Item {
 
     width: look.width
     height: look.height
+    focusRingRadius: look.cornerRadius
+    onKeyboardPressed: root.clicked()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.focusable: true
+    Accessible.onPressAction: root.clicked()
 
     Rectangle {
         anchors.fill: parent

@@ -21,6 +21,7 @@ Item {
         size: 14
         isEnabled: true
         isOn: root.isOn
+        accessibleName: qsTr("Select All")
         onToggled: value => root.toggle(value)
         label: Component {
             DSText {

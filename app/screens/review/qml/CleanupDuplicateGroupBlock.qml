@@ -41,10 +41,20 @@ Item {
         id: column
         width: parent.width
 
-        Item {
+        // Space or Return on the header opens or closes the set, as a click does.
+        Pressable {
             objectName: "duplicateGroupHeader"
             width: parent.width
             height: root.rowHeaderHeight
+            focusRingRadius: 10
+            onKeyboardPressed: root.toggleExpand()
+
+            Accessible.role: Accessible.ListItem
+            Accessible.name: qsTr("%1, %2, %3").arg(root.title).arg(root.countText).arg(root.sizeText)
+            Accessible.checkable: true
+            Accessible.checked: root.isSelected
+            Accessible.focusable: true
+            Accessible.onPressAction: root.toggleExpand()
 
             DSCheckbox {
                 objectName: "duplicateGroupCheckbox"
@@ -53,6 +63,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 14
                 isOn: root.isSelected
+                accessibleName: root.title
                 onToggled: root.groupCheckChanged()
             }
             MouseArea {

@@ -26,6 +26,11 @@ Item {
     implicitHeight: 42
     height: 42
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("%1, %2, %3").arg(root.fileName).arg(root.location).arg(root.formattedSize)
+    Accessible.checkable: true
+    Accessible.checked: root.isSelected
+
     // Under everything: a click anywhere no inner control takes toggles the file.
     MouseArea {
         objectName: "duplicateRowArea"
@@ -44,8 +49,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             size: 14
             isOn: root.isSelected
-            // The row's own click area takes the click, so it counts once.
-            enabled: false
+            accessibleName: root.fileName
+            // The row's own click area takes the pointer's click, so it counts
+            // once; the keyboard and a screen reader press the box itself.
+            takesPointer: false
+            onToggled: root.toggled()
         }
         Item { width: 2; height: 1 }
         Column {
@@ -74,6 +82,8 @@ Item {
                 restRole: DSColor.Link
                 hoverRole: DSColor.LinkHover
                 truncationMode: DSFont.Middle
+                isAction: true
+                onActivated: root.revealRequested()
 
                 MouseArea {
                     anchors.fill: parent

@@ -20,6 +20,11 @@ Item {
 
     implicitHeight: rowHeaderHeight
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("%1, %2, %3").arg(root.title).arg(root.filesText).arg(root.sizeText)
+    Accessible.checkable: true
+    Accessible.checked: root.isSelected
+
     ReviewRowBackground {
         anchors.fill: parent
         isHovered: hover.hovered
@@ -34,10 +39,18 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         size: 14
         isOn: root.isSelected
+        accessibleName: root.title
         onToggled: root.check()
     }
-    Item {
+    // Space or Return here opens the category, as a click does.
+    Pressable {
         objectName: "groupOpenArea"
+        focusRingRadius: 10
+        onKeyboardPressed: root.tap()
+        Accessible.role: Accessible.Button
+        Accessible.name: root.title
+        Accessible.focusable: true
+        Accessible.onPressAction: root.tap()
         anchors.left: box.right
         anchors.leftMargin: 8
         anchors.right: parent.right

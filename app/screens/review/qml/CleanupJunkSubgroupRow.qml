@@ -21,6 +21,12 @@ Item {
 
     implicitHeight: rowHeight
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("%1, %2, %3").arg(root.title).arg(root.filesText).arg(root.sizeText)
+    Accessible.description: root.description
+    Accessible.checkable: true
+    Accessible.checked: root.isSelected
+
     ReviewRowBackground {
         anchors.fill: parent
         isHovered: hover.hovered
@@ -35,6 +41,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         size: 14
         isOn: root.isSelected
+        accessibleName: root.title
         onToggled: root.tap()
     }
     Item {

@@ -20,6 +20,11 @@ Item {
 
     implicitHeight: Math.max(24, content.implicitHeight)
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("%1, %2").arg(root.path).arg(root.formattedSize)
+    Accessible.checkable: true
+    Accessible.checked: root.isSelected
+
     Row {
         id: content
         anchors.left: parent.left
@@ -32,6 +37,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             size: 14
             isOn: root.isSelected
+            accessibleName: root.path
             onToggled: root.toggled()
         }
         Item { width: 6; height: 1 }
@@ -61,6 +67,8 @@ Item {
             restRole: DSColor.Text80
             hoverRole: DSColor.LinkHover
             truncationMode: DSFont.Middle
+            isAction: true
+            onActivated: root.revealRequested()
 
             MouseArea {
                 anchors.fill: parent

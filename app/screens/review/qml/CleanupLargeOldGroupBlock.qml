@@ -46,9 +46,21 @@ Item {
         id: column
         width: parent.width
 
-        Item {
+        // A closed card opens its category from the keyboard as from a click.
+        Pressable {
+            objectName: "largeOldGroupHeader"
             width: parent.width
             height: root.rowHeaderHeight
+            pressable: !root.isExpanded
+            focusRingRadius: 10
+            onKeyboardPressed: root.clicked()
+
+            Accessible.role: Accessible.ListItem
+            Accessible.name: qsTr("%1, %2, %3").arg(root.title).arg(root.countText).arg(root.sizeText)
+            Accessible.checkable: true
+            Accessible.checked: root.isSelected
+            Accessible.focusable: !root.isExpanded
+            Accessible.onPressAction: if (!root.isExpanded) root.clicked()
 
             Row {
                 anchors.left: parent.left
@@ -60,6 +72,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     size: 14
                     isOn: root.isSelected
+                    accessibleName: root.title
                     onToggled: root.groupCheckChanged()
                 }
                 Item { width: 13; height: 1 }

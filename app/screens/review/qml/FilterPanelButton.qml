@@ -4,7 +4,7 @@ import Vuruvizid.Review
 
 // One filter chip: icon and label in a capsule, brighter while active or
 // under the pointer, with a gradient hairline while active and not hovered.
-Item {
+Pressable {
     id: root
 
     property string text
@@ -29,8 +29,15 @@ Item {
     implicitWidth: Math.max(112, content.implicitWidth + 2 * 20)
     implicitHeight: 34
 
+    focusRingRadius: height / 2
+    onKeyboardPressed: root.tapped()
+
     Accessible.role: Accessible.Button
     Accessible.name: root.text
+    Accessible.checkable: true
+    Accessible.checked: root.isActive
+    Accessible.focusable: true
+    Accessible.onPressAction: root.tapped()
 
     Rectangle {
         anchors.fill: parent

@@ -4,8 +4,8 @@ import Vuruvizid.Design
 // A file's location as a link ("Location:" and the path, or the path alone),
 // drawn as plain text and cut in the middle when too long. A click asks for
 // the file to be revealed and goes no further: the row under the link does
-// not also toggle its selection.
-Item {
+// not also toggle its selection. Space or Return reveal it from the keyboard.
+Pressable {
     id: root
 
     property string path
@@ -16,10 +16,18 @@ Item {
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
+    focusRingRadius: 3
+    onKeyboardPressed: root.reveal(root.path)
+
+    Accessible.role: Accessible.Link
+    Accessible.name: label.text
+    Accessible.focusable: true
+    Accessible.onPressAction: root.reveal(root.path)
 
     DSText {
         id: label
         objectName: "pathLinkText"
+        Accessible.ignored: true
         width: root.width
         textFormat: Text.PlainText
         text: root.prefix.length > 0 ? root.prefix + " " + root.path : root.path

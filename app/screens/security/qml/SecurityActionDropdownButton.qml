@@ -3,8 +3,10 @@ import Vuruvizid.Design
 import Vuruvizid.Security
 
 // The list header's bulk-action button: "Take Action (n)" with a menu of the
-// page's actions; a spinning ring and "Processing..." while work runs.
-Item {
+// page's actions; a spinning ring and "Processing..." while work runs. From
+// the keyboard: Space or Return open the menu, Tab walks its entries, Escape
+// closes it.
+Pressable {
     id: root
 
     // {id, title, isEnabled} per entry, in menu order.
@@ -19,6 +21,18 @@ Item {
     implicitWidth: Math.max(180, face.implicitWidth)
     implicitHeight: 50
     z: 1000
+    pressable: look.isActionable
+    focusRingRadius: 16
+    onKeyboardPressed: root.isExpanded = !root.isExpanded
+    Keys.onEscapePressed: event => {
+        event.accepted = root.isExpanded
+        root.isExpanded = false
+    }
+
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: look.labelText
+    Accessible.focusable: true
+    Accessible.onPressAction: if (look.isActionable) root.isExpanded = !root.isExpanded
 
     SecurityActionDropdownLook {
         id: look
@@ -132,7 +146,20 @@ Item {
                     width: menuColumn.width // qmllint disable unqualified
                     height: 30
                     radius: 4
-                    color: entryHover.hovered ? DSColor.white10 : "transparent"
+                    color: entryHover.hovered || activeFocus ? DSColor.white10 : "transparent"
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.MenuItem
+                    Accessible.name: entry.modelData.title
+                    Accessible.focusable: true
+                    Accessible.onPressAction: entry.choose()
+                    Keys.onSpacePressed: entry.choose()
+                    Keys.onReturnPressed: entry.choose()
+                    Keys.onEnterPressed: entry.choose()
+                    Keys.onEscapePressed: root.isExpanded = false // qmllint disable unqualified
+                    function choose() {
+                        root.isExpanded = false // qmllint disable unqualified
+                        root.actionChosen(entry.modelData.id) // qmllint disable unqualified
+                    }
                     DSText {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter

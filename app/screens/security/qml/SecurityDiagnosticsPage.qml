@@ -199,6 +199,8 @@ Item {
                 text: root.viewModel.showRawData ? qsTr("Hide Raw Data") : qsTr("Show Raw Data")
                 textFormat: Text.PlainText
                 fontSize: 13
+                isAction: true
+                onActivated: root.viewModel.toggleRawData()
                 TapHandler { onTapped: root.viewModel.toggleRawData() }
             }
         }

@@ -171,6 +171,8 @@ Item {
             textFormat: Text.PlainText
             fontSize: 13
             fontWeight: DSFontWeight.Medium
+            isAction: true
+            onActivated: root.home.openDiagnostics()
             TapHandler { onTapped: root.home.openDiagnostics() }
         }
         DSText {

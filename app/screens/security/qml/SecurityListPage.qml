@@ -39,11 +39,24 @@ Item {
                 spacing: 0
                 Row {
                     spacing: 10
-                    Item {
+                    Pressable {
+                        id: backButton
                         objectName: "backButton"
+                        readonly property string title: root.model.shouldNavigateToHome ? qsTr("Back to Security Home") : qsTr("Back to Home")
                         width: 32
                         height: 32
                         anchors.verticalCenter: parent.verticalCenter
+                        focusRingRadius: 16
+                        onKeyboardPressed: root.backTapped(root.model.shouldNavigateToHome)
+                        Accessible.role: Accessible.Button
+                        Accessible.name: backButton.title
+                        Accessible.focusable: true
+                        Accessible.onPressAction: root.backTapped(root.model.shouldNavigateToHome)
+                        Shortcut {
+                            sequences: [StandardKey.Back, "Ctrl+Left"]
+                            enabled: backButton.visible
+                            onActivated: root.backTapped(root.model.shouldNavigateToHome)
+                        }
                         Image {
                             anchors.fill: parent
                             sourceSize.width: 32
@@ -56,7 +69,7 @@ Item {
                         }
                         ToolTip.visible: backHover.hovered
                         ToolTip.delay: 500
-                        ToolTip.text: root.model.shouldNavigateToHome ? qsTr("Back to Security Home") : qsTr("Back to Home")
+                        ToolTip.text: backButton.title
                     }
                     DSText {
                         objectName: "pageTitle"
@@ -116,6 +129,7 @@ Item {
                 size: 14
                 isOn: root.model.isAllSelected
                 isEnabled: true
+                accessibleName: "Select All"
                 label: Component {
                     DSText {
                         leftPadding: 6
@@ -139,6 +153,8 @@ Item {
                 fontSize: 13
                 fontWeight: DSFontWeight.Medium
                 showUnderline: true
+                isAction: true
+                onActivated: root.model.viewQuarantine()
                 TapHandler { onTapped: root.model.viewQuarantine() }
             }
         }

@@ -122,6 +122,8 @@ Item {
                 showUnderline: true
                 truncationMode: DSFont.Middle
                 opacity: root.linkActive ? 1 : 0.5
+                isAction: root.linkActive
+                onActivated: root.reviewTapped()
                 TapHandler {
                     enabled: root.linkActive
                     onTapped: root.reviewTapped()

@@ -4,8 +4,10 @@ import Vuruvizid.Design
 
 // One icon button of a row's action panel: its hover icon, a turning spinner
 // while its action runs, disabled while another action of the row runs, and
-// a tooltip naming the action after the pointer rests half a second.
-Item {
+// a tooltip naming the action after the pointer rests half a second. The
+// keyboard presses it with Space or Return; a screen reader knows it by the
+// tooltip's title.
+Pressable {
     id: root
 
     property string normalIcon
@@ -20,6 +22,14 @@ Item {
     width: 32
     height: 32
     enabled: !isOtherProcessing
+    pressable: !isOtherProcessing
+    focusRingRadius: 16
+    onKeyboardPressed: if (!root.isProcessing) root.clicked()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.tooltipTitle
+    Accessible.focusable: true
+    Accessible.onPressAction: if (!root.isProcessing) root.clicked()
 
     Rectangle {
         anchors.fill: parent

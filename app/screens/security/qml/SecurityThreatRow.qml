@@ -24,6 +24,12 @@ Item {
 
     height: 70
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("%1, %2, %3").arg(root.name).arg(root.path).arg(root.dateText)
+    Accessible.description: root.statusText !== "" ? root.statusText : root.failureNote
+    Accessible.checkable: root.checkboxEnabled
+    Accessible.checked: root.isSelected
+
     Rectangle {
         anchors.fill: parent
         radius: 10
@@ -48,6 +54,7 @@ Item {
             size: 14
             isOn: root.isSelected
             isEnabled: root.checkboxEnabled
+            accessibleName: root.name
             onToggled: root.toggled(root.threatId)
         }
         Row {

@@ -1,22 +1,27 @@
 import QtQuick
 import QtQuick.Controls.Basic
 
-// The back button of a detail page: "back", cross-fading to "back-hover"
-// while the pointer is over it or it is held down; Ctrl+Left does the same
-// as a click. The page decides where back goes (one step, as a rule).
-Item {
+// The back button of every detail page: "back", cross-fading to "back-hover"
+// while the pointer is over it, it is held down or it has the keyboard focus.
+// The platform's back key (Alt+Left) and Ctrl+Left do the same as a click
+// while the button is on screen. The page decides where back goes (one step,
+// as a rule).
+Pressable {
     id: root
 
     property string toolTip: qsTr("Back to Home")
-    readonly property bool highlighted: hover.hovered || tap.pressed
+    readonly property bool highlighted: hover.hovered || tap.pressed || activeFocus
 
     signal clicked()
 
     width: 32
     height: 32
+    focusRingRadius: 16
+    onKeyboardPressed: root.clicked()
 
     Accessible.role: Accessible.Button
     Accessible.name: root.toolTip
+    Accessible.focusable: true
     Accessible.onPressAction: root.clicked()
 
     Image {
@@ -47,7 +52,8 @@ Item {
         onTapped: root.clicked()
     }
     Shortcut {
-        sequence: "Ctrl+Left"
+        sequences: [StandardKey.Back, "Ctrl+Left"]
+        enabled: root.visible && root.enabled
         onActivated: root.clicked()
     }
     ToolTip.visible: hover.hovered
