@@ -122,16 +122,6 @@ bool global_state_on_library_thread();
 bool global_state_on_network_thread();
 bool global_state_on_callback_thread();
 
-// Callback-thread items.
-enum : uint32_t { CBQ_RESPONSE = 0, CBQ_DRAIN = 1, CBQ_CLOUD_STATUS = 2, CBQ_BOOTSTRAP = 3, CBQ_CALL = 4 };
-int kwvc_queue_response(kwvapora_callback_t callback, void *user_data, kwvapora_response_t *response);
-// The drain marker of a closing handle: `drained` runs on the callback
-// thread after every item queued before it.
-int kwvc_queue_drain(void (*drained)(user_context *uc), user_context *uc);
-int kwvc_queue_cloud_status(kwvc_list *callbacks);
-int kwvc_queue_bootstrap(uint32_t reason);
-int kwvc_queue_call(void (*function)(void *), void *argument);
-
 int add_generic_cb(kwvc_list *list, kwvapora_cloud_cb_t callback, void *user_data,
                    void (*forward)(void *, int, kwvapora_cloud_cb_t, void *), void *forward_context);
 int del_generic_cb(kwvc_list *list, kwvapora_cloud_cb_t callback);
