@@ -10,6 +10,7 @@
 #include "kwvapora.h"
 #include "kwvc_list.h"
 #include "kwvc_queue.h"
+#include "unix/kwvc_file.h"
 
 struct event;
 struct event_base;
@@ -27,13 +28,6 @@ enum : uint32_t {
     GLOBAL_STATE_F_QUEUE_CB_TH = 0x200,
     GLOBAL_STATE_F_QUEUE_CB_ENDED = 0x400,
     GLOBAL_STATE_F_RPC = 0x800,
-};
-
-struct file_identity {
-    dev_t device;
-    mode_t mode;
-    nlink_t links;
-    ino_t inode;
 };
 
 struct kwvc_generic_cb {

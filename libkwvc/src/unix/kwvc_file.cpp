@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "global_state.h"
 #include "kwvapora.h"
 #include "unix/unix_error.h"
 
