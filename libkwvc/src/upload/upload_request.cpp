@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <event2/http.h>
+#include <fcntl.h>
 #include <jansson.h>
 #include <new>
 #include <openssl/evp.h>
@@ -35,6 +36,9 @@ bool metadata_is_json(const char *metadata)
     json_decref(parsed);
     return true;
 }
+
+// What the digest reads at a time.
+constexpr size_t DIGEST_READ = 1 << 20;
 
 class md5_digest {
 public:
@@ -67,31 +71,38 @@ private:
 };
 
 // Hashes the file's first `size` bytes; a file that ends sooner cannot be
-// sent as announced.
+// sent as announced. Large reads straight into one buffer: the digest is a
+// whole pass over the file before its body goes out, and small buffered reads
+// made it cost more than the body itself.
 int file_digest(const char *path, uint64_t size, std::string &hex)
 {
-    FILE *file = fopen(path, "rbe");
-    if (!file)
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return KWVAPORA_EREAD;
     md5_digest md5;
-    if (!md5.ok()) {
-        fclose(file);
+    char *buffer = static_cast<char *>(malloc(DIGEST_READ));
+    if (!md5.ok() || !buffer) {
+        free(buffer);
+        close(fd);
         return KWVAPORA_ENOMEM;
     }
-    char chunk[UPLOAD_CHUNK];
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     uint64_t done = 0;
     int rc = 0;
     while (done < size) {
-        size_t want = size - done < UPLOAD_CHUNK ? (size_t)(size - done) : UPLOAD_CHUNK;
-        size_t got = fread(chunk, 1, want, file);
-        if (got == 0) {
+        size_t want = size - done < DIGEST_READ ? (size_t)(size - done) : DIGEST_READ;
+        ssize_t got = read(fd, buffer, want);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
             rc = KWVAPORA_EREAD;
             break;
         }
-        md5.update(chunk, got);
-        done += got;
+        md5.update(buffer, (size_t)got);
+        done += (uint64_t)got;
     }
-    fclose(file);
+    free(buffer);
+    close(fd);
     if (rc == 0)
         hex = md5.hex();
     return rc;
