@@ -1,9 +1,11 @@
 // libkwvc against in-process libcurl, in one run, on a small fast local C
 // server (bench_server.c, forked before any thread starts):
 //   synchronous asks: kwvapora_ask against one easy handle with keep-alive;
-//   asynchronous asks: kwvapora_ask_async with a window of asks in flight
-//   against one multi handle with the same number of transfers in flight.
-// Prints latencies, throughput, context switches per ask and the ratios.
+//   asynchronous asks: kwvapora_ask_async with a window of 1, 8 and 64 asks in
+//   flight against one multi handle with the same number of transfers in
+//   flight.
+// Prints latencies, throughput, context switches per ask, the ratios and
+// whether each goal was met.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <curl/curl.h>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
@@ -26,10 +29,13 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kSyncAsks = 5000;
-constexpr int kAsyncAsks = 20000;
-constexpr int kWindow = 32;
 constexpr int kRounds = 3;
-constexpr int kAsyncRounds = 7;
+constexpr int kAsyncRounds = 5;
+// Asks in flight, and asks per round at that window (one in flight is slow).
+constexpr struct {
+    int window;
+    int asks;
+} kWindows[] = {{1, 4000}, {8, 20000}, {64, 20000}};
 constexpr const char *kService = "svc/lookup";
 constexpr const char *kReplyBody = "{\"verdict\":\"clean\",\"ttl\":3600}";
 
@@ -118,7 +124,9 @@ void asyncDone(kwvapora_response_t *response, void *user_data)
     window->freed.notify_one();
 }
 
-void kwvcAsync(user_context_t *handle, int count, AsyncFigures &figures)
+const char *verdict(bool met) { return met ? "met" : "missed"; }
+
+void kwvcAsync(user_context_t *handle, int window_size, int count, AsyncFigures &figures)
 {
     kwvapora_request_t request{kService, 5000, 0, nullptr, 0};
     Window window;
@@ -127,7 +135,7 @@ void kwvcAsync(user_context_t *handle, int count, AsyncFigures &figures)
     auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
         std::unique_lock<std::mutex> lock(window.mutex);
-        window.freed.wait(lock, [&] { return window.inFlight < kWindow; });
+        window.freed.wait(lock, [&] { return window.inFlight < window_size; });
         window.inFlight++;
         lock.unlock();
         if (kwvapora_ask_async(handle, &request, asyncDone, &window) != 0) {
@@ -173,12 +181,12 @@ void curlSync(CURL *easy, int count, SyncFigures &figures)
     figures.switches += contextSwitches() - before;
 }
 
-void curlAsync(const std::string &url, int count, AsyncFigures &figures)
+void curlAsync(const std::string &url, int window, int count, AsyncFigures &figures)
 {
     CURLM *multi = curl_multi_init();
-    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, (long)kWindow);
+    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, (long)window);
     std::vector<CURL *> easies;
-    for (int i = 0; i < kWindow; ++i)
+    for (int i = 0; i < window; ++i)
         easies.push_back(newEasy(url));
     long before = contextSwitches();
     double cpuBefore = cpuMicros();
@@ -252,15 +260,17 @@ int main()
     kwvcSync(handle, 200, warm);
     curlSync(easy, 200, warm);
     SyncFigures kwvcSyncFigures, curlSyncFigures;
-    AsyncFigures kwvcAsyncFigures, curlAsyncFigures;
+    constexpr size_t kWindowCount = std::size(kWindows);
+    AsyncFigures kwvcAsyncFigures[kWindowCount], curlAsyncFigures[kWindowCount];
     for (int round = 0; round < kRounds; ++round) {
         kwvcSync(handle, kSyncAsks, kwvcSyncFigures);
         curlSync(easy, kSyncAsks, curlSyncFigures);
     }
-    for (int round = 0; round < kAsyncRounds; ++round) {
-        kwvcAsync(handle, kAsyncAsks, kwvcAsyncFigures);
-        curlAsync(url, kAsyncAsks, curlAsyncFigures);
-    }
+    for (int round = 0; round < kAsyncRounds; ++round)
+        for (size_t w = 0; w < kWindowCount; ++w) {
+            kwvcAsync(handle, kWindows[w].window, kWindows[w].asks, kwvcAsyncFigures[w]);
+            curlAsync(url, kWindows[w].window, kWindows[w].asks, curlAsyncFigures[w]);
+        }
     curl_easy_cleanup(easy);
     kwvapora_uninit(handle);
     curl_global_cleanup();
@@ -272,15 +282,20 @@ int main()
     for (auto [name, figures] : {std::pair{"libkwvc", &kwvcSyncFigures}, std::pair{"libcurl", &curlSyncFigures}})
         printf("  %-8s %8.1f %8.1f %8.1f %12.2f %8d\n", name, figures->percentile(0.5), figures->percentile(0.9),
                figures->percentile(0.99), figures->switchesPerAsk(), figures->failures);
-    printf("asynchronous asks: %d x %d, %d in flight\n", kAsyncRounds, kAsyncAsks, kWindow);
-    printf("  %-8s %10s %12s %12s %12s %8s\n", "", "asks/s", "median round", "cpu us/ask", "switches/ask", "failed");
-    for (auto [name, figures] : {std::pair{"libkwvc", &kwvcAsyncFigures}, std::pair{"libcurl", &curlAsyncFigures}})
-        printf("  %-8s %10.0f %12.0f %12.1f %12.2f %8d\n", name, figures->rate(), figures->medianRate(),
-               figures->cpuPerAsk(), figures->switchesPerAsk(), figures->failures);
-    printf("ratio synchronous p50 libkwvc/libcurl: %.2f (goal <= 1.20)\n",
-           kwvcSyncFigures.percentile(0.5) / curlSyncFigures.percentile(0.5));
-    printf("ratio asynchronous throughput libkwvc/libcurl: %.2f, median rounds %.2f (goal >= 1.00)\n",
-           kwvcAsyncFigures.rate() / curlAsyncFigures.rate(),
-           kwvcAsyncFigures.medianRate() / curlAsyncFigures.medianRate());
+    double syncRatio = kwvcSyncFigures.percentile(0.5) / curlSyncFigures.percentile(0.5);
+    printf("ratio synchronous p50 libkwvc/libcurl: %.2f (goal <= 1.20) %s\n", syncRatio, verdict(syncRatio <= 1.20));
+    for (size_t w = 0; w < kWindowCount; ++w) {
+        AsyncFigures &kwvc = kwvcAsyncFigures[w], &curl = curlAsyncFigures[w];
+        printf("asynchronous asks: %d x %d, %d in flight\n", kAsyncRounds, kWindows[w].asks, kWindows[w].window);
+        printf("  %-8s %10s %12s %12s %12s %8s\n", "", "asks/s", "median round", "cpu us/ask", "switches/ask",
+               "failed");
+        for (auto [name, figures] : {std::pair{"libkwvc", &kwvc}, std::pair{"libcurl", &curl}})
+            printf("  %-8s %10.0f %12.0f %12.1f %12.2f %8d\n", name, figures->rate(), figures->medianRate(),
+                   figures->cpuPerAsk(), figures->switchesPerAsk(), figures->failures);
+        // The median rounds decide: a round that met a busy moment of the machine does not.
+        double median = kwvc.medianRate() / curl.medianRate();
+        printf("  ratio throughput libkwvc/libcurl at %d in flight: %.2f, median rounds %.2f (goal >= 1.00) %s\n",
+               kWindows[w].window, kwvc.rate() / curl.rate(), median, verdict(median >= 1.00));
+    }
     return 0;
 }

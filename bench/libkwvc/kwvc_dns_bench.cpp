@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kNames = 1000;
 constexpr int kRounds = 7;
-constexpr double kGoal = 1.2;
+constexpr double kGoal = 1.0;
 
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -233,7 +233,7 @@ int main()
     double ours = median(library), theirs = median(ares);
     double ratio = ours / theirs;
     printf("DNS: %d names, median of %d rounds: libkwvc %.1f ms, c-ares %s %.1f ms, ratio %.2f (goal <= %.1f) %s\n",
-           kNames, kRounds, ours, ares_version(nullptr), theirs, ratio, kGoal, ratio <= kGoal ? "ok" : "MISSED");
+           kNames, kRounds, ours, ares_version(nullptr), theirs, ratio, kGoal, ratio <= kGoal ? "met" : "missed");
     ares_library_cleanup();
     unlink(conf);
     return 0;

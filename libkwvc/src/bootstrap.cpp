@@ -35,7 +35,6 @@ constexpr size_t BOOTSTRAP_STACK_SIZE = 2 * 1024 * 1024;
 constexpr size_t PROXY_TEXT_MAX = 262; // 255 host + ":" + 5 port + terminator
 constexpr uint16_t DEFAULT_PROXY_PORT = 3128;
 constexpr uint32_t MIN_BENCHMARK_AVERAGE_MS = 200;
-constexpr int ISSUER_NOT_FOUND_LOCALLY = 30020;
 
 enum : uint8_t {
     BS_F_CLOUD_UP_CALLED = 0x01,
@@ -855,7 +854,7 @@ int run_once()
 {
     kwvc_config_clear_present(&config);
     last_config_ms = 0;
-    if (previous_result == ISSUER_NOT_FOUND_LOCALLY) {
+    if (previous_result == KWVAPORA_EX509_V_UNABLE_TO_GET_ISSUER_CERT_LOCALLY) {
         KWVC_LOG(2, "prev error : %s, try reloading system certs\n", kwvc_strerror(previous_result));
         ssl_reload_certs();
     }

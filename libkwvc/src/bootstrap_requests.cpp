@@ -5,14 +5,13 @@
 #include <jansson.h>
 
 #include "conn_pool.h"
+#include "kwvapora.h"
 #include "kwvc_utils.h"
 #include "settings.h"
 #include "unix/kwvc_log.h"
 
 namespace {
 
-constexpr int ERESPDECODE = 20017;
-constexpr int ENOENT_CODE = 2;
 
 struct row_spec {
     const char *key;
@@ -151,7 +150,7 @@ int parse_kwvc_config(const char *body, size_t length, kwvc_config *config, boot
 {
     json_t *root = load_object(body, length);
     if (!root)
-        return ERESPDECODE;
+        return KWVAPORA_ERESPDECODE;
     const json_t *servers = json_object_get(root, "servers");
     if (json_is_array(servers)) {
         if (add)
@@ -195,10 +194,10 @@ void bootstrap_status_count(request_stats *stats, int status, uint32_t elapsed_m
         stats->ok++;
         stats->total_time_ms += elapsed_ms;
         break;
-    case 110: stats->timeouts++; break;
-    case 20011: stats->not_found++; break;
-    case 20012: stats->client_errors++; break;
-    case 20013: stats->server_errors++; break;
+    case KWVAPORA_ETIMEDOUT: stats->timeouts++; break;
+    case KWVAPORA_E404: stats->not_found++; break;
+    case KWVAPORA_E4XX: stats->client_errors++; break;
+    case KWVAPORA_E5XX: stats->server_errors++; break;
     default: stats->errors++; break;
     }
 }
@@ -252,9 +251,9 @@ bootstrap_benchmark_order order_benchmark(const bootstrap_benchmark_entry *entri
 int bootstrap_common_status(const int *statuses, size_t count)
 {
     if (count == 0 || statuses[0] == 0)
-        return ENOENT_CODE;
+        return KWVAPORA_ENOENT;
     for (size_t i = 1; i < count; ++i)
         if (statuses[i] != statuses[0])
-            return ENOENT_CODE;
+            return KWVAPORA_ENOENT;
     return statuses[0];
 }

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kwvapora.h"
+
 struct request_stats;
 
 // Request names (the path after "/") and time limits.
@@ -30,7 +32,7 @@ constexpr uint32_t BOOTSTRAP_TESTS_PER_SERVER = 3;
 constexpr uint32_t BOOTSTRAP_ENOUGH_BENCHMARKED = 2;
 // Result codes at or below this are system errors (errno values): worth
 // another attempt; above it the server answered or the library gave up.
-constexpr int BOOTSTRAP_LAST_SYSTEM_ERROR = 125;
+constexpr int BOOTSTRAP_LAST_SYSTEM_ERROR = KWVAPORA_ECANCELED;
 constexpr size_t BOOTSTRAP_UUID_LENGTH = 36;
 
 // ---- the configuration option table -------------------------------------------

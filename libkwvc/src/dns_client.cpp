@@ -11,6 +11,7 @@
 #include "dns_message.h"
 #include "dns_resolver.h"
 #include "global_state.h"
+#include "kwvapora.h"
 #include "kwvc_list.h"
 #include "kwvc_utils.h"
 #include "unix/kwvc_log.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr int ENODSN = 10005;
-constexpr int ENONAME = 20020;
+constexpr int ENODSN = KWVAPORA_ENODSN;
+constexpr int ENONAME = KWVAPORA_ENONAME;
 constexpr in_addr_t ADDRESS_NONE = 0xFFFFFFFFu;
 
 } // namespace
@@ -217,19 +218,19 @@ int dns_client_query_name(dns_client *client, const char *name, dns_client_cb ca
     if (!client)
         return ENODSN;
     if (!name || !callback || !user_data)
-        return 22;
+        return KWVAPORA_EINVAL;
     uint8_t wire[DNS_NAME_WIRE_MAX];
     if (dns_name_to_wire(name, wire, sizeof wire) == 0)
-        return 22;
+        return KWVAPORA_EINVAL;
     auto *lookup = new (std::nothrow) dns_lookup{{}, name, callback, user_data, {}, client, 0};
     if (!lookup)
-        return 12;
+        return KWVAPORA_ENOMEM;
     kwvc_list_init(&lookup->link);
     gettimeofday(&lookup->sent, nullptr);
     client->waiting = 0;
     if (!ask(lookup)) {
         free_lookup(lookup);
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     kwvc_list_add_tail(&client->lookups, &lookup->link);
     client->pending++;
@@ -254,7 +255,7 @@ int dns_client_resolve(dns_client *client, const char *name, in_addr *out)
     if (!client)
         return ENODSN;
     if (!out)
-        return 22;
+        return KWVAPORA_EINVAL;
     if (name && dns_client_query_name(client, name, store_first_address, out) == 0)
         dns_client_wait(client);
     return out->s_addr == ADDRESS_NONE ? ENONAME : 0;
@@ -263,12 +264,12 @@ int dns_client_resolve(dns_client *client, const char *name, in_addr *out)
 int kwvapora_resolve_name(const char *name, in_addr *out)
 {
     if (!name || !out)
-        return 22;
+        return KWVAPORA_EINVAL;
     if (inet_pton(AF_INET, name, out) == 1)
         return 0;
     event_base *base = kwvc_event_base_new();
     if (!base)
-        return 12;
+        return KWVAPORA_ENOMEM;
     dns_client *client = dns_client_init(base);
     if (!client) {
         event_base_free(base);

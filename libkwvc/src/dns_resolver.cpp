@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dns_message.h"
+#include "kwvapora.h"
 #include "kwvc_list.h"
 
 namespace {
@@ -513,7 +514,7 @@ int dns_resolver_add_nameserver(dns_resolver *resolver, const sockaddr *address,
 {
     if (!resolver || !address || (address->sa_family != AF_INET && address->sa_family != AF_INET6) ||
         length > sizeof(sockaddr_storage))
-        return 22;
+        return KWVAPORA_EINVAL;
     nameserver server{};
     memcpy(&server.address, address, length);
     server.length = length;
@@ -524,7 +525,7 @@ int dns_resolver_add_nameserver(dns_resolver *resolver, const sockaddr *address,
     try {
         resolver->servers.push_back(server);
     } catch (const std::bad_alloc &) {
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     resolver->good_servers++;
     return 0;

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <event2/event.h>
 #include <event2/thread.h>
 #include <jansson.h>
@@ -16,6 +17,7 @@
 #include "ssl/ssl_ctx.h"
 #include "unix/kwvc_log.h"
 #include "unix/net_awareness.h"
+#include "unix/resolv_conf.h"
 #include "upload/upload.h"
 
 global_state_t global_state;
@@ -34,20 +36,6 @@ bool network_stop_requested = false;
 const global_state_bootstrap_hooks *bootstrap_hooks = nullptr;
 void *network_awareness = nullptr;
 
-struct cbq_item {
-    kwvc_list link;
-    uint32_t type;
-    kwvapora_callback_t callback;
-    void *user_data;
-    kwvapora_response_t *response;
-    void (*drained)(user_context *uc);
-    user_context *uc;
-    kwvc_list *callbacks;
-    uint32_t reason;
-    void (*function)(void *);
-    void *argument;
-};
-
 struct run_entry {
     kwvc_list link;
     void (*function)(void *);
@@ -61,58 +49,41 @@ struct disabled_entry {
 
 uint32_t flags_now() { return __atomic_load_n(&global_state.flags, __ATOMIC_ACQUIRE); }
 
-void run_cbq_item(cbq_item *item)
+bool callback_thread_reads() { return flags_now() & GLOBAL_STATE_F_QUEUE_CB_TH; }
+
+void run_bootstrap_item(uint32_t reason)
 {
-    switch (item->type) {
-    case CBQ_RESPONSE:
-        item->callback(item->response, item->user_data);
-        break;
-    case CBQ_DRAIN:
-        item->drained(item->uc);
-        break;
-    case CBQ_CLOUD_STATUS:
-        call_callback_list(item->callbacks);
-        break;
-    case CBQ_BOOTSTRAP:
-        if (bootstrap_hooks)
-            bootstrap_hooks->start(item->reason);
-        break;
-    case CBQ_CALL:
-        item->function(item->argument);
-        break;
-    default:
-        break;
-    }
+    if (bootstrap_hooks)
+        bootstrap_hooks->start(reason);
 }
 
-void drop_cbq_item(kwvc_list *node)
+const kwvc_queue_items_target callback_items{&global_state.queue, callback_thread_reads, call_callback_list,
+                                             run_bootstrap_item};
+
+// Network changes: the awareness thread is handed the library's reaction,
+// a clone of the current runtime settings with a new resolver.
+void kwvc_dns_changed_cb(void *)
 {
-    auto *item = KWVC_CONTAINER_OF(node, cbq_item, link);
-    run_cbq_item(item);
-    delete item;
+    time_t now = time(nullptr);
+    tm local;
+    localtime_r(&now, &local);
+    char stamp[64];
+    snprintf(stamp, sizeof stamp, "%02d-%02d-%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
+             local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    if (kwvc_log_t *log = g_kwvc_log)
+        kwvc_log(log, 2, "[%s:%d] %s @%s: kwvc_dns_changed_cb called\n", __FILE__, __LINE__, __func__, stamp);
+    runtime_settings_reconfiguration();
 }
 
-// Items go to the callback thread only while it runs; otherwise the caller
-// does the work on its own thread, so nothing waits for a reader that never comes.
-int queue_item(cbq_item *item)
+void *setup_network_awareness()
 {
-    if (!(flags_now() & GLOBAL_STATE_F_QUEUE_CB_TH)) {
-        delete item;
-        return KWVAPORA_EINVAL;
-    }
-    int rc = kwvc_queue_push(&global_state.queue, &item->link);
-    if (rc)
-        delete item;
-    return rc;
+    net_awareness_config config;
+    config.resolv_conf = resolv_conf_path();
+    config.on_change = kwvc_dns_changed_cb;
+    return net_awareness_start(config);
 }
 
-cbq_item *new_item(uint32_t type)
-{
-    auto *item = new (std::nothrow) cbq_item{};
-    if (item)
-        item->type = type;
-    return item;
-}
+void stop_network_awareness(void *awareness) { net_awareness_stop(static_cast<net_awareness *>(awareness)); }
 
 void *run_queue_cb(void *)
 {
@@ -120,11 +91,8 @@ void *run_queue_cb(void *)
     global_lock();
     global_unlock();
     KWVC_LOG(2, "callback Q thread started\n");
-    while (kwvc_list *node = kwvc_queue_pop(&global_state.queue)) {
-        auto *item = KWVC_CONTAINER_OF(node, cbq_item, link);
-        run_cbq_item(item);
-        delete item;
-    }
+    while (kwvc_list *node = kwvc_queue_pop(&global_state.queue))
+        kwvc_queue_run_item(node);
     global_lock();
     __atomic_and_fetch(&global_state.flags, ~GLOBAL_STATE_F_QUEUE_CB_TH, __ATOMIC_RELEASE);
     global_state.flags |= GLOBAL_STATE_F_QUEUE_CB_ENDED;
@@ -298,7 +266,7 @@ void global_state_teardown_nolock()
         global_state.base = nullptr;
     }
     global_unlock();
-    kwvc_queue_destroy(&global_state.queue, drop_cbq_item);
+    kwvc_queue_destroy(&global_state.queue, kwvc_queue_run_item);
     global_lock();
 }
 
@@ -403,6 +371,7 @@ int global_state_init()
 
     json_decref(json_object());
     KWVC_LOG(2, "first time initialization\n");
+    kwvc_queue_items_to(&callback_items);
     int rc = kwvc_queue_init(&global_state.queue, KWVC_QUEUE_UNBOUNDED);
     if (rc == 0 && !(global_state.base = kwvc_event_base_new()))
         rc = KWVAPORA_ENOMEM;
@@ -550,55 +519,6 @@ int global_state_cloud_status()
     int status = global_state.current ? runtime_settings_cloud_status(global_state.current) : KWVAPORA_ENOTCONN;
     global_unlock();
     return status;
-}
-
-int kwvc_queue_response(kwvapora_callback_t callback, void *user_data, kwvapora_response_t *response)
-{
-    cbq_item *item = new_item(CBQ_RESPONSE);
-    if (!item)
-        return KWVAPORA_ENOMEM;
-    item->callback = callback;
-    item->user_data = user_data;
-    item->response = response;
-    return queue_item(item);
-}
-
-int kwvc_queue_drain(void (*drained)(user_context *uc), user_context *uc)
-{
-    cbq_item *item = new_item(CBQ_DRAIN);
-    if (!item)
-        return KWVAPORA_ENOMEM;
-    item->drained = drained;
-    item->uc = uc;
-    return queue_item(item);
-}
-
-int kwvc_queue_cloud_status(kwvc_list *callbacks)
-{
-    cbq_item *item = new_item(CBQ_CLOUD_STATUS);
-    if (!item)
-        return KWVAPORA_ENOMEM;
-    item->callbacks = callbacks;
-    return queue_item(item);
-}
-
-int kwvc_queue_bootstrap(uint32_t reason)
-{
-    cbq_item *item = new_item(CBQ_BOOTSTRAP);
-    if (!item)
-        return KWVAPORA_ENOMEM;
-    item->reason = reason;
-    return queue_item(item);
-}
-
-int kwvc_queue_call(void (*function)(void *), void *argument)
-{
-    cbq_item *item = new_item(CBQ_CALL);
-    if (!item)
-        return KWVAPORA_ENOMEM;
-    item->function = function;
-    item->argument = argument;
-    return queue_item(item);
 }
 
 void global_state_cloud_event(bool up)

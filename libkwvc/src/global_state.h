@@ -10,6 +10,7 @@
 #include "kwvapora.h"
 #include "kwvc_list.h"
 #include "kwvc_queue.h"
+#include "unix/kwvc_file.h"
 
 struct event;
 struct event_base;
@@ -27,13 +28,6 @@ enum : uint32_t {
     GLOBAL_STATE_F_QUEUE_CB_TH = 0x200,
     GLOBAL_STATE_F_QUEUE_CB_ENDED = 0x400,
     GLOBAL_STATE_F_RPC = 0x800,
-};
-
-struct file_identity {
-    dev_t device;
-    mode_t mode;
-    nlink_t links;
-    ino_t inode;
 };
 
 struct kwvc_generic_cb {
@@ -121,16 +115,6 @@ uint32_t global_state_generation();
 bool global_state_on_library_thread();
 bool global_state_on_network_thread();
 bool global_state_on_callback_thread();
-
-// Callback-thread items.
-enum : uint32_t { CBQ_RESPONSE = 0, CBQ_DRAIN = 1, CBQ_CLOUD_STATUS = 2, CBQ_BOOTSTRAP = 3, CBQ_CALL = 4 };
-int kwvc_queue_response(kwvapora_callback_t callback, void *user_data, kwvapora_response_t *response);
-// The drain marker of a closing handle: `drained` runs on the callback
-// thread after every item queued before it.
-int kwvc_queue_drain(void (*drained)(user_context *uc), user_context *uc);
-int kwvc_queue_cloud_status(kwvc_list *callbacks);
-int kwvc_queue_bootstrap(uint32_t reason);
-int kwvc_queue_call(void (*function)(void *), void *argument);
 
 int add_generic_cb(kwvc_list *list, kwvapora_cloud_cb_t callback, void *user_data,
                    void (*forward)(void *, int, kwvapora_cloud_cb_t, void *), void *forward_context);

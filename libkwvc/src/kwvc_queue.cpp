@@ -1,8 +1,51 @@
 #include "kwvc_queue.h"
 
+#include <atomic>
 #include <cstring>
+#include <new>
 
 #include "kwvapora.h"
+
+namespace {
+
+struct cbq_item {
+    kwvc_list link;
+    uint32_t type;
+    kwvapora_callback_t callback;
+    void *user_data;
+    kwvapora_response_t *response;
+    void (*drained)(user_context *uc);
+    user_context *uc;
+    kwvc_list *callbacks;
+    uint32_t reason;
+    void (*function)(void *);
+    void *argument;
+};
+
+std::atomic<const kwvc_queue_items_target *> items_target{nullptr};
+
+cbq_item *new_item(uint32_t type)
+{
+    auto *item = new (std::nothrow) cbq_item{};
+    if (item)
+        item->type = type;
+    return item;
+}
+
+int queue_item(cbq_item *item)
+{
+    const kwvc_queue_items_target *target = items_target.load(std::memory_order_acquire);
+    if (!target || !target->reader_runs()) {
+        delete item;
+        return KWVAPORA_EINVAL;
+    }
+    int rc = kwvc_queue_push(target->queue, &item->link);
+    if (rc)
+        delete item;
+    return rc;
+}
+
+} // namespace
 
 int kwvc_queue_init(kwvc_queue *queue, uint32_t capacity)
 {
@@ -118,4 +161,86 @@ void kwvc_queue_destroy(kwvc_queue *queue, void (*drop)(kwvc_list *item))
     queue->tag = 0;
     queue->count = queue->waiting_readers = queue->waiting_writers = queue->stopped = 0;
     kwvc_list_init(&queue->items);
+}
+
+void kwvc_queue_items_to(const kwvc_queue_items_target *target)
+{
+    items_target.store(target, std::memory_order_release);
+}
+
+int kwvc_queue_response(kwvapora_callback_t callback, void *user_data, kwvapora_response_t *response)
+{
+    cbq_item *item = new_item(CBQ_RESPONSE);
+    if (!item)
+        return KWVAPORA_ENOMEM;
+    item->callback = callback;
+    item->user_data = user_data;
+    item->response = response;
+    return queue_item(item);
+}
+
+int kwvc_queue_drain(void (*drained)(user_context *uc), user_context *uc)
+{
+    cbq_item *item = new_item(CBQ_DRAIN);
+    if (!item)
+        return KWVAPORA_ENOMEM;
+    item->drained = drained;
+    item->uc = uc;
+    return queue_item(item);
+}
+
+int kwvc_queue_cloud_status(kwvc_list *callbacks)
+{
+    cbq_item *item = new_item(CBQ_CLOUD_STATUS);
+    if (!item)
+        return KWVAPORA_ENOMEM;
+    item->callbacks = callbacks;
+    return queue_item(item);
+}
+
+int kwvc_queue_bootstrap(uint32_t reason)
+{
+    cbq_item *item = new_item(CBQ_BOOTSTRAP);
+    if (!item)
+        return KWVAPORA_ENOMEM;
+    item->reason = reason;
+    return queue_item(item);
+}
+
+int kwvc_queue_call(void (*function)(void *), void *argument)
+{
+    cbq_item *item = new_item(CBQ_CALL);
+    if (!item)
+        return KWVAPORA_ENOMEM;
+    item->function = function;
+    item->argument = argument;
+    return queue_item(item);
+}
+
+void kwvc_queue_run_item(kwvc_list *node)
+{
+    auto *item = KWVC_CONTAINER_OF(node, cbq_item, link);
+    const kwvc_queue_items_target *target = items_target.load(std::memory_order_acquire);
+    switch (item->type) {
+    case CBQ_RESPONSE:
+        item->callback(item->response, item->user_data);
+        break;
+    case CBQ_DRAIN:
+        item->drained(item->uc);
+        break;
+    case CBQ_CLOUD_STATUS:
+        if (target)
+            target->cloud_status(item->callbacks);
+        break;
+    case CBQ_BOOTSTRAP:
+        if (target)
+            target->bootstrap(item->reason);
+        break;
+    case CBQ_CALL:
+        item->function(item->argument);
+        break;
+    default:
+        break;
+    }
+    delete item;
 }

@@ -1,7 +1,9 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "bootstrap.h"
 #include "global_state.h"
@@ -520,6 +522,35 @@ void log_call(user_context *uc, uint32_t option, value_kind kind, const option_v
 }
 
 } // namespace
+
+bool kwvc_option_enumerated(uint32_t option)
+{
+    constexpr uint32_t retired[] = {5, 21};
+    if (option == KWVAPORA_OPT_VERSION_STRING)
+        return true;
+    return option >= 1 && option <= KWVC_OPTION_LAST && std::find(std::begin(retired), std::end(retired), option) ==
+                                                              std::end(retired);
+}
+
+uint32_t kwvc_option_numbers_check(const uint32_t *numbers, size_t count)
+{
+    auto rows_of = [&](uint32_t option) { return std::count(numbers, numbers + count, option); };
+    for (size_t i = 0; i < count; ++i)
+        if (!kwvc_option_enumerated(numbers[i]) || rows_of(numbers[i]) != 1)
+            return numbers[i];
+    for (uint32_t option = 1; option <= KWVC_OPTION_LAST; ++option)
+        if (kwvc_option_enumerated(option) && rows_of(option) != 1)
+            return option;
+    return rows_of(KWVAPORA_OPT_VERSION_STRING) == 1 ? 0 : (uint32_t)KWVAPORA_OPT_VERSION_STRING;
+}
+
+uint32_t kwvc_option_table_check()
+{
+    uint32_t numbers[std::size(option_table)];
+    for (size_t i = 0; i < std::size(option_table); ++i)
+        numbers[i] = option_table[i].number;
+    return kwvc_option_numbers_check(numbers, std::size(option_table));
+}
 
 const char *kwvc_option_name(uint32_t option, char *scratch, size_t size)
 {

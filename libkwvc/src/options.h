@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "kwvapora.h"
@@ -19,3 +20,16 @@ int kwvc_option_dup(user_context_t *uc, uint32_t option, char **out);
 bool kwvc_option_frees(uint32_t option);
 // "KWVAPORA_OPT_..." or, for a number without a row, "KWVAPORA_OPT_UNKNOWN_%u".
 const char *kwvc_option_name(uint32_t option, char *scratch, size_t size);
+
+// The option enumeration of the public header: 1 to its last number, less
+// the numbers retired before this library (5 and 21), and the version string.
+constexpr uint32_t KWVC_OPTION_LAST = KWVAPORA_OPT_RPC_UNINIT;
+bool kwvc_option_enumerated(uint32_t option);
+
+// The table's self-check: every number of the enumeration has exactly one
+// row and every row has a number of the enumeration. Returns the first number
+// out of step (missing, doubled or not enumerated), or 0 when all are in step.
+// `numbers` are the rows' numbers (kwvc_option_numbers_check), or the table's
+// own (kwvc_option_table_check).
+uint32_t kwvc_option_numbers_check(const uint32_t *numbers, size_t count);
+uint32_t kwvc_option_table_check();

@@ -6,6 +6,7 @@
 #include <new>
 #include <strings.h>
 
+#include "kwvapora.h"
 #include "kwvc_list.h"
 #include "kwvc_utils.h"
 #include "parser_context.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr char AUTHORIZATION_PREFIX[] = "Proxy-Authorization: ";
 constexpr char BASIC_PREFIX[] = "Proxy-Authorization: Basic ";
-constexpr int E407 = 20031;
 
 int basic_step_407(proxy_auth *auth, kwvc_list *, kwvc_buf **out);
 
@@ -60,7 +60,7 @@ void change_state(proxy_auth *auth, int to, const char *why)
 int fail(proxy_auth *auth, const char *why)
 {
     change_state(auth, PROXY_AUTH_FAILED, why);
-    return E407;
+    return KWVAPORA_E407;
 }
 
 void set_last_header(proxy_auth *auth, kwvc_buf *header)
@@ -146,15 +146,15 @@ int basic_step_407(proxy_auth *auth, kwvc_list *, kwvc_buf **out)
     if (!proxy->user && !proxy->password)
         return 0;
     if (auth->state == PROXY_AUTH_AUTHENTICATED)
-        return E407; // Basic was answered and the proxy still refuses
+        return KWVAPORA_E407; // Basic was answered and the proxy still refuses
     if (!proxy->user || !*proxy->user)
-        return 12;
+        return KWVAPORA_ENOMEM;
     const char *password = proxy->password ? proxy->password : "";
     size_t user_length = strlen(proxy->user), password_length = strlen(password);
     size_t plain_length = user_length + 1 + password_length;
     char *plain = static_cast<char *>(malloc(plain_length));
     if (!plain)
-        return 12;
+        return KWVAPORA_ENOMEM;
     memcpy(plain, proxy->user, user_length);
     plain[user_length] = ':';
     memcpy(plain + user_length + 1, password, password_length);
@@ -164,7 +164,7 @@ int basic_step_407(proxy_auth *auth, kwvc_list *, kwvc_buf **out)
     if (!header) {
         explicit_bzero(plain, plain_length);
         free(plain);
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     memcpy(header->data, BASIC_PREFIX, sizeof BASIC_PREFIX - 1);
     kwvc_base64_encode(header->data + sizeof BASIC_PREFIX - 1, plain, plain_length);
@@ -214,7 +214,7 @@ int proxy_auth_step_407(proxy_auth *auth, kwvc_list *challenges, kwvc_buf **out)
 {
     *out = nullptr;
     if (!auth)
-        return E407;
+        return KWVAPORA_E407;
     bool empty = !challenges || kwvc_list_empty(challenges);
     KWVC_LOG(3, "[%p] state: %d, list_is_empty (in ) %d, state %d, steps %d mechs %08x / %08x\n", (void *)auth,
              auth->state, (int)empty, auth->state, (int)auth->steps, auth->available, auth->tried);
@@ -222,7 +222,7 @@ int proxy_auth_step_407(proxy_auth *auth, kwvc_list *challenges, kwvc_buf **out)
     auth->after_reset = false;
     switch (auth->state) {
     case PROXY_AUTH_FAILED:
-        return E407;
+        return KWVAPORA_E407;
     case PROXY_AUTH_INITIAL:
         if (empty)
             return fail(auth, "no headers, no mechs, cannot auth!");
@@ -248,7 +248,7 @@ int proxy_auth_step_200(proxy_auth *auth, kwvc_buf **out)
 {
     *out = nullptr;
     if (!auth || auth->state == PROXY_AUTH_FAILED)
-        return E407;
+        return KWVAPORA_E407;
     if (auth->state == PROXY_AUTH_AUTHENTICATING)
         change_state(auth, PROXY_AUTH_AUTHENTICATED, "already auth");
     if (auth->mech)

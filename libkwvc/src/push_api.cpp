@@ -3,6 +3,7 @@
 #include <new>
 
 #include "global_state.h"
+#include "kwvapora.h"
 #include "kwvc_utils.h"
 #include "push_conn.h"
 #include "request.h"
@@ -46,7 +47,7 @@ int schedule_retry(push_registration *registration)
 // No retry could be armed: the caller hears of the failure.
 void give_up(push_registration *registration, int rc)
 {
-    if (rc != 125 && registration->callbacks.push_id)
+    if (rc != KWVAPORA_ECANCELED && registration->callbacks.push_id)
         registration->callbacks.push_id(nullptr, registration->callbacks.user_data);
     push_registration_unref(registration);
 }
@@ -64,7 +65,7 @@ void retry_fire(void *arg)
     int rc = submit(registration, KWVC_MODE_INTERNAL);
     if (rc == 0)
         return;
-    if (rc == 125) {
+    if (rc == KWVAPORA_ECANCELED) {
         push_registration_unref(registration); // the handle is closing
         return;
     }
@@ -80,7 +81,7 @@ int attach(push_registration *registration, const push_register_reply &reply)
     if (!pc) {
         pc = push_connection_alloc(reply.push_id, reply.host, reply.port);
         if (!pc)
-            return 12;
+            return KWVAPORA_ENOMEM;
         created = true;
     }
     if (registration->callbacks.push_id)
@@ -95,8 +96,8 @@ int attach(push_registration *registration, const push_register_reply &reply)
 void push_id_parse_resp(kwvapora_response_t *response, void *user_data)
 {
     auto *registration = static_cast<push_registration *>(user_data);
-    int rc = response ? response->rc : 12;
-    if (rc == 125) {
+    int rc = response ? response->rc : KWVAPORA_ENOMEM;
+    if (rc == KWVAPORA_ECANCELED) {
         kwvapora_free_response(response);
         push_registration_unref(registration);
         return;
@@ -163,12 +164,12 @@ int connect_register_ex(user_context *uc, const kwvapora_push_source_t *source,
     };
     if (!uc || !callbacks) {
         release_now();
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     auto *registration = new (std::nothrow) push_registration{};
     if (!registration) {
         release_now();
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     kwvc_list_init(&registration->uc_link);
     kwvc_list_init(&registration->subscriber_link);
@@ -179,7 +180,7 @@ int connect_register_ex(user_context *uc, const kwvapora_push_source_t *source,
     if (!source || !destination || !topic || !platform || !source->user_token || !source->app_id ||
         !source->device_id || !destination->app_id || !destination->device_id) {
         push_registration_unref(registration);
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     registration->topic = topic;
     registration->body = push_register_body(source, destination, topic, platform, time(nullptr));
@@ -187,7 +188,7 @@ int connect_register_ex(user_context *uc, const kwvapora_push_source_t *source,
     int rc = submit(registration, 0);
     if (rc == 0)
         return 0;
-    if (rc == 125 || rc == 701) {
+    if (rc == KWVAPORA_ECANCELED || rc == KWVAPORA_ESUSPENDED) {
         push_registration_unref(registration);
         return rc;
     }

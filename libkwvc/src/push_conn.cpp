@@ -10,6 +10,7 @@
 
 #include "global_state.h"
 #include "kwvc_conn.h"
+#include "kwvc_error.h"
 #include "kwvc_utils.h"
 #include "push_api.h"
 #include "runtime_settings.h"
@@ -131,13 +132,13 @@ void reopen_cb(evutil_socket_t, short, void *arg)
 int post_open(push_connection *pc)
 {
     if (kwvc_list_empty(&pc->subscribers))
-        return 22;
+        return KWVAPORA_EINVAL;
     if (pc->reopen_timer)
         return 0; // already postponed
     pc->reopen_timer = evtimer_new(global_state.base, reopen_cb, pc);
     if (!pc->reopen_timer) {
         pc->pending_open = true;
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     if (pc->retries < PUSH_MAX_RETRIES)
         ++pc->retries;
@@ -211,9 +212,9 @@ bool already_listed(const push_delivery &delivery, const push_registration *regi
 int push_response_fill_info(push_connection *pc, kwvapora_response *response)
 {
     if (kwvc_list_empty(&pc->subscribers))
-        return 2;
+        return KWVAPORA_ENOENT;
     if (!response)
-        return 22;
+        return KWVAPORA_EINVAL;
     auto *body = static_cast<const char *>(response->priv_body);
     KWVC_LOG(2, "JSON:\n%.*s\n", (int)response->priv_body_length, body ? body : "");
     push_message message;
@@ -224,7 +225,7 @@ int push_response_fill_info(push_connection *pc, kwvapora_response *response)
     KWVC_LOG(3, "topic   : %s\n", message.topic.c_str());
     auto *delivery = new (std::nothrow) push_delivery;
     if (!delivery)
-        return 12;
+        return KWVAPORA_ENOMEM;
     delivery->push_id = message.push_id;
     delivery->body = message.body;
     uint32_t hash = push_string_hash(message.push_id.c_str(), message.topic.c_str());
@@ -252,7 +253,7 @@ void push_connection_cb(kwvc_conn *conn, int rc, kwvapora_response *response)
     KWVC_LOG(3, "pc = %p, status: %d, response %p\n", (void *)pc, rc, (void *)response);
     int delivered = rc == 0 ? push_response_fill_info(pc, response) : rc;
     kwvapora_free_response(response);
-    if (delivered == 0 || delivered == 20033) {
+    if (delivered == 0 || delivered == KWVC_ENOOP) {
         int sent = kwvc_conn_connect(conn);
         if (sent == 0)
             return;
@@ -281,16 +282,16 @@ int push_id_parse_reply(const char *body, size_t length, push_register_reply &ou
     json_t *root = load(body, length);
     if (!root) {
         KWVC_ERR("json load error\n");
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     const char *push_id = string_at(root, "result", "push_id");
     const char *address = string_at(root, "result", "address");
     json_t *port = json_object_get(json_object_get(root, "result"), "port");
-    int rc = push_id && *push_id && address && *address ? 0 : 22;
+    int rc = push_id && *push_id && address && *address ? 0 : KWVAPORA_EINVAL;
     if (rc == 0 && port) {
         json_int_t value = json_is_integer(port) ? json_integer_value(port) : 0;
         if (value < 1 || value > 65535)
-            rc = 22;
+            rc = KWVAPORA_EINVAL;
         else
             out.port = (uint16_t)value;
     }
@@ -307,12 +308,12 @@ int push_parse_message(const char *body, size_t length, push_message &out)
     json_t *root = load(body, length);
     if (!root) {
         KWVC_ERR("json load error\n");
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     const char *push_id = string_at(root, "result", "push_id");
     if (!push_id) {
         json_t *error = json_object_get(root, "error");
-        int rc = json_is_string(error) && strcmp(json_string_value(error), "noop") == 0 ? 20033 : 22;
+        int rc = json_is_string(error) && strcmp(json_string_value(error), "noop") == 0 ? KWVC_ENOOP : KWVAPORA_EINVAL;
         json_decref(root);
         return rc;
     }
@@ -333,7 +334,7 @@ int push_parse_message(const char *body, size_t length, push_message &out)
         }
     }
     json_decref(root);
-    return message && has_topic ? 0 : 12;
+    return message && has_topic ? 0 : KWVAPORA_ENOMEM;
 }
 
 int push_rate_check(push_rate_window &window, const timeval &now)
@@ -348,7 +349,7 @@ int push_rate_check(push_rate_window &window, const timeval &now)
         return 0;
     window.start = now;
     window.count = 1;
-    return 7;
+    return KWVAPORA_E2BIG;
 }
 
 std::string push_poll_name(const std::string &push_id)

@@ -11,6 +11,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "kwvapora.h"
 #include "kwvc_utils.h"
 #include "ssl/ssl_host_name.h"
 #include "ssl/ssl_session_cache.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr int ESSL = 20022;
-constexpr int EVALIDCERT = 130;
-constexpr int CERT_ERROR_BASE = 30000;
 // Verify the server, and only on the first handshake of a connection.
 constexpr int VERIFY_MODE = SSL_VERIFY_PEER | SSL_VERIFY_CLIENT_ONCE;
 constexpr unsigned CERT_SUBJECT_MAX = 256;
@@ -251,7 +249,7 @@ int ensure_cache_nolock()
     if (session_cache || !session_cache_enabled)
         return 0;
     session_cache = ssl_cache_new(max_sessions, session_expire_ms);
-    return session_cache ? 0 : 12;
+    return session_cache ? 0 : KWVAPORA_ENOMEM;
 }
 
 int ssl_get_shared_ctx()
@@ -264,7 +262,7 @@ int ssl_get_shared_ctx()
     SSL_CTX *ctx = SSL_CTX_new(TLS_client_method());
     if (!ctx) {
         ERR_clear_error();
-        return ESSL;
+        return KWVAPORA_ESSL;
     }
     if (X509_STORE *store = build_store(ca_file, ca_dir))
         SSL_CTX_set_cert_store(ctx, store);
@@ -283,7 +281,7 @@ int set_ca_location(char **slot, const char *path)
 {
     char *copy = nullptr;
     if (path && *path && kwvc_strdup(path, &copy) != 0)
-        return 22;
+        return KWVAPORA_EINVAL;
     std::lock_guard<std::mutex> lock(tls_mutex);
     const char *file = slot == &ca_file ? copy : ca_file;
     const char *dir = slot == &ca_dir ? copy : ca_dir;
@@ -296,7 +294,7 @@ int set_ca_location(char **slot, const char *path)
         if (!store) {
             KWVC_ERR("SSL_CTX_load_verify_locations( %s, %s ) failed\n", or_null(file), or_null(dir));
             free(copy);
-            return 22;
+            return KWVAPORA_EINVAL;
         }
     }
     free(*slot);
@@ -319,7 +317,7 @@ int set_ca_location(char **slot, const char *path)
 int copy_value(char *const *slot, char **out)
 {
     if (!out)
-        return 22;
+        return KWVAPORA_EINVAL;
     std::lock_guard<std::mutex> lock(tls_mutex);
     return kwvc_strdup(*slot, out);
 }
@@ -405,7 +403,7 @@ int ssl_reload_certs()
         X509_STORE *check = build_store_strict(ca_file, nullptr);
         if (!check) {
             KWVC_ERR("SSL_CTX_load_verify_locations failed\n");
-            return 22;
+            return KWVAPORA_EINVAL;
         }
         X509_STORE_free(check);
     }
@@ -433,7 +431,7 @@ int ssl_cache_set_enabled(int on)
     session_cache_enabled = on != 0;
     if (on && !session_cache) {
         if (ensure_cache_nolock() != 0)
-            return 12;
+            return KWVAPORA_ENOMEM;
         KWVC_LOG(2, "enabling ssl session cache %p\n", (void *)session_cache);
     } else if (!on && session_cache) {
         KWVC_LOG(2, "disabling ssl session cache %p\n", (void *)session_cache);
@@ -487,11 +485,11 @@ int ssl_verify_result_code(long verify_result)
     // (and texts) the library's result codes keep.
     switch (verify_result) {
     case X509_V_OK: return 0;
-    case X509_V_ERR_INVALID_CA: verify_result = 24; break;         // 79 in OpenSSL 3
-    case X509_V_ERR_NO_ISSUER_PUBLIC_KEY: verify_result = 6; break; // 1.1.1: unable to decode issuer public key
+    case X509_V_ERR_INVALID_CA: return KWVAPORA_EX509_V_INVALID_CA; // 79 in OpenSSL 3
+    case X509_V_ERR_NO_ISSUER_PUBLIC_KEY: return KWVAPORA_EX509_V_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY;
     default: break;
     }
     if (verify_result >= 2 && verify_result <= 54)
-        return CERT_ERROR_BASE + (int)verify_result;
-    return EVALIDCERT;
+        return KWVAPORA_EX509_V_BASE + (int)verify_result;
+    return KWVAPORA_EVALIDCERT;
 }

@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 #include <sys/time.h>
 
+#include "kwvapora.h"
 #include "kwvc_list.h"
 #include "kwvc_utils.h"
 
@@ -109,14 +110,14 @@ static cache_entry *entry_for(ssl_cache *cache, const char *key)
 int ssl_cache_put(ssl_cache *cache, const char *key, ssl_session_st *session, uint32_t uses)
 {
     if (!cache || !key || !session)
-        return 22;
+        return KWVAPORA_EINVAL;
     cache_entry *entry = entry_for(cache, key);
     if (!entry)
-        return 12;
+        return KWVAPORA_ENOMEM;
     free_list(&entry->used_up);
     auto *node = new (std::nothrow) session_node{};
     if (!node)
-        return 12;
+        return KWVAPORA_ENOMEM;
     gettimeofday(&node->created, nullptr);
     node->session = session;
     node->uses = uses ? uses : SSL_CACHE_DEFAULT_USES;

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "global_state.h"
+#include "kwvapora.h"
 #include "unix/unix_error.h"
 
 static int error_or(int fallback) { return errno ? map_system_error(errno, fallback) : fallback; }
@@ -30,7 +30,7 @@ int kwvc_file_identity(const char *path, file_identity *out, uint64_t *out_size)
 int kwvc_file_read(const char *path, char **out, uint32_t *out_length, uint64_t maximum)
 {
     if (!path || !out)
-        return 22;
+        return KWVAPORA_EINVAL;
     *out = nullptr;
     errno = 0;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -44,13 +44,13 @@ int kwvc_file_read(const char *path, char **out, uint32_t *out_length, uint64_t 
     }
     if ((uint64_t)st.st_size > maximum || (uint64_t)st.st_size >= UINT32_MAX) {
         close(fd);
-        return 75;
+        return KWVAPORA_EOVERFLOW;
     }
     size_t size = (size_t)st.st_size;
     char *data = static_cast<char *>(malloc(size + 1));
     if (!data) {
         close(fd);
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     size_t done = 0;
     while (done < size) {
@@ -103,7 +103,7 @@ int kwvc_file_write(const char *path, const void *data, size_t length)
 int kwvc_file_write_atomic(const char *path, const void *data, size_t length)
 {
     if (!path || !*path || !data || !length)
-        return 22;
+        return KWVAPORA_EINVAL;
     std::string temporary = std::string(path) + ".tmp." + std::to_string(getpid());
     // A fresh file only: never through a link someone planted at that name,
     // never into a file that exists already.
@@ -120,7 +120,7 @@ int kwvc_file_write_atomic(const char *path, const void *data, size_t length)
     close(fd);
     errno = 0;
     if (rename(temporary.c_str(), path) != 0) {
-        int rc = error_or(10012);
+        int rc = error_or(KWVAPORA_EWRITE);
         unlink(temporary.c_str());
         return rc;
     }
@@ -130,7 +130,7 @@ int kwvc_file_write_atomic(const char *path, const void *data, size_t length)
 int kwvc_file_open_stream(const char *path, const char *mode, FILE **out)
 {
     if (!path || !mode || !out)
-        return 22;
+        return KWVAPORA_EINVAL;
     errno = 0;
     *out = fopen(path, mode);
     return *out ? 0 : error_or(2);
@@ -139,15 +139,15 @@ int kwvc_file_open_stream(const char *path, const char *mode, FILE **out)
 int kwvc_file_map(const char *path, bool writable, bool shared, kwvc_mapping *out)
 {
     if (!path || !out)
-        return 22;
+        return KWVAPORA_EINVAL;
     *out = {nullptr, 0, -1};
     int fd = open(path, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0)
-        return 10001;
+        return KWVAPORA_EOPEN;
     struct stat st;
     if (fstat(fd, &st) != 0) {
         close(fd);
-        return 10001;
+        return KWVAPORA_EOPEN;
     }
     size_t length = (size_t)st.st_size;
     void *data = nullptr;
@@ -156,7 +156,7 @@ int kwvc_file_map(const char *path, bool writable, bool shared, kwvc_mapping *ou
                     fd, 0);
         if (data == MAP_FAILED) {
             close(fd);
-            return 10002;
+            return KWVAPORA_EMAP;
         }
     }
     *out = {data, length, fd};

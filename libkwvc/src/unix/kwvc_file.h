@@ -4,8 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <sys/stat.h>
 
-struct file_identity;
+// What tells one file from another (and from a replaced one) at a path.
+struct file_identity {
+    dev_t device;
+    mode_t mode;
+    nlink_t links;
+    ino_t inode;
+};
 
 int kwvc_file_read(const char *path, char **out, uint32_t *out_length, uint64_t maximum);
 int kwvc_file_write(const char *path, const void *data, size_t length);

@@ -20,7 +20,6 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "global_state.h"
 #include "unix/kwvc_log.h"
 #include "unix/resolv_conf.h"
 
@@ -294,27 +293,5 @@ void net_awareness_stop(net_awareness *na)
     delete na;
 }
 
-void kwvc_dns_changed_cb(void *)
-{
-    time_t now = time(nullptr);
-    tm local;
-    localtime_r(&now, &local);
-    char stamp[64];
-    snprintf(stamp, sizeof stamp, "%02d-%02d-%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
-             local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
-    if (kwvc_log_t *log = g_kwvc_log)
-        kwvc_log(log, 2, "[%s:%d] %s @%s: kwvc_dns_changed_cb called\n", __FILE__, __LINE__, __func__, stamp);
-    runtime_settings_reconfiguration();
-}
-
-void *setup_network_awareness()
-{
-    net_awareness_config config;
-    config.resolv_conf = resolv_conf_path();
-    config.on_change = kwvc_dns_changed_cb;
-    return net_awareness_start(config);
-}
-
 bool net_awareness_is_ours(const net_awareness *awareness) { return awareness && awareness->owner == getpid(); }
 
-void stop_network_awareness(void *awareness) { net_awareness_stop(static_cast<net_awareness *>(awareness)); }

@@ -10,7 +10,8 @@
 // netlink socket. Changes are gathered until the network has been quiet for
 // a moment, then reported once.
 //
-// The callback runs on the awareness thread. The library's callback takes
+// The callback, handed over by the layer that starts the thread, runs on the
+// awareness thread. The library's callback takes
 // the process-wide mutex, so the thread must be stopped before a teardown
 // takes that mutex: a callback blocked on it would keep the join waiting for
 // ever.
@@ -45,9 +46,3 @@ void net_awareness_stop(net_awareness *awareness);
 // Whether the awareness thread runs in this process (a record inherited
 // through fork has no thread behind it).
 bool net_awareness_is_ours(const net_awareness *awareness);
-
-// The library's use: the configured resolv.conf, and kwvc_dns_changed_cb.
-void *setup_network_awareness();
-void stop_network_awareness(void *awareness);
-// Installs a clone of the current runtime settings (with a new resolver).
-void kwvc_dns_changed_cb(void *context);

@@ -7,6 +7,7 @@
 
 #include "dns_client.h"
 #include "global_state.h"
+#include "kwvapora.h"
 #include "kwvc_conn.h"
 #include "kwvc_utils.h"
 #include "request.h"
@@ -40,7 +41,7 @@ int post_item(uploader *worker, upload_item *item)
     pthread_mutex_lock(&worker->mutex);
     if (!worker->queue_event) {
         pthread_mutex_unlock(&worker->mutex);
-        return 125;
+        return KWVAPORA_ECANCELED;
     }
     kwvc_list_add_tail(&worker->queue, &item->link);
     activate_queue(worker);
@@ -102,7 +103,7 @@ void start_upload(uploader *worker, upload_request *upload)
     int rc = upload_request_build_deferred(upload);
     auto *reply_item = rc ? nullptr : new (std::nothrow) upload_item{};
     if (rc == 0 && !reply_item)
-        rc = 12;
+        rc = KWVAPORA_ENOMEM;
     if (rc) {
         upload_request_finish(upload, UPLOAD_PHASE_LOCATION, rc, nullptr);
         return;
@@ -164,7 +165,7 @@ int send_body(uploader *worker, upload_request *upload)
 {
     int rc = upload_connection_prepare(worker, upload_finish_cb);
     if (rc == 0 && upload_notify(upload, UPLOAD_PHASE_SENDING, 0, nullptr))
-        rc = 125;
+        rc = KWVAPORA_ECANCELED;
     if (rc == 0)
         rc = kwvc_conn_connect(worker->conn);
     return rc;
@@ -178,12 +179,12 @@ void upload_resolve_cb(const dns_answer *answer, void *arg)
         return;
     int rc;
     if (take_cancelled(worker))
-        rc = 125;
+        rc = KWVAPORA_ECANCELED;
     else if (answer && answer->result == 0 && answer->count > 0) {
         upload->target.address.sin_addr = answer->addresses[0];
         rc = send_body(worker, upload);
     } else
-        rc = 20020;
+        rc = KWVAPORA_ENONAME;
     if (rc)
         end_active(worker, UPLOAD_PHASE_SENDING, rc);
 }
@@ -213,7 +214,7 @@ void on_location_reply(uploader *worker, kwvapora_response_t *reply)
     kwvc_buf_release(upload->add_body);
     upload->add_body = nullptr;
     if (cancelled || !reply || reply->rc) {
-        int rc = cancelled ? 125 : !reply ? 12 : reply->rc;
+        int rc = cancelled ? KWVAPORA_ECANCELED : !reply ? KWVAPORA_ENOMEM : reply->rc;
         kwvapora_free_response(reply);
         end_active(worker, UPLOAD_PHASE_LOCATION, rc);
         return;
@@ -226,7 +227,7 @@ void on_location_reply(uploader *worker, kwvapora_response_t *reply)
     kwvapora_free_response(reply);
     int stop = upload_notify(upload, UPLOAD_PHASE_LOCATION, rc, message.empty() ? nullptr : message.c_str());
     if (rc == 0 && stop)
-        rc = 125;
+        rc = KWVAPORA_ECANCELED;
     if (rc == 0)
         rc = locate_and_send(worker, upload);
     if (rc)
@@ -242,14 +243,14 @@ void cancel_context(uploader *worker, user_context *uc)
         if (upload->uc == uc) {
             kwvc_list_del(node);
             upload_stats_dec(upload, UPLOAD_STATS_QUEUED);
-            upload_request_finish(upload, UPLOAD_PHASE_SENDING, 125, nullptr);
+            upload_request_finish(upload, UPLOAD_PHASE_SENDING, KWVAPORA_ECANCELED, nullptr);
         }
         node = next;
     }
     upload_request *active = worker->active;
     if (active && active->uc == uc) {
         if (worker->conn) {
-            end_active(worker, UPLOAD_PHASE_FINISHED, 125);
+            end_active(worker, UPLOAD_PHASE_FINISHED, KWVAPORA_ECANCELED);
         } else {
             // Waiting for its location or its address: it ends when that arrives.
             pthread_mutex_lock(&worker->mutex);
@@ -323,7 +324,7 @@ int start_thread(uploader *worker)
         pthread_mutex_lock(&worker->mutex);
         worker->flags &= ~UPLOADER_F_RUNNING;
         pthread_mutex_unlock(&worker->mutex);
-        return 20024;
+        return KWVAPORA_ETHREAD;
     }
     return 0;
 }
@@ -360,7 +361,7 @@ void drop_queue(uploader *worker)
     while (upload_item *item = pop_item(worker)) {
         switch (item->type) {
         case UPLOAD_ITEM_NEW:
-            upload_request_finish(item->upload, UPLOAD_PHASE_SENDING, 125, nullptr);
+            upload_request_finish(item->upload, UPLOAD_PHASE_SENDING, KWVAPORA_ECANCELED, nullptr);
             break;
         case UPLOAD_ITEM_REPLY:
             kwvapora_free_response(item->reply);
@@ -380,7 +381,7 @@ template <typename Prepare>
 int queue_upload(user_context *uc, Prepare prepare)
 {
     if (!uc)
-        return 22;
+        return KWVAPORA_EINVAL;
     uploader *worker = nullptr;
     int rc = upload_thread_get(&worker);
     if (rc)
@@ -438,14 +439,14 @@ void uploader_free(uploader *worker)
     while (kwvc_list *node = kwvc_list_pop_head(&worker->waiting)) {
         auto *upload = KWVC_CONTAINER_OF(node, upload_request, link);
         upload_stats_dec(upload, UPLOAD_STATS_QUEUED);
-        upload_request_finish(upload, UPLOAD_PHASE_SENDING, 125, nullptr);
+        upload_request_finish(upload, UPLOAD_PHASE_SENDING, KWVAPORA_ECANCELED, nullptr);
     }
     drop_queue(worker);
     if (worker->active) {
         upload_request *active = worker->active;
         worker->active = nullptr;
         upload_connection_free(worker);
-        upload_request_finish(active, UPLOAD_PHASE_FINISHED, 125, nullptr);
+        upload_request_finish(active, UPLOAD_PHASE_FINISHED, KWVAPORA_ECANCELED, nullptr);
     }
     upload_connection_free(worker);
     delete worker->reply_item;
@@ -463,7 +464,7 @@ int uploader_dns_renew(uploader *worker)
         dns_client_free(worker->dns);
         worker->dns = fresh;
     }
-    return worker->dns ? 0 : 12;
+    return worker->dns ? 0 : KWVAPORA_ENOMEM;
 }
 
 void upload_connection_free(uploader *worker)
@@ -487,7 +488,7 @@ int upload_thread_get(uploader **out)
         process_uploader = uploader_new(true);
     *out = process_uploader;
     global_unlock();
-    return *out ? 0 : 12;
+    return *out ? 0 : KWVAPORA_ENOMEM;
 }
 
 bool upload_thread_exists()
@@ -546,12 +547,12 @@ int upload_queue_post(upload_request *upload)
 {
     auto *item = new (std::nothrow) upload_item{};
     if (!item)
-        return 12;
+        return KWVAPORA_ENOMEM;
     item->type = UPLOAD_ITEM_NEW;
     item->upload = upload;
     // Held across the post so that the worker cannot end in between.
     global_lock();
-    int rc = process_uploader ? post_item(process_uploader, item) : 125;
+    int rc = process_uploader ? post_item(process_uploader, item) : KWVAPORA_ECANCELED;
     global_unlock();
     if (rc)
         delete item;
@@ -575,12 +576,12 @@ int upload_queue_request(upload_request *upload)
 void upload_uninit_context(user_context *uc)
 {
     auto *item = new (std::nothrow) upload_item{};
-    int rc = 12;
+    int rc = KWVAPORA_ENOMEM;
     if (item) {
         item->type = UPLOAD_ITEM_CLOSE;
         item->uc = uc;
         global_lock();
-        rc = process_uploader ? post_item(process_uploader, item) : 125;
+        rc = process_uploader ? post_item(process_uploader, item) : KWVAPORA_ECANCELED;
         global_unlock();
     }
     if (rc) {

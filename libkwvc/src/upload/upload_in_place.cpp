@@ -55,22 +55,22 @@ int read_file_piece(upload_request *upload, char *piece, uint32_t want, uint32_t
     if (!upload->file) {
         upload->file = fopen(upload->path, "rbe");
         if (!upload->file)
-            return 2;
+            return KWVAPORA_ENOENT;
         if (upload->sent && fseeko(upload->file, (off_t)upload->sent, SEEK_SET) != 0)
-            return 5;
+            return KWVAPORA_EIO;
     }
     if (ferror(upload->file))
-        return 5;
+        return KWVAPORA_EIO;
     *got = (uint32_t)fread(piece, 1, want, upload->file);
     // Nothing left before the announced size: the file shrank after it was measured.
-    return *got ? 0 : 10011;
+    return *got ? 0 : KWVAPORA_EREAD;
 }
 
 int read_gen_piece(upload_request *upload, char *piece, uint32_t want, uint32_t *got)
 {
     *got = upload->read(piece, upload->sent, want, upload->user_data);
     // A piece larger than asked for would overrun the buffer's promise.
-    return *got && *got <= want ? 0 : 10011;
+    return *got && *got <= want ? 0 : KWVAPORA_EREAD;
 }
 
 // One step of the body, each time the connection's output has drained.
@@ -102,13 +102,13 @@ int write_next(kwvc_conn *conn, upload_request *upload)
         return rc;
     }
     if (!upload->chunk && !(upload->chunk = static_cast<char *>(malloc((size_t)UPLOAD_CHUNK * UPLOAD_BATCH))))
-        return 12;
+        return KWVAPORA_ENOMEM;
     // Several reads per call: every round trip through the event loop costs
     // more than the read itself. The pieces stay where they are until the
     // output has drained, which is when this is called again.
     for (uint32_t slot = 0; slot < UPLOAD_BATCH && upload->sent < upload->size; ++slot) {
         if (upload->sent && upload_notify(upload, UPLOAD_PHASE_PROGRESS, 0, nullptr))
-            return 125;
+            return KWVAPORA_ECANCELED;
         char *piece = upload->chunk + (size_t)slot * UPLOAD_CHUNK;
         uint32_t want = next_piece(upload), got = 0;
         int rc = upload->source == UPLOAD_SOURCE_FILE ? read_file_piece(upload, piece, want, &got)
@@ -154,7 +154,7 @@ int resolve_target(uploader *worker, upload_request *upload)
         return 0;
     dns_client *dns = dns_client_init(worker->base);
     if (!dns)
-        return 10005;
+        return KWVAPORA_ENODSN;
     in_addr found;
     found.s_addr = KWVC_ADDR_NONE;
     int rc = dns_client_resolve(dns, upload->target.host, &found);
@@ -242,7 +242,7 @@ int upload_in_place_run(upload_request *upload)
         return rc;
     uploader *worker = uploader_new(false);
     if (!worker)
-        return 12;
+        return KWVAPORA_ENOMEM;
     worker->active = upload;
     rc = resolve_target(worker, upload);
     int stop = upload_notify(upload, UPLOAD_PHASE_SENDING, rc, nullptr);
@@ -256,7 +256,7 @@ int upload_in_place_run(upload_request *upload)
             upload_connection_free(worker);
             upload_notify(upload, UPLOAD_PHASE_FINISHED, rc, nullptr);
         } else {
-            worker->sync_result = 110;
+            worker->sync_result = KWVAPORA_ETIMEDOUT;
             event_base_dispatch(worker->base);
             rc = worker->sync_result;
         }

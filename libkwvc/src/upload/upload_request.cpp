@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <event2/http.h>
+#include <fcntl.h>
 #include <jansson.h>
 #include <new>
 #include <openssl/evp.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "global_state.h"
+#include "kwvapora.h"
 #include "kwvc_utils.h"
 #include "unix/kwvc_log.h"
 #include "unix/unix_error.h"
@@ -34,6 +36,9 @@ bool metadata_is_json(const char *metadata)
     json_decref(parsed);
     return true;
 }
+
+// What the digest reads at a time.
+constexpr size_t DIGEST_READ = 1 << 20;
 
 class md5_digest {
 public:
@@ -66,31 +71,38 @@ private:
 };
 
 // Hashes the file's first `size` bytes; a file that ends sooner cannot be
-// sent as announced.
+// sent as announced. Large reads straight into one buffer: the digest is a
+// whole pass over the file before its body goes out, and small buffered reads
+// made it cost more than the body itself.
 int file_digest(const char *path, uint64_t size, std::string &hex)
 {
-    FILE *file = fopen(path, "rbe");
-    if (!file)
-        return 10011;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return KWVAPORA_EREAD;
     md5_digest md5;
-    if (!md5.ok()) {
-        fclose(file);
-        return 12;
+    char *buffer = static_cast<char *>(malloc(DIGEST_READ));
+    if (!md5.ok() || !buffer) {
+        free(buffer);
+        close(fd);
+        return KWVAPORA_ENOMEM;
     }
-    char chunk[UPLOAD_CHUNK];
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     uint64_t done = 0;
     int rc = 0;
     while (done < size) {
-        size_t want = size - done < UPLOAD_CHUNK ? (size_t)(size - done) : UPLOAD_CHUNK;
-        size_t got = fread(chunk, 1, want, file);
-        if (got == 0) {
-            rc = 10011;
+        size_t want = size - done < DIGEST_READ ? (size_t)(size - done) : DIGEST_READ;
+        ssize_t got = read(fd, buffer, want);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            rc = KWVAPORA_EREAD;
             break;
         }
-        md5.update(chunk, got);
-        done += got;
+        md5.update(buffer, (size_t)got);
+        done += (uint64_t)got;
     }
-    fclose(file);
+    free(buffer);
+    close(fd);
     if (rc == 0)
         hex = md5.hex();
     return rc;
@@ -117,9 +129,9 @@ int set_add_body(upload_request *upload, const char *service, const char *metada
 {
     std::string body = upload_add_body_build(service, metadata, signature, digest, upload->size);
     if (body.size() > UINT32_MAX)
-        return 22;
+        return KWVAPORA_EINVAL;
     upload->add_body = kwvc_buf_new(body.data(), (uint32_t)body.size());
-    return upload->add_body ? 0 : 12;
+    return upload->add_body ? 0 : KWVAPORA_ENOMEM;
 }
 
 // The handle's settings for uploads, and the count of its uploads.
@@ -141,7 +153,7 @@ int parse_upload_location(upload_request *upload, const char *url)
     evhttp_uri *uri = evhttp_uri_parse(url);
     if (!uri) {
         KWVC_ERR("evhttp_uri_parse error\n");
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     int rc = 0;
     const char *scheme = evhttp_uri_get_scheme(uri);
@@ -150,26 +162,26 @@ int parse_upload_location(upload_request *upload, const char *url)
     int port = evhttp_uri_get_port(uri);
     if (!scheme) {
         KWVC_ERR("evhttp_uri_get_scheme returned no scheme\n");
-        rc = 22;
+        rc = KWVAPORA_EINVAL;
     } else if (strcasecmp(scheme, "https") == 0) {
         upload->https = true;
     } else if (strcasecmp(scheme, "http") == 0) {
         if (!(user_context_flags(upload->uc) & UC_PLAIN_UPLOAD)) {
             KWVC_ERR("ERROR: cannot upload over http ( KWVAPORA_ENOSSLUPLOAD )\n");
-            rc = 1002;
+            rc = KWVAPORA_ENOSSLUPLOAD;
         } else {
             upload_stats_to_plain(upload);
         }
     } else {
         KWVC_ERR("unsupported upload scheme '%s'!!!\n", scheme);
-        rc = 22;
+        rc = KWVAPORA_EINVAL;
     }
     if (rc == 0 && !given(host))
-        rc = 22;
+        rc = KWVAPORA_EINVAL;
     if (rc == 0 && port != -1 && (port < 1 || port > 65535))
-        rc = 22;
+        rc = KWVAPORA_EINVAL;
     if (rc == 0 && !given(path))
-        rc = 22;
+        rc = KWVAPORA_EINVAL;
     if (rc == 0) {
         std::string target = path;
         if (const char *query = evhttp_uri_get_query(uri))
@@ -179,7 +191,7 @@ int parse_upload_location(upload_request *upload, const char *url)
         upload->target.host = strdup(host);
         upload->desc.name = strdup(target.c_str());
         if (!upload->target.host || !upload->desc.name)
-            rc = 12;
+            rc = KWVAPORA_ENOMEM;
     }
     if (rc == 0) {
         upload->target.host_length = (uint32_t)strlen(host);
@@ -231,26 +243,26 @@ int upload_request_new_file(user_context *uc, const kwvapora_file_upload_t *reco
 {
     *out = nullptr;
     if (!uc || !record || !given(record->service) || !given(record->path))
-        return 22;
+        return KWVAPORA_EINVAL;
     if (!metadata_is_json(record->metadata))
-        return 22;
+        return KWVAPORA_EINVAL;
     struct stat info;
     if (stat(record->path, &info) != 0)
-        return errno ? map_system_error(errno, 2) : 2;
+        return errno ? map_system_error(errno, KWVAPORA_ENOENT) : KWVAPORA_ENOENT;
     if (info.st_size == 0)
-        return 61;
+        return KWVAPORA_ENODATA;
     if ((uint64_t)info.st_size > UPLOAD_MAX_BODY)
-        return 75;
+        return KWVAPORA_EOVERFLOW;
     std::string digest;
     int rc = file_digest(record->path, (uint64_t)info.st_size, digest);
     if (rc)
         return rc;
     upload_request *upload = upload_alloc(uc, UPLOAD_SOURCE_FILE, callback, user_data);
     if (!upload)
-        return 12;
+        return KWVAPORA_ENOMEM;
     upload->size = (uint64_t)info.st_size;
     upload->path = strdup(record->path);
-    rc = upload->path ? set_add_body(upload, record->service, record->metadata, record->signature, digest) : 12;
+    rc = upload->path ? set_add_body(upload, record->service, record->metadata, record->signature, digest) : KWVAPORA_ENOMEM;
     if (rc) {
         free(upload->path);
         delete upload;
@@ -266,18 +278,18 @@ int upload_request_new_mem(user_context *uc, const kwvapora_mem_upload_t *record
 {
     *out = nullptr;
     if (!uc || !record || !given(record->service) || !record->data || !record->size)
-        return 22;
+        return KWVAPORA_EINVAL;
     if (!metadata_is_json(record->metadata))
-        return 22;
+        return KWVAPORA_EINVAL;
     if (record->size > UPLOAD_MAX_BODY)
-        return 75;
+        return KWVAPORA_EOVERFLOW;
     upload_request *upload = upload_alloc(uc, UPLOAD_SOURCE_MEM, callback, user_data);
     if (!upload)
-        return 12;
+        return KWVAPORA_ENOMEM;
     upload->data = record->data;
     upload->size = record->size;
     std::string digest = upload_md5_hex(record->data, (size_t)record->size);
-    int rc = digest.empty() ? 12 : set_add_body(upload, record->service, record->metadata, record->signature, digest);
+    int rc = digest.empty() ? KWVAPORA_ENOMEM : set_add_body(upload, record->service, record->metadata, record->signature, digest);
     if (rc) {
         delete upload;
         return rc;
@@ -292,16 +304,16 @@ int upload_request_new_gen(user_context *uc, const kwvapora_gen_upload_t *record
 {
     *out = nullptr;
     if (!uc || !record || !given(record->service) || !record->read)
-        return 22;
+        return KWVAPORA_EINVAL;
     if (!metadata_is_json(record->metadata))
-        return 22;
+        return KWVAPORA_EINVAL;
     if (!record->size)
-        return 61;
+        return KWVAPORA_ENODATA;
     if (record->size > UPLOAD_MAX_BODY)
-        return 75;
+        return KWVAPORA_EOVERFLOW;
     upload_request *upload = upload_alloc(uc, UPLOAD_SOURCE_GEN, callback, user_data);
     if (!upload)
-        return 12;
+        return KWVAPORA_ENOMEM;
     upload->size = record->size;
     upload->read = record->read;
     int rc = 0;
@@ -311,7 +323,7 @@ int upload_request_new_gen(user_context *uc, const kwvapora_gen_upload_t *record
         upload->signature = record->signature ? strdup(record->signature) : nullptr;
         upload->metadata = record->metadata ? strdup(record->metadata) : nullptr;
         if (!upload->service || (record->signature && !upload->signature) || (record->metadata && !upload->metadata))
-            rc = 12;
+            rc = KWVAPORA_ENOMEM;
     } else {
         std::string digest;
         rc = upload_gen_digest(upload, digest);
@@ -337,7 +349,7 @@ int upload_gen_digest(upload_request *upload, std::string &hex)
     char *chunk = static_cast<char *>(malloc(UPLOAD_CHUNK));
     if (!md5.ok() || !chunk) {
         free(chunk);
-        return 12;
+        return KWVAPORA_ENOMEM;
     }
     uint64_t offset = 0;
     int rc = 0;
@@ -346,7 +358,7 @@ int upload_gen_digest(upload_request *upload, std::string &hex)
         uint32_t got = upload->read(chunk, offset, want, upload->user_data);
         if (got == 0 || got > want) {
             // A stream shorter than announced, or a piece larger than asked for.
-            rc = 10011;
+            rc = KWVAPORA_EREAD;
             break;
         }
         md5.update(chunk, got);
@@ -382,7 +394,7 @@ int upload_request_load_location(upload_request *upload, const char *body, size_
     json_t *root = body ? json_loadb(body, length, 0, &error) : nullptr;
     if (!root) {
         KWVC_ERR("invalid JSON response:\n%.*s\n", (int)length, body ? body : "");
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     json_t *url = json_object_get(json_object_get(root, "result"), "proxy");
     int rc;
@@ -393,7 +405,7 @@ int upload_request_load_location(upload_request *upload, const char *body, size_
         KWVC_ERR("invalid response:\n%.*s\n", (int)length, body);
         KWVC_ERR("KWVAPORA_ENOUPLOAD %s: '%s'\n", upload_source_name(upload),
                  message.empty() ? "<no server message>" : message.c_str());
-        rc = 1001;
+        rc = KWVAPORA_ENOUPLOAD;
     } else {
         KWVC_LOG(3, "'%s'\n", json_string_value(url));
         rc = parse_upload_location(upload, json_string_value(url));
@@ -423,7 +435,7 @@ int upload_request_settings(upload_request *upload)
     if (source)
         runtime_settings_unref(source);
     if (!derived)
-        return 12;
+        return KWVAPORA_ENOMEM;
     if (upload->settings)
         runtime_settings_unref(upload->settings);
     upload->settings = derived;
@@ -462,7 +474,7 @@ int upload_notify(upload_request *upload, uint32_t phase, int code, const char *
     int answer = callback(&event, upload->user_data);
     if (answer != 0 || code != 0)
         upload->callback = nullptr;
-    return answer != 0 ? 125 : 0;
+    return answer != 0 ? KWVAPORA_ECANCELED : 0;
 }
 
 int upload_notify_file_uid(upload_request *upload, const char *file_uid)
@@ -473,7 +485,7 @@ int upload_notify_file_uid(upload_request *upload, const char *file_uid)
 void upload_request_finish(upload_request *upload, uint32_t phase, int code, const char *text)
 {
     if (code == 0 && phase != UPLOAD_PHASE_FINISHED)
-        code = 125;
+        code = KWVAPORA_ECANCELED;
     upload_notify(upload, phase, code, text);
     upload->result = code;
     upload_stats_account(upload, code);

@@ -1,6 +1,7 @@
 #include "upload/upload_stats.h"
 
 #include "global_state.h"
+#include "kwvapora.h"
 #include "unix/kwvc_log.h"
 #include "upload/upload_request.h"
 
@@ -31,7 +32,7 @@ void upload_stats_account(upload_request *upload, int result)
 {
     global_lock();
     upload_stats_block &block = block_of(upload);
-    if (result == 1002) {
+    if (result == KWVAPORA_ENOSSLUPLOAD) {
         ++block.refused_plain;
         decrement(block.in_progress);
     } else if (result != 0) {
