@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <istream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -71,15 +72,16 @@ DriverRun finishDriver(QProcess& process)
             process.readAllStandardError()};
 }
 
-DriverRun runDriver(const QString& home, const QStringList& arguments, const DriverSetup& setup = {})
+DriverRun runDriverWith(const QString& home, const QStringList& arguments, const DriverSetup& setup)
 {
     const auto process = startDriver(home, arguments, setup);
     return finishDriver(*process);
 }
 
-DriverRun runDriver(const QString& home, const QStringList& arguments, const std::map<QString, QString>& variables)
+DriverRun runDriver(const QString& home, const QStringList& arguments,
+                    const std::map<QString, QString>& variables = {})
 {
-    return runDriver(home, arguments, DriverSetup{variables, {}});
+    return runDriverWith(home, arguments, DriverSetup{variables, {}});
 }
 
 // The JSON documents the driver printed, in order (a fix run prints two).
@@ -204,7 +206,7 @@ TEST(HeadlessDriverTest, AFixThatCouldNotQuarantineTheThreatsFailsAndNamesSecuri
     DriverSetup setup = smartScanSetup(home);
     setup.shellPrelude = QStringLiteral("trap '' XFSZ; ulimit -f 512");
 
-    const DriverRun run = runDriver(home.path(), {QStringLiteral("scan"), QStringLiteral("--fix")}, setup);
+    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan"), QStringLiteral("--fix")}, setup);
 
     EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
     EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the fix of security failed")) << run.errors.right(3000).toStdString();
@@ -226,7 +228,7 @@ TEST(HeadlessDriverTest, AThreatGoneBeforeItsFixIsNotCountedAsDetected)
     home.writeFile(QStringLiteral(".config/user-dirs.dirs"), "XDG_DOWNLOAD_DIR=\"$HOME/.local/share/Trash/files\"\n");
     const QString threat = home.writeFile(QStringLiteral(".local/share/Trash/files/tool.com"), standardTestFile());
 
-    const DriverRun run = runDriver(home.path(), {QStringLiteral("scan"), QStringLiteral("--fix")}, smartScanSetup(home));
+    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan"), QStringLiteral("--fix")}, smartScanSetup(home));
 
     EXPECT_EQ(run.exitCode, 0) << run.errors.right(3000).toStdString();
     EXPECT_FALSE(QFile::exists(threat));
@@ -280,7 +282,7 @@ TEST(HeadlessDriverTest, AHomeWhosePathIsNotUtf8EndsEveryCommandWithAClearError)
     setup.variables.insert({QStringLiteral("BASE"), home.path()});
     setup.shellPrelude = QStringLiteral("HOME=\"$(printf '%s/caf\\351' \"$BASE\")\"; export HOME");
     for (const char* command : {"scan", "large-old", "junk", "duplicates"}) {
-        const DriverRun run = runDriver(home.path(), {QString::fromLatin1(command)}, setup);
+        const DriverRun run = runDriverWith(home.path(), {QString::fromLatin1(command)}, setup);
         EXPECT_EQ(run.exitCode, 1) << command << ": " << run.errors.right(2000).toStdString();
         EXPECT_TRUE(run.output.isEmpty()) << command;
         EXPECT_TRUE(run.errors.contains("cannot be scanned or cleaned: its path is not valid UTF-8")

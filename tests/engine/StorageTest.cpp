@@ -147,7 +147,8 @@ TEST_F(StorageTest, AStepUpdateReadsAndWritesInOneTurnUnderTheHistoryLock)
         std::make_unique<platform::ExclusiveFileLock>(DashboardScanHistoryStorage::lockFilePath(historyPath()));
     const ScanResult written{Date(6), {result(Area::cleanup, StepState::completed),
                                        result(Area::performance, StepState::completed)}};
-    platform::writeFileAtomically(historyPath(), QByteArray::fromStdString(nlohmann::json(written).dump()));
+    const QByteArray writtenBytes = QByteArray::fromStdString(nlohmann::json(written).dump());
+    platform::writeFileAtomically(historyPath(), writtenBytes);
 
     bool updated = false;
     auto updating = [](DashboardScanHistoryStorage& store, StepResult step, bool& done) -> QCoro::Task<void> {
@@ -157,7 +158,10 @@ TEST_F(StorageTest, AStepUpdateReadsAndWritesInOneTurnUnderTheHistoryLock)
     }(*history, result(Area::security, StepState::failed), updated);
     testsupport::processEventsFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(updated);
-    EXPECT_EQ(storedHistory(), written) << "the update went ahead while another process held the lock";
+    // Read past the store: its own queue waits behind the blocked update.
+    QFile file(historyPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), writtenBytes) << "the update went ahead while another process held the lock";
 
     otherProcess.reset();
     ASSERT_TRUE(testsupport::waitUntil([&] { return updated; }));

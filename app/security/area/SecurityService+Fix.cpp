@@ -113,7 +113,8 @@ QCoro::Task<std::map<QByteArray, ThreatState>> SecurityService::statesOfGoneThre
         co_return states;
     try {
         auto listing = m_malwareScanner->getQuarantineRecords();
-        for (const auto& record : co_await listing) {
+        const MalwareQuarantineRecords records = co_await listing;
+        for (const auto& record : records) {
             if (const auto gone = states.find(record->nativePath); gone != states.end())
                 gone->second = ThreatState::quarantined;
         }
