@@ -7,17 +7,42 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArrayView>
+
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
-std::optional<std::string> systemFolderInside(const std::string& folder)
+// The top folders of the filesystem hierarchy: each belongs to the system or
+// holds other folders, and none is anyone's home (root's own /root is one).
+constexpr std::array<std::string_view, 21> hierarchyTopFolders = {
+    "/bin", "/boot", "/dev", "/etc",  "/home", "/lib", "/lib32", "/lib64", "/libx32", "/media", "/mnt",
+    "/opt", "/proc", "/run", "/sbin", "/snap", "/srv", "/sys",   "/tmp",   "/usr",    "/var"};
+
+// Trees that hold only the system's configuration, programs and kernel views:
+// nothing below them is a home. (Below /var and /tmp are real homes, such as
+// /var/home/<user> and a test's temporary one.)
+constexpr std::array<std::string_view, 13> systemTrees = {"/etc", "/usr",   "/boot",  "/proc", "/sys",
+                                                          "/dev", "/run",   "/bin",   "/sbin", "/lib",
+                                                          "/lib32", "/lib64", "/libx32"};
+
+std::optional<std::string> systemFolderReason(const std::string& folder)
 {
     if (folder == "/")
         return std::string("it is the root folder");
+    for (const std::string_view top : hierarchyTopFolders) {
+        if (folder == top)
+            return "it is the system folder " + std::string(top);
+    }
+    for (const std::string_view tree : systemTrees) {
+        if (platform::isPathInside(folder, tree))
+            return "it lies in the system folder " + std::string(tree);
+    }
     for (const QString& prefix : ScanExclusions::excludedPathPrefixes()) {
         const std::string system = prefix.toStdString();
         if (platform::isPathInside(system, folder))
@@ -35,12 +60,16 @@ std::optional<std::string> unusableHomeReason(const std::string& home)
     };
     if (home.empty() || home.front() != '/')
         return refuse("it is not an absolute path");
-    if (const auto why = systemFolderInside(home))
+    // Items whose paths are not UTF-8 are never listed, so nothing below such
+    // a home could be: refuse it rather than scan it for nothing.
+    if (!QByteArrayView(home.data(), qsizetype(home.size())).isValidUtf8())
+        return refuse("its path is not valid UTF-8");
+    if (const auto why = systemFolderReason(home))
         return refuse(*why);
     char resolved[PATH_MAX];
     if (!::realpath(home.c_str(), resolved))
         return refuse(std::string("it cannot be opened (") + std::strerror(errno) + ")");
-    if (const auto why = systemFolderInside(resolved))
+    if (const auto why = systemFolderReason(resolved))
         return refuse(*why + " (it resolves to " + resolved + ")");
     struct stat status {};
     if (::stat(resolved, &status) != 0)

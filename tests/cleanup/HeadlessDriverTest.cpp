@@ -5,12 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <istream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace cleanuptest;
 
@@ -22,19 +32,112 @@ struct DriverRun {
     QByteArray errors;
 };
 
+// How a run is started: extra variables, and shell commands run before the
+// driver takes the shell's place (limits, or a HOME no QString can hold).
+struct DriverSetup {
+    std::map<QString, QString> variables;
+    QString shellPrelude;
+};
+
+// A driver that has not ended by then is killed and counts as a hang.
+constexpr int driverTimeoutMilliseconds = 240'000;
+
+std::unique_ptr<QProcess> startDriver(const QString& home, const QStringList& arguments, const DriverSetup& setup = {})
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    for (const auto& [name, value] : setup.variables)
+        environment.insert(name, value);
+    process->setProcessEnvironment(environment);
+    if (setup.shellPrelude.isEmpty()) {
+        process->start(QStringLiteral(HEADLESS_PATH), arguments);
+    } else {
+        process->start(QStringLiteral("/bin/sh"),
+                       QStringList{QStringLiteral("-c"), setup.shellPrelude + QStringLiteral("; exec \"$0\" \"$@\""),
+                                   QStringLiteral(HEADLESS_PATH)}
+                           + arguments);
+    }
+    return process;
+}
+
+DriverRun finishDriver(QProcess& process)
+{
+    if (!process.waitForFinished(driverTimeoutMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, process.readAllStandardOutput(), process.readAllStandardError() + "\n[killed: no end in time]"};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+DriverRun runDriverWith(const QString& home, const QStringList& arguments, const DriverSetup& setup)
+{
+    const auto process = startDriver(home, arguments, setup);
+    return finishDriver(*process);
+}
+
 DriverRun runDriver(const QString& home, const QStringList& arguments,
                     const std::map<QString, QString>& variables = {})
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    for (const auto& [name, value] : variables)
-        environment.insert(name, value);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(HEADLESS_PATH), arguments);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+    return runDriverWith(home, arguments, DriverSetup{variables, {}});
+}
+
+// The JSON documents the driver printed, in order (a fix run prints two).
+std::vector<nlohmann::json> printedDocuments(const QByteArray& output)
+{
+    std::vector<nlohmann::json> documents;
+    std::istringstream stream(output.toStdString());
+    while ((stream >> std::ws).peek() != std::char_traits<char>::eof()) {
+        nlohmann::json document;
+        stream >> document;
+        documents.push_back(std::move(document));
+    }
+    return documents;
+}
+
+const nlohmann::json& stepOf(const nlohmann::json& record, const char* area)
+{
+    for (const auto& step : record.at("steps")) {
+        if (step.at("stepId") == area)
+            return step;
+    }
+    throw std::runtime_error(std::string("no step for ") + area);
+}
+
+std::int64_t threatsDetected(const nlohmann::json& securityStep)
+{
+    return securityStep.at("data").at("security").at("_0").at("detectedThreats").get<std::int64_t>();
+}
+
+// The industry-standard antivirus test file, which the shipped definitions
+// detect anywhere in a file (kept as hex so this source is no sample itself).
+QByteArray standardTestFile()
+{
+    return QByteArray::fromHex("58354f2150254041505b345c505a58353428505e2937434329377d2445494341522d5354414e4441"
+                               "52442d414e544956495255532d544553542d46494c452124482b482a");
+}
+
+// A home for the smart scan and its fix: the machine-wide junk folders stand
+// in an empty folder, and the memory purge is kept small.
+void prepareSmartScanHome(const testsupport::TemporaryHome& home)
+{
+    QDir().mkpath(home.filePath(QStringLiteral("system-root")));
+    home.writeFile(QStringLiteral(".config/Vuruvizid/Vuruvizid.conf"),
+                   "[General]\nMaximumMemoryPurgeBytes=1048576\n");
+}
+
+DriverSetup smartScanSetup(const testsupport::TemporaryHome& home)
+{
+    return DriverSetup{{{QStringLiteral("VURUVIZID_JUNK_SYSTEM_ROOT"), home.filePath(QStringLiteral("system-root"))}},
+                       {}};
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TEST(HeadlessDriverTest, PrintsEachScannersResultAsJson)
@@ -87,6 +190,105 @@ TEST(HeadlessDriverTest, ASmartScanWithAFailedAreaFailsAndNamesIt)
     EXPECT_FALSE(run.errors.contains("the scan of cleanup failed"));
     const auto printed = nlohmann::json::parse(run.output.toStdString());
     EXPECT_EQ(printed.at("steps").size(), 3u) << "the record is still printed";
+}
+
+// A fix that could not quarantine what the scan found left the threats where
+// they were: the run fails and names the area, and its printout says so.
+// The quarantine cannot store the files: no file of this process may grow
+// beyond 256 KiB (the limit holds for root as well).
+TEST(HeadlessDriverTest, AFixThatCouldNotQuarantineTheThreatsFailsAndNamesSecurity)
+{
+    testsupport::TemporaryHome home;
+    prepareSmartScanHome(home);
+    const QByteArray large = standardTestFile() + QByteArray(1 << 20, 'a');
+    const QString first = home.writeFile(QStringLiteral("Downloads/setup-1.bin"), large);
+    const QString second = home.writeFile(QStringLiteral("Downloads/setup-2.bin"), large);
+    DriverSetup setup = smartScanSetup(home);
+    setup.shellPrelude = QStringLiteral("trap '' XFSZ; ulimit -f 512");
+
+    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan"), QStringLiteral("--fix")}, setup);
+
+    EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
+    EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the fix of security failed")) << run.errors.right(3000).toStdString();
+    EXPECT_FALSE(run.errors.contains("the fix of cleanup failed"));
+    EXPECT_TRUE(QFile::exists(first) && QFile::exists(second)) << "nothing was quarantined";
+    const auto printed = printedDocuments(run.output);
+    ASSERT_EQ(printed.size(), 2u) << run.output.toStdString();
+    const nlohmann::json& security = stepOf(printed[1], "security");
+    EXPECT_EQ(security.at("state"), "failed") << security.dump();
+}
+
+// The fix's Cleanup area empties the trash before the Security area comes to
+// the threat the scan found there (the download folder is the trash's files
+// folder here): the threat is gone, and nothing may say it is still detected.
+TEST(HeadlessDriverTest, AThreatGoneBeforeItsFixIsNotCountedAsDetected)
+{
+    testsupport::TemporaryHome home;
+    prepareSmartScanHome(home);
+    home.writeFile(QStringLiteral(".config/user-dirs.dirs"), "XDG_DOWNLOAD_DIR=\"$HOME/.local/share/Trash/files\"\n");
+    const QString threat = home.writeFile(QStringLiteral(".local/share/Trash/files/tool.com"), standardTestFile());
+
+    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan"), QStringLiteral("--fix")}, smartScanSetup(home));
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors.right(3000).toStdString();
+    EXPECT_FALSE(QFile::exists(threat));
+    const auto printed = printedDocuments(run.output);
+    ASSERT_EQ(printed.size(), 2u) << run.output.toStdString();
+    EXPECT_EQ(threatsDetected(stepOf(printed[0], "security")), 1) << "the scan found it";
+    EXPECT_EQ(threatsDetected(stepOf(printed[1], "security")), 0) << printed[1].dump();
+    const auto history = nlohmann::json::parse(
+        readFile(home.filePath(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"))).toStdString());
+    EXPECT_EQ(threatsDetected(stepOf(history, "security")), 0) << history.dump();
+}
+
+// Two fixes of one home at once: every threat ends in quarantine, and each
+// run's printout and the history they share agree with that.
+TEST(HeadlessDriverTest, TwoFixRunsAtOnceEndWithAHistoryThatAgreesWithTheDisk)
+{
+    testsupport::TemporaryHome home;
+    prepareSmartScanHome(home);
+    QStringList threats;
+    for (int i = 1; i <= 6; ++i)
+        threats << home.writeFile(QStringLiteral("Downloads/tool-%1.com").arg(i), standardTestFile());
+
+    const QStringList arguments{QStringLiteral("scan"), QStringLiteral("--fix")};
+    const auto first = startDriver(home.path(), arguments, smartScanSetup(home));
+    const auto second = startDriver(home.path(), arguments, smartScanSetup(home));
+    for (const DriverRun& run : {finishDriver(*first), finishDriver(*second)}) {
+        EXPECT_EQ(run.exitCode, 0) << run.errors.right(3000).toStdString();
+        const auto printed = printedDocuments(run.output);
+        ASSERT_EQ(printed.size(), 2u) << run.output.toStdString();
+        EXPECT_EQ(threatsDetected(stepOf(printed[1], "security")), 0)
+            << printed[1].dump();
+    }
+    for (const QString& threat : threats)
+        EXPECT_FALSE(QFile::exists(threat)) << threat.toStdString();
+    const auto history = nlohmann::json::parse(
+        readFile(home.filePath(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"))).toStdString());
+    EXPECT_EQ(threatsDetected(stepOf(history, "security")), 0) << history.dump();
+    EXPECT_EQ(history.at("steps").size(), 3u) << history.dump();
+}
+
+// A HOME that is not valid UTF-8 (made by the shell: no QString holds it)
+// once kept the driver waiting for ever. Every command now ends with a clear
+// error instead.
+TEST(HeadlessDriverTest, AHomeWhosePathIsNotUtf8EndsEveryCommandWithAClearError)
+{
+    testsupport::TemporaryHome home;
+    prepareSmartScanHome(home);
+    const std::string bytes = QFile::encodeName(home.path()).toStdString() + "/caf\xe9";
+    ASSERT_EQ(::mkdir(bytes.c_str(), 0700), 0);
+    DriverSetup setup = smartScanSetup(home);
+    setup.variables.insert({QStringLiteral("BASE"), home.path()});
+    setup.shellPrelude = QStringLiteral("HOME=\"$(printf '%s/caf\\351' \"$BASE\")\"; export HOME");
+    for (const char* command : {"scan", "large-old", "junk", "duplicates"}) {
+        const DriverRun run = runDriverWith(home.path(), {QString::fromLatin1(command)}, setup);
+        EXPECT_EQ(run.exitCode, 1) << command << ": " << run.errors.right(2000).toStdString();
+        EXPECT_TRUE(run.output.isEmpty()) << command;
+        EXPECT_TRUE(run.errors.contains("cannot be scanned or cleaned: its path is not valid UTF-8")
+                    || run.errors.contains("vuruvizid-headless: " + QByteArray(command) + " failed"))
+            << command << ": " << run.errors.right(2000).toStdString();
+    }
 }
 
 TEST(HeadlessDriverTest, AnUnknownCommandFailsOnStandardError)

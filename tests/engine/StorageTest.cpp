@@ -2,6 +2,9 @@
 
 #include "support/HangGuard.h"
 
+#include "platform/AtomicFileWriter.h"
+#include "platform/ExclusiveFileLock.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -9,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using Area = DashboardMainStep;
 
@@ -131,6 +135,42 @@ TEST_F(StorageTest, AHistoryThatIsNoRegularFileOrTooLargeIsRefusedAtOnce)
     home.writeFile(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"),
                    record + QByteArray(limit - record.size(), ' '));
     EXPECT_EQ(storedHistory(), (ScanResult{Date(1), {}})) << "a file at the limit is read";
+}
+
+// Another process (a second headless run) changes the history while it holds
+// the lock: a step update waits its turn and then reads what that process
+// wrote, so neither change is lost.
+TEST_F(StorageTest, AStepUpdateReadsAndWritesInOneTurnUnderTheHistoryLock)
+{
+    testsupport::runTask(history->save(ScanResult{Date(5), {result(Area::cleanup, StepState::completed)}}));
+    auto otherProcess =
+        std::make_unique<platform::ExclusiveFileLock>(DashboardScanHistoryStorage::lockFilePath(historyPath()));
+    const ScanResult written{Date(6), {result(Area::cleanup, StepState::completed),
+                                       result(Area::performance, StepState::completed)}};
+    const QByteArray writtenBytes = QByteArray::fromStdString(nlohmann::json(written).dump());
+    platform::writeFileAtomically(historyPath(), writtenBytes);
+
+    bool updated = false;
+    auto updating = [](DashboardScanHistoryStorage& store, StepResult step, bool& done) -> QCoro::Task<void> {
+        auto work = store.updateStep(std::move(step));
+        co_await work;
+        done = true;
+    }(*history, result(Area::security, StepState::failed), updated);
+    testsupport::processEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(updated);
+    // Read past the store: its own queue waits behind the blocked update.
+    QFile file(historyPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), writtenBytes) << "the update went ahead while another process held the lock";
+
+    otherProcess.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return updated; }));
+    const auto merged = storedHistory();
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->timestamp, Date(6));
+    ASSERT_EQ(merged->steps.size(), 3u);
+    EXPECT_EQ(merged->steps[1].stepId, Area::performance) << "the other process's change was kept";
+    EXPECT_EQ(merged->steps[2].stepId, Area::security);
 }
 
 TEST_F(StorageTest, ClearRemovesTheFileAndIsHarmlessWithoutOne)

@@ -40,7 +40,8 @@ TestCertificates makeTestCertificates(const std::string& folder)
 }
 
 TestFeedServer::TestFeedServer(const std::string& root, const TestCertificates& certificates,
-                               const std::string& requestLog, int delayMilliseconds)
+                               const std::string& requestLog, int delayMilliseconds,
+                               const std::string& dribbledFile)
 {
     int output[2];
     if (::pipe(output) != 0)
@@ -49,6 +50,10 @@ TestFeedServer::TestFeedServer(const std::string& root, const TestCertificates& 
     std::vector<std::string> arguments = {"python3", script, "--root", root, "--cert", certificates.certFile,
                                           "--key", certificates.keyFile,
                                           "--delay-ms", std::to_string(delayMilliseconds)};
+    if (!dribbledFile.empty()) {
+        arguments.push_back("--dribble");
+        arguments.push_back(dribbledFile);
+    }
     if (!requestLog.empty()) {
         arguments.push_back("--log");
         arguments.push_back(requestLog);

@@ -18,8 +18,9 @@ TestCertificates makeTestCertificates(const std::string& folder);
 // tests/servers/update_feed_server.py serving `root` over HTTPS on 127.0.0.1.
 class TestFeedServer {
 public:
+    // `dribbledFile`, a name in `root`, is sent two bytes a second.
     TestFeedServer(const std::string& root, const TestCertificates& certificates, const std::string& requestLog = {},
-                   int delayMilliseconds = 0);
+                   int delayMilliseconds = 0, const std::string& dribbledFile = {});
     ~TestFeedServer();
     TestFeedServer(const TestFeedServer&) = delete;
     TestFeedServer& operator=(const TestFeedServer&) = delete;

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """A definitions update feed over HTTPS on 127.0.0.1, for tests.
 
-Serves the files of --root, each request --delay-ms late when asked. Prints
+Serves the files of --root, each request --delay-ms late when asked, and the
+file named by --dribble a few bytes a second (a feed on a bad line). Prints
 the port it listens on as the first line of standard output, then serves
 until killed. Each request's path is appended to --log (one per line), so a
 test can tell what was fetched.
 """
 import argparse
 import http.server
+import os
 import ssl
 import sys
 import time
@@ -21,6 +23,8 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--delay-ms", type=int, default=0,
                         help="answer each request this much later, so a test can overlap requests")
+    parser.add_argument("--dribble",
+                        help="send this file (a name in --root) two bytes a second, after its headers")
     arguments = parser.parse_args()
 
     class Handler(http.server.SimpleHTTPRequestHandler):
@@ -33,7 +37,24 @@ def main():
                     log.write(self.path + "\n")
             if arguments.delay_ms:
                 time.sleep(arguments.delay_ms / 1000.0)
+            if arguments.dribble and self.path.lstrip("/") == arguments.dribble:
+                self.send_dribbled(os.path.join(arguments.root, arguments.dribble))
+                return
             super().do_GET()
+
+        def send_dribbled(self, path):
+            with open(path, "rb") as source:
+                body = source.read()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                for start in range(0, len(body), 2):
+                    self.wfile.write(body[start:start + 2])
+                    self.wfile.flush()
+                    time.sleep(1)
+            except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+                pass
 
         def log_message(self, format, *args):
             pass

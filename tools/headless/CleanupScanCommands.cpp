@@ -24,7 +24,7 @@ QCoro::Task<int> runScanner(std::unique_ptr<FileScannerProviding> scanner, const
         co_return 1;
     }
     const FileScannerScanResult result = co_await scanner->scan(CancellationToken());
-    writeOutput(nlohmann::json(result).dump(2));
+    writeJson(nlohmann::json(result));
     co_return 0;
 }
 

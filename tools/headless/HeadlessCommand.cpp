@@ -1,5 +1,7 @@
 #include "HeadlessCommand.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 
 HeadlessCommand::Registration::Registration(const std::string& name, const std::string& summary, Run run)
@@ -23,6 +25,11 @@ void writeOutput(const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+void writeJson(const nlohmann::json& json)
+{
+    writeOutput(json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void writeError(const std::string& text)

@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QStringList>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -31,5 +33,8 @@ private:
 
 // Writes `text` and a line break to standard output, flushing it.
 void writeOutput(const std::string& text);
+// Writes `json` indented, as writeOutput does; a text that is not valid UTF-8
+// is written with U+FFFD in place of its bad bytes rather than failing.
+void writeJson(const nlohmann::json& json);
 // Writes `text` and a line break to standard error.
 void writeError(const std::string& text);

@@ -23,7 +23,7 @@ QCoro::Task<int> runPerformanceScan(const QStringList& arguments)
     PerformanceService service([] { return noStoredScan(); }, std::make_shared<RAMOptimizingService>());
     auto scanning = service.scan();
     const PerformanceService::Outcome outcome = co_await scanning;
-    writeOutput(nlohmann::json(outcome.result).dump(2));
+    writeJson(nlohmann::json(outcome.result));
     if (outcome.result.state != StepState::completed) {
         writeError("vuruvizid-headless: the performance scan ended " + std::string(rawValue(outcome.result.state)));
         co_return 1;

@@ -3,6 +3,7 @@
 // model, engines, area services and history file as the window.
 #include "HeadlessCommand.h"
 
+#include "cleanup/HomeFolderCheck.h"
 #include "engine/storage/DashboardStorageService.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "performance/FileSystemService.h"
@@ -11,6 +12,7 @@
 #include "security/MalwareScannerService.h"
 #include "shared/logging/LogOutput.h"
 #include "shared/permissions/FileAccessPermissionsService.h"
+#include "shared/model/JunkLocations.h"
 #include "shared/model/ScanResult.h"
 #include "shared/time/TimeProvider.h"
 
@@ -20,8 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
-#include <optional>
+#include <string>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -61,19 +64,44 @@ QCoro::Task<void> waitForEnd(const DashboardSharedViewModel& flow, std::vector<A
         co_await QCoro::sleepFor(20ms);
 }
 
-// The history file's record, which is what the application shows afterwards.
-// A run that did not complete left the file alone: then, and when the file
-// cannot be read, the results the dashboard holds are printed instead.
-QCoro::Task<void> printScanResult(const DashboardViewModel& dashboard, const DashboardSharedViewModel& flow,
-                                  bool completed)
+// Threats a fix left where they were: they could not be quarantined, so the
+// Security area's fix failed in part.
+std::int64_t threatsLeftBehind(const StepResult& result)
 {
-    std::optional<ScanResult> stored;
-    if (completed) {
-        auto loading = dashboard.storageService()->scanHistoryStorage().load();
-        stored = co_await loading;
+    const auto* security = result.data.security();
+    return result.stepId == DashboardMainStep::security && security ? security->detectedThreats : 0;
+}
+
+// This run's own results for `operation`: what the flow's engines reported,
+// with each area whose step failed or was cancelled in that state. An area
+// whose fix failed keeps its scan's data but not the scan's "completed" (the
+// engine reports the failure through the step alone), and a fix that left
+// threats behind failed as well. The history file is not
+// read here, as another run may have written it since.
+std::vector<StepResult> runResults(const DashboardSharedViewModel& flow, DashboardOperationType operation)
+{
+    std::vector<StepResult> results = flow.scanResults();
+    for (const DashboardStep& row : flow.scanSteps()) {
+        if (row.id.type != operation)
+            continue;
+        const auto entry = std::find_if(results.begin(), results.end(),
+                                        [&](const StepResult& result) { return result.stepId == row.id.step; });
+        if (row.state == StepState::failed || row.state == StepState::canceled) {
+            if (entry != results.end())
+                entry->state = row.state;
+            else
+                results.push_back(StepResult{row.id.step, row.state, ScanStepData::emptyData(row.id.step)});
+        } else if (operation == DashboardOperationType::fix && row.state == StepState::completed
+                   && entry != results.end() && threatsLeftBehind(*entry) > 0) {
+            entry->state = StepState::failed;
+        }
     }
-    const ScanResult result = stored ? *stored : ScanResult{Date::now(), flow.scanResults()};
-    writeOutput(nlohmann::json(result).dump(2));
+    return results;
+}
+
+void printResults(const std::vector<StepResult>& results)
+{
+    writeJson(nlohmann::json(ScanResult{Date::now(), results}));
 }
 
 std::string statusName(ActionStatus status)
@@ -92,17 +120,30 @@ std::string statusName(ActionStatus status)
     return "unknown";
 }
 
-// A run whose flow completed can still have areas that failed; each one is
-// named on standard error, and any makes the command fail.
-bool reportFailedSteps(const std::vector<StepResult>& results, const std::string& operation)
+// A run whose flow completed can still have areas that failed, and a fix can
+// leave threats behind; each such area of `operation`'s steps is named on
+// standard error, and any makes the command fail. An area the operation
+// skipped (a fix with nothing to fix) is not judged again.
+bool reportFailedSteps(const DashboardSharedViewModel& flow, const std::vector<StepResult>& results,
+                       DashboardOperationType operation)
 {
+    const std::string operationName = operation == DashboardOperationType::fix ? "fix" : "scan";
     bool anyFailed = false;
-    for (const StepResult& result : results) {
-        if (result.state != StepState::failed && result.state != StepState::canceled)
+    for (const DashboardStep& row : flow.scanSteps()) {
+        if (row.id.type != operation)
             continue;
-        writeError("vuruvizid-headless: the " + operation + " of " + std::string(rawValue(result.stepId)) + " "
-                   + (result.state == StepState::failed ? "failed" : "was cancelled"));
-        anyFailed = true;
+        const std::string area = "vuruvizid-headless: the " + operationName + " of " + std::string(rawValue(row.id.step));
+        const auto result = std::find_if(results.begin(), results.end(),
+                                         [&](const StepResult& entry) { return entry.stepId == row.id.step; });
+        if (row.state == StepState::failed || row.state == StepState::canceled) {
+            writeError(area + (row.state == StepState::failed ? " failed" : " was cancelled"));
+            anyFailed = true;
+        } else if (operation == DashboardOperationType::fix && row.state == StepState::completed
+                   && result != results.end() && threatsLeftBehind(*result) > 0) {
+            writeError(area + " failed: " + std::to_string(threatsLeftBehind(*result))
+                       + " threat(s) could not be quarantined");
+            anyFailed = true;
+        }
     }
     return anyFailed;
 }
@@ -113,6 +154,11 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
     if (!arguments.isEmpty() && !fixAfterwards) {
         writeError("vuruvizid-headless: usage: scan [--fix]");
         co_return 2;
+    }
+    // The areas would scan and fix nothing sound under such a home; say why instead.
+    if (const auto reason = unusableHomeReason(currentHomeFolderPath())) {
+        writeError(*reason);
+        co_return 1;
     }
     // The run's log lines go to standard error, where a user of the driver looks.
     LogOutput::setSink([](const LogRecord& record) {
@@ -128,13 +174,13 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
                               [&] { return flow.scanEngine().isScanning(); });
     co_await scanEnd;
     const bool scanned = flow.scanStatus() == ActionStatus::scanCompleted;
-    auto printingScan = printScanResult(dashboard, flow, scanned);
-    co_await printingScan;
+    const std::vector<StepResult> scanResults = runResults(flow, DashboardOperationType::scan);
+    printResults(scanResults);
     if (!scanned) {
         writeError("vuruvizid-headless: the scan did not complete (" + statusName(flow.scanStatus()) + ")");
         co_return 1;
     }
-    const bool scanStepFailed = reportFailedSteps(flow.scanResults(), "scan");
+    const bool scanStepFailed = reportFailedSteps(flow, scanResults, DashboardOperationType::scan);
     if (!fixAfterwards)
         co_return scanStepFailed ? 1 : 0;
 
@@ -144,15 +190,15 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
     auto fixEnd = waitForEnd(flow, {ActionStatus::fixCompleted, ActionStatus::fixCanceled, ActionStatus::fixFailed},
                              [&] { return flow.fixEngine().isFixing(); });
     co_await fixEnd;
-    // A cancelled or failed fix may still have replaced some areas' entries.
-    auto printingFix = printScanResult(dashboard, flow, true);
-    co_await printingFix;
+    // The fix replaces each area's entry it fixed; a cancelled or failed fix
+    // may still have replaced some.
+    const std::vector<StepResult> fixResults = runResults(flow, DashboardOperationType::fix);
+    printResults(fixResults);
     if (flow.scanStatus() != ActionStatus::fixCompleted) {
         writeError("vuruvizid-headless: the fix did not complete (" + statusName(flow.scanStatus()) + ")");
         co_return 1;
     }
-    // The fix replaces each area's entry in place, so the whole list is the fix's.
-    const bool fixStepFailed = reportFailedSteps(flow.scanResults(), "fix");
+    const bool fixStepFailed = reportFailedSteps(flow, fixResults, DashboardOperationType::fix);
     co_return scanStepFailed || fixStepFailed ? 1 : 0;
 }
 

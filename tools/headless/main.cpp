@@ -4,8 +4,26 @@
 #include <QCoroTask>
 
 #include <exception>
+#include <string>
 
 namespace {
+
+// The command as a task that never throws: QCoro::waitFor quits its loop only
+// when the awaited task returns, so an exception left inside it would keep the
+// process waiting for ever with nothing said.
+QCoro::Task<int> runReportingFailures(const std::string& name, const HeadlessCommand::Entry& command,
+                                      QStringList arguments)
+{
+    try {
+        auto running = command.run(arguments);
+        co_return co_await running;
+    } catch (const std::exception& error) {
+        writeError("vuruvizid-headless: " + name + " failed: " + error.what());
+    } catch (...) {
+        writeError("vuruvizid-headless: " + name + " failed with an unknown error");
+    }
+    co_return 1;
+}
 
 void printUsage()
 {
@@ -32,10 +50,5 @@ int main(int argc, char* argv[])
         printUsage();
         return 2;
     }
-    try {
-        return QCoro::waitFor(command->second.run(arguments));
-    } catch (const std::exception& error) {
-        writeError("vuruvizid-headless: " + name + " failed: " + error.what());
-        return 1;
-    }
+    return QCoro::waitFor(runReportingFailures(name, command->second, std::move(arguments)));
 }

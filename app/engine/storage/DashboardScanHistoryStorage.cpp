@@ -5,6 +5,7 @@
 #include "shared/model/JsonCoding.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/ExclusiveFileLock.h"
 #include "platform/RegularFileReader.h"
 #include "platform/SafeRemoval.h"
 
@@ -98,9 +99,34 @@ QCoro::Task<void> DashboardScanHistoryStorage::updateStep(StepResult result)
     co_await work;
 }
 
+QString DashboardScanHistoryStorage::lockFilePath(const QString& path)
+{
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    return path.left(nameStart) + QLatin1Char('.') + path.mid(nameStart) + QLatin1String(".lock");
+}
+
+std::optional<platform::ExclusiveFileLock> DashboardScanHistoryStorage::lockFile(const QString& path) const
+{
+    try {
+        return std::make_optional<platform::ExclusiveFileLock>(lockFilePath(path));
+    } catch (const std::system_error& error) {
+        m_logger.error(QStringLiteral("❌ [LOCK ERROR] Failed to lock the scan history: ")
+                       + QString::fromLocal8Bit(error.what()));
+        return std::nullopt;
+    }
+}
+
 void DashboardScanHistoryStorage::saveNow(const ScanResult& result) const
 {
     const QString path = fileURL();
+    const auto turn = lockFile(path);
+    if (!turn)
+        return;
+    writeNow(path, result);
+}
+
+void DashboardScanHistoryStorage::writeNow(const QString& path, const ScanResult& result) const
+{
     const auto fail = [&](const QString& reason) {
         m_logger.error(QStringLiteral("❌ [DISK ERROR] Failed to write scan result: ") + reason);
     };
@@ -150,6 +176,9 @@ std::optional<ScanResult> DashboardScanHistoryStorage::loadNow() const
 void DashboardScanHistoryStorage::clearNow() const
 {
     const QString path = fileURL();
+    const auto turn = lockFile(path);
+    if (!turn)
+        return;
     // The removal starts from the data folder and never follows a link on
     // the way: a link in the application's folder's place, or at the file's
     // name, is never a way to delete another file.
@@ -170,6 +199,13 @@ void DashboardScanHistoryStorage::clearNow() const
 void DashboardScanHistoryStorage::updateStepNow(const StepResult& result) const
 {
     const QString area = QString::fromUtf8(rawValue(result.stepId));
+    // One turn for the read, the change and the write: another process's
+    // update (a second run of the headless driver) or another section's store
+    // cannot slip in between and be overwritten by a record read before it.
+    const QString path = fileURL();
+    const auto turn = lockFile(path);
+    if (!turn)
+        return;
     std::optional<ScanResult> record = loadNow();
     if (!record) {
         m_logger.error(QStringLiteral("⚠️ [UPDATE] Failed: No scan history available to update step ") + area);
@@ -182,6 +218,6 @@ void DashboardScanHistoryStorage::updateStepNow(const StepResult& result) const
         *existing = result;
     else
         steps.push_back(result);
-    saveNow(*record);
+    writeNow(path, *record);
     m_logger.info(QStringLiteral("🔁 [UPDATE] Step ") + area + QStringLiteral(" updated in scan result"));
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/storage/DashboardScanHistoryStorable.h"
+#include "platform/ExclusiveFileLock.h"
 #include "shared/logging/AppLogger.h"
 
 #include <QString>
 #include <QThreadPool>
 
 #include <memory>
+#include <optional>
 
 // The scan-history file: one ScanResult as compact JSON in
 // $XDG_DATA_HOME/Redivodivi/<fileName> (XDG_DATA_HOME defaults to
@@ -14,10 +16,13 @@
 // home applies at once.
 //
 // Every store runs its file work on a thread of its own, one operation at a
-// time in call order, so updateStep()'s read-change-write never interleaves
-// with another operation of the same store. Stores of different sections share
-// only the file; each write replaces it atomically (temporary file in the same
-// folder, then rename), so a reader sees either no file or one whole record.
+// time in call order. Stores of different sections, and other processes (a
+// second headless run), share the file: every change of it (save, clear, and
+// updateStep()'s read-change-write as one turn) holds an exclusive lock on the
+// hidden lock file beside it (.<fileName>.lock), so no update is lost to another read
+// before it. Each write replaces the file atomically (temporary file in the
+// same folder, then rename), so a reader needs no lock: it sees either no file
+// or one whole record.
 //
 // The file is the application's own: it is never read or written through a
 // link (a link at its name is refused on reading and replaced on writing),
@@ -44,9 +49,16 @@ public:
 
     // The file's path; creates the application folder when it is missing.
     QString fileURL() const;
+    // The lock file that guards the history file at `path`.
+    static QString lockFilePath(const QString& path);
 
 private:
+    // Holds the history's lock until the result is destroyed; nothing (and a
+    // log line) when it cannot be taken.
+    std::optional<platform::ExclusiveFileLock> lockFile(const QString& path) const;
     void saveNow(const ScanResult& result) const;
+    // The write alone, under a lock its caller holds.
+    void writeNow(const QString& path, const ScanResult& result) const;
     std::optional<ScanResult> loadNow() const;
     void clearNow() const;
     void updateStepNow(const StepResult& result) const;

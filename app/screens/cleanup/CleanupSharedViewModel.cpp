@@ -210,18 +210,19 @@ void CleanupSharedViewModel::resetScanState()
     m_junkVersion.set(0);
     m_largeOldVersion.set(0);
     m_duplicateVersion.set(0);
-    startDetached(clearStoredState());
+    startDetached(clearSectionPayloads());
 }
 
-QCoro::Task<void> CleanupSharedViewModel::clearStoredState()
+QCoro::Task<void> CleanupSharedViewModel::clearSectionPayloads()
 {
     // The storage outlives this object for as long as the task needs it.
+    // Only the section's own payloads go: the history file is every section's
+    // record of the last scan (the dashboard greets the user from it), and the
+    // section already ignores it until its next start.
     const std::shared_ptr<DashboardStorageService> storage = m_storageService;
     co_await QCoro::sleepFor(0ms);
     auto clearingPayloads = storage->clearAllFixPayloads();
     co_await clearingPayloads;
-    auto clearingHistory = storage->scanHistoryStorage().clear();
-    co_await clearingHistory;
 }
 
 QCoro::Task<std::optional<DiskSpace>> CleanupSharedViewModel::getDiskSpace()

@@ -67,8 +67,9 @@ public:
     bool cleanSelectedDuplicates(std::vector<FileUrl> urls);
     bool cleanSelectedJunk(std::vector<JunkFileGroup> groups);
     bool cleanSelectedLargeOld(std::vector<FileUrl> urls);
-    // Back to idle without findings; the stored payloads and the scan-history
-    // file are cleared after the call returns.
+    // Back to idle without findings; the section's stored payloads are cleared
+    // after the call returns. The scan-history file stays: it is every
+    // section's record of the last scan.
     void resetScanState();
     // The start-up volume's space, or none when it cannot be read.
     QCoro::Task<std::optional<DiskSpace>> getDiskSpace();
@@ -135,7 +136,7 @@ private:
     bool startClean(CleanupSubStepId subStep, GrandScanFixMode mode, CleanupDeletionSelection selection);
     QCoro::Task<void> runFix(GrandScanFixMode mode, CleanupSubStepId subStep, CleanupDeletionSelection selection);
     QCoro::Task<void> loadPayload();
-    QCoro::Task<void> clearStoredState();
+    QCoro::Task<void> clearSectionPayloads();
 
     void setScanStatus(ActionStatus status);
     void setScanSteps(std::vector<DashboardStep> steps);

@@ -62,7 +62,7 @@ public:
     // asks leaveConfirmationMessage(). None means allow.
     std::optional<QString> evaluateLeave(bool currentIsCleanup, bool targetIsCleanup) const;
     // Before the section is left: both engines cancelled and the area reset
-    // (findings emptied, payloads cleared, scan-history file removed).
+    // (findings emptied, payloads cleared; the shared scan-history file stays).
     QCoro::Task<void> onWillLeave();
 
     // Where a category card's tap goes; the shell installs the navigation.

@@ -59,6 +59,8 @@ QCoro::Task<SecurityService::Outcome> SecurityService::fix(SecurityFixPayload, G
     }
 
     const MalwareScanResults handled = co_await m_malwareScanner->clean(items);
+    auto findingGone = statesOfGoneThreats(handled);
+    const std::map<QByteArray, ThreatState> goneStates = co_await findingGone;
 
     ThreatsUIModel threats = m_allThreats.value();
     std::int64_t fixed = 0;
@@ -70,7 +72,11 @@ QCoro::Task<SecurityService::Outcome> SecurityService::fix(SecurityFixPayload, G
                                    [&](const Threat& candidate) { return candidate.id == *id; });
         if (threat == threats.threats.end())
             continue;
-        const auto [state, countsAsFixed] = stateAfterFix(result->actionResult());
+        auto [state, countsAsFixed] = stateAfterFix(result->actionResult());
+        if (const auto gone = goneStates.find(result->nativePath()); gone != goneStates.end()) {
+            state = gone->second;
+            countsAsFixed = true;
+        }
         threat->state = state;
         fixed += countsAsFixed ? 1 : 0;
     }
@@ -91,6 +97,35 @@ QCoro::Task<SecurityService::Outcome> SecurityService::fix(SecurityFixPayload, G
                                "Fixed " + std::to_string(fixed) + " out of " + std::to_string(attempted) + " threats",
                                Date::now()};
     co_return Outcome{std::move(result), std::move(payload)};
+}
+
+QCoro::Task<std::map<QByteArray, ThreatState>> SecurityService::statesOfGoneThreats(MalwareScanResults handled)
+{
+    // A threat the clean pass found gone was fixed by someone else (another
+    // run of the fix, the user): it is no longer detected where it was, and it
+    // is quarantined when the quarantine holds it, else gone for good.
+    std::map<QByteArray, ThreatState> states;
+    for (const auto& result : handled) {
+        if (result->wasGoneAtClean() && !stateAfterFix(result->actionResult()).second)
+            states.emplace(result->nativePath(), ThreatState::deleted);
+    }
+    if (states.empty())
+        co_return states;
+    try {
+        auto listing = m_malwareScanner->getQuarantineRecords();
+        const MalwareQuarantineRecords records = co_await listing;
+        for (const auto& record : records) {
+            if (const auto gone = states.find(record->nativePath); gone != states.end())
+                gone->second = ThreatState::quarantined;
+        }
+    } catch (const std::exception& error) {
+        DashboardLogger::ServiceLogger::failed(ServiceArea::securityFix, DashboardOperationType::fix, error);
+    }
+    for (const auto& [path, state] : states)
+        DashboardLogger::ServiceLogger::log(ServiceArea::securityFix,
+                                            QStringLiteral("🔎 Threat already gone from %1: now %2")
+                                                .arg(QString::fromUtf8(path), QString::fromUtf8(rawValue(state))));
+    co_return states;
 }
 
 void SecurityService::cancelFix()

@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -75,6 +76,8 @@ private:
     MalwareScanResults itemsWithAction(const QSet<QUuid>& ids, MalwareScanAction action) const;
     MalwareQuarantineRecords recordsOfThreats(const MalwareQuarantineRecords& records, const QSet<QUuid>& ids) const;
 
+    // The state of each threat (by path) that the fix's clean pass found gone.
+    QCoro::Task<std::map<QByteArray, ThreatState>> statesOfGoneThreats(MalwareScanResults handled);
     QCoro::Task<void> quarantineThreatsNow(QSet<QUuid> ids);
     QCoro::Task<void> deleteThreatsNow(QSet<QUuid> ids);
     QCoro::Task<void> restoreThreatsNow(QSet<QUuid> ids);

@@ -207,14 +207,14 @@ TEST_F(CleanupCardActionViewModelTest, TheLastScanLineReturnsWithAFreshDateWhenT
     CleanupCardActionViewModel card(&shared());
     EXPECT_TRUE(card.lastScanLine().isEmpty()) << "not while results are shown";
     ASSERT_TRUE(testsupport::waitUntil([&] { return card.lastScanDateValue().has_value(); }));
+    const std::optional<Date> scanned = card.lastScanDateValue();
     shared().resetScanState();
-    // The reset removes the history: the idle card finds no date any more.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(historyFile()); }));
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        testsupport::runTask(card.reloadLastScanDate());
-        return !card.lastScanDateValue().has_value();
-    }));
-    EXPECT_TRUE(card.lastScanLine().isEmpty());
+    // The reset keeps the shared history: the idle card still tells when the last scan was.
+    testsupport::processEventsFor(std::chrono::milliseconds(500));
+    ASSERT_TRUE(QFile::exists(historyFile()));
+    testsupport::runTask(card.reloadLastScanDate());
+    EXPECT_EQ(card.lastScanDateValue(), scanned);
+    EXPECT_FALSE(card.lastScanLine().isEmpty());
 }
 
 } // namespace

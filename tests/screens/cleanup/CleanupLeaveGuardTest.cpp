@@ -92,7 +92,7 @@ TEST_F(CleanupLeaveGuardTest, MovesInsideTheSectionAreNeverAskedAndLeavingAsksBy
     }
 }
 
-TEST_F(CleanupLeaveGuardTest, LeavingWhileScanningAsksThenCancelsResetsAndRemovesTheHistory)
+TEST_F(CleanupLeaveGuardTest, LeavingWhileScanningAsksThenCancelsAndResetsButKeepsTheHistory)
 {
     DSMainWindowWrapper& navigation = *shell.application->navigation();
     shell.application->router().go(cleanupHome);
@@ -110,7 +110,11 @@ TEST_F(CleanupLeaveGuardTest, LeavingWhileScanningAsksThenCancelsResetsAndRemove
     ASSERT_TRUE(testsupport::waitUntil([&] { return shell.application->router().currentRoute() == dashboardHome; }));
     EXPECT_EQ(shared().scanStatus(), ActionStatus::idle);
     EXPECT_FALSE(shared().scanEngine().isScanning());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(history); }));
+    // The history is every section's: the next start still greets a user who scanned.
+    testsupport::processEventsFor(std::chrono::milliseconds(500));
+    QFile kept(history);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the leave removed the shared history";
+    EXPECT_EQ(kept.readAll(), QByteArray("{}"));
 
     // Back again: the same section, idle, and nothing to ask on leaving.
     shell.application->router().go(cleanupHome);

@@ -20,6 +20,16 @@ protected:
         home.writeFile(QStringLiteral("Documents/letter.txt"), "dear friend\n");
     }
 
+    QByteArray readHistory() const
+    {
+        QFile file(historyFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The reset's stored-state work runs after the call returns; give it the
+    // turns it needs to reach the files.
+    void settleStoredState() { testsupport::processEventsFor(std::chrono::milliseconds(500)); }
+
     bool waitForStatus(ActionStatus status)
     {
         return testsupport::waitUntil([&] { return shared().scanStatus() == status; }, std::chrono::seconds(30));
@@ -147,11 +157,12 @@ TEST_F(CleanupSharedViewModelTest, TheCurrentStepFollowsTheStatusAndFallsBack)
         << "while fixing with only the scan step, the scan step";
 }
 
-TEST_F(CleanupSharedViewModelTest, AResetZeroesEverythingHidesResultsAndRemovesTheHistory)
+TEST_F(CleanupSharedViewModelTest, AResetZeroesEverythingAndHidesResultsButKeepsTheSharedHistory)
 {
     writeHome();
     scanToEnd();
     ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(historyFile()); }));
+    const QByteArray record = readHistory();
     std::vector<int> versions;
     const Subscription subscription = shared().junkVersionPublisher().subscribe([&](const int& v) { versions.push_back(v); });
 
@@ -164,16 +175,21 @@ TEST_F(CleanupSharedViewModelTest, AResetZeroesEverythingHidesResultsAndRemovesT
     EXPECT_TRUE(shared().junkGroups().empty());
     EXPECT_EQ(shared().currentStepId(), std::nullopt);
     EXPECT_EQ(versions, (std::vector<int>{0, 0})) << "a subscriber hears 0 again at the reset";
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !QFile::exists(historyFile()); }));
-    EXPECT_EQ(testsupport::runTask(shared().storageService().loadCleanupFixPayload()), std::nullopt);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return !testsupport::runTask(shared().storageService().loadCleanupFixPayload()).has_value(); }));
+    settleStoredState();
+    // The dashboard and the next start read the last scan from this file.
+    EXPECT_EQ(readHistory(), record);
+    EXPECT_TRUE(testsupport::runTask(shared().storageService().lastScanDate(DashboardMainStep::cleanup, StepState::completed))
+                    .has_value());
     // A stored result stays hidden until the next start.
     shared().storeStepResult(cleanupResult(3));
     EXPECT_EQ(shared().cleanupScanData(), std::nullopt);
 }
 
-// The history is the application's own file: its removal never goes through
-// a link, whether the application's folder or the file's name is one.
-TEST_F(CleanupSharedViewModelTest, TheHistoryRemovalNeverFollowsALink)
+// The history is the application's own file, shared by every section: a
+// reset neither removes it nor anything reached through a link at its place.
+TEST_F(CleanupSharedViewModelTest, AResetLeavesTheHistoryAndWhatALinkReachesAlone)
 {
     QTemporaryDir elsewhere;
     const QString outsideFile = elsewhere.filePath(QStringLiteral("dashboard_scan_history.json"));
@@ -188,21 +204,23 @@ TEST_F(CleanupSharedViewModelTest, TheHistoryRemovalNeverFollowsALink)
     // The application's folder is a link to a folder elsewhere.
     ASSERT_TRUE(QFile::link(elsewhere.path(), applicationFolder));
     shared().resetScanState();
-    testsupport::processEventsFor(std::chrono::milliseconds(300));
-    EXPECT_TRUE(QFile::exists(outsideFile)) << "the removal went through the folder's link";
+    settleStoredState();
+    EXPECT_TRUE(QFile::exists(outsideFile));
 
-    // The file's name is a link to a file elsewhere: the link goes, the file stays.
+    // The file's name is a link to a file elsewhere: both stay.
     ASSERT_TRUE(QFile::remove(applicationFolder));
     QDir().mkpath(applicationFolder);
     ASSERT_TRUE(QFile::link(outsideFile, historyFile()));
     shared().resetScanState();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo(historyFile()).isSymLink(); }));
+    settleStoredState();
+    EXPECT_TRUE(QFileInfo(historyFile()).isSymLink());
     EXPECT_TRUE(QFile::exists(outsideFile));
 
-    // A folder at the file's name is not the application's file to remove.
+    // A folder at the file's name stays as well.
+    ASSERT_TRUE(QFile::remove(historyFile()));
     QDir().mkpath(historyFile() + QStringLiteral("/inside"));
     shared().resetScanState();
-    testsupport::processEventsFor(std::chrono::milliseconds(300));
+    settleStoredState();
     EXPECT_TRUE(QFileInfo::exists(historyFile() + QStringLiteral("/inside")));
 }
 
