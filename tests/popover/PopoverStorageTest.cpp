@@ -311,6 +311,55 @@ TEST(PopoverCleanupStorageServiceTest, RealScannersGiveTheStepsTheirBytes)
         EXPECT_NE(step.state, S::FixCompleted);
 }
 
+// The page over this machine's scanners in a generated home, left the way
+// the popover leaves it (the page and its service go) after a scan and while
+// each step runs. A scan that outlives its service must not touch it, and
+// the service must find its run's token whole when it cancels it on the way
+// out; the debug preset runs this under AddressSanitizer.
+TEST(PopoverCleanupStorageServiceTest, SystemScannersOverAHomeSurviveLeavingThePage)
+{
+    testsupport::TemporaryHome home;
+    home.writeFile(QStringLiteral("Documents/report.txt"), QByteArray(20000, 'r'));
+    home.writeFile(QStringLiteral(".cache/viewer/thumbs.bin"), QByteArray(300000, 'c'));
+    home.writeFile(QStringLiteral("Downloads/holiday.jpg"), QByteArray(150000, 'h'));
+    home.writeFile(QStringLiteral("Pictures/holiday copy.jpg"), QByteArray(150000, 'h'));
+    const auto openPage = [] {
+        auto service = std::make_shared<CleanupStorageService>(CleanupStorageService::Scanners::system(),
+                                                               std::make_shared<FixedDisk>());
+        return std::make_unique<MenuPopoverStorageViewModel>(service, DiskSpace{400, 600, 1000},
+                                                             [](Routes::Cleanup::Route) {});
+    };
+
+    auto page = openPage();
+    page->startScan();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->moduleState() == M::ScanCompleted; }, 60s));
+    const auto& results = *page->model().scanResults;
+    EXPECT_EQ(results.totalSpace, 1000);
+    EXPECT_GE(results.categories.at(StorageCategoryType::documents), 20000);
+    for (const auto& step : page->model().steps)
+        EXPECT_NE(step.state, S::ScanFailed) << rawValue(step.id).toStdString();
+    page.reset(); // left after the scan
+    testsupport::processEventsFor(50ms);
+
+    // Left while each step scans, and just after the last step, while the
+    // categories are measured.
+    const std::vector<std::function<bool(const MenuPopoverStorageModel&)>> moments = {
+        [](const MenuPopoverStorageModel& model) { return model.steps[0].state == S::Scanning; },
+        [](const MenuPopoverStorageModel& model) { return model.steps[1].state == S::Scanning; },
+        [](const MenuPopoverStorageModel& model) { return model.steps[2].state == S::Scanning; },
+        [](const MenuPopoverStorageModel& model) {
+            return model.steps[2].state != S::Scanning && model.steps[2].state != S::Initial;
+        },
+    };
+    for (const auto& moment : moments) {
+        page = openPage();
+        page->startScan();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return moment(page->model()); }, 60s));
+        page.reset();
+        testsupport::processEventsFor(300ms); // the abandoned scan winds down
+    }
+}
+
 TEST(PopoverCleanupStorageServiceTest, AFailingScannerFailsItsStepOnly)
 {
     auto service = std::make_shared<CleanupStorageService>(scanners(std::nullopt, 10, std::nullopt),
