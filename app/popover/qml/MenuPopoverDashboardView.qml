@@ -34,6 +34,8 @@ Item {
                 width: 440
                 availableText: root.popover.disk.availableText
                 usedFraction: root.popover.disk.usedFraction
+                healthText: root.popover.disk.healthText
+                healthColorRole: root.popover.disk.healthColorRole
                 onStartScan: root.popover.coordinator.requestGo(MenuPopoverRoute.StorageDetails)
             }
             Row {
