@@ -84,4 +84,6 @@ void MenuPopover::appeared()
 {
     m_dashboard->refreshRAMOptimizerAvailability();
     m_disk->refresh();
+    if (m_storage)
+        m_storage->setDiskSpace(m_disk->diskSpace());
 }

@@ -216,6 +216,35 @@ TEST(PopoverStorageViewModelTest, SimulatedScanAndCleaning)
     EXPECT_EQ(opened[2], Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::junkFilesTrash));
 }
 
+// A page that has scanned offers "Scan Again"; the rescan keeps the old
+// figures and their date until it replaces them. The disk read again when
+// the popover shows again reaches the overview.
+TEST(PopoverStorageViewModelTest, ScansAgainAndFollowsTheDisk)
+{
+    auto service = std::make_shared<MockStorageService>(0.01);
+    MenuPopoverStorageViewModel page(service, DiskSpace{100, 156, 256}, {});
+    EXPECT_FALSE(page.offersRescan());
+    page.startScan();
+    EXPECT_FALSE(page.offersRescan()) << "not while the scan runs";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    EXPECT_TRUE(page.offersRescan());
+    const QString firstDate = page.overview()->lastScanDate();
+    EXPECT_FALSE(firstDate.isEmpty());
+
+    page.startScan();
+    EXPECT_EQ(page.moduleState(), M::ScanInProgress);
+    EXPECT_FALSE(page.offersRescan());
+    EXPECT_TRUE(page.overview()->hasResults()) << "the old figures stay until replaced";
+    EXPECT_EQ(page.overview()->lastScanDate(), firstDate) << "and keep their date";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    EXPECT_TRUE(page.offersRescan());
+
+    const QString usageBefore = page.overview()->usageText();
+    page.setDiskSpace(DiskSpace{50, 206, 256});
+    EXPECT_NE(page.overview()->usageText(), usageBefore);
+    EXPECT_TRUE(page.overview()->hasResults());
+}
+
 // A scanner with a fixed answer, or one that fails.
 class FixedScanner final : public FileScannerProviding {
 public:
