@@ -53,7 +53,7 @@ MenuPopoverDashboardCardContainer {
         DSText { text: qsTr("Remain"); fontSize: 13; fontWeight: DSFontWeight.Medium; colorRole: DSColor.Text80; lineLimit: 1 }
         Row {
             spacing: 2
-            DSText { text: String(root.percentage); fontSize: 13; fontWeight: DSFontWeight.Bold; colorRole: DSColor.Text80; lineLimit: 1 }
+            DSText { text: root.percentage >= 0 ? String(root.percentage) : ""; fontSize: 13; fontWeight: DSFontWeight.Bold; colorRole: DSColor.Text80; lineLimit: 1 }
             DSText { text: qsTr("%"); fontSize: 13; fontWeight: DSFontWeight.Light; colorRole: DSColor.Text80; lineLimit: 1 }
         }
     }

@@ -31,6 +31,7 @@ Item {
             spacing: 12
             bottomPadding: 12
             MenuPopoverDashboardStorageCardView {
+                objectName: "storageCard"
                 width: 440
                 availableText: root.popover.disk.availableText
                 usedFraction: root.popover.disk.usedFraction
@@ -53,6 +54,7 @@ Item {
                     height: 116
                     MenuPopoverDashboardBatteryCardView {
                         id: battery
+                        objectName: "batteryCard"
                         anchors.fill: parent
                         visible: false
                     }
