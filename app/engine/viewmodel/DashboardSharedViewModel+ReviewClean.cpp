@@ -40,7 +40,7 @@ bool DashboardSharedViewModel::otherAreasFixable() const
     return false;
 }
 
-QCoro::Task<void> DashboardSharedViewModel::settleReviewClean(ActionStatus before, ActionStatus ended)
+QCoro::Task<void> DashboardSharedViewModel::settleReviewClean(ActionStatus before)
 {
     // The clean has just kept what remains of the findings; read them back
     // so that the page judges the findings as they are now.
@@ -54,7 +54,7 @@ QCoro::Task<void> DashboardSharedViewModel::settleReviewClean(ActionStatus befor
     if (!self || scanStatus() != ActionStatus::fixing)
         co_return;
     const bool junkRemains = payload ? !payload->junk.empty() : !junkGroups().empty();
-    const ActionStatus status = statusAfterReviewClean(before, ended, junkRemains || otherAreasFixable());
+    const ActionStatus status = statusAfterReviewClean(before, ActionStatus::fixCompleted, junkRemains || otherAreasFixable());
     DashboardLogger::viewModel().info(QStringLiteral("🧹 Review clean ended: ") + statusName(status));
     if (status != ActionStatus::scanCompleted) {
         setScanStatus(status);

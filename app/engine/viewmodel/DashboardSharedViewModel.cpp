@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -203,9 +204,11 @@ void DashboardSharedViewModel::updateStatus(ActionStatus status)
 {
     if (m_statusBeforeReviewClean && status != ActionStatus::fixing) {
         const ActionStatus before = *std::exchange(m_statusBeforeReviewClean, std::nullopt);
-        setIsScanStarted(false);
-        startDetached(settleReviewClean(before, status));
-        return;
+        if (status == ActionStatus::fixCompleted) {
+            setIsScanStarted(false);
+            startDetached(settleReviewClean(before));
+            return;
+        }
     }
     setScanStatus(status);
     if (status == ActionStatus::scanFailed || status == ActionStatus::scanCanceled

@@ -188,7 +188,7 @@ private:
     QCoro::Task<void> performAction(std::function<void()> onCancel, std::function<void()> onCompleted);
     QCoro::Task<void> loadCleanupPayloadAfterScan();
     // A review's clean (DashboardSharedViewModel+ReviewClean.cpp).
-    QCoro::Task<void> settleReviewClean(ActionStatus before, ActionStatus ended);
+    QCoro::Task<void> settleReviewClean(ActionStatus before);
     bool otherAreasFixable() const;
     void setScanStatusUntracked(ActionStatus status);
 
