@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
 
