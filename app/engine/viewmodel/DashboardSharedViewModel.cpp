@@ -204,7 +204,10 @@ void DashboardSharedViewModel::updateStatus(ActionStatus status)
 {
     if (m_statusBeforeReviewClean && status != ActionStatus::fixing) {
         const ActionStatus before = *std::exchange(m_statusBeforeReviewClean, std::nullopt);
-        if (status == ActionStatus::fixCompleted) {
+        // Only where what remains decides the page's status does it wait
+        // for the findings to be read back.
+        if (status == ActionStatus::fixCompleted
+            && statusAfterReviewClean(before, status, true) != statusAfterReviewClean(before, status, false)) {
             setIsScanStarted(false);
             startDetached(settleReviewClean(before));
             return;
