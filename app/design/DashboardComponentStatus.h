@@ -4,6 +4,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <initializer_list>
+#include <string>
 
 // The health verdict a result card gives each component it lists. The type has
 // no looks of its own: each view decides its icon, text and colour.
@@ -27,6 +28,12 @@ public:
         }
         return 0;
     }
+
+    // A disk's verdict from its SMART status text, lower-cased and matched
+    // whole: only a failed self-assessment is critical; "not supported" (most
+    // USB and virtual disks, or SMART switched off), "unknown", an empty or
+    // any other text is not available (DashboardComponentStatus.cpp).
+    static Value ofDiskHealth(const std::string& smartStatus);
 
     // The most severe of the given statuses; notAvailable for none.
     static constexpr Value worst(std::initializer_list<Value> statuses)

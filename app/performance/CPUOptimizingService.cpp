@@ -170,6 +170,16 @@ QCoro::Task<> CPUOptimizingService::runProcessListLoop(CancellationToken token, 
     }
 }
 
+bool CPUOptimizingService::isHeavy(double busyProcessors, double processors, double thresholdPercent)
+{
+    // The machine's share alone misses a process pinned at 100 % on a
+    // machine of many processors: it keeps its processor, and whatever
+    // waits on it, busy all the same.
+    if (busyProcessors >= 1.0)
+        return true;
+    return busyProcessors / std::max(1.0, processors) * 100.0 >= thresholdPercent;
+}
+
 QCoro::Task<std::vector<ProcessCPUInfo>> CPUOptimizingService::highCPUConsumingProcesses(
     std::chrono::seconds duration, double threshold, std::function<void(int)> progress, CancellationToken token)
 {
@@ -233,8 +243,9 @@ std::vector<ProcessCPUInfo> CPUOptimizingService::usageBetween(const ProcessTabl
             - static_cast<double>(earlier->second.cpuTimeNanoseconds);
         if (delta < 0)
             continue;
-        const double usage = delta / 1e9 / seconds / processors * 100.0;
-        if (usage < threshold)
+        const double busyProcessors = delta / 1e9 / seconds;
+        const double usage = busyProcessors / processors * 100.0;
+        if (!isHeavy(busyProcessors, processors, threshold))
             continue;
         result.push_back({pid, record.name.toStdString(), owner, usage});
         startTimes[pid] = record.startTime;
@@ -265,8 +276,9 @@ std::vector<ProcessCPUInfo> CPUOptimizingService::usageOverInterval(const Snapsh
         const double delta = static_cast<double>(record->cpuTimeNanoseconds) - sampled.cpuTimeNanoseconds;
         if (delta < 0)
             continue;
-        const double usage = delta / 1e9 / seconds / processors * 100.0;
-        if (usage < threshold || *owner != account)
+        const double busyProcessors = delta / 1e9 / seconds;
+        const double usage = busyProcessors / processors * 100.0;
+        if (!isHeavy(busyProcessors, processors, threshold) || *owner != account)
             continue;
         result.push_back({pid, record->name.toStdString(), owner->toStdString(), usage});
         startTimes[pid] = record->startTime;

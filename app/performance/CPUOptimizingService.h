@@ -76,9 +76,14 @@ public:
     // reading, a failed reading, or when no tick passed (the baseline stays).
     std::optional<CPULoad> currentCPULoad();
 
+    // Whether a process is heavy: it takes at least `thresholdPercent` of the
+    // whole machine (all `processors`), or keeps at least one whole processor
+    // busy (`busyProcessors` is its processor time over the wall time).
+    static bool isHeavy(double busyProcessors, double processors, double thresholdPercent);
+
     // Samples the user's processes over `duration` (whole seconds, at least 1),
     // calls `progress` with a whole percent after each second, and returns the
-    // processes at or above `threshold` percent, highest first. A cancel of
+    // heavy processes (isHeavy() with `threshold`), highest first. A cancel of
     // `token` ends the sampling at once with a CancellationError.
     QCoro::Task<std::vector<ProcessCPUInfo>> highCPUConsumingProcesses(std::chrono::seconds duration,
                                                                        double threshold,

@@ -76,8 +76,11 @@ QCoro::Task<std::optional<int64_t>> CleanupStorageService::scanStep(FileScannerP
                                                                     CancellationToken token,
                                                                     FileScannerScanResult* result)
 {
+    // The service cancels the token as it goes, and this run may outlive it:
+    // once cancelled, nothing of `this` is touched.
     try {
-        FileScannerScanResult found = co_await scanner.scan(token);
+        auto scanning = scanner.scan(token);
+        FileScannerScanResult found = co_await scanning;
         if (token.isCancelled())
             co_return std::nullopt;
         if (result)
@@ -86,9 +89,10 @@ QCoro::Task<std::optional<int64_t>> CleanupStorageService::scanStep(FileScannerP
     } catch (const CancellationError&) {
         co_return std::nullopt;
     } catch (const std::exception& failure) {
+        if (token.isCancelled())
+            co_return std::nullopt;
         m_logger.error(QStringLiteral("Scanning %1 failed: %2").arg(rawValue(step), QString::fromUtf8(failure.what())));
-        if (!token.isCancelled())
-            change([step](MenuPopoverStorageModel& model) { model.setStepState(StorageStepState::ScanFailed, step); });
+        change([step](MenuPopoverStorageModel& model) { model.setStepState(StorageStepState::ScanFailed, step); });
         co_return std::nullopt;
     }
 }
@@ -106,7 +110,8 @@ QCoro::Task<void> CleanupStorageService::runScan(CancellationToken token)
     {
         auto scanner = m_scanners.junk();
         FileScannerScanResult result;
-        const auto found = co_await scanStep(*scanner, StorageStepID::junkFiles, token, &result);
+        auto scanning = scanStep(*scanner, StorageStepID::junkFiles, token, &result);
+        const auto found = co_await scanning;
         if (!*alive || token.isCancelled())
             co_return;
         if (found) {
@@ -125,7 +130,8 @@ QCoro::Task<void> CleanupStorageService::runScan(CancellationToken token)
         const StorageStepID step = laterSteps[index];
         change([step](MenuPopoverStorageModel& model) { model.setStepState(StorageStepState::Scanning, step); });
         auto scanner = index == 0 ? m_scanners.largeAndOld() : m_scanners.duplicates();
-        const auto found = co_await scanStep(*scanner, step, token);
+        auto scanning = scanStep(*scanner, step, token);
+        const auto found = co_await scanning;
         if (!*alive || token.isCancelled())
             co_return;
         if (found) {
@@ -145,7 +151,8 @@ QCoro::Task<void> CleanupStorageService::runScan(CancellationToken token)
     auto categoriesOf = m_scanners.categories;
     std::map<StorageCategoryType, int64_t> categories;
     if (categoriesOf) {
-        categories = co_await runInThreadPool([categoriesOf, token] { return categoriesOf(token); });
+        auto measuring = runInThreadPool([categoriesOf, token] { return categoriesOf(token); });
+        categories = co_await measuring;
         if (!*alive || token.isCancelled())
             co_return;
     }

@@ -12,7 +12,7 @@ MenuPopover::MenuPopover(Dependencies dependencies, QObject* parent)
     m_coordinator = std::make_unique<MenuPopoverCoordinator>(m_dependencies.navigateToMainApp);
     m_coordinator->setDismiss(m_dependencies.dismiss);
     m_dashboard = std::make_unique<MenuPopoverDashboardViewModel>(std::move(m_dependencies.dashboard));
-    m_disk = std::make_unique<MenuPopoverDiskCardViewModel>(m_dependencies.fileSystem);
+    m_disk = std::make_unique<MenuPopoverDiskCardViewModel>(m_dependencies.fileSystem, m_dependencies.diskHealth);
     m_network = std::make_unique<MenuPopoverNetworkCardViewModel>(m_dependencies.network);
     connect(m_coordinator.get(), &MenuPopoverCoordinator::currentRouteChanged, this, &MenuPopover::followRoute);
     m_disk->refresh();
@@ -84,4 +84,6 @@ void MenuPopover::appeared()
 {
     m_dashboard->refreshRAMOptimizerAvailability();
     m_disk->refresh();
+    if (m_storage)
+        m_storage->setDiskSpace(m_disk->diskSpace());
 }

@@ -42,6 +42,8 @@ public:
         MenuPopoverDashboardViewModel::Dependencies dashboard;
         CPUHistoryStore* cpuHistory = nullptr;
         std::shared_ptr<const FileSystemServiceProviding> fileSystem;
+        // The start-up disk's SMART verdict for the storage card; none, no word.
+        std::shared_ptr<const DiskHealthProviding> diskHealth;
         std::shared_ptr<const platform::NetworkInterfaceReader> network;
         // A new storage service for each visit of the storage page.
         std::function<std::shared_ptr<MenuPopoverStorageService>()> makeStorageService;

@@ -1,12 +1,59 @@
 #include "popover/MenuPopoverDiskCardViewModel.h"
 
+#include "design/DashboardComponentStatus.h"
+#include "shared/async/DetachedTask.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <algorithm>
 
 MenuPopoverDiskCardViewModel::MenuPopoverDiskCardViewModel(std::shared_ptr<const FileSystemServiceProviding> fileSystem,
+                                                           std::shared_ptr<const DiskHealthProviding> diskHealth,
                                                            QObject* parent)
     : QObject(parent)
     , m_fileSystem(std::move(fileSystem))
+    , m_diskHealth(std::move(diskHealth))
 {
+}
+
+MenuPopoverDiskCardViewModel::HealthLook
+MenuPopoverDiskCardViewModel::healthLookOf(const std::optional<QString>& smartStatus)
+{
+    const auto word = [](const char* text) { return QCoreApplication::translate("MenuPopoverDashboardView", text); };
+    if (!smartStatus)
+        return {};
+    switch (DashboardComponentStatus::ofDiskHealth(smartStatus->toStdString())) {
+    case DashboardComponentStatus::Good: return {word("Healthy"), DSColor::Text::Positive};
+    case DashboardComponentStatus::Warning: return {word("Warning"), DSColor::Text::Warning};
+    case DashboardComponentStatus::Critical: return {word("Critical"), DSColor::Text::Critical};
+    case DashboardComponentStatus::NotAvailable: break;
+    }
+    return {};
+}
+
+void MenuPopoverDiskCardViewModel::readHealth()
+{
+    if (!m_diskHealth)
+        return;
+    // The query may wait on the disk tool; the card keeps its word until the
+    // answer comes, and an answer after the card has gone is dropped.
+    startDetached([self = QPointer(this), service = m_diskHealth]() -> QCoro::Task<void> {
+        std::optional<QString> status;
+        try {
+            auto query = service->getSMARTStatus(QStringLiteral("disk0"));
+            status = co_await query;
+        } catch (const std::exception&) {
+            status.reset();
+        }
+        if (!self)
+            co_return;
+        const HealthLook look = healthLookOf(status);
+        if (look == self->m_health)
+            co_return;
+        self->m_health = look;
+        Q_EMIT self->changed();
+    });
 }
 
 void MenuPopoverDiskCardViewModel::refresh()
@@ -17,6 +64,7 @@ void MenuPopoverDiskCardViewModel::refresh()
         m_diskSpace.reset();
     }
     Q_EMIT changed();
+    readHealth();
 }
 
 QString MenuPopoverDiskCardViewModel::availableText() const

@@ -28,6 +28,14 @@ void MenuPopoverStorageViewModel::apply(const MenuPopoverStorageModel& model)
         previous.release()->deleteLater();
 }
 
+void MenuPopoverStorageViewModel::setDiskSpace(std::optional<DiskSpace> diskSpace)
+{
+    if (diskSpace == m_diskSpace)
+        return;
+    m_diskSpace = diskSpace;
+    apply(m_model);
+}
+
 QString MenuPopoverStorageViewModel::totalNumber() const
 {
     return MenuPopoverStorageStepLook::splitSize(MenuPopoverStorageStepLook::totalReclaimable(m_model.steps)).number;

@@ -27,6 +27,9 @@ class MenuPopoverStorageViewModel : public QObject {
     // The header: "Start Scan" (enabled unless a scan runs) or the total line.
     Q_PROPERTY(bool showsStartButton READ showsStartButton NOTIFY modelChanged)
     Q_PROPERTY(bool startEnabled READ startEnabled NOTIFY modelChanged)
+    // After a completed scan the header keeps the total line and offers
+    // "Scan Again": a rescan keeps the old figures until it replaces them.
+    Q_PROPERTY(bool offersRescan READ offersRescan NOTIFY modelChanged)
     Q_PROPERTY(QString totalNumber READ totalNumber NOTIFY modelChanged)
     Q_PROPERTY(QString totalUnit READ totalUnit NOTIFY modelChanged)
 
@@ -43,6 +46,10 @@ public:
     MenuPopoverStorageStepListModel* steps() { return &m_steps; }
     bool showsStartButton() const { return m_model.moduleState != StorageModuleState::ScanCompleted; }
     bool startEnabled() const { return m_model.moduleState != StorageModuleState::ScanInProgress; }
+    bool offersRescan() const { return m_model.moduleState == StorageModuleState::ScanCompleted; }
+    // The disk read again (the popover shown again): the overview's used and
+    // total space follow it, while the scan's figures keep their date.
+    void setDiskSpace(std::optional<DiskSpace> diskSpace);
     QString totalNumber() const;
     QString totalUnit() const;
 

@@ -4,6 +4,7 @@
 #include "account/UserManager.h"
 #include "design/AssetCatalogue.h"
 #include "design/DesignSystem.h"
+#include "performance/DiskHealthService.h"
 #include "performance/RAMOptimizingService.h"
 #include "platform/ProcNetworkInterfaceReader.h"
 #include "popover/CleanupStorageService.h"
@@ -161,6 +162,7 @@ MenuPopover* Vuruvizid::menuPopover()
     dependencies.dashboard = MenuPopoverDashboardViewModel::Dependencies::system(m_context->ramOptimizingService());
     dependencies.cpuHistory = m_cpuHistory.get();
     dependencies.fileSystem = m_context->fileSystemService();
+    dependencies.diskHealth = std::make_shared<DiskHealthService>();
     dependencies.network = std::make_shared<platform::ProcNetworkInterfaceReader>();
     dependencies.makeStorageService = [fileSystem = m_context->fileSystemService()] {
         return std::make_shared<CleanupStorageService>(CleanupStorageService::Scanners::system(), fileSystem);

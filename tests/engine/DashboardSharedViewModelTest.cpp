@@ -272,6 +272,86 @@ TEST_F(DashboardSharedViewModelTest, CompletedCleanupStepsReloadTheGroupsAndOthe
     EXPECT_EQ(viewModel->junkVersion() + viewModel->largeOldVersion() + viewModel->duplicateVersion(), 0);
 }
 
+// A review's clean acts on the Cleanup area alone. Once it ends, the
+// findings are read back, and the results page keeps offering "Fix All Now"
+// while junk, a threat or unfreed memory remains; it reads complete only
+// when nothing fixable remains.
+TEST_F(DashboardSharedViewModelTest, AReviewCleanLeavesTheResultsOfferingWhatRemains)
+{
+    struct Case {
+        const char* name;
+        int junkLeft;
+        std::int64_t threats;
+        bool memoryFreed;
+        ActionStatus expected;
+    };
+    const Case cases[] = {
+        {"junk and a threat remain", 2, 1, false, ActionStatus::scanCompleted},
+        {"a threat remains", 0, 1, true, ActionStatus::scanCompleted},
+        {"junk remains", 1, 0, true, ActionStatus::scanCompleted},
+        {"memory is still to be freed", 0, 0, false, ActionStatus::scanCompleted},
+        {"nothing remains", 0, 0, true, ActionStatus::fixCompleted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanup->scanPayload = payloadWithGroups();
+        cleanup->fixPayload = payloadWithGroups();
+        cleanup->fixPayload.junk.resize(std::size_t(c.junkLeft));
+        cleanup->fixPayload.duplicates.clear();
+        security->scanResult = StepResult{Area::security, StepState::completed, SecurityScanData{c.threats, 0}};
+        PerformanceScanData performanceData = PerformanceScanData::empty();
+        if (c.memoryFreed)
+            performanceData.ramLoad.freed = 4096;
+        performance->scanResult = StepResult{Area::performance, StepState::completed, performanceData};
+        testsupport::runTask(viewModel->startScan());
+        waitForStatus(ActionStatus::scanCompleted);
+        settle();
+        ASSERT_EQ(viewModel->duplicateGroups().size(), 3u);
+
+        const int fixesBefore = cleanup->fixCalls;
+        ASSERT_TRUE(viewModel->startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::duplicateFiles}),
+                                        CleanupDeletionSelection{{}, {}, {FileUrl::fromPath("/home/a/copy.bin")}}));
+        EXPECT_EQ(viewModel->scanStatus(), ActionStatus::fixing);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return cleanup->fixCalls == fixesBefore + 1 && viewModel->scanStatus() != ActionStatus::fixing;
+        }));
+        settle();
+        EXPECT_EQ(viewModel->scanStatus(), c.expected)
+            << DashboardSharedViewModel::statusName(viewModel->scanStatus()).toStdString();
+        EXPECT_EQ(viewModel->junkGroups().size(), std::size_t(c.junkLeft)) << "the findings are read back";
+        EXPECT_TRUE(viewModel->duplicateGroups().empty());
+        EXPECT_EQ(performance->fixCalls + security->fixCalls, 0) << "a review clean fixes nothing else";
+        EXPECT_FALSE(viewModel->isScanStarted());
+    }
+    EXPECT_EQ(analytics->lines.count("MainScan Finished"), 5) << "one per scan, none for a clean";
+    EXPECT_EQ(analytics->lines.count("FixNow Finished"), 5);
+}
+
+TEST(DashboardReviewCleanRuleTest, StatusAfterAReviewClean)
+{
+    using S = ActionStatus;
+    struct Case {
+        S before;
+        S ended;
+        bool fixableRemains;
+        S expected;
+    };
+    const Case cases[] = {
+        {S::scanCompleted, S::fixCompleted, true, S::scanCompleted},
+        {S::scanCompleted, S::fixCompleted, false, S::fixCompleted},
+        {S::fixFailed, S::fixCompleted, true, S::scanCompleted},
+        {S::fixCanceled, S::fixCompleted, true, S::scanCompleted},
+        {S::fixCompleted, S::fixCompleted, true, S::fixCompleted}, // "Fix All Now" has already run
+        {S::idle, S::fixCompleted, true, S::fixCompleted},          // no results page behind it
+        {S::scanCompleted, S::fixFailed, true, S::fixFailed},
+        {S::scanCompleted, S::fixCanceled, false, S::fixCanceled},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DashboardSharedViewModel::statusAfterReviewClean(c.before, c.ended, c.fixableRemains), c.expected)
+            << DashboardSharedViewModel::statusName(c.before).toStdString() << " then "
+            << DashboardSharedViewModel::statusName(c.ended).toStdString();
+}
+
 TEST_F(DashboardSharedViewModelTest, ProgressResultsAndMirrors)
 {
     viewModel->updateStatus(ActionStatus::scanning);

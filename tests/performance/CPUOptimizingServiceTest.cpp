@@ -207,6 +207,31 @@ TEST_F(HeavyProcessTest, ACancelEndsTheSamplingAtOnce)
     }
 }
 
+// A process is heavy by its share of the whole machine, or by keeping at
+// least one whole processor busy, whatever the number of processors.
+TEST(HeavyProcessRuleTest, ShareOfTheMachineOrOneWholeProcessor)
+{
+    struct Case {
+        double busyProcessors;
+        double processors;
+        bool heavy;
+    };
+    const Case cases[] = {
+        {2.4, 8, true},    // 30 % of the machine
+        {2.39, 8, true},   // below 30 %, still more than one processor
+        {1.0, 64, true},   // one processor pinned on a large machine
+        {0.99, 64, false}, // neither
+        {0.99, 2, true},   // half of a small machine
+        {0.5, 2, false},   // 25 %, less than one processor
+        {0.3, 1, true},    // 30 % of a single processor
+        {0.29, 1, false},
+        {0.0, 0, false},   // no processor count read
+    };
+    for (const Case& testCase : cases)
+        EXPECT_EQ(CPUOptimizingService::isHeavy(testCase.busyProcessors, testCase.processors, 30.0), testCase.heavy)
+            << testCase.busyProcessors << " busy of " << testCase.processors;
+}
+
 TEST_F(HeavyProcessTest, ThresholdAndSignalsOnlyForListedProcesses)
 {
     CPUOptimizingService service(fixture.readers(), 0ms);
@@ -214,7 +239,11 @@ TEST_F(HeavyProcessTest, ThresholdAndSignalsOnlyForListedProcesses)
         if (percent == 100)
             advanceProcesses();
     }));
-    EXPECT_TRUE(heavy.empty()) << "25 % is below a 30 % threshold";
+    // 25 % of eight processors is below 30 %, but it is two processors kept
+    // busy; the editor's 0.5 % is neither.
+    ASSERT_EQ(heavy.size(), 1u);
+    EXPECT_EQ(heavy[0].name, "encoder");
+    EXPECT_DOUBLE_EQ(heavy[0].CPUUsage, 25.0);
 
     ProcessCPUInfo stranger{424242, "x", "alice", 90.0};
     EXPECT_EQ(service.terminateProcess(stranger), platform::ProcessSignaller::Outcome::processChanged);

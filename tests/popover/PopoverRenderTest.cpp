@@ -10,13 +10,47 @@
 
 #include <QDir>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// A disk whose SMART verdict the test sets.
+class FixedDiskHealth final : public DiskHealthProviding {
+public:
+    std::optional<QString> status = QStringLiteral("Not Supported");
+    QCoro::Task<std::optional<QString>> getSMARTStatus(QString) const override { co_return status; }
+};
+
+// The texts of `root` and everything in it, drawn or not (a blurred card is
+// drawn through its effect while the card itself is hidden).
+void collectTexts(QQuickItem* root, bool visibleOnly, QStringList& texts)
+{
+    if (!root || (visibleOnly && !root->isVisible()))
+        return;
+    const QString text = root->property("text").toString();
+    if (!text.isEmpty())
+        texts << text;
+    for (QQuickItem* child : root->childItems())
+        collectTexts(child, visibleOnly, texts);
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
 
 // The popover over the machine's own figures, drawn for real; each page is
 // kept as screens/popover-<page>.png in the build folder.
@@ -30,6 +64,7 @@ protected:
         dependencies.dashboard = MenuPopoverDashboardViewModel::Dependencies::system(&ram);
         dependencies.cpuHistory = history.get();
         dependencies.fileSystem = std::make_shared<FileSystemService>(std::make_shared<TimeProvider>());
+        dependencies.diskHealth = diskHealth;
         dependencies.network = std::make_shared<platform::ProcNetworkInterfaceReader>();
         dependencies.makeStorageService = [] {
             auto service = std::make_shared<MockStorageService>();
@@ -68,6 +103,14 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([&] { return popover->coordinator()->shownPage() == route; }));
     }
 
+    QStringList texts(const QString& name, bool visibleOnly) const
+    {
+        QStringList found;
+        collectTexts(findItem(view.contentItem(), name), visibleOnly, found);
+        return found;
+    }
+
+    std::shared_ptr<FixedDiskHealth> diskHealth = std::make_shared<FixedDiskHealth>();
     RAMOptimizingService ram;
     std::unique_ptr<CPUHistoryStore> history;
     std::unique_ptr<MenuPopover> popover;
@@ -92,6 +135,40 @@ TEST_F(PopoverRenderTest, EveryPage)
     show(MenuPopoverRoute::StorageDetails);
     ASSERT_NE(popover->storage(), nullptr);
     keep(QStringLiteral("storage"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// Nothing drawn stands in for a reading: the storage card names the disk's
+// SMART verdict or nothing, the battery under "Coming soon..." shows no
+// figure, and the storage page shows no drive temperature.
+TEST_F(PopoverRenderTest, NoFixedValueIsDrawnAsAReading)
+{
+    testsupport::processEventsFor(300ms);
+    const QStringList unsupported = texts(QStringLiteral("storageCard"), true);
+    ASSERT_FALSE(unsupported.isEmpty());
+    EXPECT_FALSE(unsupported.contains(QStringLiteral("Healthy"))) << unsupported.join(" | ").toStdString();
+    keep(QStringLiteral("dashboard-disk-not-supported"));
+
+    diskHealth->status = QStringLiteral("Verified");
+    popover->appeared();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return texts(QStringLiteral("storageCard"), true).contains(QStringLiteral("Healthy")); }));
+    diskHealth->status = QStringLiteral("Failing");
+    popover->appeared();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return texts(QStringLiteral("storageCard"), true).contains(QStringLiteral("Critical")); }));
+    keep(QStringLiteral("dashboard-disk-failing"));
+
+    const QStringList battery = texts(QStringLiteral("batteryCard"), false);
+    for (const QString& text : battery)
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[0-9]")))) << "a battery figure: " << text.toStdString();
+
+    show(MenuPopoverRoute::StorageDetails);
+    testsupport::processEventsFor(300ms);
+    QStringList page;
+    collectTexts(view.contentItem(), true, page);
+    EXPECT_FALSE(page.contains(QStringLiteral("SSD"))) << page.join(" | ").toStdString();
+    for (const QString& text : page)
+        EXPECT_FALSE(text.contains(QStringLiteral("°C"))) << text.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Scan Again"))) << "a scanned page offers the rescan";
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 

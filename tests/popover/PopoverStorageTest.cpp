@@ -216,6 +216,35 @@ TEST(PopoverStorageViewModelTest, SimulatedScanAndCleaning)
     EXPECT_EQ(opened[2], Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::junkFilesTrash));
 }
 
+// A page that has scanned offers "Scan Again"; the rescan keeps the old
+// figures and their date until it replaces them. The disk read again when
+// the popover shows again reaches the overview.
+TEST(PopoverStorageViewModelTest, ScansAgainAndFollowsTheDisk)
+{
+    auto service = std::make_shared<MockStorageService>(0.01);
+    MenuPopoverStorageViewModel page(service, DiskSpace{100, 156, 256}, {});
+    EXPECT_FALSE(page.offersRescan());
+    page.startScan();
+    EXPECT_FALSE(page.offersRescan()) << "not while the scan runs";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    EXPECT_TRUE(page.offersRescan());
+    const QString firstDate = page.overview()->lastScanDate();
+    EXPECT_FALSE(firstDate.isEmpty());
+
+    page.startScan();
+    EXPECT_EQ(page.moduleState(), M::ScanInProgress);
+    EXPECT_FALSE(page.offersRescan());
+    EXPECT_TRUE(page.overview()->hasResults()) << "the old figures stay until replaced";
+    EXPECT_EQ(page.overview()->lastScanDate(), firstDate) << "and keep their date";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    EXPECT_TRUE(page.offersRescan());
+
+    const QString usageBefore = page.overview()->usageText();
+    page.setDiskSpace(DiskSpace{50, 206, 256});
+    EXPECT_NE(page.overview()->usageText(), usageBefore);
+    EXPECT_TRUE(page.overview()->hasResults());
+}
+
 // A scanner with a fixed answer, or one that fails.
 class FixedScanner final : public FileScannerProviding {
 public:
@@ -309,6 +338,55 @@ TEST(PopoverCleanupStorageServiceTest, RealScannersGiveTheStepsTheirBytes)
     EXPECT_EQ(opened[1], Routes::Cleanup::Route::detailOf(Routes::Cleanup::Detail::junkFilesTrash));
     for (const auto& step : page.model().steps)
         EXPECT_NE(step.state, S::FixCompleted);
+}
+
+// The page over this machine's scanners in a generated home, left the way
+// the popover leaves it (the page and its service go) after a scan and while
+// each step runs. A scan that outlives its service must not touch it, and
+// the service must find its run's token whole when it cancels it on the way
+// out; the debug preset runs this under AddressSanitizer.
+TEST(PopoverCleanupStorageServiceTest, SystemScannersOverAHomeSurviveLeavingThePage)
+{
+    testsupport::TemporaryHome home;
+    home.writeFile(QStringLiteral("Documents/report.txt"), QByteArray(20000, 'r'));
+    home.writeFile(QStringLiteral(".cache/viewer/thumbs.bin"), QByteArray(300000, 'c'));
+    home.writeFile(QStringLiteral("Downloads/holiday.jpg"), QByteArray(150000, 'h'));
+    home.writeFile(QStringLiteral("Pictures/holiday copy.jpg"), QByteArray(150000, 'h'));
+    const auto openPage = [] {
+        auto service = std::make_shared<CleanupStorageService>(CleanupStorageService::Scanners::system(),
+                                                               std::make_shared<FixedDisk>());
+        return std::make_unique<MenuPopoverStorageViewModel>(service, DiskSpace{400, 600, 1000},
+                                                             [](Routes::Cleanup::Route) {});
+    };
+
+    auto page = openPage();
+    page->startScan();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->moduleState() == M::ScanCompleted; }, 60s));
+    const auto& results = *page->model().scanResults;
+    EXPECT_EQ(results.totalSpace, 1000);
+    EXPECT_GE(results.categories.at(StorageCategoryType::documents), 20000);
+    for (const auto& step : page->model().steps)
+        EXPECT_NE(step.state, S::ScanFailed) << rawValue(step.id).toStdString();
+    page.reset(); // left after the scan
+    testsupport::processEventsFor(50ms);
+
+    // Left while each step scans, and just after the last step, while the
+    // categories are measured.
+    const std::vector<std::function<bool(const MenuPopoverStorageModel&)>> moments = {
+        [](const MenuPopoverStorageModel& model) { return model.steps[0].state == S::Scanning; },
+        [](const MenuPopoverStorageModel& model) { return model.steps[1].state == S::Scanning; },
+        [](const MenuPopoverStorageModel& model) { return model.steps[2].state == S::Scanning; },
+        [](const MenuPopoverStorageModel& model) {
+            return model.steps[2].state != S::Scanning && model.steps[2].state != S::Initial;
+        },
+    };
+    for (const auto& moment : moments) {
+        page = openPage();
+        page->startScan();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return moment(page->model()); }, 60s));
+        page.reset();
+        testsupport::processEventsFor(300ms); // the abandoned scan winds down
+    }
 }
 
 TEST(PopoverCleanupStorageServiceTest, AFailingScannerFailsItsStepOnly)

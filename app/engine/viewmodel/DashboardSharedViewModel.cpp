@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -79,6 +80,7 @@ QCoro::Task<void> DashboardSharedViewModel::startScan()
         co_return;
     }
     trackButtonClick(QStringLiteral("StartScan"), dashboardPage);
+    m_statusBeforeReviewClean.reset();
     setScanProgress(0.0);
     setScanStatus(ActionStatus::scanning);
     setScanSteps(freshRows(DashboardOperationType::scan, allAreas));
@@ -105,6 +107,7 @@ void DashboardSharedViewModel::cancelScanFromScanningPage()
 void DashboardSharedViewModel::startFix()
 {
     trackButtonClick(QStringLiteral("FixAllNow"), dashboardPage);
+    m_statusBeforeReviewClean.reset();
     setFixProgress(0.0);
     setScanStatus(ActionStatus::fixing);
     setScanSteps(freshRows(DashboardOperationType::fix, allAreas));
@@ -113,15 +116,19 @@ void DashboardSharedViewModel::startFix()
                          std::nullopt));
 }
 
-void DashboardSharedViewModel::startFix(GrandScanFixMode mode, CleanupFixScope scope,
+bool DashboardSharedViewModel::startFix(GrandScanFixMode mode, CleanupFixScope scope,
                                         std::optional<CleanupDeletionSelection> selection)
 {
+    if (!acceptsReviewClean(scanStatus()))
+        return false;
+    m_statusBeforeReviewClean = scanStatus();
     setScanProgress(0.0);
     setFixProgress(0.0);
     setScanStatus(ActionStatus::fixing);
     setScanSteps(freshRows(DashboardOperationType::fix, {DashboardMainStep::cleanup}));
     startDetached(runFix(std::vector{DashboardMainStep::cleanup}, mode, std::move(scope),
                          selection.value_or(CleanupDeletionSelection{})));
+    return true;
 }
 
 QCoro::Task<void> DashboardSharedViewModel::runFix(std::optional<std::vector<DashboardMainStep>> steps,
@@ -195,6 +202,17 @@ QCoro::Task<void> DashboardSharedViewModel::performAction(std::function<void()> 
 
 void DashboardSharedViewModel::updateStatus(ActionStatus status)
 {
+    if (m_statusBeforeReviewClean && status != ActionStatus::fixing) {
+        const ActionStatus before = *std::exchange(m_statusBeforeReviewClean, std::nullopt);
+        // Only where what remains decides the page's status does it wait
+        // for the findings to be read back.
+        if (status == ActionStatus::fixCompleted
+            && statusAfterReviewClean(before, status, true) != statusAfterReviewClean(before, status, false)) {
+            setIsScanStarted(false);
+            startDetached(settleReviewClean(before));
+            return;
+        }
+    }
     setScanStatus(status);
     if (status == ActionStatus::scanFailed || status == ActionStatus::scanCanceled
         || status == ActionStatus::fixCompleted)

@@ -84,8 +84,15 @@ public:
     // automatic mode scoped to junk files (large and old files and duplicates
     // are deleted only from the review pages).
     Q_INVOKABLE void startFix();
-    // Fixes a selection of the Cleanup area alone (the review pages).
-    void startFix(GrandScanFixMode mode, CleanupFixScope scope, std::optional<CleanupDeletionSelection> selection);
+    // Fixes a selection of the Cleanup area alone (the review pages); false,
+    // with nothing started, while a scan or a fix runs.
+    bool startFix(GrandScanFixMode mode, CleanupFixScope scope, std::optional<CleanupDeletionSelection> selection);
+    // The status a review's clean leaves on the results page, given the status
+    // the page showed before it, the status the fix ended with and whether
+    // "Fix All Now" would still act on something. A clean acts on the Cleanup
+    // area only: the page keeps offering the rest, and reads complete only
+    // when nothing fixable remains.
+    static ActionStatus statusAfterReviewClean(ActionStatus before, ActionStatus ended, bool fixableRemains);
     // The results page's button: cancel, fix, or scan again, by the status.
     void handleAction(std::function<void()> onCancel, std::function<void()> onCompleted);
     Q_INVOKABLE void handleAction() { handleAction({}, {}); }
@@ -180,6 +187,10 @@ private:
                              std::optional<CleanupFixScope> scope, std::optional<CleanupDeletionSelection> selection);
     QCoro::Task<void> performAction(std::function<void()> onCancel, std::function<void()> onCompleted);
     QCoro::Task<void> loadCleanupPayloadAfterScan();
+    // A review's clean (DashboardSharedViewModel+ReviewClean.cpp).
+    QCoro::Task<void> settleReviewClean(ActionStatus before);
+    bool otherAreasFixable() const;
+    void setScanStatusUntracked(ActionStatus status);
 
     void setScanStatus(ActionStatus status);
     void setScanSteps(std::vector<DashboardStep> steps);
@@ -213,6 +224,8 @@ private:
     std::shared_ptr<const TimeProviding> m_timeProvider;
     ScanProgressLogger m_overallProgressLogger;
     bool m_isScanStarted = false;
+    // The results page's status when a review's clean began, while it runs.
+    std::optional<ActionStatus> m_statusBeforeReviewClean;
     std::optional<Date> m_scanStartDate;
     std::shared_ptr<RAMOptimizingServiceType> m_ramOptimizingService;
     std::shared_ptr<DashboardSecurityServiceType> m_securityService;

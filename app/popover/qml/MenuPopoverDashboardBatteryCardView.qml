@@ -2,12 +2,14 @@ import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Popover
 
-// "Battery": a battery-shaped fill bar and the charge.
+// "Battery": a battery-shaped fill bar and the charge. Until a battery is
+// read the card draws its frame only: no figure stands in for a reading.
 MenuPopoverDashboardCardContainer {
     id: root
 
-    property int percentage: 20
-    property string timeRemain: "8 h 52 min"
+    // The charge in percent; -1 while none was read.
+    property int percentage: -1
+    property string timeRemain
     property real animatedFill: 0
 
     cardHeight: 116
@@ -47,10 +49,11 @@ MenuPopoverDashboardCardContainer {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 18
         spacing: 30
+        visible: root.percentage >= 0
         DSText { text: qsTr("Remain"); fontSize: 13; fontWeight: DSFontWeight.Medium; colorRole: DSColor.Text80; lineLimit: 1 }
         Row {
             spacing: 2
-            DSText { text: String(root.percentage); fontSize: 13; fontWeight: DSFontWeight.Bold; colorRole: DSColor.Text80; lineLimit: 1 }
+            DSText { text: root.percentage >= 0 ? String(root.percentage) : ""; fontSize: 13; fontWeight: DSFontWeight.Bold; colorRole: DSColor.Text80; lineLimit: 1 }
             DSText { text: qsTr("%"); fontSize: 13; fontWeight: DSFontWeight.Light; colorRole: DSColor.Text80; lineLimit: 1 }
         }
     }

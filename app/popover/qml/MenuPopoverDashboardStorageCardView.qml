@@ -8,6 +8,9 @@ MenuPopoverDashboardCardContainer {
 
     property string availableText: "…"
     property real usedFraction: 0
+    // The disk's SMART verdict; empty when none was read.
+    property string healthText
+    property int healthColorRole: DSColor.Positive
     signal startScan()
 
     cardHeight: 116
@@ -16,7 +19,8 @@ MenuPopoverDashboardCardContainer {
         anchors.left: parent.left
         anchors.right: parent.right
         text: PopoverTextTable.startupDiskTitle
-        description: qsTr("Healthy")
+        description: root.healthText
+        descriptionColor: root.healthColorRole
     }
     Item {
         anchors.left: parent.left

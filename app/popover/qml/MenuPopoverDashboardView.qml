@@ -31,9 +31,12 @@ Item {
             spacing: 12
             bottomPadding: 12
             MenuPopoverDashboardStorageCardView {
+                objectName: "storageCard"
                 width: 440
                 availableText: root.popover.disk.availableText
                 usedFraction: root.popover.disk.usedFraction
+                healthText: root.popover.disk.healthText
+                healthColorRole: root.popover.disk.healthColorRole
                 onStartScan: root.popover.coordinator.requestGo(MenuPopoverRoute.StorageDetails)
             }
             Row {
@@ -51,6 +54,7 @@ Item {
                     height: 116
                     MenuPopoverDashboardBatteryCardView {
                         id: battery
+                        objectName: "batteryCard"
                         anchors.fill: parent
                         visible: false
                     }

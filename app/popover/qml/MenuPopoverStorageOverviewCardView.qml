@@ -5,7 +5,9 @@ import Vuruvizid.Design
 import Vuruvizid.Popover
 
 // The storage page's upper card: used of total, the last scan's date, a bar
-// (split into categories after a scan) and the six categories.
+// (split into categories after a scan) and the six categories. No drive
+// temperature: nothing here measures it, and a fixed one would read as a
+// measurement.
 MenuPopoverDetailsCardContainer {
     id: root
 
@@ -27,13 +29,6 @@ MenuPopoverDetailsCardContainer {
             fontWeight: DSFontWeight.Semibold
             colorRole: DSColor.Text90
             lineLimit: 1
-        }
-        Row {
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
-            DSText { text: qsTr("SSD"); fontSize: 13; fontWeight: DSFontWeight.Medium; colorRole: DSColor.Text90; lineLimit: 1 }
-            DSText { text: "30" + qsTr("°C"); fontSize: 13; fontWeight: DSFontWeight.Semibold; colorRole: DSColor.Positive; lineLimit: 1 }
         }
     }
     Row {

@@ -37,8 +37,21 @@ MenuPopoverDetailsCardContainer {
             fontWeight: DSFontWeight.Medium
             colorRole: DSColor.Text90
         }
-        Row {
+        ActionButton {
+            id: rescan
+            objectName: "scanAgain"
             anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.viewModel.offersRescan
+            title: qsTr("Scan Again")
+            buttonState: ActionButtonState.Normal
+            style: ActionButtonStyle.Normal
+            customHeight: 36
+            onClicked: root.viewModel.startScan()
+        }
+        Row {
+            anchors.right: rescan.visible ? rescan.left : parent.right
+            anchors.rightMargin: rescan.visible ? 12 : 0
             anchors.verticalCenter: parent.verticalCenter
             visible: !root.viewModel.showsStartButton
             spacing: 4

@@ -164,10 +164,7 @@ bool CleanupSharedViewModel::cleanSelectedLargeOld(std::vector<FileUrl> urls)
 bool CleanupSharedViewModel::startClean(CleanupSubStepId subStep, GrandScanFixMode mode,
                                         CleanupDeletionSelection selection)
 {
-    // A clean while a scan runs would act on findings the scan is about to
-    // replace, and the scan's reports would then overwrite the clean's status.
-    const ActionStatus status = scanStatus();
-    if (status == ActionStatus::fixing || status == ActionStatus::scanning)
+    if (!acceptsReviewClean(scanStatus()))
         return false;
     trackButtonClick(QStringLiteral("CleanJunkFiles"), QString::fromLatin1(pageName));
     m_ignoreHistory.set(false);

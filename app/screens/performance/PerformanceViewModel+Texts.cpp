@@ -105,40 +105,53 @@ QString PerformanceViewModel::scanButtonTitle() const
     return m_performanceScanData ? text("Scan Again") : text("Start Scan");
 }
 
-bool PerformanceViewModel::isDiskHealthKnown() const
+std::optional<DashboardComponentStatus::Value> PerformanceViewModel::diskHealthVerdict() const
 {
     if (!m_performanceScanData)
-        return false;
-    const std::string& status = m_performanceScanData->diskHealth.SMARTStatus;
-    return !(status.empty() || status == "Unknown" || status == "SMARTStatus__empty");
+        return std::nullopt;
+    return DashboardComponentStatus::ofDiskHealth(m_performanceScanData->diskHealth.SMARTStatus);
+}
+
+bool PerformanceViewModel::isDiskHealthKnown() const
+{
+    const auto verdict = diskHealthVerdict();
+    return verdict == DashboardComponentStatus::Good || verdict == DashboardComponentStatus::Critical;
 }
 
 QString PerformanceViewModel::diskHealthStatusText() const
 {
-    if (!isDiskHealthKnown())
+    const auto verdict = diskHealthVerdict();
+    if (!verdict)
         return QStringLiteral("...");
-    return m_performanceScanData->diskHealth.SMARTStatus == "Verified" ? text("Disk Health is Good")
-                                                                       : text("Disk Health is Critical");
+    switch (*verdict) {
+    case DashboardComponentStatus::Good: return text("Disk Health is Good");
+    case DashboardComponentStatus::Critical: return text("Disk Health is Critical");
+    case DashboardComponentStatus::Warning:
+    case DashboardComponentStatus::NotAvailable: break;
+    }
+    return text("Not Available");
 }
 
 QString PerformanceViewModel::diskHealthStatusIconName() const
 {
-    if (!isDiskHealthKnown())
-        return QStringLiteral("performance_disk_initial");
-    return m_performanceScanData->diskHealth.SMARTStatus == "Verified" ? QStringLiteral("performance_disk_healthy")
-                                                                       : QStringLiteral("performance_disk_critical");
+    const auto verdict = diskHealthVerdict();
+    if (verdict == DashboardComponentStatus::Good)
+        return QStringLiteral("performance_disk_healthy");
+    if (verdict == DashboardComponentStatus::Critical)
+        return QStringLiteral("performance_disk_critical");
+    return QStringLiteral("performance_disk_initial");
 }
 
 std::optional<QString> PerformanceViewModel::diskHealthBackStatusTitle() const
 {
-    if (!isDiskHealthKnown() || m_performanceScanData->diskHealth.SMARTStatus == "Verified")
+    if (diskHealthVerdict() != DashboardComponentStatus::Critical)
         return std::nullopt;
     return text("A serious issue has been detected and putting your data at risk! ");
 }
 
 std::optional<QString> PerformanceViewModel::diskHealthBackStatusText() const
 {
-    if (!isDiskHealthKnown() || m_performanceScanData->diskHealth.SMARTStatus == "Verified")
+    if (diskHealthVerdict() != DashboardComponentStatus::Critical)
         return std::nullopt;
     return text("To prevent data loss, you should back up your important files immediately and consider having "
                 "your Mac serviced.");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/DashboardComponentStatus.h"
+
 #include "engine/contracts/DashboardPerformanceServiceType.h"
 #include "performance/StartupManagementService.h"
 #include "screens/performance/BatteryHealthCard.h"
@@ -152,8 +154,11 @@ public:
     QString headerTitle() const;
     QString headerSubtitle() const;
     QString scanButtonTitle() const;
-    // Whether the SMART verdict is a verdict: "Unknown", "" and the empty
-    // report's "SMARTStatus__empty" say that none was read.
+    // The disk's verdict once scan data exists. Only a failed self-assessment
+    // is critical: "Not Supported", "Unknown", "" and the empty report's
+    // "SMARTStatus__empty" are not available, never a risk to the data.
+    std::optional<DashboardComponentStatus::Value> diskHealthVerdict() const;
+    // Whether the verdict says something of the disk: good or critical.
     bool isDiskHealthKnown() const;
     bool diskHealthIsScanned() const { return isDiskHealthKnown(); }
     QString diskHealthStatusText() const;

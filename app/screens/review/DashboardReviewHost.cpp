@@ -24,29 +24,26 @@ const CleanupDataProviding& DashboardReviewHost::provider() const
 
 bool DashboardReviewHost::cleanSelectedJunk(std::vector<JunkFileGroup> groups)
 {
-    if (m_shared.scanStatus() == ActionStatus::fixing || groups.empty() || m_shared.junkGroups().empty())
+    if (groups.empty() || m_shared.junkGroups().empty())
         return false;
-    m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::junkFiles}),
-                      CleanupDeletionSelection{std::move(groups), {}, {}});
-    return true;
+    return m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::junkFiles}),
+                             CleanupDeletionSelection{std::move(groups), {}, {}});
 }
 
 bool DashboardReviewHost::cleanSelectedLargeOld(std::vector<FileUrl> urls)
 {
-    if (m_shared.scanStatus() == ActionStatus::fixing || urls.empty())
+    if (urls.empty())
         return false;
-    m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::largeAndOldFiles}),
-                      CleanupDeletionSelection{{}, std::move(urls), {}});
-    return true;
+    return m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::largeAndOldFiles}),
+                             CleanupDeletionSelection{{}, std::move(urls), {}});
 }
 
 bool DashboardReviewHost::cleanSelectedDuplicates(std::vector<FileUrl> urls)
 {
-    if (m_shared.scanStatus() == ActionStatus::fixing || urls.empty())
+    if (urls.empty())
         return false;
-    m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::duplicateFiles}),
-                      CleanupDeletionSelection{{}, {}, std::move(urls)});
-    return true;
+    return m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::duplicateFiles}),
+                             CleanupDeletionSelection{{}, {}, std::move(urls)});
 }
 
 QString DashboardReviewHost::duplicatesConfirmMessage() const

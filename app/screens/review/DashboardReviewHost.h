@@ -9,8 +9,8 @@ class DashboardSharedViewModel;
 // The dashboard as the host of the review screens: the findings of its last
 // smart scan, and a clean that runs as a manual fix of one cleanup sub-step,
 // so that the dashboard's status, progress and scan history follow it. The
-// dashboard's fix entry checks nothing itself, so the conditions are here:
-// no fix running, a selection, and for junk findings to clean.
+// dashboard's scoped fix refuses while a scan or a fix runs; the host adds
+// a selection and, for junk, findings to clean.
 class DashboardReviewHost final : public ReviewHost {
     Q_OBJECT
 

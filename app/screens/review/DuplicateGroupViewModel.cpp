@@ -105,6 +105,8 @@ void DuplicateGroupViewModel::setSelected(bool selected)
 void DuplicateGroupViewModel::removeSelectedFiles()
 {
     std::erase_if(m_files, [](const DuplicateFileViewModel& file) { return file.isSelected(); });
+    // What is left was not selected: the set's box must not stay ticked.
+    m_isSelected = false;
     recalculateTotals();
 }
 

@@ -155,6 +155,8 @@ void SecuritySection::followRouter()
         m_isShown = false;
         return;
     }
+    if (!m_isShown)
+        m_viewModel->refreshQuarantine();
     showPage(pageOf(current.securitySubroute()));
 }
 

@@ -206,6 +206,14 @@ void SecurityViewModel::cancelScan()
     emit stateChanged();
 }
 
+void SecurityViewModel::refreshQuarantine()
+{
+    startDetached([service = m_securityService]() -> QCoro::Task<void> {
+        auto refreshing = service->refreshQuarantinedThreats();
+        co_await refreshing;
+    });
+}
+
 SecurityViewState SecurityViewModel::viewStateOf(bool hasScanError, bool hasInitializationError, bool isScanning,
                                                  const ThreatsUIModel& threats, const QuarantineUIModel& quarantine,
                                                  bool hasSecurityData)
@@ -220,7 +228,11 @@ SecurityViewState SecurityViewModel::viewStateOf(bool hasScanError, bool hasInit
                                             [](const Threat& threat) { return threat.state == ThreatState::quarantined; });
     if (anyQuarantined)
         return SecurityViewState::attention();
-    return hasSecurityData ? SecurityViewState::clean() : SecurityViewState::initial();
+    // A restored threat is back where it was found: nothing was removed.
+    const auto restored = [](const Threat& threat) { return threat.state == ThreatState::restored; };
+    const bool anyRestored = std::any_of(threats.threats.begin(), threats.threats.end(), restored)
+                             || std::any_of(quarantine.threats.begin(), quarantine.threats.end(), restored);
+    return hasSecurityData && !anyRestored ? SecurityViewState::clean() : SecurityViewState::initial();
 }
 
 SecurityViewState SecurityViewModel::viewState() const

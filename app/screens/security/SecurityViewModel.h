@@ -57,6 +57,9 @@ public:
 
     Q_INVOKABLE void startScan();
     Q_INVOKABLE void cancelScan();
+    // Reads the quarantine again: the dashboard's fix moves threats there
+    // through its own service, so the section reads it each time it shows.
+    void refreshQuarantine();
     void quarantineThreats(const QSet<QUuid>& ids);
     void deleteThreats(const QSet<QUuid>& ids);
     void restoreThreats(const QSet<QUuid>& ids);

@@ -89,6 +89,12 @@ QCoro::Task<SecurityService::Outcome> SecurityService::fix(SecurityFixPayload, G
     }
     const auto listed = static_cast<std::int64_t>(threats.threats.size());
     m_allThreats.set(std::move(threats));
+    if (quarantined > 0) {
+        // What now sits in quarantine is what the cards and the quarantine
+        // page count and list.
+        auto refreshing = refreshQuarantinedThreats();
+        co_await refreshing;
+    }
     m_totalProgress.set(1.0);
     DashboardLogger::ServiceLogger::completed(ServiceArea::securityFix, DashboardOperationType::fix);
 

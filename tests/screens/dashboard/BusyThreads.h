@@ -5,13 +5,13 @@
 #include <thread>
 #include <vector>
 
-// Makes this test process a CPU-heavy process while it spins. The heavy-process
-// rule counts a process's share of the whole machine (its processor time over
-// the sampling window, divided by the number of processors) against 30 %, so
-// one busy thread, or a busy single-threaded child, is 12.5 % on an
-// eight-processor machine and never listed. Two threads per processor keep
-// this process well above the threshold even while other work loads the
-// machine. Spinning starts with `start` and ends with `stop` or destruction.
+// Makes this test process a CPU-heavy process while it spins. A process is
+// heavy once it keeps at least one whole processor busy, whatever the number
+// of processors or the ones this process may run on (taskset -c 0,1), so one
+// busy thread would do on an idle machine. Several threads keep this process
+// above one processor while other work loads the machine: the scheduler
+// shares the processors out by thread. Spinning starts with `start` and ends
+// with `stop` or destruction.
 class BusyThreads {
 public:
     BusyThreads() = default;

@@ -152,7 +152,7 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
 // The results page after a real smart scan of a generated home, with the
 // application's own services and the build tree's scanning engine, and the
 // Performance and Security pages the dashboard opens from its cards, each
-// over the dashboard's own result. This process, kept busy on every processor
+// over the dashboard's own result. This process, keeping processors busy
 // while the performance area samples, and an autostart entry of the home give
 // the hosted Performance pages something to list.
 class DashboardRealScanRender : public testing::Test {

@@ -325,6 +325,25 @@ TEST_F(DashboardWindowEndToEnd, ScanResultsFixAllNowAndFixed)
         [&] { return itemProperty(QStringLiteral("fixFooterButton"), "title") == QStringLiteral("Scan Again"); }));
     keepPicture(QStringLiteral("fixed"));
 
+    // The security card tells what the fix did: the threat sits in quarantine,
+    // and its button leads there.
+    QQuickItem* securityCard = item(QStringLiteral("securityResultCard"));
+    ASSERT_TRUE(securityCard);
+    const auto cardText = [&](const QString& name) {
+        QQuickItem* found = find(securityCard, name);
+        return found && found->isVisible() ? found->property("text").toString() : QString();
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cardText(QStringLiteral("cardStatusText")) == QStringLiteral("Safe"); }))
+        << cardText(QStringLiteral("cardStatusText")).toStdString();
+    EXPECT_EQ(cardText(QStringLiteral("statDescription")), QStringLiteral("Quarantined"));
+    const QObject* securityFront = securityCard->property("card").value<QObject*>();
+    ASSERT_TRUE(securityFront);
+    EXPECT_EQ(securityFront->property("statNumber").toString(), QStringLiteral("1"));
+    QQuickItem* securityButton = find(securityCard, QStringLiteral("cardActionButton"));
+    ASSERT_TRUE(securityButton);
+    EXPECT_TRUE(securityButton->isVisible()) << "the way to the quarantine list";
+    EXPECT_FALSE(securityButton->property("title").toString().isEmpty());
+
     // The junk is gone, the test file is in quarantine, everything else is byte-identical.
     for (const QString& path : junk)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();

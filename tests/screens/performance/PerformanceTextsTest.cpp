@@ -57,13 +57,16 @@ TEST(PerformanceTextsTest, DiskHealthBySmartStatus)
     };
     const Row rows[] = {
         {"Verified", "Disk Health is Good", "performance_disk_healthy", false, true},
-        {"verified", "Disk Health is Critical", "performance_disk_critical", true, true},
+        {"verified", "Disk Health is Good", "performance_disk_healthy", false, true},
+        // Only a failed self-assessment puts the data at risk.
         {"Failing", "Disk Health is Critical", "performance_disk_critical", true, true},
-        {"Not Supported", "Disk Health is Critical", "performance_disk_critical", true, true},
-        // No verdict was read: not available, never critical.
-        {"Unknown", "...", "performance_disk_initial", false, false},
-        {"", "...", "performance_disk_initial", false, false},
-        {"SMARTStatus__empty", "...", "performance_disk_initial", false, false},
+        {"FAILING", "Disk Health is Critical", "performance_disk_critical", true, true},
+        // SMART unsupported (virtual and most USB disks) or no verdict read:
+        // not available once a scan has finished, never critical, never "...".
+        {"Not Supported", "Not Available", "performance_disk_initial", false, false},
+        {"Unknown", "Not Available", "performance_disk_initial", false, false},
+        {"", "Not Available", "performance_disk_initial", false, false},
+        {"SMARTStatus__empty", "Not Available", "performance_disk_initial", false, false},
     };
     Fixture fixture;
     for (const Row& row : rows) {

@@ -232,6 +232,27 @@ TEST_F(DuplicatesReviewViewModelTest, DeletionDropsEmptiedSetsOnlyAndKeepsSelect
     EXPECT_EQ(model->groupList()->rowCount(), 1) << "the document filter still shows its set";
 }
 
+// After a clean, a set left with its kept copy holds no selected file: its
+// box and "Select All" are off beside "Remove Selected (0)".
+TEST_F(DuplicatesReviewViewModelTest, CheckBoxesFollowTheSelectionAfterADeletion)
+{
+    provider.duplicates = threeSets();
+    auto model = open();
+    model->selectFilter(DuplicateFilterButtonID::of(DuplicateFileCategory::video));
+    model->toggleSelectAll();
+    ASSERT_TRUE(model->isAllSelected());
+    DuplicateGroupListModel& list = *model->groupList();
+    ASSERT_EQ(list.rowCount(), 1);
+    ASSERT_TRUE(list.data(list.index(0), DuplicateGroupListModel::IsSelectedRole).toBool());
+
+    model->applyDeletion();
+    ASSERT_EQ(list.rowCount(), 1) << "the set keeps its kept copy";
+    EXPECT_EQ(model->selectedCount(), 0);
+    EXPECT_FALSE(model->groups()[0]->isSelected());
+    EXPECT_FALSE(list.data(list.index(0), DuplicateGroupListModel::IsSelectedRole).toBool());
+    EXPECT_FALSE(model->isAllSelected());
+}
+
 TEST_F(DuplicatesReviewViewModelTest, NothingSelectedLogsThePlanAndChangesNothing)
 {
     provider.duplicates = threeSets();

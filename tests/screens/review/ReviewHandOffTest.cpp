@@ -13,38 +13,49 @@ namespace {
 enum class Host { cleanup, dashboard };
 enum class Kind { junk, largeOld, duplicates };
 
-// Whether a review's clean starts a fix, per host, kind, whether a fix runs,
-// whether anything is selected and (the dashboard's junk only) whether the
-// dashboard holds junk findings.
+// Whether a review's clean starts a fix, per host, kind, what runs (a scan,
+// a fix or nothing), whether anything is selected and (the dashboard's junk
+// only) whether the dashboard holds junk findings. Both hosts follow one rule:
+// nothing starts while a scan or a fix runs.
 struct Case {
     Host host;
     Kind kind;
-    bool fixing;
+    ActionStatus running;
     bool selected;
     bool providerHasJunk;
     bool starts;
 };
 
+constexpr ActionStatus idle = ActionStatus::idle;
+constexpr ActionStatus fixing = ActionStatus::fixing;
+constexpr ActionStatus scanning = ActionStatus::scanning;
+
 const Case cases[] = {
-    {Host::cleanup, Kind::junk, false, true, false, true},
-    {Host::cleanup, Kind::junk, false, false, false, false},
-    {Host::cleanup, Kind::junk, true, true, false, false},
-    {Host::cleanup, Kind::largeOld, false, true, false, true},
-    {Host::cleanup, Kind::largeOld, false, false, false, false},
-    {Host::cleanup, Kind::largeOld, true, true, false, false},
-    {Host::cleanup, Kind::duplicates, false, true, false, true},
-    {Host::cleanup, Kind::duplicates, false, false, false, false},
-    {Host::cleanup, Kind::duplicates, true, true, false, false},
-    {Host::dashboard, Kind::junk, false, true, true, true},
-    {Host::dashboard, Kind::junk, false, true, false, false},
-    {Host::dashboard, Kind::junk, false, false, true, false},
-    {Host::dashboard, Kind::junk, true, true, true, false},
-    {Host::dashboard, Kind::largeOld, false, true, false, true},
-    {Host::dashboard, Kind::largeOld, false, false, false, false},
-    {Host::dashboard, Kind::largeOld, true, true, false, false},
-    {Host::dashboard, Kind::duplicates, false, true, false, true},
-    {Host::dashboard, Kind::duplicates, false, false, false, false},
-    {Host::dashboard, Kind::duplicates, true, true, false, false},
+    {Host::cleanup, Kind::junk, idle, true, false, true},
+    {Host::cleanup, Kind::junk, idle, false, false, false},
+    {Host::cleanup, Kind::junk, fixing, true, false, false},
+    {Host::cleanup, Kind::junk, scanning, true, false, false},
+    {Host::cleanup, Kind::largeOld, idle, true, false, true},
+    {Host::cleanup, Kind::largeOld, idle, false, false, false},
+    {Host::cleanup, Kind::largeOld, fixing, true, false, false},
+    {Host::cleanup, Kind::largeOld, scanning, true, false, false},
+    {Host::cleanup, Kind::duplicates, idle, true, false, true},
+    {Host::cleanup, Kind::duplicates, idle, false, false, false},
+    {Host::cleanup, Kind::duplicates, fixing, true, false, false},
+    {Host::cleanup, Kind::duplicates, scanning, true, false, false},
+    {Host::dashboard, Kind::junk, idle, true, true, true},
+    {Host::dashboard, Kind::junk, idle, true, false, false},
+    {Host::dashboard, Kind::junk, idle, false, true, false},
+    {Host::dashboard, Kind::junk, fixing, true, true, false},
+    {Host::dashboard, Kind::junk, scanning, true, true, false},
+    {Host::dashboard, Kind::largeOld, idle, true, false, true},
+    {Host::dashboard, Kind::largeOld, idle, false, false, false},
+    {Host::dashboard, Kind::largeOld, fixing, true, false, false},
+    {Host::dashboard, Kind::largeOld, scanning, true, false, false},
+    {Host::dashboard, Kind::duplicates, idle, true, false, true},
+    {Host::dashboard, Kind::duplicates, idle, false, false, false},
+    {Host::dashboard, Kind::duplicates, fixing, true, false, false},
+    {Host::dashboard, Kind::duplicates, scanning, true, false, false},
 };
 
 bool clean(ReviewHost& host, Kind kind, bool selected)
@@ -65,7 +76,7 @@ std::string describe(const Case& c)
 {
     return std::string(c.host == Host::cleanup ? "cleanup " : "dashboard ")
            + (c.kind == Kind::junk ? "junk" : c.kind == Kind::largeOld ? "largeOld" : "duplicates")
-           + (c.fixing ? " fixing" : " idle") + (c.selected ? " selected" : " empty")
+           + (c.running == fixing ? " fixing" : c.running == scanning ? " scanning" : " idle") + (c.selected ? " selected" : " empty")
            + (c.providerHasJunk ? " with-junk" : "");
 }
 
@@ -103,8 +114,8 @@ TEST(ReviewHandOff, EachHostStartsAFixOnlyWhenItMay)
         if (c.host == Host::cleanup) {
             CleanupHostFixture fixture;
             CleanupReviewHost host(fixture.shared(), {});
-            if (c.fixing)
-                fixture.shared().updateStatus(ActionStatus::fixing);
+            if (c.running != idle)
+                fixture.shared().updateStatus(c.running);
             EXPECT_EQ(clean(host, c.kind, c.selected), c.starts) << describe(c);
             // The Cleanup page's clean starts after the call returns; its answer is what counts.
             continue;
@@ -120,11 +131,13 @@ TEST(ReviewHandOff, EachHostStartsAFixOnlyWhenItMay)
             ASSERT_TRUE(testsupport::waitUntil([&] { return !fixture.viewModel->junkGroups().empty(); }));
         }
         DashboardReviewHost host(*fixture.viewModel, {});
-        if (c.fixing)
-            fixture.viewModel->updateStatus(ActionStatus::fixing);
+        if (c.running != idle)
+            fixture.viewModel->updateStatus(c.running);
+        const ActionStatus before = fixture.viewModel->scanStatus();
         EXPECT_EQ(clean(host, c.kind, c.selected), c.starts) << describe(c);
-        EXPECT_EQ(fixture.viewModel->scanStatus() == ActionStatus::fixing, c.starts || c.fixing) << describe(c);
-        EXPECT_EQ(host.isFixing(), c.starts || c.fixing) << describe(c);
+        // A refused clean leaves the status it found.
+        EXPECT_EQ(fixture.viewModel->scanStatus(), c.starts ? fixing : before) << describe(c);
+        EXPECT_EQ(host.isFixing(), c.starts || c.running == fixing) << describe(c);
     }
 }
 

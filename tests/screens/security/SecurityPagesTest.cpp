@@ -304,3 +304,27 @@ TEST_F(SectionFixture, ListPagesKeepTheirViewModelWhileShown)
     EXPECT_TRUE(section->quarantinePage());
     EXPECT_FALSE(section->threatsPage());
 }
+
+// The dashboard's fix quarantines through a service of its own; the section,
+// shown again, reads the quarantine anew, so its count and its review follow.
+TEST_F(SectionFixture, TheQuarantineIsReadAgainEachTimeTheSectionShows)
+{
+    auto section = makeSection();
+    const Route home = Route::security(Routes::Security::Route::home());
+    const Route dashboard = Route::dashboard(Routes::Dashboard::home());
+    router.go(home);
+    processEventsFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(section->home()->quarantineCount(), 0);
+    router.go(dashboard);
+
+    auto dashboardService = SecurityService::make(scanner);
+    ASSERT_TRUE(waitUntil([&] { return dashboardService->isSetUpFinished(); }));
+    scanner->scanResults.push_back(FakeMalwareScanner::detection(QStringLiteral("/home/u/Downloads/t.com")));
+    auto found = testsupport::runTask(dashboardService->scan());
+    auto fixed = testsupport::runTask(dashboardService->fix(found.payload, GrandScanFixMode::automatic));
+    ASSERT_EQ(scanner->quarantine.size(), 1u);
+
+    router.go(home);
+    ASSERT_TRUE(waitUntil([&] { return section->home()->quarantineCount() == 1; }));
+    EXPECT_TRUE(section->home()->quarantineCardOpens());
+}

@@ -60,6 +60,8 @@ TEST(SecurityViewStateRules, FirstRuleThatHoldsWins)
     const QuarantineUIModel empty;
     const QuarantineUIModel held{{threat(ThreatState::quarantined)}};
     const QuarantineUIModel restoring{{threat(ThreatState::processingRestore)}};
+    const QuarantineUIModel restoredFromQuarantine{{threat(ThreatState::restored)}};
+    const ThreatsUIModel restoredFromScan{{threat(ThreatState::restored), threat(ThreatState::safe)}};
     struct Case {
         bool scanError, initError, scanning;
         ThreatsUIModel threats;
@@ -76,6 +78,9 @@ TEST(SecurityViewStateRules, FirstRuleThatHoldsWins)
         {false, false, false, none, restoring, true, SecurityViewState::clean()},
         {false, false, false, onlyFailedOrBusy, empty, true, SecurityViewState::clean()},
         {false, false, false, onlyFailedOrBusy, empty, false, SecurityViewState::initial()},
+        // A restored threat is back on disk: never "Threats removed".
+        {false, false, false, none, restoredFromQuarantine, true, SecurityViewState::initial()},
+        {false, false, false, restoredFromScan, empty, true, SecurityViewState::initial()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SecurityViewModel::viewStateOf(c.scanError, c.initError, c.scanning, c.threats, c.quarantine, c.data),

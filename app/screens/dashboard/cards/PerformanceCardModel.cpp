@@ -58,16 +58,7 @@ QString rawId(PerformanceSubStepId id)
 
 Status::Value diskStatus(const std::string& smartStatus)
 {
-    const QString text = QString::fromStdString(smartStatus).toLower();
-    if (text == QLatin1String("verified"))
-        return Status::Good;
-    if (text == QLatin1String("warning"))
-        return Status::Warning;
-    if (text == QLatin1String("failing") || text == QLatin1String("fatal"))
-        return Status::Critical;
-    // "unknown", "not supported", "not applicable", "unrecognized" and any
-    // other text: the status could not be judged.
-    return Status::NotAvailable;
+    return Status::ofDiskHealth(smartStatus);
 }
 
 PerformanceComponentStatuses PerformanceComponentStatuses::of(const PerformanceScanData& data, Date now)
