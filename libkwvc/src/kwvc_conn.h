@@ -11,6 +11,7 @@
 #include "ssl/ssl_ctx.h"
 
 struct bufferevent;
+struct event;
 struct event_base;
 struct kwvc_buf;
 struct proxy_auth;
@@ -59,6 +60,11 @@ struct kwvc_request_desc {
     // announces while the body writer sends the bytes.
     uint32_t body_length;
 };
+
+// A flag of kwvc_request_desc.flags (beside the request's own): timeout_ms
+// also bounds the whole exchange, name lookup and reconnects included, not
+// only each wait. An ask's limit is such; an upload's or a poll's is not.
+constexpr uint32_t KWVC_DESC_F_EXCHANGE_LIMIT = 0x8000;
 
 enum : uint32_t {
     CONN_F_IDLE = 0x1,
@@ -125,6 +131,9 @@ struct kwvc_conn {
     // it), and what its verification and session callbacks read of us.
     ssl_st *ssl;
     kwvc_ssl_peer peer;
+    // The limit of the whole exchange (KWVC_DESC_F_EXCHANGE_LIMIT), made on
+    // first use and pending from the exchange's start to its end.
+    event *deadline;
 };
 
 int kwvc_conn_new(kwvc_conn **out);
