@@ -769,6 +769,14 @@ void kwvc_conn_park(kwvc_conn *conn)
     }
 }
 
+void kwvc_conn_rest(kwvc_conn *conn, uint32_t ms)
+{
+    if (!conn->bev)
+        return;
+    timeval tv{(time_t)(ms / 1000), (suseconds_t)((ms % 1000) * 1000)};
+    bufferevent_set_timeouts(conn->bev, &tv, nullptr);
+}
+
 bool kwvc_conn_unpark(kwvc_conn *conn)
 {
     evutil_socket_t fd = conn->bev ? bufferevent_getfd(conn->bev) : -1;

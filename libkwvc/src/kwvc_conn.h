@@ -149,6 +149,9 @@ void kwvc_conn_set_address(kwvc_conn *conn, in_addr address);
 // reading stops (no callback can come while nobody drives the loop) until
 // kwvc_conn_unpark, which is false when the peer has closed meanwhile.
 void kwvc_conn_park(kwvc_conn *conn);
+// A kept connection waiting in a pool on its loop: when the server stays
+// silent for `ms`, the connection ends as if the server had closed it.
+void kwvc_conn_rest(kwvc_conn *conn, uint32_t ms);
 bool kwvc_conn_unpark(kwvc_conn *conn);
 void kwvc_conn_free(kwvc_conn *conn);
 // Maps the status of a complete reply onto a result code (and records a
