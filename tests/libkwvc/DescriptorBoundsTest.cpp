@@ -158,6 +158,7 @@ TEST_F(DescriptorBounds, aThreadsLaneGoesWithTheLibraryWhileTheThreadLives)
 // out): into our log, with the library running.
 TEST_F(DescriptorBounds, libeventsMessagesGoToTheLogNeverToStandardError)
 {
+    event_set_log_callback(nullptr); // libevent's default (standard error), whatever ran before
     user_context_t *handle = nullptr;
     ASSERT_EQ(kwvapora_init(&handle), 0);
     kwvctest::LogCapture log;
