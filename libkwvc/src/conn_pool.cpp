@@ -217,12 +217,14 @@ void conn_pool_release(conn_pool_node *node)
     conn->flags |= CONN_F_IDLE;
     conn->flags &= ~CONN_F_RETRIED;
     conn->request = nullptr;
+    // Set before the pool's mutex is taken: the connection's own lock is
+    // never taken inside it. A connection not kept is freed anyway.
+    kwvc_conn_rest(conn, keep_alive_ms.load(std::memory_order_relaxed));
     pthread_mutex_lock(&pool->mutex);
     kwvc_list_del(&node->link);
     bool keep = !(pool->flags & (POOL_F_FREEING | POOL_F_CLOSING)) && state == CONN_F_CONNECTED &&
                 tls_matches(pool, conn) && idle_count_nolock(pool) < KWVC_POOL_MAX_IDLE;
     if (keep) {
-        kwvc_conn_rest(conn, keep_alive_ms.load(std::memory_order_relaxed));
         kwvc_list_add_tail(&pool->idle, &node->link);
         pthread_mutex_unlock(&pool->mutex);
         return;
