@@ -86,6 +86,15 @@ void deadline_cb(evutil_socket_t, short, void *arg)
     finish(conn, KWVAPORA_ETIMEDOUT, nullptr);
 }
 
+// The keep-alive time of a kept connection ran out: it ends as if the
+// server had closed it.
+void rest_ended_cb(evutil_socket_t, short, void *arg)
+{
+    auto *conn = static_cast<kwvc_conn *>(arg);
+    if (conn->flags & CONN_F_IDLE)
+        finish(conn, KWVAPORA_ESHUTDOWN, nullptr);
+}
+
 // Armed once per exchange: reconnects and a proxy's second round go on
 // under the limit the exchange started with.
 int arm_deadline(kwvc_conn *conn)
@@ -108,6 +117,8 @@ void finish(kwvc_conn *conn, int rc, kwvapora_response *response)
     clear_timeouts(conn);
     if (conn->deadline)
         evtimer_del(conn->deadline);
+    if (conn->rest)
+        evtimer_del(conn->rest);
     if (conn->done) {
         conn->done(conn, rc, response); // may free the connection
         return;
@@ -710,6 +721,8 @@ int kwvc_conn_connect(kwvc_conn *conn)
 {
     if (!conn->base)
         return KWVAPORA_EINVAL;
+    if (conn->rest)
+        evtimer_del(conn->rest);
     int rc = arm_deadline(conn);
     if (rc)
         return rc;
@@ -771,10 +784,12 @@ void kwvc_conn_park(kwvc_conn *conn)
 
 void kwvc_conn_rest(kwvc_conn *conn, uint32_t ms)
 {
-    if (!conn->bev)
+    if (!conn->bev || !conn->base)
+        return;
+    if (!conn->rest && !(conn->rest = evtimer_new(conn->base, rest_ended_cb, conn)))
         return;
     timeval tv{(time_t)(ms / 1000), (suseconds_t)((ms % 1000) * 1000)};
-    bufferevent_set_timeouts(conn->bev, &tv, nullptr);
+    evtimer_add(conn->rest, &tv);
 }
 
 bool kwvc_conn_unpark(kwvc_conn *conn)
@@ -834,6 +849,8 @@ void kwvc_conn_free(kwvc_conn *conn)
     kwvc_conn_close(conn);
     if (conn->deadline)
         event_free(conn->deadline);
+    if (conn->rest)
+        event_free(conn->rest);
     parser_context_free(&conn->parser);
     if (conn->pending_lookup)
         conn->settings->resolve_cancel(conn->server, conn->pending_lookup);

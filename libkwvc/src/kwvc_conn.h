@@ -134,6 +134,8 @@ struct kwvc_conn {
     // The limit of the whole exchange (KWVC_DESC_F_EXCHANGE_LIMIT), made on
     // first use and pending from the exchange's start to its end.
     event *deadline;
+    // Pending while the connection rests in a pool (kwvc_conn_rest).
+    event *rest;
 };
 
 int kwvc_conn_new(kwvc_conn **out);

@@ -76,6 +76,9 @@ protected:
 TEST_F(DescriptorBounds, idleConnectionsAreCappedAndClosedAfterTheKeepAliveTime)
 {
     constexpr int concurrent = 40;
+    // The first bootstrap runs meanwhile (its lookup of the real cloud may
+    // hold a socket): a little room that no pool-sized fault would fit in.
+    constexpr int background = 2;
     uint32_t savedKeepAlive = conn_pool_set_keep_alive_ms(60000);
     user_context_t *handle = nullptr;
     ASSERT_EQ(kwvapora_init(&handle), 0);
@@ -96,19 +99,20 @@ TEST_F(DescriptorBounds, idleConnectionsAreCappedAndClosedAfterTheKeepAliveTime)
         ASSERT_TRUE(waiter.done.wait_for(lock, std::chrono::seconds(60),
                                          [&] { return waiter.answered == concurrent + 1; }));
     }
-    EXPECT_TRUE(descriptorsFallTo(settled - 1 + (int)KWVC_POOL_MAX_IDLE)) << openDescriptors() << " open";
+    EXPECT_TRUE(descriptorsFallTo(settled - 1 + (int)KWVC_POOL_MAX_IDLE + background)) << openDescriptors() << " open";
 
-    // The kept ones go after the keep-alive time (the next ones kept get it).
+    // A second burst takes every kept connection again; given back with a
+    // short keep-alive time, they all go once the server stays silent.
     conn_pool_set_keep_alive_ms(100);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < concurrent; ++i)
         ASSERT_EQ(kwvapora_ask_async(handle, &record, countAnswer, &waiter), 0);
     {
         std::unique_lock<std::mutex> lock(waiter.mutex);
-        ASSERT_TRUE(waiter.done.wait_for(lock, std::chrono::seconds(30),
-                                         [&] { return waiter.answered == concurrent + 4; }));
+        ASSERT_TRUE(waiter.done.wait_for(lock, std::chrono::seconds(60),
+                                         [&] { return waiter.answered == 2 * concurrent + 1; }));
     }
     conn_pool_set_keep_alive_ms(savedKeepAlive);
-    EXPECT_TRUE(descriptorsFallTo(settled - 1 + (int)KWVC_POOL_MAX_IDLE - 3)) << openDescriptors() << " open";
+    EXPECT_TRUE(descriptorsFallTo(settled - 1 + background)) << openDescriptors() << " open";
     EXPECT_EQ(kwvapora_uninit(handle), 0);
 }
 
