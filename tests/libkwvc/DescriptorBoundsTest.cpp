@@ -163,9 +163,9 @@ TEST_F(DescriptorBounds, aThreadsLaneGoesWithTheLibraryWhileTheThreadLives)
 TEST_F(DescriptorBounds, libeventsMessagesGoToTheLogNeverToStandardError)
 {
     event_set_log_callback(nullptr); // libevent's default (standard error), whatever ran before
+    kwvctest::LogCapture log;        // swapped in while no library thread reads it
     user_context_t *handle = nullptr;
     ASSERT_EQ(kwvapora_init(&handle), 0);
-    kwvctest::LogCapture log;
     char path[] = "/tmp/kwvc-stderr-XXXXXX";
     int captured = mkstemp(path);
     ASSERT_GE(captured, 0);

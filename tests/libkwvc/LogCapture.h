@@ -1,5 +1,7 @@
 // Collects the library's log lines in memory for the length of a test: the
-// log record the library writes through is swapped for one of ours.
+// log record the library writes through is swapped for one of ours. Make it
+// before the first kwvapora_init and let it go after the last uninit: the
+// library's threads read the log pointer without a lock.
 #pragma once
 
 #include <mutex>
