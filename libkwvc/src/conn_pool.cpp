@@ -217,8 +217,8 @@ void conn_pool_release(conn_pool_node *node)
     conn->flags |= CONN_F_IDLE;
     conn->flags &= ~CONN_F_RETRIED;
     conn->request = nullptr;
-    // Set before the pool's mutex is taken: the connection's own lock is
-    // never taken inside it. A connection not kept is freed anyway.
+    // Armed before the pool's mutex is taken: the loop's lock is never taken
+    // inside it. A connection not kept is freed anyway.
     kwvc_conn_rest(conn, keep_alive_ms.load(std::memory_order_relaxed));
     pthread_mutex_lock(&pool->mutex);
     kwvc_list_del(&node->link);
