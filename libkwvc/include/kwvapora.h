@@ -249,7 +249,17 @@ KWVAPORA_API int connect_register(user_context_t *handle, const kwvapora_push_so
                                   const kwvapora_push_destination_t *destination, const char *topic,
                                   const char *platform, const kwvapora_push_callbacks_t *callbacks);
 
-/* The message transport a host hands over with KWVAPORA_OPT_RPC_INIT. */
+/* The message transport a host hands over with KWVAPORA_OPT_RPC_INIT.
+ *
+ * The RPC server lets other processes (its clients) drive this library
+ * inside the host. Each client gets handles of its own, at most 8 per
+ * client and 32 in all (an init past that fails with KWVAPORA_EHANDLES),
+ * and cannot use another client's handles. The proxy and the certificate
+ * authorities are process-wide options, though, whichever handle sets them:
+ * any client may change the proxy (KWVAPORA_OPT_PROXY, _PROXY_NAME,
+ * _PROXY_USER, _PROXY_PASS) and the trusted authorities
+ * (KWVAPORA_OPT_SSL_CAFILE, _SSL_CADIR) for the host and for every other
+ * client. Give the transport only to clients trusted as much as the host. */
 typedef struct rpc_transport {
     uint8_t flags;
     uint32_t max_message_size;

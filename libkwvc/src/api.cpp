@@ -18,6 +18,7 @@
 #include "server_test.h"
 #include "sync_lane.h"
 #include "ssl/ssl_ctx.h"
+#include "unix/at_fork.h"
 #include "unix/kwvc_log.h"
 #include "upload/upload.h"
 #include "user_context.h"
@@ -146,10 +147,10 @@ void finish_uninit(uc_uninit_record *record)
     global_unlock();
     if (record->waiting)
         pthread_cond_destroy(&record->cond);
-    // The connections this thread kept for its synchronous asks go with the
-    // library they belong to.
+    // The connections and loops threads kept for their synchronous asks go
+    // with the library they belong to.
     if (torn_down)
-        sync_lane_close();
+        sync_lane_close_all();
 }
 
 void *finish_uninit_thread(void *arg)
@@ -205,6 +206,13 @@ KWVAPORA_API int kwvapora_uninit(user_context_t *uc)
 {
     if (!uc)
         return 0;
+    // A child forked without fork support holds a copy of the parent's state
+    // whose threads did not follow it: waiting for them would never end, and
+    // the copy shares kernel objects with the parent, so it is left alone.
+    if (kwvc_fork_inherited()) {
+        KWVC_WARN("handle %p inherited through a fork without fork support: left as it is\n", (void *)uc);
+        return 0;
+    }
     // From a callback the library's own threads must go on to free the
     // handle: the rest of the teardown is handed to a thread of its own.
     bool hand_off = global_state_on_library_thread();

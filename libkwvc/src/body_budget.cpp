@@ -25,4 +25,6 @@ void kwvc_body_budget_give(uint64_t bytes)
 
 uint64_t kwvc_body_budget_held() { return held.load(std::memory_order_relaxed); }
 
+uint64_t kwvc_body_budget_limit() { return limit.load(std::memory_order_relaxed); }
+
 uint64_t kwvc_body_budget_set_limit(uint64_t bytes) { return limit.exchange(bytes); }

@@ -14,5 +14,6 @@ constexpr uint64_t KWVC_BODY_BUDGET = 256ull * 1024 * 1024;
 bool kwvc_body_budget_take(uint64_t bytes);
 void kwvc_body_budget_give(uint64_t bytes);
 uint64_t kwvc_body_budget_held();
+uint64_t kwvc_body_budget_limit();
 // Changes the bound (tests use a small one); returns the previous bound.
 uint64_t kwvc_body_budget_set_limit(uint64_t bytes);

@@ -1,5 +1,6 @@
 #include "conn_pool.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,6 +12,15 @@
 
 namespace {
 
+std::atomic<uint32_t> keep_alive_ms{KWVC_POOL_KEEP_ALIVE_MS};
+
+uint32_t idle_count_nolock(const conn_pool *pool)
+{
+    uint32_t count = 0;
+    for (const kwvc_list *link = pool->idle.next; link != &pool->idle && count < KWVC_POOL_MAX_IDLE; link = link->next)
+        ++count;
+    return count;
+}
 
 bool tls_matches(const conn_pool *pool, const kwvc_conn *conn)
 {
@@ -207,10 +217,13 @@ void conn_pool_release(conn_pool_node *node)
     conn->flags |= CONN_F_IDLE;
     conn->flags &= ~CONN_F_RETRIED;
     conn->request = nullptr;
+    // Armed before the pool's mutex is taken: the loop's lock is never taken
+    // inside it. A connection not kept is freed anyway.
+    kwvc_conn_rest(conn, keep_alive_ms.load(std::memory_order_relaxed));
     pthread_mutex_lock(&pool->mutex);
     kwvc_list_del(&node->link);
     bool keep = !(pool->flags & (POOL_F_FREEING | POOL_F_CLOSING)) && state == CONN_F_CONNECTED &&
-                tls_matches(pool, conn);
+                tls_matches(pool, conn) && idle_count_nolock(pool) < KWVC_POOL_MAX_IDLE;
     if (keep) {
         kwvc_list_add_tail(&pool->idle, &node->link);
         pthread_mutex_unlock(&pool->mutex);
@@ -229,6 +242,8 @@ void conn_pool_set_flags(conn_pool *pool, uint32_t flags)
     pool->flags |= flags;
     pthread_mutex_unlock(&pool->mutex);
 }
+
+uint32_t conn_pool_set_keep_alive_ms(uint32_t ms) { return keep_alive_ms.exchange(ms); }
 
 void conn_pool_set_nossl(conn_pool *pool, int on)
 {

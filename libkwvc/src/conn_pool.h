@@ -38,6 +38,12 @@ struct conn_pool_owner {
     void *context;
 };
 
+// A pool keeps at most this many idle connections (more are closed as they
+// come back), each for as long as its server stays silent for less than the
+// keep-alive time: a burst of asks must not leave its descriptors open.
+constexpr uint32_t KWVC_POOL_MAX_IDLE = 16;
+constexpr uint32_t KWVC_POOL_KEEP_ALIVE_MS = 30000;
+
 enum : uint32_t {
     POOL_F_FREEING = 0x01,
     POOL_F_FALLBACK = 0x02,
@@ -94,6 +100,9 @@ int conn_pool_send(conn_pool_node *node, kwvc_request *request, kwvc_request_des
 void conn_pool_release(conn_pool_node *node);
 void conn_pool_free_node(conn_pool_node *node);
 void conn_pool_set_flags(conn_pool *pool, uint32_t flags);
+// Tests only: the keep-alive time of idle connections from now on; returns
+// the previous one.
+uint32_t conn_pool_set_keep_alive_ms(uint32_t ms);
 void conn_pool_set_nossl(conn_pool *pool, int on);
 void conn_pool_flush(conn_pool *pool, uint32_t flags);
 void verify_request(conn_pool_node *node, int status, uint32_t elapsed_ms);

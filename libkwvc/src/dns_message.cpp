@@ -56,14 +56,76 @@ bool read_name(const uint8_t *message, size_t length, size_t *offset, uint8_t *o
     return true;
 }
 
-bool skip_name(const uint8_t *message, size_t length, size_t *offset)
+char fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : (char)c; }
+
+struct answer_record {
+    uint8_t owner[DNS_NAME_WIRE_MAX];
+    size_t owner_length;
+    uint16_t type;
+    uint16_t record_class;
+    uint32_t ttl;
+    size_t data; // offset of the record's data in the message
+    uint16_t data_length;
+};
+
+// Calls `visit` for each well-formed record of the answer section, which
+// starts at `at`; a malformed record ends the section.
+template <typename Visit>
+void for_each_answer(const uint8_t *message, size_t length, size_t at, uint16_t count, Visit visit)
 {
-    uint8_t scratch[DNS_NAME_WIRE_MAX];
-    size_t scratch_length;
-    return read_name(message, length, offset, scratch, &scratch_length);
+    answer_record record;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (!read_name(message, length, &at, record.owner, &record.owner_length) || at + 10 > length)
+            return;
+        record.type = read16(message + at);
+        record.record_class = read16(message + at + 2);
+        record.ttl = read32(message + at + 4);
+        record.data_length = read16(message + at + 8);
+        at += 10;
+        if (at + record.data_length > length)
+            return;
+        record.data = at;
+        visit(record);
+        at += record.data_length;
+    }
 }
 
-char fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : (char)c; }
+// The question's name and the aliases reached from it (names compare
+// without case, RFC 4343).
+class answer_names {
+public:
+    void add(const uint8_t *name, size_t name_length)
+    {
+        if (m_count == DNS_CNAME_CHAIN_MAX + 1 || has(name, name_length))
+            return;
+        memcpy(m_names[m_count], name, name_length);
+        m_lengths[m_count++] = name_length;
+    }
+    bool has(const uint8_t *name, size_t name_length) const
+    {
+        for (size_t i = 0; i < m_count; ++i)
+            if (dns_wire_names_equal(m_names[i], m_lengths[i], name, name_length, false))
+                return true;
+        return false;
+    }
+    size_t count() const { return m_count; }
+    // An alias counts when its owner is already one of ours.
+    void follow(const uint8_t *message, size_t length, const answer_record &record)
+    {
+        size_t at = record.data;
+        uint8_t target[DNS_NAME_WIRE_MAX];
+        size_t target_length;
+        if (!has(record.owner, record.owner_length) ||
+            !read_name(message, length, &at, target, &target_length) || at != record.data + record.data_length)
+            return;
+        add(target, target_length);
+    }
+
+private:
+    uint8_t m_names[DNS_CNAME_CHAIN_MAX + 1][DNS_NAME_WIRE_MAX];
+    size_t m_lengths[DNS_CNAME_CHAIN_MAX + 1];
+    size_t m_count = 0;
+};
 
 } // namespace
 
@@ -126,24 +188,29 @@ bool dns_reply_parse(const uint8_t *message, size_t length, dns_reply *out)
     out->question_class = read16(message + at + 2);
     at += 4;
     out->ttl = UINT32_MAX;
-    for (uint16_t i = 0; i < out->answer_records; ++i) {
-        if (!skip_name(message, length, &at) || at + 10 > length)
+    answer_names names;
+    names.add(out->question, out->question_length);
+    // Aliases first: a server may list the chain's records in any order, so
+    // they are gone over again while the chain grows.
+    for (size_t pass = 0; pass < DNS_CNAME_CHAIN_MAX; ++pass) {
+        size_t known = names.count();
+        for_each_answer(message, length, at, out->answer_records, [&](const answer_record &record) {
+            if (record.type == DNS_TYPE_CNAME && record.record_class == DNS_CLASS_IN)
+                names.follow(message, length, record);
+        });
+        if (names.count() == known)
             break;
-        uint16_t type = read16(message + at), record_class = read16(message + at + 2);
-        uint32_t ttl = read32(message + at + 4);
-        uint16_t data_length = read16(message + at + 8);
-        at += 10;
-        if (at + data_length > length)
-            break;
-        // The owner name is not compared: a CNAME chain ends in A records of another name.
-        if (type == DNS_TYPE_A && record_class == DNS_CLASS_IN && data_length == 4 &&
-            out->address_count < DNS_ADDRESSES_MAX) {
-            memcpy(&out->addresses[out->address_count++], message + at, 4);
-            if (ttl < out->ttl)
-                out->ttl = ttl;
-        }
-        at += data_length;
     }
+    for_each_answer(message, length, at, out->answer_records, [&](const answer_record &record) {
+        // Only the asked name and its aliases: an address of any other owner
+        // is no answer to our question, whatever the server adds.
+        if (record.type != DNS_TYPE_A || record.record_class != DNS_CLASS_IN || record.data_length != 4 ||
+            out->address_count >= DNS_ADDRESSES_MAX || !names.has(record.owner, record.owner_length))
+            return;
+        memcpy(&out->addresses[out->address_count++], message + record.data, 4);
+        if (record.ttl < out->ttl)
+            out->ttl = record.ttl;
+    });
     if (out->address_count == 0)
         out->ttl = 0;
     return true;

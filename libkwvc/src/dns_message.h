@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 
 constexpr uint16_t DNS_TYPE_A = 1;
+constexpr uint16_t DNS_TYPE_CNAME = 5;
 constexpr uint16_t DNS_CLASS_IN = 1;
 // Without EDNS a server sends at most this much over UDP.
 constexpr size_t DNS_UDP_MESSAGE_MAX = 512;
@@ -16,6 +17,8 @@ constexpr size_t DNS_LABEL_MAX = 63;
 constexpr size_t DNS_HEADER_SIZE = 12;
 // Addresses kept from one answer; more are ignored.
 constexpr size_t DNS_ADDRESSES_MAX = 32;
+// Aliases followed from the question's name; a longer chain is cut there.
+constexpr size_t DNS_CNAME_CHAIN_MAX = 8;
 
 // Response codes of the header (RFC 1035 4.1.1).
 enum : int {
@@ -49,8 +52,9 @@ struct dns_reply {
     size_t question_length;
     uint16_t question_type;
     uint16_t question_class;
-    // IPv4 addresses of the A records of class IN in the answer section, and
-    // the smallest time to live among them.
+    // IPv4 addresses of the A records of class IN in the answer section owned
+    // by the question's name or a name of its CNAME chain, and the smallest
+    // time to live among them.
     in_addr addresses[DNS_ADDRESSES_MAX];
     uint32_t address_count;
     uint32_t ttl;

@@ -15,6 +15,7 @@
 #include "push_api.h"
 #include "runtime_settings.h"
 #include "ssl/ssl_ctx.h"
+#include "unix/at_fork.h"
 #include "unix/kwvc_log.h"
 #include "unix/net_awareness.h"
 #include "unix/resolv_conf.h"
@@ -116,6 +117,11 @@ void *run_base_loop(void *)
         if (stop)
             break;
     }
+    // The stop came as an activated event while libevent's own wake-up may
+    // still be pending: the break can come before libevent reads it. One
+    // more pass reads it; a child forked now would otherwise inherit the
+    // "wake-up pending" mark, and no other thread could ever wake its loop.
+    event_base_loop(global_state.base, EVLOOP_NONBLOCK);
     global_lock();
     __atomic_and_fetch(&global_state.flags, ~GLOBAL_STATE_F_BASE_NET_TH, __ATOMIC_RELEASE);
     pthread_cond_broadcast(&global_cond);
@@ -336,8 +342,10 @@ void global_state_stop_threads_nolock()
 int global_state_init()
 {
     global_lock();
+    // libevent's own messages go to our log, or nowhere: never to the
+    // host's standard error (it prints there when no callback is set).
+    event_set_log_callback(libevent_log_cb);
     if (g_kwvc_log) {
-        event_set_log_callback(libevent_log_cb);
         event_set_fatal_callback(libevent_fatal_cb);
         if (kwvc_log_get_level() > 4)
             event_enable_debug_logging(EVENT_DBG_ALL);
@@ -372,6 +380,7 @@ int global_state_init()
     json_decref(json_object());
     KWVC_LOG(2, "first time initialization\n");
     kwvc_queue_items_to(&callback_items);
+    kwvc_fork_note_owner();
     int rc = kwvc_queue_init(&global_state.queue, KWVC_QUEUE_UNBOUNDED);
     if (rc == 0 && !(global_state.base = kwvc_event_base_new()))
         rc = KWVAPORA_ENOMEM;

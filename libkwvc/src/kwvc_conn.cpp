@@ -67,9 +67,58 @@ void clear_timeouts(kwvc_conn *conn)
         bufferevent_set_timeouts(conn->bev, nullptr, nullptr);
 }
 
+void finish(kwvc_conn *conn, int rc, kwvapora_response *response);
+
+// The per-wait limit alone would let a server that sends a byte now and then
+// hold an ask for ever, and a lookup has limits of its own: the exchange as a
+// whole ends when its time is up, whatever stage it is in.
+void deadline_cb(evutil_socket_t, short, void *arg)
+{
+    auto *conn = static_cast<kwvc_conn *>(arg);
+    KWVC_WARN("%s: no answer within %u ms\n", conn->request && conn->request->name ? conn->request->name : "",
+              conn->request ? conn->request->timeout_ms : 0);
+    if (conn->pending_lookup) {
+        conn->settings->resolve_cancel(conn->server, conn->pending_lookup);
+        conn->pending_lookup = nullptr;
+    }
+    stamp(&conn->end);
+    conn->flags |= CONN_F_TIMEDOUT;
+    finish(conn, KWVAPORA_ETIMEDOUT, nullptr);
+}
+
+// The keep-alive time of a kept connection ran out: it ends as if the
+// server had closed it.
+void rest_ended_cb(evutil_socket_t, short, void *arg)
+{
+    auto *conn = static_cast<kwvc_conn *>(arg);
+    if (conn->flags & CONN_F_IDLE)
+        finish(conn, KWVAPORA_ESHUTDOWN, nullptr);
+}
+
+// Armed once per exchange: reconnects and a proxy's second round go on
+// under the limit the exchange started with.
+int arm_deadline(kwvc_conn *conn)
+{
+    const kwvc_request_desc *request = conn->request;
+    if (!request || !(request->flags & KWVC_DESC_F_EXCHANGE_LIMIT) || request->timeout_ms == 0 ||
+        request->timeout_ms == KWVAPORA_NO_TIMEOUT)
+        return 0;
+    if (!conn->deadline && !(conn->deadline = evtimer_new(conn->base, deadline_cb, conn)))
+        return KWVAPORA_ENOMEM;
+    if (evtimer_pending(conn->deadline, nullptr))
+        return 0;
+    uint32_t ms = request->timeout_ms;
+    timeval tv{(time_t)(ms / 1000), (suseconds_t)((ms % 1000) * 1000)};
+    return evtimer_add(conn->deadline, &tv) == 0 ? 0 : KWVAPORA_ENOMEM;
+}
+
 void finish(kwvc_conn *conn, int rc, kwvapora_response *response)
 {
     clear_timeouts(conn);
+    if (conn->deadline)
+        evtimer_del(conn->deadline);
+    if (conn->rest)
+        evtimer_del(conn->rest);
     if (conn->done) {
         conn->done(conn, rc, response); // may free the connection
         return;
@@ -471,7 +520,10 @@ void complete_reply(kwvc_conn *conn)
     if (response)
         response->rc = rc;
     conn->flags |= CONN_F_COMPLETE;
-    if (parser_context_no_keep_alive(&conn->parser))
+    // After a failed reply the connection's state is not known (the rest of
+    // that reply may still be on its way): another ask on it could take those
+    // bytes for its own answer.
+    if (parser_context_no_keep_alive(&conn->parser) || rc != 0)
         conn->flags |= CONN_F_NO_KEEP_ALIVE;
     stamp(&conn->end);
     finish(conn, rc, response);
@@ -522,6 +574,9 @@ void read_cb(bufferevent *bev, void *arg)
         arm_timeouts(conn);
         return;
     }
+    // Bytes beyond the reply belong to no request of ours.
+    if (evbuffer_get_length(input) != 0)
+        conn->flags |= CONN_F_NO_KEEP_ALIVE;
     complete_reply(conn);
 }
 
@@ -573,10 +628,10 @@ void event_cb(bufferevent *, short events, void *arg)
     bool eof_reading = (events & (BEV_EOF | BEV_READING)) == (BEV_EOF | BEV_READING);
     if (eof_reading)
         conn->flags |= CONN_F_PEER_EOF;
-    if (eof_reading && !(events & BEV_TIMEOUT) && conn->parser.parser.http_major == 1 &&
-        conn->parser.parser.http_minor == 0 && conn->parser.parser.status_code != 0 &&
-        !(conn->parser.parser.flags & F_CONTENTLENGTH)) {
-        KWVC_LOG(2, "HTTP/1.0 -> kwvc_conn_read_cb\n");
+    // A reply without a length that is not chunked ends where the server
+    // closes the connection (RFC 9112, 6.3 rule 8), in HTTP/1.1 as in 1.0.
+    if (eof_reading && !(events & BEV_TIMEOUT) && parser_context_body_until_close(&conn->parser)) {
+        KWVC_LOG(2, "body ends with the connection -> kwvc_conn_read_cb\n");
         read_cb(conn->bev, conn);
         return;
     }
@@ -666,7 +721,12 @@ int kwvc_conn_connect(kwvc_conn *conn)
 {
     if (!conn->base)
         return KWVAPORA_EINVAL;
-    int rc = kwvc_conn_resolve(conn);
+    if (conn->rest)
+        evtimer_del(conn->rest);
+    int rc = arm_deadline(conn);
+    if (rc)
+        return rc;
+    rc = kwvc_conn_resolve(conn);
     if (rc == KWVAPORA_ERESTART)
         return 0;
     if (rc)
@@ -720,6 +780,16 @@ void kwvc_conn_park(kwvc_conn *conn)
         bufferevent_set_timeouts(conn->bev, nullptr, nullptr);
         bufferevent_disable(conn->bev, EV_READ);
     }
+}
+
+void kwvc_conn_rest(kwvc_conn *conn, uint32_t ms)
+{
+    if (!conn->bev || !conn->base)
+        return;
+    if (!conn->rest && !(conn->rest = evtimer_new(conn->base, rest_ended_cb, conn)))
+        return;
+    timeval tv{(time_t)(ms / 1000), (suseconds_t)((ms % 1000) * 1000)};
+    evtimer_add(conn->rest, &tv);
 }
 
 bool kwvc_conn_unpark(kwvc_conn *conn)
@@ -777,6 +847,10 @@ void kwvc_conn_free(kwvc_conn *conn)
     if (!conn)
         return;
     kwvc_conn_close(conn);
+    if (conn->deadline)
+        event_free(conn->deadline);
+    if (conn->rest)
+        event_free(conn->rest);
     parser_context_free(&conn->parser);
     if (conn->pending_lookup)
         conn->settings->resolve_cancel(conn->server, conn->pending_lookup);

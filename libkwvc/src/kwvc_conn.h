@@ -11,6 +11,7 @@
 #include "ssl/ssl_ctx.h"
 
 struct bufferevent;
+struct event;
 struct event_base;
 struct kwvc_buf;
 struct proxy_auth;
@@ -59,6 +60,11 @@ struct kwvc_request_desc {
     // announces while the body writer sends the bytes.
     uint32_t body_length;
 };
+
+// A flag of kwvc_request_desc.flags (beside the request's own): timeout_ms
+// also bounds the whole exchange, name lookup and reconnects included, not
+// only each wait. An ask's limit is such; an upload's or a poll's is not.
+constexpr uint32_t KWVC_DESC_F_EXCHANGE_LIMIT = 0x8000;
 
 enum : uint32_t {
     CONN_F_IDLE = 0x1,
@@ -125,6 +131,11 @@ struct kwvc_conn {
     // it), and what its verification and session callbacks read of us.
     ssl_st *ssl;
     kwvc_ssl_peer peer;
+    // The limit of the whole exchange (KWVC_DESC_F_EXCHANGE_LIMIT), made on
+    // first use and pending from the exchange's start to its end.
+    event *deadline;
+    // Pending while the connection rests in a pool (kwvc_conn_rest).
+    event *rest;
 };
 
 int kwvc_conn_new(kwvc_conn **out);
@@ -140,6 +151,9 @@ void kwvc_conn_set_address(kwvc_conn *conn, in_addr address);
 // reading stops (no callback can come while nobody drives the loop) until
 // kwvc_conn_unpark, which is false when the peer has closed meanwhile.
 void kwvc_conn_park(kwvc_conn *conn);
+// A kept connection waiting in a pool on its loop: when the server stays
+// silent for `ms`, the connection ends as if the server had closed it.
+void kwvc_conn_rest(kwvc_conn *conn, uint32_t ms);
 bool kwvc_conn_unpark(kwvc_conn *conn);
 void kwvc_conn_free(kwvc_conn *conn);
 // Maps the status of a complete reply onto a result code (and records a

@@ -60,7 +60,11 @@ bool budget_body(parser_context *ctx, uint64_t bytes)
     if (bytes <= ctx->body_budget)
         return true;
     if (!kwvc_body_budget_take(bytes - ctx->body_budget)) {
-        KWVC_ERR("reply bodies would hold more than %llu bytes\n", (unsigned long long)KWVC_BODY_BUDGET);
+        // The caller only sees an undecodable reply: the log says why.
+        KWVC_ERR("reply refused by the body budget: %llu more bytes would pass the %llu bytes that replies may "
+                 "hold at once (%llu held)\n",
+                 (unsigned long long)(bytes - ctx->body_budget), (unsigned long long)kwvc_body_budget_limit(),
+                 (unsigned long long)kwvc_body_budget_held());
         return false;
     }
     ctx->body_budget = bytes;
@@ -440,10 +444,23 @@ int on_body(http_parser *parser, const char *at, size_t length)
     return 0;
 }
 
+// A client must read any number of interim (1xx) replies before the final
+// one and may ignore them (RFC 9110, 15.2): "100 Continue" and its kind are
+// passed over, parsing goes on with the next reply on the connection. 101
+// would switch protocols, which no request of ours asks for: it stays final.
+bool interim_reply(const http_parser *parser)
+{
+    return parser->status_code >= 100 && parser->status_code < 200 && parser->status_code != 101;
+}
+
 int on_message_complete(http_parser *parser)
 {
     parser_context *ctx = context_of(parser);
     end_inflate(ctx);
+    if (interim_reply(parser) && !(ctx->flags & PC_F_CONNECT)) {
+        KWVC_LOG(3, "interim reply %d passed over\n", (int)parser->status_code);
+        return 0;
+    }
     http_parser_pause(parser, 1);
     return 0;
 }
@@ -541,6 +558,18 @@ int parser_context_take_body(parser_context *ctx, char **out, uint32_t *out_leng
     ctx->body_capacity = ctx->body_length = 0;
     ctx->body_budget = 0;
     return 0;
+}
+
+bool parser_context_body_until_close(const parser_context *ctx)
+{
+    // RFC 9112, 6.3: no body for 1xx, 204 and 304; else, without chunks or a
+    // length, the body is what comes until the server closes.
+    const http_parser &parser = ctx->parser;
+    unsigned status = parser.status_code;
+    if (!(ctx->flags & PC_F_HEADERS_DONE) || ctx->message_complete || status / 100 == 1 || status == 204 ||
+        status == 304)
+        return false;
+    return !(parser.flags & (F_CHUNKED | F_SKIPBODY)) && parser.content_length == ULLONG_MAX;
 }
 
 int parser_context_no_keep_alive(parser_context *ctx) { return http_should_keep_alive(&ctx->parser) ? 0 : 1; }

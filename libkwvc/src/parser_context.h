@@ -64,4 +64,7 @@ void parser_context_end_connect(parser_context *ctx);
 // are given back here).
 int parser_context_take_body(parser_context *ctx, char **out, uint32_t *out_length, uint64_t *out_budget = nullptr);
 int parser_context_no_keep_alive(parser_context *ctx);
+// Whether the reply being read has its head and a body that only the end of
+// the connection ends (neither a length nor chunks).
+bool parser_context_body_until_close(const parser_context *ctx);
 uint32_t parser_context_content_kind(const parser_context *ctx);

@@ -116,6 +116,7 @@ int request_new(const kwvapora_request_t *record, kwvc_request **out, uint32_t m
     kwvc_list_init(&request->link);
     request->refs.store(1);
     request->desc.timeout_ms = record->timeout_ms;
+    request->desc.flags = KWVC_DESC_F_EXCHANGE_LIMIT; // "the time limit of the exchange"
     gettimeofday(&request->created, nullptr);
     int rc = 0;
     if (record->count <= 1) {

@@ -27,6 +27,7 @@ enum : uint32_t {
     REQ_F_ON_CB_THREAD = 0x0800,
     REQ_F_LOCAL = 0x1000,
 };
+static_assert(KWVC_DESC_F_EXCHANGE_LIMIT > REQ_F_LOCAL, "the connection's flag of the request stays apart");
 
 // Body modes passed with each request.
 enum : uint32_t {

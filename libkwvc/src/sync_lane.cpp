@@ -1,6 +1,7 @@
 #include "sync_lane.h"
 
 #include <event2/event.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "conn_pool.h"
@@ -30,13 +31,13 @@ struct lane_ask {
 
 class lane {
 public:
-    lane() { kwvc_list_init(&m_kept); }
-    ~lane()
-    {
-        drop_kept();
-        if (m_base)
-            event_base_free(m_base);
-    }
+    lane();
+    ~lane();
+
+    // Held by the owning thread for the whole of an ask; closing from
+    // another thread only tries it, so an asking lane is never touched.
+    pthread_mutex_t busy = PTHREAD_MUTEX_INITIALIZER;
+    kwvc_list registered; // lanes of every thread
 
     event_base *base();
     conn_pool_node *take(conn_pool *pool);
@@ -51,6 +52,27 @@ private:
     kwvc_list m_kept;
     uint32_t m_kept_count = 0;
 };
+
+// Every thread's lane, so that the end of the library closes them all, not
+// only the one of the thread that ended it.
+pthread_mutex_t lanes_mutex = PTHREAD_MUTEX_INITIALIZER;
+kwvc_list lanes = {&lanes, &lanes};
+
+lane::lane()
+{
+    kwvc_list_init(&m_kept);
+    pthread_mutex_lock(&lanes_mutex);
+    kwvc_list_add_tail(&lanes, &registered);
+    pthread_mutex_unlock(&lanes_mutex);
+}
+
+lane::~lane()
+{
+    pthread_mutex_lock(&lanes_mutex);
+    kwvc_list_del(&registered);
+    pthread_mutex_unlock(&lanes_mutex);
+    close_loop();
+}
 
 thread_local lane this_lane;
 
@@ -111,8 +133,13 @@ void lane::keep(conn_pool_node *node)
 
 void lane::close_loop()
 {
+    bool ours = m_pid == getpid();
+    // In a forked child the sockets are shared with the parent: only our
+    // copies are closed (never shut down), and the parent's loop stays.
+    for (kwvc_list *node = m_kept.next; !ours && node != &m_kept; node = node->next)
+        KWVC_CONTAINER_OF(node, conn_pool_node, link)->conn->flags &= ~CONN_F_PEER_EOF;
     drop_kept();
-    if (m_base && m_pid == getpid())
+    if (m_base && ours)
         event_base_free(m_base);
     m_base = nullptr;
 }
@@ -248,6 +275,10 @@ void arm_fallback(lane_ask *ask, event_base *base)
 
 } // namespace
 
+namespace {
+int lane_ask_locked(user_context *uc, kwvc_request *request, kwvapora_response_t **out);
+} // namespace
+
 // Both servers' addresses must be known without a lookup (or a proxy used).
 bool addresses_known(kwvc_request *request)
 {
@@ -263,6 +294,16 @@ int sync_lane_ask(user_context *uc, kwvc_request *request, kwvapora_response_t *
     *out = nullptr;
     if (!addresses_known(request))
         return KWVC_LANE_DECLINED;
+    pthread_mutex_lock(&this_lane.busy);
+    int rc = lane_ask_locked(uc, request, out);
+    pthread_mutex_unlock(&this_lane.busy);
+    return rc;
+}
+
+namespace {
+
+int lane_ask_locked(user_context *uc, kwvc_request *request, kwvapora_response_t **out)
+{
     event_base *base = this_lane.base();
     if (!base)
         return KWVC_LANE_DECLINED;
@@ -308,9 +349,24 @@ int sync_lane_ask(user_context *uc, kwvc_request *request, kwvapora_response_t *
     return ask.response ? ask.response->rc : KWVAPORA_ENOMEM;
 }
 
+} // namespace
+
 void sync_lane_cancel(kwvc_list *link)
 {
     event_active(KWVC_CONTAINER_OF(link, lane_ask, link)->cancel, EV_TIMEOUT, 0);
 }
 
-void sync_lane_close() { this_lane.close_loop(); }
+void sync_lane_close_all()
+{
+    pthread_mutex_lock(&lanes_mutex);
+    for (kwvc_list *link = lanes.next; link != &lanes; link = link->next) {
+        lane *each = KWVC_CONTAINER_OF(link, lane, registered);
+        // A lane asking now belongs to a library made again meanwhile: it
+        // drops what it kept on its next ask (its generation changed).
+        if (pthread_mutex_trylock(&each->busy) != 0)
+            continue;
+        each->close_loop();
+        pthread_mutex_unlock(&each->busy);
+    }
+    pthread_mutex_unlock(&lanes_mutex);
+}

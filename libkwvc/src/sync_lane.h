@@ -24,8 +24,8 @@
 //
 // Kept connections of a lane hold their runtime settings: they are dropped
 // when the settings retire (checked on the next ask), when the library is
-// torn down (the tearing thread closes its own lane, loop included, at once;
-// other threads drop theirs on their next ask), after a fork in the child,
+// torn down (every lane not asking at that moment is closed, loop included;
+// one asking then drops them on its next ask), after a fork in the child,
 // and when the thread ends.
 #pragma once
 
@@ -44,6 +44,7 @@ int sync_lane_ask(user_context *uc, kwvc_request *request, kwvapora_response_t *
 // From the handle's cancel stage (handle mutex held): ends the lane ask
 // behind `ask` (a node of the handle's lane_asks list) with 125.
 void sync_lane_cancel(kwvc_list *ask);
-// Closes the calling thread's lane, its kept connections and its loop (after
-// a teardown on that thread: nothing of the library stays open behind it).
-void sync_lane_close();
+// Closes the lanes of every thread that is not asking, their kept
+// connections and their loops (after a teardown: nothing of the library
+// stays open behind it).
+void sync_lane_close_all();

@@ -7,6 +7,7 @@
 #include "body_budget.h"
 #include "kwvapora.h"
 #include "libkwvc/CloudServer.h"
+#include "libkwvc/LogCapture.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ TEST(BodyBudget, aReplyThatDoesNotFitBesideTheHeldOnesFails)
     cloud.setScenario(R"({"replies":[{"headers":["Content-Type: text/plain"],"body":")" + std::string(600000, 'b') +
                       R"("}]})");
     uint64_t saved = kwvc_body_budget_set_limit(1024 * 1024);
+    kwvctest::LogCapture log;
     user_context_t *handle = nullptr;
     ASSERT_EQ(kwvapora_init(&handle), 0);
     ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, cloud.address().c_str()), 0);
@@ -27,6 +29,8 @@ TEST(BodyBudget, aReplyThatDoesNotFitBesideTheHeldOnesFails)
     EXPECT_EQ(held->length, 600000u);
     EXPECT_EQ(kwvapora_ask(handle, &record, &second), KWVAPORA_ERESPDECODE);
     EXPECT_EQ(second, nullptr);
+    // The host only sees an undecodable reply; its log tells why.
+    EXPECT_TRUE(log.contains("refused by the body budget"));
     EXPECT_GE(kwvc_body_budget_held() - before, 600000u);
 
     kwvapora_free_response(held);

@@ -94,6 +94,59 @@ TEST(DnsReply, keepsAtMostThirtyTwoAddresses)
     EXPECT_EQ(parsed.address_count, DNS_ADDRESSES_MAX);
 }
 
+Bytes cnameRecord(Bytes owner, const std::string &target)
+{
+    Bytes record = owner;
+    Bytes name = wire(target);
+    append(record, {0, 5, 0, 1, 0, 0, 0, 60, 0, (uint8_t)name.size()});
+    append(record, name);
+    return record;
+}
+
+std::vector<std::string> addressesOf(const dns_reply &parsed)
+{
+    std::vector<std::string> out;
+    char text[INET_ADDRSTRLEN];
+    for (uint32_t i = 0; i < parsed.address_count; ++i)
+        out.push_back(inet_ntop(AF_INET, &parsed.addresses[i], text, sizeof text));
+    return out;
+}
+
+// Only addresses of the asked name and of the aliases it leads to answer
+// the question; a record of any other owner is ignored, wherever it stands.
+TEST(DnsReply, takesOnlyTheQuestionsNameAndItsAliasChain)
+{
+    struct Case {
+        const char *what;
+        std::vector<Bytes> records;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a stranger beside the answer",
+         {aRecord(wire("elsewhere.test"), 60, "10.9.9.9"), aRecord(toQuestion, 60, "10.0.0.1")},
+         {"10.0.0.1"}},
+        {"only strangers", {aRecord(wire("elsewhere.test"), 60, "10.9.9.9")}, {}},
+        {"a chain in order",
+         {cnameRecord(toQuestion, "edge.cdn.test"), cnameRecord(wire("edge.cdn.test"), "host.cdn.test"),
+          aRecord(wire("host.cdn.test"), 30, "10.0.0.2"), aRecord(wire("other.cdn.test"), 30, "10.9.9.8")},
+         {"10.0.0.2"}},
+        {"a chain listed backwards, names in other case",
+         {aRecord(wire("HOST.cdn.test"), 30, "10.0.0.3"), cnameRecord(wire("edge.CDN.test"), "host.cdn.test"),
+          cnameRecord(toQuestion, "edge.cdn.test")},
+         {"10.0.0.3"}},
+        {"an alias of a stranger",
+         {cnameRecord(wire("elsewhere.test"), "host.cdn.test"), aRecord(wire("host.cdn.test"), 30, "10.9.9.7")},
+         {}},
+    };
+    for (const Case &c : cases) {
+        Bytes message = reply((uint16_t)c.records.size(), c.records);
+        dns_reply parsed;
+        ASSERT_TRUE(dns_reply_parse(message.data(), message.size(), &parsed)) << c.what;
+        EXPECT_EQ(addressesOf(parsed), c.expected) << c.what;
+        if (c.expected.empty())
+            EXPECT_EQ(parsed.ttl, 0u) << c.what;
+    }
+}
+
 TEST(DnsReply, hostileOrShortMessagesNeitherCrashNorLoop)
 {
     Bytes loop = header(1, 0x8180, 1, 0);

@@ -11,9 +11,11 @@
 
 #include "global_state.h"
 #include "kwvapora.h"
+#include "libkwvc/CloudServer.h"
 #include "libkwvc/LocalServer.h"
 #include "upload/upload.h"
 
+using kwvctest::CloudServer;
 using kwvctest::LocalServer;
 
 namespace {
@@ -55,6 +57,27 @@ bool uploadOnce(user_context_t *handle)
     return waitFor(uploadsFinished, before + 1) && lastUploadCode.load() == 0;
 }
 
+// In a child: the library ends, or the watchdog ends the child (a signal
+// its parent sees) instead of leaving the test hanging.
+constexpr unsigned CHILD_WATCHDOG_SECONDS = 30;
+
+bool endsInTime(user_context_t *handle)
+{
+    alarm(CHILD_WATCHDOG_SECONDS);
+    bool ended = kwvapora_uninit(handle) == 0;
+    alarm(0);
+    return ended;
+}
+
+// The child's exit status: 0 only when it ended normally with 0.
+int exitOf(pid_t child)
+{
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
 bool pointAt(user_context_t *handle, const std::string &address)
 {
     return kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, address.c_str()) == 0 &&
@@ -89,15 +112,91 @@ TEST(ForkSupport, parentAndChildUploadAndTheChildRunsNoInheritedCallback)
         ok = ok && global_state_awareness_running();
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         ok = ok && askCallbacks.load() == 0;
-        _exit(ok ? 0 : 1);
+        _exit(ok && endsInTime(handle) ? 0 : 1);
     }
     EXPECT_TRUE(waitFor(askCallbacks, 1));
     EXPECT_TRUE(uploadOnce(handle));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(exitOf(child), 0);
     EXPECT_EQ(kwvapora_uninit(handle), 0);
     kwvapora_set_option(nullptr, KWVAPORA_OPT_FORK_SUPPORT, 0);
+}
+
+// After the parent has asked, a child ends the library, whether it asked
+// itself and whether an ask was in flight at the fork; with fork support its
+// asks are answered.
+TEST(ForkSupport, aChildEndsTheLibraryAfterTheParentAsked)
+{
+    CloudServer cloud;
+    cloud.setScenario(R"({"replies":[{"headers":["Content-Type: text/plain"],"body":"hi"}],)"
+                      R"("routes":{"/svc/slow":{"delay_ms":700,"headers":["Content-Type: text/plain"],"body":"late"}}})");
+    struct Case {
+        const char *what;
+        bool inFlight;
+        bool childAsks;
+    } cases[] = {
+        {"nothing in flight, the child does not ask", false, false},
+        {"nothing in flight, the child asks", false, true},
+        {"an ask in flight, the child does not ask", true, false},
+        {"an ask in flight, the child asks", true, true},
+    };
+    ASSERT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_FORK_SUPPORT, 1), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        user_context_t *handle = nullptr;
+        ASSERT_EQ(kwvapora_init(&handle), 0);
+        ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, cloud.address().c_str()), 0);
+        kwvapora_request_t quick{"svc/quick", 5000, 0, nullptr, 0};
+        kwvapora_response_t *response = nullptr;
+        ASSERT_EQ(kwvapora_ask(handle, &quick, &response), 0);
+        kwvapora_free_response(response);
+        int callbacksBefore = askCallbacks.load();
+        kwvapora_request_t slow{"svc/slow", 5000, 0, nullptr, 0};
+        if (c.inFlight)
+            ASSERT_EQ(kwvapora_ask_async(handle, &slow, onAsk, nullptr), 0);
+
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool ok = true;
+            if (c.childAsks) {
+                kwvapora_response_t *answer = nullptr;
+                ok = kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, cloud.address().c_str()) == 0 &&
+                     kwvapora_ask(handle, &quick, &answer) == 0;
+                kwvapora_free_response(answer);
+            }
+            _exit(ok && endsInTime(handle) ? 0 : 1);
+        }
+        EXPECT_EQ(exitOf(child), 0);
+        if (c.inFlight)
+            EXPECT_TRUE(waitFor(askCallbacks, callbacksBefore + 1));
+        EXPECT_EQ(kwvapora_uninit(handle), 0);
+    }
+    kwvapora_set_option(nullptr, KWVAPORA_OPT_FORK_SUPPORT, 0);
+}
+
+// Without fork support the child cannot use the parent's library, but
+// ending it must not hang the child.
+TEST(ForkWithoutSupport, theChildsUninitReturns)
+{
+    CloudServer cloud;
+    cloud.setScenario(R"({"replies":[{"headers":["Content-Type: text/plain"],"body":"hi"}]})");
+    ASSERT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_FORK_SUPPORT, 0), 0);
+    user_context_t *handle = nullptr;
+    ASSERT_EQ(kwvapora_init(&handle), 0);
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, cloud.address().c_str()), 0);
+    kwvapora_request_t quick{"svc/quick", 5000, 0, nullptr, 0};
+    kwvapora_response_t *response = nullptr;
+    ASSERT_EQ(kwvapora_ask(handle, &quick, &response), 0);
+    kwvapora_free_response(response);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(endsInTime(handle) ? 0 : 1);
+    EXPECT_EQ(exitOf(child), 0);
+    // The parent's library is untouched by the child.
+    ASSERT_EQ(kwvapora_ask(handle, &quick, &response), 0);
+    kwvapora_free_response(response);
+    EXPECT_EQ(kwvapora_uninit(handle), 0);
 }
 
 } // namespace

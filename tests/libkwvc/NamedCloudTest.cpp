@@ -69,6 +69,21 @@ protected:
 
 std::string NamedCloud::skipReason;
 
+// An ask's timeout_ms bounds its name lookup too: a server that never
+// answers does not hold the ask for the resolver's own time-outs.
+TEST_F(NamedCloud, aLookupWithoutAnswerEndsWithinTheAsksTimeLimit)
+{
+    DnsServer silent({"127.0.0.4"}, {"127.0.0.3"});
+    std::ofstream(folder + "/resolv.conf", std::ios::trunc) << "nameserver 127.0.0.3\n";
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, ("quiet.test:" + std::to_string(cloud->port())).c_str()),
+              0);
+    kwvapora_request_t record{"svc/named", 700, 0, nullptr, 0};
+    kwvapora_response_t *response = nullptr;
+    EXPECT_EQ(kwvapora_ask(handle, &record, &response), KWVAPORA_ETIMEDOUT);
+    kwvapora_free_response(response);
+    EXPECT_FALSE(silent.queries().empty()); // the lookup was under way
+}
+
 TEST_F(NamedCloud, aResolvedNameIsUsed)
 {
     ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, ("cloud.test:" + std::to_string(cloud->port())).c_str()),

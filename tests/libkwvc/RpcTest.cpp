@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "kwvapora.h"
 #include "libkwvc/CloudServer.h"
@@ -125,6 +126,40 @@ TEST_F(Rpc, handlesTheServerDidNotGiveThisClientAreRefused)
     }
     EXPECT_TRUE(rpc.uninit(theirs, 2));
     EXPECT_TRUE(rpc.uninit(mine, 1));
+}
+
+// Handles are bounded per client and in all: an init past either bound is
+// refused with EHANDLES (no handle made), and a closed handle makes room.
+TEST_F(Rpc, handlesAreBoundedPerClientAndInAll)
+{
+    std::vector<std::pair<uint64_t, uint32_t>> opened;
+    auto initFails = [&](uint32_t client) {
+        RpcMessage reply = request(RpcBuilder(rpc.nextId(), RPC_API_INIT), client);
+        return isError(reply, KWVAPORA_EHANDLES);
+    };
+    for (size_t i = 0; i < RPC_MAX_HANDLES_PER_CLIENT; ++i) {
+        uint64_t handle = rpc.init(1);
+        ASSERT_NE(handle, 0u) << i;
+        opened.emplace_back(handle, 1);
+    }
+    EXPECT_TRUE(initFails(1));
+    uint32_t client = 2;
+    while (opened.size() < RPC_MAX_HANDLES) {
+        uint64_t handle = rpc.init(client);
+        ASSERT_NE(handle, 0u) << opened.size();
+        opened.emplace_back(handle, client);
+        if (opened.size() % RPC_MAX_HANDLES_PER_CLIENT == 0)
+            ++client;
+    }
+    EXPECT_TRUE(initFails(client + 1)); // a newcomer finds no room either
+    ASSERT_TRUE(rpc.uninit(opened.back().first, opened.back().second));
+    opened.pop_back();
+    uint64_t again = rpc.init(client + 1);
+    EXPECT_NE(again, 0u);
+    if (again)
+        opened.emplace_back(again, client + 1);
+    for (const auto &[handle, owner] : opened)
+        EXPECT_TRUE(rpc.uninit(handle, owner));
 }
 
 TEST_F(Rpc, optionsAreSetReadAndCopied)

@@ -38,7 +38,7 @@ NOT_RESULT_FUNCTIONS = {
 }
 # Files another change is rewriting; their numbers get names when it lands
 # (run with --fix, then drop the file from this list).
-PENDING = {'src/rpc/rpc_server.cpp'}
+PENDING = set()
 # Callbacks whose return values belong to the calling library.
 FOREIGN_CALLBACK_PARAMS = re.compile(r'\bhttp_parser\s*\*|\bX509_STORE_CTX\s*\*|\bSSL\s*\*|\bSSL_SESSION\s*\*')
 RESULT_NAME = r'(?:rc|err|error|result|ret|code|status|\w+_rc|\w+_error|\w+_result)'

@@ -13,6 +13,9 @@ answers from a scenario: a list of replies, one per request in arrival order
   trailing     bytes sent after the body
   raw          the whole reply as bytes, instead of the fields above
   delay_ms     wait before answering
+  dribble_ms   send the reply one byte at a time, this long apart
+  after        bytes sent after the reply, once after_ms have passed (the
+               rest of a reply that comes late, or a stray one)
   close        close the connection after the reply
   drop         close the connection instead of answering
 
@@ -112,6 +115,20 @@ def build_reply(reply):
     return head + body + as_bytes(reply.get("trailing"))
 
 
+def send_reply(sock, reply):
+    data = build_reply(reply)
+    pause = reply.get("dribble_ms")
+    if pause:
+        for index in range(len(data)):
+            sock.sendall(data[index:index + 1])
+            time.sleep(pause / 1000.0)
+    else:
+        sock.sendall(data)
+    if "after" in reply:
+        time.sleep(reply.get("after_ms", 0) / 1000.0)
+        sock.sendall(as_bytes(reply["after"]))
+
+
 def read_request(stream):
     head = b""
     while b"\r\n\r\n" not in head:
@@ -169,7 +186,7 @@ class CloudHandler(socketserver.BaseRequestHandler):
             if reply.get("drop"):
                 return
             try:
-                sock.sendall(build_reply(reply))
+                send_reply(sock, reply)
             except (OSError, ssl.SSLError):
                 return
             if reply.get("close"):

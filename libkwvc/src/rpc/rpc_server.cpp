@@ -347,15 +347,46 @@ bool forward_and_wait(void *client, rpc_writer &message, uint32_t timeout_ms, st
 
 // ---- handles -----------------------------------------------------------------------
 
-uint64_t register_handle(void *client, user_context *uc)
+// Whether `client` may hold one more handle; server mutex held.
+bool handle_room_nolock(void *client)
+{
+    if (server.handles.size() >= RPC_MAX_HANDLES)
+        return false;
+    size_t mine = 0;
+    for (const auto &handle : server.handles)
+        if (handle.second->client == client)
+            ++mine;
+    return mine < RPC_MAX_HANDLES_PER_CLIENT;
+}
+
+bool handle_room(void *client)
+{
+    pthread_mutex_lock(&server.mutex);
+    bool room = handle_room_nolock(client);
+    pthread_mutex_unlock(&server.mutex);
+    return room;
+}
+
+// The handle's number for the client: 0 and *rc set when there is no room
+// or no memory for it.
+uint64_t register_handle(void *client, user_context *uc, int *rc)
 {
     auto *entry = new (std::nothrow) rpc_handle{client, uc, 0, 0, 0};
-    if (!entry)
+    if (!entry) {
+        *rc = KWVAPORA_ENOMEM;
         return 0;
+    }
     pthread_mutex_lock(&server.mutex);
-    uint64_t id = server.next_handle++;
-    server.handles[id] = entry;
+    uint64_t id = 0;
+    if (handle_room_nolock(client)) {
+        id = server.next_handle++;
+        server.handles[id] = entry;
+    }
     pthread_mutex_unlock(&server.mutex);
+    if (!id) {
+        delete entry;
+        *rc = KWVAPORA_EHANDLES;
+    }
     return id;
 }
 
@@ -426,12 +457,14 @@ void kwvc_rpc_init(const rpc_call &call)
     if (call.size != RPC_HEADER_SIZE)
         return; // only acknowledged
     user_context_t *uc = nullptr;
-    int rc = kwvapora_init(&uc);
+    // Checked before the handle is made, and again when it is registered.
+    int rc = handle_room(call.client) ? kwvapora_init(&uc) : KWVAPORA_EHANDLES;
     uint64_t id = 0;
-    if (rc == 0 && !(id = register_handle(call.client, uc))) {
+    if (rc == 0 && !(id = register_handle(call.client, uc, &rc)))
         kwvapora_uninit(uc);
-        rc = 12;
-    }
+    if (rc == KWVAPORA_EHANDLES)
+        KWVC_WARN("client %p: no more handles (%zu per client, %zu in all)\n", call.client,
+                  RPC_MAX_HANDLES_PER_CLIENT, RPC_MAX_HANDLES);
     if (rc) {
         reply_code(call, rc, true);
         return;
@@ -469,7 +502,7 @@ void *rpc_uninit_reply_th(void *arg)
 void kwvc_rpc_uninit(const rpc_call &call)
 {
     if (call.size != RPC_HEADER_SIZE + 8 || call.header.length != 8) {
-        reply_code(call, 22, true);
+        reply_code(call, KWVAPORA_EINVAL, true);
         return;
     }
     rpc_reader reader(call.message, call.size);
@@ -487,7 +520,7 @@ void kwvc_rpc_uninit(const rpc_call &call)
             server.handles[id] = entry;
             pthread_mutex_unlock(&server.mutex);
         }
-        reply_code(call, entry ? 12 : 22, true);
+        reply_code(call, entry ? KWVAPORA_ENOMEM : KWVAPORA_EINVAL, true);
         return;
     }
     // The handle closes on a thread of its own: closing waits for the
@@ -499,7 +532,7 @@ void kwvc_rpc_uninit(const rpc_call &call)
         server.handles[id] = entry;
         pthread_mutex_unlock(&server.mutex);
         delete job;
-        reply_code(call, 20024, true);
+        reply_code(call, KWVAPORA_ETHREAD, true);
     }
 }
 
@@ -557,7 +590,7 @@ int add_cloud_forward(void *client, uint32_t option, uint64_t callback, uint64_t
     bool up = option == KWVAPORA_OPT_ADD_CLOUD_UP_CB;
     auto *forward = new (std::nothrow) cloud_forward{client, up ? RPC_MSG_CLOUD_UP : RPC_MSG_CLOUD_DOWN, callback, context};
     if (!forward)
-        return 12;
+        return KWVAPORA_ENOMEM;
     pthread_mutex_lock(&server.mutex);
     server.cloud_forwards.push_back(forward);
     pthread_mutex_unlock(&server.mutex);
@@ -590,33 +623,33 @@ int set_option_from(rpc_reader &reader, const rpc_call &call, user_context *uc, 
 {
     switch (form_of(option)) {
     case option_form::refused:
-        return 38;
+        return KWVAPORA_ENOSYS;
     case option_form::number: {
         uint32_t value = reader.u32();
-        return reader.complete() ? kwvapora_set_option(uc, option, (int)value) : 22;
+        return reader.complete() ? kwvapora_set_option(uc, option, (int)value) : KWVAPORA_EINVAL;
     }
     case option_form::string: {
         const char *text = reader.option_string();
-        return reader.complete() ? kwvapora_set_option(uc, option, text) : 22;
+        return reader.complete() ? kwvapora_set_option(uc, option, text) : KWVAPORA_EINVAL;
     }
     case option_form::three_strings: {
         const char *name = reader.option_string();
         const char *user = reader.option_string();
         const char *password = reader.option_string();
-        return reader.complete() ? kwvapora_set_option(uc, option, name, user, password) : 22;
+        return reader.complete() ? kwvapora_set_option(uc, option, name, user, password) : KWVAPORA_EINVAL;
     }
     case option_form::add_callback: {
         uint64_t callback = reader.u64(), context = reader.u64();
-        return reader.complete() ? add_cloud_forward(call.client, option, callback, context) : 22;
+        return reader.complete() ? add_cloud_forward(call.client, option, callback, context) : KWVAPORA_EINVAL;
     }
     case option_form::del_callback: {
         uint64_t callback = reader.u64();
-        return reader.complete() ? del_cloud_forward(option, callback) : 22;
+        return reader.complete() ? del_cloud_forward(option, callback) : KWVAPORA_EINVAL;
     }
     case option_form::release_callback: {
         uint64_t callback = reader.u64(), context = reader.u64();
         if (!reader.complete() || !entry)
-            return 22;
+            return KWVAPORA_EINVAL;
         pthread_mutex_lock(&server.mutex);
         entry->release_cb = callback;
         entry->release_ctx = context;
@@ -624,7 +657,7 @@ int set_option_from(rpc_reader &reader, const rpc_call &call, user_context *uc, 
         return 0;
     }
     }
-    return 22;
+    return KWVAPORA_EINVAL;
 }
 
 void kwvc_rpc_set_option(const rpc_call &call)
@@ -632,7 +665,7 @@ void kwvc_rpc_set_option(const rpc_call &call)
     if (call.size < 28 || call.header.length < 12)
         return; // only acknowledged
     if (call.size != RPC_HEADER_SIZE + call.header.length) {
-        reply_code(call, 22, true);
+        reply_code(call, KWVAPORA_EINVAL, true);
         return;
     }
     rpc_reader reader(call.message, call.size);
@@ -640,7 +673,7 @@ void kwvc_rpc_set_option(const rpc_call &call)
     uint32_t option = reader.u32();
     user_context *uc = nullptr;
     rpc_handle *entry = nullptr;
-    int rc = resolve_handle(id, call.client, true, &uc, &entry) ? set_option_from(reader, call, uc, entry, option) : 22;
+    int rc = resolve_handle(id, call.client, true, &uc, &entry) ? set_option_from(reader, call, uc, entry, option) : KWVAPORA_EINVAL;
     reply_code(call, rc, true);
 }
 
@@ -659,7 +692,7 @@ void kwvc_rpc_get_option(const rpc_call &call)
     if (call.size < 28 || call.header.length < 12)
         return; // only acknowledged
     if (call.size != RPC_HEADER_SIZE + call.header.length) {
-        reply_code(call, 22, true);
+        reply_code(call, KWVAPORA_EINVAL, true);
         return;
     }
     rpc_reader reader(call.message, call.size);
@@ -667,8 +700,8 @@ void kwvc_rpc_get_option(const rpc_call &call)
     uint32_t option = reader.u32();
     user_context *uc = nullptr;
     int32_t value = 0;
-    int rc = !resolve_handle(id, call.client, true, &uc) ? 22
-             : !gettable(option)                        ? 38
+    int rc = !resolve_handle(id, call.client, true, &uc) ? KWVAPORA_EINVAL
+             : !gettable(option)                        ? KWVAPORA_ENOSYS
                                                         : kwvapora_get_option(uc, option, &value);
     if (rc) {
         reply_code(call, rc, true);
@@ -682,7 +715,7 @@ void kwvc_rpc_get_option(const rpc_call &call)
 void kwvc_rpc_dup_option(const rpc_call &call)
 {
     if (call.size != 28 || call.header.length != 12) {
-        reply_code(call, 22, true);
+        reply_code(call, KWVAPORA_EINVAL, true);
         return;
     }
     rpc_reader reader(call.message, call.size);
@@ -690,7 +723,7 @@ void kwvc_rpc_dup_option(const rpc_call &call)
     uint32_t option = reader.u32();
     user_context *uc = nullptr;
     if (!resolve_handle(id, call.client, true, &uc)) {
-        reply_code(call, 22, true);
+        reply_code(call, KWVAPORA_EINVAL, true);
         return;
     }
     char *value = nullptr;
@@ -698,7 +731,7 @@ void kwvc_rpc_dup_option(const rpc_call &call)
     size_t text_length = value ? strlen(value) : 0;
     uint32_t limit = server.transport.max_message_size;
     if (rc == 0 && limit && RPC_HEADER_SIZE + 5 + text_length > limit)
-        rc = 7;
+        rc = KWVAPORA_E2BIG;
     if (rc == 0) {
         rpc_writer message(call.header.msg_id, call.header.api_id);
         message.u32(0);
@@ -737,7 +770,7 @@ void send_response(const ask_forward &forward, const kwvapora_response_t *respon
     message.u64(forward.user_data);
     uint32_t limit = server.transport.max_message_size;
     if (limit && message.size() > limit) {
-        send_error(forward.client, forward.msg_id, forward.api_id, 7);
+        send_error(forward.client, forward.msg_id, forward.api_id, KWVAPORA_E2BIG);
         return;
     }
     send_message(forward.client, message);
@@ -749,7 +782,7 @@ void rpc_ask_reply_cb(kwvapora_response_t *response, void *user_data)
     if (response)
         send_response(*forward, response, 0);
     else
-        send_error(forward->client, forward->msg_id, forward->api_id, 12);
+        send_error(forward->client, forward->msg_id, forward->api_id, KWVAPORA_ENOMEM);
     kwvapora_free_response(response);
     delete forward;
 }
@@ -798,12 +831,12 @@ void kwvc_rpc_ask(const rpc_call &call)
     decoded_ask ask;
     if (!deserialize_kwvapora_request(call, ask)) {
         KWVC_ERR("deserialize_kwvapora_request failed\n");
-        reply_code(call, 22, true, reply_api);
+        reply_code(call, KWVAPORA_EINVAL, true, reply_api);
         return;
     }
     user_context *uc = nullptr;
     if (!resolve_handle(ask.handle, call.client, false, &uc)) {
-        reply_code(call, 22, true, reply_api);
+        reply_code(call, KWVAPORA_EINVAL, true, reply_api);
         return;
     }
     kwvapora_request_t record{ask.name, ask.timeout_ms, (uint32_t)ask.parts.size(), nullptr, 0};
@@ -822,7 +855,7 @@ void kwvc_rpc_ask(const rpc_call &call)
     }
     auto *forward = new (std::nothrow) ask_forward{call.client, call.header.msg_id, reply_api, ask.callback,
                                                    ask.user_data};
-    int rc = forward ? request_perform(uc, &record, rpc_ask_reply_cb, forward, ask.body_flags) : 12;
+    int rc = forward ? request_perform(uc, &record, rpc_ask_reply_cb, forward, ask.body_flags) : KWVAPORA_ENOMEM;
     if (rc == 0)
         return;
     if (async && forward)
@@ -903,7 +936,7 @@ int __rpc_wrap_upload_callback(const kwvapora_upload_event_t *event, void *user_
     }
     bool terminal = event->phase == UPLOAD_PHASE_FINISHED || event->code != 0;
     if (terminal && is_sync(forward->api_id))
-        reply_upload_once(forward, forward->unresponsive && event->code == 0 ? 125 : event->code);
+        reply_upload_once(forward, forward->unresponsive && event->code == 0 ? KWVAPORA_ECANCELED : event->code);
     return answer;
 }
 
@@ -1074,7 +1107,7 @@ void kwvc_rpc_upload(const rpc_call &call)
 {
     auto *forward = new (std::nothrow) upload_forward;
     if (!forward) {
-        reply_code(call, 12, false);
+        reply_code(call, KWVAPORA_ENOMEM, false);
         return;
     }
     forward->client = call.client;
@@ -1084,12 +1117,12 @@ void kwvc_rpc_upload(const rpc_call &call)
     if (!deserialize_upload(call, *forward, &handle)) {
         KWVC_ERR("%s\n", decode_failure(call.header.api_id));
         delete forward;
-        reply_code(call, 22, false);
+        reply_code(call, KWVAPORA_EINVAL, false);
         return;
     }
     if (!resolve_handle(handle, call.client, false, &forward->uc, &forward->entry)) {
         delete forward;
-        reply_code(call, 22, false);
+        reply_code(call, KWVAPORA_EINVAL, false);
         return;
     }
     forward->timeout_ms = user_context_upload_timeout(forward->uc);
@@ -1101,7 +1134,7 @@ void kwvc_rpc_upload(const rpc_call &call)
             forward->refs.fetch_sub(1);
             worker_ended(forward->entry);
             forward->replied = true;
-            reply_code(call, 20024, false);
+            reply_code(call, KWVAPORA_ETHREAD, false);
         } else if (mem) {
             call_upload_del_cb(forward);
         }
@@ -1155,7 +1188,7 @@ void rpc_push_ctx_free(void *user_data) { delete static_cast<push_forward *>(use
 void kwvc_rpc_connect_register(const rpc_call &call)
 {
     if (call.size <= 75 || call.size != RPC_HEADER_SIZE + call.header.length) {
-        reply_code(call, 22, false);
+        reply_code(call, KWVAPORA_EINVAL, false);
         return;
     }
     rpc_reader reader(call.message, call.size);
@@ -1166,12 +1199,12 @@ void kwvc_rpc_connect_register(const rpc_call &call)
     uint64_t push_id_callback = reader.u64(), push_callback = reader.u64(), user_data = reader.u64();
     user_context *uc = nullptr;
     if (!reader.complete() || !resolve_handle(handle, call.client, false, &uc)) {
-        reply_code(call, 22, false);
+        reply_code(call, KWVAPORA_EINVAL, false);
         return;
     }
     auto *forward = new (std::nothrow) push_forward{call.client, push_id_callback, push_callback, user_data};
     if (!forward) {
-        reply_code(call, 12, false);
+        reply_code(call, KWVAPORA_ENOMEM, false);
         return;
     }
     kwvapora_push_source_t source{texts[0], texts[1], texts[2]};
@@ -1275,11 +1308,11 @@ uint32_t rpc_next_msg_id()
 int rpc_server_start(const rpc_transport *transport)
 {
     if (!transport || !transport->receive || !transport->send)
-        return 22;
+        return KWVAPORA_EINVAL;
     pthread_mutex_lock(&server.mutex);
     if (server.running || server.request_thread_started) {
         pthread_mutex_unlock(&server.mutex);
-        return 22;
+        return KWVAPORA_EINVAL;
     }
     server.transport = *transport;
     rpc_waiters_init();
@@ -1292,12 +1325,12 @@ int rpc_server_start(const rpc_transport *transport)
         pthread_rwlock_wrlock(&server.send_lock);
         server.running = false;
         pthread_rwlock_unlock(&server.send_lock);
-        rc = 20024;
+        rc = KWVAPORA_ETHREAD;
     } else {
         server.callback_thread_started =
             pthread_create(&server.callback_thread, nullptr, half_duplex_recv_cb_th, nullptr) == 0;
         if (!server.callback_thread_started)
-            rc = 20024; // the request channel runs; stopping joins it
+            rc = KWVAPORA_ETHREAD; // the request channel runs; stopping joins it
     }
     pthread_mutex_unlock(&server.mutex);
     return rc;
@@ -1309,7 +1342,7 @@ int rpc_server_stop()
     bool started = server.request_thread_started;
     pthread_mutex_unlock(&server.mutex);
     if (!started)
-        return 22;
+        return KWVAPORA_EINVAL;
     KWVC_LOG(2, "Waiting for RPC thread\n");
     pthread_join(server.request_thread, nullptr);
     if (server.callback_thread_started)

@@ -24,6 +24,12 @@ constexpr uint32_t RPC_HEADER_SIZE = 16;
 constexpr uint32_t RPC_F_ERROR = 0x80000000u;
 constexpr uint32_t RPC_F_NO_ACK = 0x01; // transport flag: no acknowledgements, no callback-channel reader
 
+// Every handle holds descriptors and memory in the host process: a client
+// gets at most this many, all clients together at most RPC_MAX_HANDLES; an
+// init past either is answered with KWVAPORA_EHANDLES.
+constexpr size_t RPC_MAX_HANDLES_PER_CLIENT = 8;
+constexpr size_t RPC_MAX_HANDLES = 32;
+
 enum : uint32_t {
     RPC_API_INIT = 2,
     RPC_API_UNINIT = 3,

@@ -2,7 +2,9 @@
 #include "unix/at_fork.h"
 
 #include <event2/event.h>
+#include <atomic>
 #include <pthread.h>
+#include <unistd.h>
 
 #include "bootstrap.h"
 #include "global_state.h"
@@ -18,6 +20,7 @@ pthread_mutex_t fork_mutex = PTHREAD_MUTEX_INITIALIZER;
 bool fork_enabled = false;
 bool fork_installed = false;
 bool parent_was_tearing_down = false;
+std::atomic<pid_t> owner_pid{0};
 
 bool enabled()
 {
@@ -67,6 +70,7 @@ void child_reinit()
     holding = false;
     KWVC_LOG(3, "REINIT\n");
     kwvc_log_record_pid();
+    kwvc_fork_note_owner();
     pthread_mutex_init(&global_mutex, nullptr);
     pthread_cond_init(&global_cond, nullptr);
     uint32_t ref_count = global_state.ref_count;
@@ -132,6 +136,14 @@ void kwvc_fork_support(bool on)
         fork_installed = true;
     }
     pthread_mutex_unlock(&fork_mutex);
+}
+
+void kwvc_fork_note_owner() { owner_pid.store(getpid(), std::memory_order_relaxed); }
+
+bool kwvc_fork_inherited()
+{
+    pid_t owner = owner_pid.load(std::memory_order_relaxed);
+    return owner != 0 && owner != getpid();
 }
 
 __attribute__((constructor)) static void kwvc_library_load() { global_state_construct(); }
