@@ -34,8 +34,8 @@ Item {
                 anchors.fill: parent
                 fillColor: "black"
                 shadowColor: root.home.glowColor
+                // Centred by the circle, which sizes itself to its content.
                 Image {
-                    anchors.centerIn: parent
                     width: 150
                     height: 150
                     sourceSize.width: 150
