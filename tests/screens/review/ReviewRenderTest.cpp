@@ -16,6 +16,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -55,7 +57,7 @@ protected:
         home.writeFile(QStringLiteral("Pictures/2023/beach.png"), beachBytes);
         home.writeFile(QStringLiteral("Downloads/beach (1).png"), beachBytes);
         for (const auto& [name, size] : {std::pair{QStringLiteral("Videos/holiday.mkv"), 520'000'000LL},
-                                         std::pair{QStringLiteral("Videos/trip <b>2019</b>.mov"), 610'000'000LL}}) {
+                                         std::pair{QStringLiteral("Videos/trip <b>2019<i>.mov"), 610'000'000LL}}) {
             QFile large(home.filePath(name));
             QDir().mkpath(QFileInfo(large).path());
             ASSERT_TRUE(large.open(QIODevice::WriteOnly));
@@ -117,6 +119,20 @@ protected:
         while (page && !page->property("viewModel").value<Review*>())
             page = page->parentItem();
         return page ? page->property("viewModel").value<Review*>() : nullptr;
+    }
+
+    // The visible item named `name` whose text is exactly `text`, or null.
+    QQuickItem* itemShowing(const QString& name, const QString& text) const
+    {
+        QQuickItem* found = nullptr;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (!found && item->isVisible() && item->objectName() == name && item->property("text").toString() == text)
+                found = item;
+            for (QQuickItem* child : item->childItems())
+                visit(child);
+        };
+        visit(shell->window()->contentItem());
+        return found;
     }
 
     // The duplicates page's alert shows its host's wording.
@@ -206,6 +222,16 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     ASSERT_TRUE(shell->waitForItem(QStringLiteral("largeOldFileList")));
     EXPECT_EQ(largeOld->activeFilter(), LargeOldFilterButtonID::of(LargeAndOldFileCategory::video));
     testsupport::processEventsFor(std::chrono::milliseconds(300));
+    // A name with markup in it is shown as it is, never as rich text.
+    const QString markedUpVideo = shell->home.filePath(QStringLiteral("Videos/trip <b>2019<i>.mov"));
+    ASSERT_TRUE(QFileInfo(markedUpVideo).isFile());
+    QQuickItem* markedUpRow = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        markedUpRow = itemShowing(QStringLiteral("largeOldRowPath"), markedUpVideo);
+        return markedUpRow != nullptr;
+    })) << "no row shows " << markedUpVideo.toStdString();
+    EXPECT_EQ(markedUpRow->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_FALSE(markedUpRow->property("truncated").toBool());
     QQuickItem* firstBox = shell->waitForItem(QStringLiteral("largeOldRowCheckbox"));
     click(firstBox);
     ASSERT_EQ(largeOld->selectedCount(), 1);
