@@ -44,9 +44,11 @@ Dialog {
 
     background: Item {
         VisualEffectView {
+            objectName: "alertMaterial"
             anchors.fill: parent
             material: VisualEffectMaterial.Popover
             radius: 12
+            snapshot: true
         }
         ContinuousRectangle {
             anchors.fill: parent
