@@ -1,6 +1,7 @@
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/sidebar/SidebarViewModel.h"
 #include "shell/window/WindowPlacement.h"
+#include "shell/window/MainWindowViewModel.h"
 
 #include "ShellHarness.h"
 
@@ -165,6 +166,28 @@ TEST_F(ShellRender, QuickViewOpensThePopoverBesideItInsideTheScreen)
         << placed.top() << " vs " << button.bottom();
     EXPECT_TRUE(placed.left() <= button.center().x() && button.center().x() <= placed.right());
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+// The account card hangs below the avatar: opening it moves nothing beside
+// the avatar in the header.
+TEST_F(ShellRender, OpeningTheAccountCardLeavesQuickViewInPlace)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    QQuickItem* quickView = shell.waitForItem(QStringLiteral("quickViewButton"));
+    ASSERT_TRUE(quickView);
+    testsupport::processEventsFor(std::chrono::milliseconds(400));
+    const QRect closed = sceneRect(quickView);
+    shell.application->mainWindowModel()->toggleLoginView();
+    QQuickItem* card = shell.waitForItem(QStringLiteral("accountCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return card->isVisible(); }));
+    settledPicture(shell, QStringLiteral("account-card-open"));
+    EXPECT_EQ(sceneRect(quickView), closed);
+    QQuickItem* avatar = shell.item(QStringLiteral("accountAvatar"));
+    ASSERT_TRUE(avatar);
+    EXPECT_GE(sceneRect(card).top(), sceneRect(avatar).bottom()) << "the card hangs below the avatar";
+    EXPECT_LE(sceneRect(card).right(), shell.window()->width());
 }
 
 TEST_F(ShellRender, ConfirmAlertShowsItsMessageInRed)
