@@ -1,7 +1,7 @@
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/sidebar/SidebarViewModel.h"
-#include "shell/window/WindowPlacement.h"
 #include "shell/window/MainWindowViewModel.h"
+#include "shell/window/WindowPlacement.h"
 
 #include "ShellHarness.h"
 

@@ -135,6 +135,26 @@ protected:
         return found;
     }
 
+    // Scrolled to its end, the list named `listName` ends above the window's
+    // "Feedback" button, so its last row is not under the button.
+    void expectListEndsAboveFeedback(const QString& listName)
+    {
+        QQuickItem* list = shell->waitForItem(listName);
+        QQuickItem* feedback = shell->item(QStringLiteral("feedbackButton"));
+        ASSERT_TRUE(list && feedback);
+        QQuickItem* view = list;
+        while (view && !view->inherits("QQuickFlickable"))
+            view = view->childItems().isEmpty() ? nullptr : view->childItems().constFirst();
+        if (view && view->property("contentHeight").toDouble() > view->height()) {
+            view->setProperty("contentY", view->property("contentHeight").toDouble() - view->height());
+            testsupport::processEventsFor(std::chrono::milliseconds(200));
+        }
+        const QQuickItem* shown = view ? view : list;
+        const QRectF listArea = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        const QRectF button = feedback->mapRectToScene(QRectF(0, 0, feedback->width(), feedback->height()));
+        EXPECT_LE(listArea.bottom(), button.top()) << listName.toStdString();
+    }
+
     // The duplicates page's alert shows its host's wording.
     static QString confirmationMessage(const ReviewHost* host)
     {
@@ -190,6 +210,7 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     ASSERT_NE(duplicates, nullptr);
     ASSERT_EQ(duplicates->groups().size(), 2u);
     picture(QStringLiteral("duplicates-list"));
+    expectListEndsAboveFeedback(QStringLiteral("duplicatesGroupList"));
     click(QStringLiteral("duplicateGroupExpand"));
     ASSERT_TRUE(shell->waitForItem(QStringLiteral("duplicateFileList")));
     picture(QStringLiteral("duplicates-expanded"));
@@ -218,6 +239,7 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     ASSERT_NE(largeOld, nullptr);
     ASSERT_EQ(largeOld->groups().size(), 5u);
     picture(QStringLiteral("large-old-list"));
+    expectListEndsAboveFeedback(QStringLiteral("largeOldGroupList"));
     click(QStringLiteral("largeOldGroupTitle")); // the videos' card opens their category
     ASSERT_TRUE(shell->waitForItem(QStringLiteral("largeOldFileList")));
     EXPECT_EQ(largeOld->activeFilter(), LargeOldFilterButtonID::of(LargeAndOldFileCategory::video));

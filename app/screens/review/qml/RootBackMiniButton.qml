@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Vuruvizid.Design
 
 // The back button of a detail page: "back", cross-fading to "back-hover"
 // while the pointer is over it or it is held down; Ctrl+Left does the same
@@ -50,7 +51,9 @@ Item {
         sequence: "Ctrl+Left"
         onActivated: root.clicked()
     }
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: 600
-    ToolTip.text: root.toolTip
+    DSToolTip {
+        visible: hover.hovered
+        delay: 600
+        text: root.toolTip
+    }
 }

@@ -84,7 +84,7 @@ Item {
                 clip: true
                 contentHeight: subtitle.implicitHeight
                 interactive: root.isError
-                ScrollBar.vertical: ScrollBar { policy: root.isError ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+                ScrollBar.vertical: DSScrollBar {}
 
                 DSText {
                     id: subtitle

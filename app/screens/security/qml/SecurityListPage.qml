@@ -54,9 +54,11 @@ Item {
                         TapHandler {
                             onTapped: root.backTapped(root.model.shouldNavigateToHome)
                         }
-                        ToolTip.visible: backHover.hovered
-                        ToolTip.delay: 500
-                        ToolTip.text: root.model.shouldNavigateToHome ? qsTr("Back to Security Home") : qsTr("Back to Home")
+                        DSToolTip {
+                            visible: backHover.hovered
+                            delay: 500
+                            text: root.model.shouldNavigateToHome ? qsTr("Back to Security Home") : qsTr("Back to Home")
+                        }
                     }
                     DSText {
                         objectName: "pageTitle"
@@ -187,7 +189,7 @@ Item {
                 clip: true
                 spacing: 8
                 model: root.model.rows
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+                ScrollBar.vertical: DSScrollBar {}
                 delegate: SecurityThreatRow {
                     width: list.width - 8 // qmllint disable unqualified
                     onToggled: threatId => root.model.toggleSelection(threatId)

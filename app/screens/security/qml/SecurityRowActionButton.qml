@@ -59,7 +59,7 @@ Item {
     TapHandler {
         onTapped: if (!root.isProcessing) root.clicked()
     }
-    ToolTip {
+    DSToolTip {
         visible: root.showTooltip
         y: root.height + 6
         text: root.tooltipTitle
