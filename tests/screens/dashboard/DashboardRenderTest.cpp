@@ -15,10 +15,10 @@
 #include "screens/dashboard/pages/DashboardView.h"
 #include "screens/security/SecurityListPageViewModel.h"
 #include "screens/security/SecurityViewModel.h"
-#include "shell/context/AppContext.h"
 #include "shared/model/Date.h"
 #include "shared/model/ScanStepData.h"
 #include "shared/model/StepResult.h"
+#include "shell/context/AppContext.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/notifications/InAppNotificationCenter.h"
 
