@@ -56,6 +56,8 @@ std::vector<QuotedText> quotedTexts(const QString& source, bool isQml)
         }
         if (source.mid(at, 2) == QLatin1String("/*")) {
             const qsizetype end = source.indexOf(QLatin1String("*/"), at + 2);
+            if (end < 0)
+                break;
             line += int(source.mid(at, end - at).count(QLatin1Char('\n')));
             at = end + 1;
             continue;
