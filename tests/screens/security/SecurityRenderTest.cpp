@@ -244,3 +244,17 @@ TEST_F(SecurityRender, HomeStatesThreatsAndQuarantine)
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("statusGroup")));
     settled(QStringLiteral("diagnostics"));
 }
+
+// The section as the application installs it: shown, then the window closes
+// with the application. The page goes with the window, before the section it
+// reads, so closing prints nothing (the test harness fails on any QML warning).
+TEST(SecurityWindowClose, InstalledSectionOutlivesItsPage)
+{
+    ShellHarness shell;
+    SecuritySection* section = SecuritySection::install(*shell.application);
+    ASSERT_EQ(section->parent(), shell.application.get());
+    ASSERT_TRUE(shell.show());
+    shell.application->router().go(Route::security(Routes::Security::Route::home()));
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("statusCircle")));
+    processEventsFor(std::chrono::milliseconds(500));
+}
