@@ -49,9 +49,11 @@ Dialog {
 
     background: Item {
         VisualEffectView {
+            objectName: "alertMaterial"
             anchors.fill: parent
             material: VisualEffectMaterial.Popover
             radius: 12
+            snapshot: true
         }
         ContinuousRectangle {
             anchors.fill: parent

@@ -2,7 +2,8 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 
 // A filled circle casting a coloured shadow 10 points down, with the caller's
-// content centred on it.
+// content centred on it. The content slot takes the size of what it holds, so
+// the content sets its own size and no anchors.
 Item {
     id: root
 

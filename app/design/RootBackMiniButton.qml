@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Vuruvizid.Design
 
 // The back button of every detail page: "back", cross-fading to "back-hover"
 // while the pointer is over it, it is held down or it has the keyboard focus.
@@ -56,7 +57,9 @@ Pressable {
         enabled: root.visible && root.enabled
         onActivated: root.clicked()
     }
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: 600
-    ToolTip.text: root.toolTip
+    DSToolTip {
+        visible: hover.hovered
+        delay: 600
+        text: root.toolTip
+    }
 }

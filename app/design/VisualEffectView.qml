@@ -12,6 +12,9 @@ Item {
     property int blendingMode: VisualEffectMaterial.WithinWindow
     // Rounds the corners of the material; 0 leaves it square (the caller may clip).
     property real radius: 0
+    // Blurs what lies behind once as it shows (and when it moves), not every
+    // frame: for alerts, whose page waits unchanged under them.
+    property bool snapshot: false
 
     property Item backdrop: null
     property rect region: Qt.rect(0, 0, 0, 0)
@@ -21,18 +24,34 @@ Item {
             return
         const origin = root.mapToItem(backdrop, 0, 0)
         const next = Qt.rect(origin.x, origin.y, width, height)
-        if (next.x !== region.x || next.y !== region.y || next.width !== region.width || next.height !== region.height)
+        if (next.x !== region.x || next.y !== region.y || next.width !== region.width || next.height !== region.height) {
             region = next
+            retake()
+        }
     }
     function findBackdrop() {
         backdrop = VisualEffectMaterial.backdropFor(root)
         updateRegion()
+        retake()
+    }
+    function retake() {
+        if (snapshot)
+            behind.scheduleUpdate()
     }
 
+    // A popup's content is made before the popup first opens, outside any
+    // window: the backdrop is found once the view is in a window.
+    readonly property QtObject placedIn: root.Window.window
+    onPlacedInChanged: findBackdrop()
     Component.onCompleted: findBackdrop()
     onParentChanged: findBackdrop()
     onWidthChanged: updateRegion()
     onHeightChanged: updateRegion()
+    onVisibleChanged: {
+        updateRegion()
+        if (visible)
+            retake()
+    }
 
     // Panels move with their pages (and animations), so the region under the
     // view is looked up again before each frame; unchanged regions cost nothing.
@@ -64,7 +83,7 @@ Item {
             // whole backdrop, a window-sized texture, for the first frames.
             sourceItem: root.region.width > 0 && root.region.height > 0 ? root.backdrop : null
             sourceRect: root.region
-            live: true
+            live: !root.snapshot
         }
         FastBlur {
             anchors.fill: parent

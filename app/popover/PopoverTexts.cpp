@@ -1,27 +1,20 @@
 #include "popover/PopoverTexts.h"
 
+#include "shared/formatting/LinuxWording.h"
+
 #include <QCoreApplication>
 
 namespace PopoverTexts {
 
 QString healthLead()
 {
-    return QStringLiteral("My Computer Health:");
+    return onLinux(QStringLiteral("My Mac Health:"));
 }
 
 QString startupDiskTitle()
 {
-    return QCoreApplication::translate("MenuPopover", "Startup Disk");
-}
-
-const Replacement* replacements(int& count)
-{
-    static const Replacement table[] = {
-        {"My Mac Health:", healthLead()},
-        {"Macintosh HD", startupDiskTitle()},
-    };
-    count = int(std::size(table));
-    return table;
+    const QByteArray key = onLinux(QStringLiteral("Macintosh HD")).toUtf8();
+    return QCoreApplication::translate("MenuPopover", key.constData());
 }
 
 } // namespace PopoverTexts

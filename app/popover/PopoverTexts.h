@@ -2,20 +2,14 @@
 
 #include <QString>
 
-// The popover's texts that name the Mac, and their Linux wording, in one
-// place so they are easy to find and to test.
+// The popover's texts that name the Mac, in their Linux wording from the
+// application's one table (shared/formatting/LinuxWording.h).
 namespace PopoverTexts {
 
 // The health line's lead-in ("My Mac Health:").
 QString healthLead();
 // The storage card's title: the start-up disk ("Macintosh HD").
 QString startupDiskTitle();
-// Every replacement, original → shown text, for the table test.
-struct Replacement {
-    const char* original;
-    QString shown;
-};
-const Replacement* replacements(int& count);
 
 } // namespace PopoverTexts
 

@@ -96,13 +96,8 @@ TEST(PopoverHealthStatusTest, WordsAndColours)
 
 TEST(PopoverTextsTest, MacNamesHaveTheirLinuxWording)
 {
-    int count = 0;
-    const auto* table = PopoverTexts::replacements(count);
-    ASSERT_EQ(count, 2);
-    EXPECT_STREQ(table[0].original, "My Mac Health:");
-    EXPECT_EQ(table[0].shown, QStringLiteral("My Computer Health:"));
-    EXPECT_STREQ(table[1].original, "Macintosh HD");
-    EXPECT_EQ(table[1].shown, QStringLiteral("Startup Disk"));
+    EXPECT_EQ(PopoverTexts::healthLead(), QStringLiteral("My Computer Health:"));
+    EXPECT_EQ(PopoverTexts::startupDiskTitle(), QStringLiteral("Startup Disk"));
 }
 
 TEST(PopoverThermalWordTest, Table)

@@ -1,4 +1,5 @@
 #include "security/MalwareScannerServiceError.h"
+#include "shell/notifications/GuestReminder.h"
 #include "shell/startup/LaunchTasks.h"
 
 #include "ShellFakes.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -111,3 +113,16 @@ TEST(LaunchKind, FromTheThreeLaunchFacts)
 }
 
 } // namespace
+
+// The reminders were written for a Mac; what a person reads names the computer.
+TEST(GuestReminderTest, RemindersNameTheComputer)
+{
+    const QRegularExpression namesTheMac(QStringLiteral("\\bMac\\b"));
+    for (const GuestReminder& reminder : GuestReminder::guestSeries()) {
+        EXPECT_FALSE(namesTheMac.match(reminder.title).hasMatch()) << reminder.title.toStdString();
+        EXPECT_FALSE(namesTheMac.match(reminder.body).hasMatch()) << reminder.body.toStdString();
+    }
+    EXPECT_EQ(GuestReminder::guestSeries()[0].body,
+              QStringLiteral("You haven't run your first full optimization yet. Scan now to see your computer's health."));
+    EXPECT_EQ(GuestReminder::guestSeries()[4].title, QStringLiteral("Computer Health Check"));
+}

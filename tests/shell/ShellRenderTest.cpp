@@ -1,5 +1,6 @@
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/sidebar/SidebarViewModel.h"
+#include "shell/window/MainWindowViewModel.h"
 #include "shell/window/WindowPlacement.h"
 
 #include "ShellHarness.h"
@@ -61,6 +62,44 @@ protected:
                 return LeaveDecision::confirm(QStringLiteral("A scan is running. Leave this section?"));
             })});
         shell.application->sidebar()->selectIndex(1);
+    }
+
+    // A page of sharp black and white stripes, 2 pixels wide, with `extra`
+    // QML inside it; shown once the window is.
+    static bool showStripesPage(ShellHarness& shell, const QString& extra = QString())
+    {
+        QImage stripes(1077, 762, QImage::Format_RGB32);
+        for (int x = 0; x < stripes.width(); ++x)
+            for (int y = 0; y < stripes.height(); ++y)
+                stripes.setPixel(x, y, (x / 2) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        const QString stripesFile = shell.home.filePath(QStringLiteral("stripes.png"));
+        if (!stripes.save(stripesFile))
+            return false;
+        const QString pageFile = shell.home.writeFile(QStringLiteral("StripesPage.qml"), QStringLiteral(R"(
+import QtQuick
+import Vuruvizid.Design
+import Vuruvizid.Shell
+Image {
+    objectName: "stripesPage"
+    required property RoutedPage page
+    property bool alertShown: false
+    source: "%1"
+    %2
+}
+)").arg(QUrl::fromLocalFile(stripesFile).toString(), extra).toUtf8());
+        shell.application->routePages().registerSection(Route::Section::dashboard, {QUrl::fromLocalFile(pageFile), nullptr});
+        return shell.show() && shell.waitForItem(QStringLiteral("stripesPage"));
+    }
+
+    // The card's left padding holds no text of its own: there the stripes
+    // behind show through, blurred.
+    static void expectBlurredBehind(const QImage& picture, QQuickItem* title)
+    {
+        const QRect titleArea = sceneRect(title);
+        const QRect padding(titleArea.left() - 16, titleArea.top(), 12, 60);
+        const QRect page(700, 80, 200, 40);
+        EXPECT_GT(meanStep(picture, page), 60) << "the page itself is sharp";
+        EXPECT_LT(meanStep(picture, padding), 4) << "behind the card it is blurred";
     }
 };
 
@@ -129,6 +168,28 @@ TEST_F(ShellRender, QuickViewOpensThePopoverBesideItInsideTheScreen)
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
 }
 
+// The account card hangs below the avatar: opening it moves nothing beside
+// the avatar in the header.
+TEST_F(ShellRender, OpeningTheAccountCardLeavesQuickViewInPlace)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    QQuickItem* quickView = shell.waitForItem(QStringLiteral("quickViewButton"));
+    ASSERT_TRUE(quickView);
+    testsupport::processEventsFor(std::chrono::milliseconds(400));
+    const QRect closed = sceneRect(quickView);
+    shell.application->mainWindowModel()->toggleLoginView();
+    QQuickItem* card = shell.waitForItem(QStringLiteral("accountCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return card->isVisible(); }));
+    settledPicture(shell, QStringLiteral("account-card-open"));
+    EXPECT_EQ(sceneRect(quickView), closed);
+    QQuickItem* avatar = shell.item(QStringLiteral("accountAvatar"));
+    ASSERT_TRUE(avatar);
+    EXPECT_GE(sceneRect(card).top(), sceneRect(avatar).bottom()) << "the card hangs below the avatar";
+    EXPECT_LE(sceneRect(card).right(), shell.window()->width());
+}
+
 TEST_F(ShellRender, ConfirmAlertShowsItsMessageInRed)
 {
     ShellHarness shell;
@@ -147,40 +208,37 @@ TEST_F(ShellRender, ConfirmAlertShowsItsMessageInRed)
     EXPECT_GT(redPixels, 40);
 }
 
+
 // Over sharp stripes, the alert's frosted card shows them blurred: the
 // backdrop is the window's, so a popup blurs whatever the page draws.
 TEST_F(ShellRender, AlertBlursThePageBehindIt)
 {
     ShellHarness shell;
-    QImage stripes(1077, 762, QImage::Format_RGB32);
-    for (int x = 0; x < stripes.width(); ++x)
-        for (int y = 0; y < stripes.height(); ++y)
-            stripes.setPixel(x, y, (x / 2) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-    const QString stripesFile = shell.home.filePath(QStringLiteral("stripes.png"));
-    ASSERT_TRUE(stripes.save(stripesFile));
-    const QString pageFile = shell.home.writeFile(QStringLiteral("StripesPage.qml"), QStringLiteral(R"(
-import QtQuick
-import Vuruvizid.Shell
-Image {
-    objectName: "stripesPage"
-    required property RoutedPage page
-    source: "%1"
-}
-)").arg(QUrl::fromLocalFile(stripesFile).toString()).toUtf8());
-    shell.application->routePages().registerSection(Route::Section::dashboard, {QUrl::fromLocalFile(pageFile), nullptr});
-    ASSERT_TRUE(shell.show());
-    ASSERT_TRUE(shell.waitForItem(QStringLiteral("stripesPage")));
+    ASSERT_TRUE(showStripesPage(shell));
     askToConfirm(shell);
     QQuickItem* title = shell.waitForItem(QStringLiteral("alertTitle"));
     ASSERT_TRUE(title);
-    const QImage picture = settledPicture(shell, QStringLiteral("alert-over-stripes"));
+    expectBlurredBehind(settledPicture(shell, QStringLiteral("alert-over-stripes")), title);
+}
 
-    // The card's left padding holds no text of its own.
-    const QRect titleArea = sceneRect(title);
-    const QRect padding(titleArea.left() - 16, titleArea.top(), 12, 60);
-    const QRect page(700, 80, 200, 40);
-    EXPECT_GT(meanStep(picture, page), 60) << "the page itself is sharp";
-    EXPECT_LT(meanStep(picture, padding), 4) << "behind the card it is blurred";
+// A page's own alert is made with the page and opened later (the review
+// pages' "Confirm Cleaning"): its card blurs the page too.
+TEST_F(ShellRender, AlertOfThePageOpenedLaterBlursThePageBehindIt)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(showStripesPage(shell, QStringLiteral(R"(
+    AlertDialog {
+        isPresented: parent.alertShown
+        title: "Confirm Cleaning"
+        message: "Are you sure you want to clean the selected?"
+        primaryTitle: "Clean Files"
+        secondaryTitle: "Cancel"
+    })")));
+    testsupport::processEventsFor(std::chrono::milliseconds(300));
+    shell.item(QStringLiteral("stripesPage"))->setProperty("alertShown", true);
+    QQuickItem* title = shell.waitForItem(QStringLiteral("alertTitle"));
+    ASSERT_TRUE(title);
+    expectBlurredBehind(settledPicture(shell, QStringLiteral("page-alert-over-stripes")), title);
 }
 
 TEST_F(ShellRender, TermsSheetPictureStaysInsideItsRoundedBorder)

@@ -81,11 +81,11 @@ SecurityContext SecuritySection::contextOf(std::shared_ptr<AnalyticsEventSending
     return security;
 }
 
-std::unique_ptr<SecuritySection> SecuritySection::install(Vuruvizid& application)
+SecuritySection* SecuritySection::install(Vuruvizid& application)
 {
-    auto section = std::make_unique<SecuritySection>(contextOf(application.context()), &application.router(),
-                                                      application.navigation()->navigateAction(),
-                                                      &application.navigationPreferences());
+    auto* section = new SecuritySection(contextOf(application.context()), &application.router(),
+                                        application.navigation()->navigateAction(),
+                                        &application.navigationPreferences(), &application);
     section->registerWith(application.routePages());
     return section;
 }
@@ -109,7 +109,7 @@ SecuritySection::SecuritySection(SecurityContext context, Router* router, Naviga
 
 SecuritySection::~SecuritySection()
 {
-    if (m_onScreen)
+    if (m_onScreen && m_preferences)
         m_preferences->withdraw(sectionViewOrder);
 }
 

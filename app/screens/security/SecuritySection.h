@@ -63,8 +63,10 @@ public:
     // scanner service, and stay empty over any other scanner.
     static SecurityContext contextOf(std::shared_ptr<AnalyticsEventSending> analyticsManager,
                                      std::shared_ptr<MalwareScanning> scanner);
-    // Builds the section over the application and registers its page.
-    static std::unique_ptr<SecuritySection> install(Vuruvizid& application);
+    // Builds the section over the application and registers its page. The
+    // application owns it: it goes after the application's windows, so no
+    // page outlives the view models it reads.
+    static SecuritySection* install(Vuruvizid& application);
 
     SecuritySection(SecurityContext context, Router* router, NavigateAction navigate,
                     NavigationPreferences* preferences, QObject* parent = nullptr);
@@ -102,7 +104,8 @@ private:
     SecurityContext m_context;
     Router* m_router;
     NavigateAction m_navigate;
-    NavigationPreferences* m_preferences;
+    // The application's; gone first when the application closes.
+    QPointer<NavigationPreferences> m_preferences;
     std::unique_ptr<SecurityViewModel> m_viewModel;
     std::unique_ptr<SecurityHomePageViewModel> m_home;
     QPointer<SecurityListPageViewModel> m_threatsPage;

@@ -4,7 +4,7 @@
 
 // The Security section's words. Every text a person reads is looked up with
 // its English text as the key; the few that name the Mac name this computer
-// instead, through the one table below.
+// instead, through the application's one table (shared/formatting/LinuxWording.h).
 namespace SecurityTexts {
 
 // The translation of `english` in the "Security" context.

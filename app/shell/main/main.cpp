@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     }
     registerDashboardPages(*application);
     PerformanceSection::install(*application);
-    const auto security = SecuritySection::install(*application);
+    SecuritySection::install(*application);
     // With a tray icon the application lives on when its window closes.
     QApplication::setQuitOnLastWindowClosed(!application->hasTray());
     if (!application->showMainWindow()) {

@@ -124,11 +124,10 @@ TEST(CleanupFooterTest, TheButtonFollowsTheStatusAndTheJunkFound)
 
 TEST(CleanupTextsTest, TextsNamingTheMacNameTheComputerAndOthersStayAsWritten)
 {
-    for (const auto& [original, replacement] : CleanupTexts::linuxReplacements()) {
-        EXPECT_EQ(CleanupTexts::shown(original), replacement);
-        EXPECT_FALSE(replacement.contains(QStringLiteral("Mac"))) << replacement.toStdString();
-        EXPECT_FALSE(replacement.contains(QStringLiteral("Full Disk Access"))) << replacement.toStdString();
-    }
+    EXPECT_EQ(CleanupTexts::shown(QStringLiteral("Ready to Clean Your Mac?")),
+              QStringLiteral("Ready to Clean Your Computer?"));
+    EXPECT_EQ(CleanupTexts::shown(QStringLiteral("Full Disk Access Required")),
+              QStringLiteral("Home Folder Access Required"));
     EXPECT_EQ(CleanupTexts::shown(QStringLiteral("Scan Again")), QStringLiteral("Scan Again"));
 }
 

@@ -8,12 +8,16 @@
 #include "performance/RAMOptimizingService.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "screens/dashboard/cards/FlipCardState.h"
+#include "screens/dashboard/cards/ResultCardPresenter.h"
 #include "screens/dashboard/cards/ResultCardsPresenter.h"
 #include "screens/dashboard/pages/DashboardPerformanceHost.h"
 #include "screens/dashboard/pages/DashboardSecurityHost.h"
 #include "screens/dashboard/pages/DashboardView.h"
 #include "screens/security/SecurityListPageViewModel.h"
 #include "screens/security/SecurityViewModel.h"
+#include "shared/model/Date.h"
+#include "shared/model/ScanStepData.h"
+#include "shared/model/StepResult.h"
 #include "shell/context/AppContext.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/notifications/InAppNotificationCenter.h"
@@ -91,6 +95,68 @@ protected:
         QTest::mouseClick(shell.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
+    // What a real run over a home with junk and a busy processor reports:
+    // junk found and then cleaned, two heavy processes and then memory freed,
+    // two threats found and then quarantined. The empty data of the fakes'
+    // own is what a failed step records, which no completed run shows.
+    void seedRealisticResults()
+    {
+        constexpr std::uint64_t megabyte = 1'000'000;
+        CleanupScanData found;
+        found.usedBytes = 310'000 * megabyte;
+        found.totalBytes = 500'000 * megabyte;
+        found.junkBytes = 1'250 * megabyte;
+        found.junkFilesCount = 342;
+        found.largeAndOldBytes = 2'400 * megabyte;
+        found.largeAndOldFilesCount = 6;
+        found.duplicateBytes = 180 * megabyte;
+        found.duplicateGroups = 4;
+        found.reclaimableBytes = found.junkBytes + found.largeAndOldBytes + found.duplicateBytes;
+        found.reclaimableItems = 352;
+        cleanup->scanResult = StepResult{DashboardMainStep::cleanup, StepState::completed, found};
+        CleanupScanData cleaned = found;
+        cleaned.junkFilesCleaned = found.junkFilesCount;
+        cleaned.cleanedBytesTotal = found.junkBytes;
+        cleaned.cleanedTotalFiles = found.junkFilesCount;
+        cleanup->fixResult = StepResult{DashboardMainStep::cleanup, StepState::completed, cleaned};
+
+        PerformanceScanData busy;
+        busy.diskHealth.SMARTStatus = "Verified";
+        busy.CPUReport.used = 0.82;
+        busy.CPUReport.idle = 0.18;
+        busy.CPUReport.heavyProcessCount = 2;
+        busy.ramLoad.total = 16'000 * megabyte;
+        busy.ramLoad.used = 11'000 * megabyte;
+        busy.ramLoad.reclaimable = 900 * megabyte;
+        performance->scanResult = StepResult{DashboardMainStep::performance, StepState::completed, busy};
+        PerformanceScanData optimized = busy;
+        optimized.ramLoad.freed = 850 * megabyte;
+        optimized.ramLoad.lastPurgeDate = Date::now();
+        performance->fixResult = StepResult{DashboardMainStep::performance, StepState::completed, optimized};
+
+        security->scanResult = StepResult{DashboardMainStep::security, StepState::completed, SecurityScanData{2, 0}};
+        security->fixResult = StepResult{DashboardMainStep::security, StepState::completed, SecurityScanData{2, 2}};
+    }
+
+    dashboardcards::ResultCardsPresenter* cardsPresenter() const
+    {
+        QQuickItem* cards = shell.item(QStringLiteral("dashboardResultCards"));
+        return cards ? qvariant_cast<dashboardcards::ResultCardsPresenter*>(cards->property("presenter")) : nullptr;
+    }
+
+    // No card claims what only a failed or empty step would show.
+    void expectCardsOfARealRun(const char* state) const
+    {
+        dashboardcards::ResultCardsPresenter* presenter = cardsPresenter();
+        ASSERT_TRUE(presenter) << state;
+        for (dashboardcards::ResultCardPresenter* card :
+             {presenter->cleanupCard(), presenter->performanceCard(), presenter->securityCard()}) {
+            EXPECT_NE(card->statusText(), QStringLiteral("Not available")) << state << " " << card->area().toStdString();
+            EXPECT_NE(card->statusText(), QStringLiteral("No Cleanup Data Available")) << state;
+            EXPECT_NE(card->highlightedWord(), QStringLiteral("Well")) << state << " " << card->area().toStdString();
+        }
+    }
+
     QString introTitle() const
     {
         QQuickItem* intro = shell.item(QStringLiteral("dashboardIntro"));
@@ -104,6 +170,7 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
     cleanup->scanBehaviour = FakeBehaviour::holdUntilReleased;
     security->fixBehaviour = FakeBehaviour::holdUntilReleased;
     security->progressValues = {0.5};
+    seedRealisticResults();
     ASSERT_TRUE(shell.show());
 
     // Home: the still ball, the question, the invitation and the button.
@@ -128,8 +195,8 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
     ASSERT_TRUE(testsupport::waitUntil([&] { return shell.item(QStringLiteral("fixFooterButton")) != nullptr; }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::scanCompleted; }));
     EXPECT_EQ(shell.item(QStringLiteral("fixFooterButton"))->property("title").toString(), QStringLiteral("Fix All Now"));
-    // The cards over these fakes say little; the real scan below draws them.
     settledPicture(QStringLiteral("results-over-fakes"));
+    expectCardsOfARealRun("results");
     // Header, cards and button all fit in the window.
     QQuickItem* fixButton = shell.item(QStringLiteral("fixFooterButton"));
     const QRectF fixButtonInScene = fixButton->mapRectToScene(QRectF(0, 0, fixButton->width(), fixButton->height()));
@@ -140,12 +207,17 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
     ASSERT_TRUE(testsupport::waitUntil([&] { return security->fixCalls == 1; }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shell.item(QStringLiteral("fixProgressBar"))->isVisible(); }));
     settledPicture(QStringLiteral("fixing"));
+    expectCardsOfARealRun("fixing");
 
     security->release();
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixCompleted; }));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return shell.item(QStringLiteral("fixFooterButton"))->property("title") == QStringLiteral("Scan Again"); }));
     settledPicture(QStringLiteral("fixed"));
+    expectCardsOfARealRun("fixed");
+    ASSERT_TRUE(cardsPresenter());
+    EXPECT_EQ(cardsPresenter()->performanceCard()->statusText(), QStringLiteral("Your Computer Is Running Smoothly"));
+    EXPECT_EQ(cardsPresenter()->cleanupCard()->statDescription(), QStringLiteral("Reclaimed"));
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
 }
 

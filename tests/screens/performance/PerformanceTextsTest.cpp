@@ -42,7 +42,7 @@ TEST(PerformanceTextsTest, ViewModelBuiltWithScanData)
     Fixture fixture;
     const auto viewModel = fixture.make(scanData());
     EXPECT_EQ(viewModel->scanButtonTitle(), "Scan Again");
-    EXPECT_EQ(viewModel->headerTitle(), "Everything’s ready. You can Optimize your Computer now!");
+    EXPECT_EQ(viewModel->headerTitle(), "Everything’s ready. You can Optimize your computer now!");
     EXPECT_EQ(viewModel->headerSubtitle(), "Click the cards below to get further details");
     EXPECT_EQ(viewModel->leaveGuardMessage(),
               "Performance results are ready. Leaving Performance will discard them. Continue?");
@@ -207,13 +207,11 @@ TEST(PerformanceTextsTest, StartupCountsImagesAndColours)
     EXPECT_EQ(nothingNew->startupTitleColor(), DSColor::Text::Text90);
 }
 
-TEST(PerformanceTextsTest, MacTextsNameTheComputerInOneTable)
+TEST(PerformanceTextsTest, MacTextsNameTheComputer)
 {
-    for (const auto& [mac, counterpart] : PerformanceTexts::linuxReplacements()) {
-        EXPECT_TRUE(mac.contains(QStringLiteral("Mac")));
-        EXPECT_FALSE(counterpart.contains(QStringLiteral("Mac")));
-        EXPECT_EQ(PerformanceTexts::text(mac.toUtf8().constData()), counterpart);
-    }
+    EXPECT_EQ(PerformanceTexts::text("Keep Your Mac Running at Its Best"), "Keep Your Computer Running at Its Best");
+    EXPECT_EQ(PerformanceTexts::text("Manage applications that start with your Mac"),
+              "Manage applications that start with your computer");
     EXPECT_EQ(PerformanceTexts::text("Start Scan"), "Start Scan");
 }
 

@@ -16,6 +16,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -55,7 +57,7 @@ protected:
         home.writeFile(QStringLiteral("Pictures/2023/beach.png"), beachBytes);
         home.writeFile(QStringLiteral("Downloads/beach (1).png"), beachBytes);
         for (const auto& [name, size] : {std::pair{QStringLiteral("Videos/holiday.mkv"), 520'000'000LL},
-                                         std::pair{QStringLiteral("Videos/trip <b>2019</b>.mov"), 610'000'000LL}}) {
+                                         std::pair{QStringLiteral("Videos/trip <b>2019<i>.mov"), 610'000'000LL}}) {
             QFile large(home.filePath(name));
             QDir().mkpath(QFileInfo(large).path());
             ASSERT_TRUE(large.open(QIODevice::WriteOnly));
@@ -119,6 +121,40 @@ protected:
         return page ? page->property("viewModel").value<Review*>() : nullptr;
     }
 
+    // The visible item named `name` whose text is exactly `text`, or null.
+    QQuickItem* itemShowing(const QString& name, const QString& text) const
+    {
+        QQuickItem* found = nullptr;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (!found && item->isVisible() && item->objectName() == name && item->property("text").toString() == text)
+                found = item;
+            for (QQuickItem* child : item->childItems())
+                visit(child);
+        };
+        visit(shell->window()->contentItem());
+        return found;
+    }
+
+    // Scrolled to its end, the list named `listName` ends above the window's
+    // "Feedback" button, so its last row is not under the button.
+    void expectListEndsAboveFeedback(const QString& listName)
+    {
+        QQuickItem* list = shell->waitForItem(listName);
+        QQuickItem* feedback = shell->item(QStringLiteral("feedbackButton"));
+        ASSERT_TRUE(list && feedback);
+        QQuickItem* view = list;
+        while (view && !view->inherits("QQuickFlickable"))
+            view = view->childItems().isEmpty() ? nullptr : view->childItems().constFirst();
+        if (view && view->property("contentHeight").toDouble() > view->height()) {
+            view->setProperty("contentY", view->property("contentHeight").toDouble() - view->height());
+            testsupport::processEventsFor(std::chrono::milliseconds(200));
+        }
+        const QQuickItem* shown = view ? view : list;
+        const QRectF listArea = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        const QRectF button = feedback->mapRectToScene(QRectF(0, 0, feedback->width(), feedback->height()));
+        EXPECT_LE(listArea.bottom(), button.top()) << listName.toStdString();
+    }
+
     // The duplicates page's alert shows its host's wording.
     static QString confirmationMessage(const ReviewHost* host)
     {
@@ -174,6 +210,7 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     ASSERT_NE(duplicates, nullptr);
     ASSERT_EQ(duplicates->groups().size(), 2u);
     picture(QStringLiteral("duplicates-list"));
+    expectListEndsAboveFeedback(QStringLiteral("duplicatesGroupList"));
     click(QStringLiteral("duplicateGroupExpand"));
     ASSERT_TRUE(shell->waitForItem(QStringLiteral("duplicateFileList")));
     picture(QStringLiteral("duplicates-expanded"));
@@ -202,10 +239,21 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     ASSERT_NE(largeOld, nullptr);
     ASSERT_EQ(largeOld->groups().size(), 5u);
     picture(QStringLiteral("large-old-list"));
+    expectListEndsAboveFeedback(QStringLiteral("largeOldGroupList"));
     click(QStringLiteral("largeOldGroupTitle")); // the videos' card opens their category
     ASSERT_TRUE(shell->waitForItem(QStringLiteral("largeOldFileList")));
     EXPECT_EQ(largeOld->activeFilter(), LargeOldFilterButtonID::of(LargeAndOldFileCategory::video));
     testsupport::processEventsFor(std::chrono::milliseconds(300));
+    // A name with markup in it is shown as it is, never as rich text.
+    const QString markedUpVideo = shell->home.filePath(QStringLiteral("Videos/trip <b>2019<i>.mov"));
+    ASSERT_TRUE(QFileInfo(markedUpVideo).isFile());
+    QQuickItem* markedUpRow = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        markedUpRow = itemShowing(QStringLiteral("largeOldRowPath"), markedUpVideo);
+        return markedUpRow != nullptr;
+    })) << "no row shows " << markedUpVideo.toStdString();
+    EXPECT_EQ(markedUpRow->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_FALSE(markedUpRow->property("truncated").toBool());
     QQuickItem* firstBox = shell->waitForItem(QStringLiteral("largeOldRowCheckbox"));
     click(firstBox);
     ASSERT_EQ(largeOld->selectedCount(), 1);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QQuickItem>
+#include <QTest>
 
 #include <functional>
 
@@ -63,7 +64,26 @@ protected:
         EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("security-") + state + QStringLiteral(".png"))));
         for (const QString& warning : shell.application->qmlWarnings())
             ADD_FAILURE() << warning.toStdString();
+        expectScrollBarsOnlyWhereContentOverflows(state);
         return picture;
+    }
+
+    // A box whose content fits draws no scroll bar.
+    void expectScrollBarsOnlyWhereContentOverflows(const QString& state) const
+    {
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (item->inherits("QQuickScrollBar") && item->isVisible())
+                EXPECT_LT(item->property("size").toDouble(), 1.0) << "a scroll bar over content that fits, in "
+                                                                  << state.toStdString();
+            for (QQuickItem* child : item->childItems())
+                visit(child);
+        };
+        visit(shell.window()->contentItem());
+    }
+
+    static QRect sceneRect(const QQuickItem* item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
     }
 
     void TearDown() override
@@ -163,6 +183,27 @@ TEST_F(SecurityRender, HomeStatesThreatsAndQuarantine)
     EXPECT_TRUE(waitUntil([&] { return thumbnailsShowingAPicture() >= 1; }));
     settled(QStringLiteral("threats-failure"));
 
+    // The back button's tooltip is the product's own: a dark bubble.
+    QQuickItem* back = shell.waitForItem(QStringLiteral("backButton"));
+    ASSERT_TRUE(back);
+    int step = 0;
+    QQuickItem* tip = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        QTest::mouseMove(shell.window(), back->mapToScene(QPointF(14 + step++ % 2, 16)).toPoint());
+        tip = shell.item(QStringLiteral("toolTipBackground"));
+        return tip && tip->isVisible() && tip->width() > 0;
+    }));
+    if (tip) {
+        const QImage withTip = settled(QStringLiteral("threats-tooltip"));
+        const QRect area = sceneRect(tip).adjusted(2, 2, -2, -2);
+        long brightness = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                brightness += qGray(withTip.pixel(x, y));
+        EXPECT_LT(brightness / std::max(1, area.width() * area.height()), 110) << "a light tooltip";
+    }
+    QTest::mouseMove(shell.window(), QPoint(600, 700));
+
     go(SecuritySection::Page::Quarantine);
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("threatList")));
     settled(QStringLiteral("quarantine"));
@@ -183,6 +224,15 @@ TEST_F(SecurityRender, HomeStatesThreatsAndQuarantine)
     ASSERT_TRUE(waitUntil([&] { return !security->isScanning(); }));
     EXPECT_TRUE(waitUntil([&] { return security->viewState() == SecurityViewState::clean(); }));
     settled(QStringLiteral("clean"));
+    // The last-scan line shows its whole date.
+    QQuickItem* threatsCard = shell.item(QStringLiteral("threatsCard"));
+    ASSERT_TRUE(threatsCard);
+    QQuickItem* lastScan = ShellHarness::find(threatsCard, QStringLiteral("cardLine"));
+    ASSERT_TRUE(lastScan);
+    EXPECT_TRUE(lastScan->isVisible());
+    EXPECT_EQ(lastScan->property("text").toString(), section->home()->lastScanText());
+    EXPECT_TRUE(lastScan->property("text").toString().startsWith(QStringLiteral("Last Scan  ")));
+    EXPECT_FALSE(lastScan->property("truncated").toBool()) << lastScan->property("text").toString().toStdString();
 
     scanner->onScan = [] { throw std::runtime_error("The engine stopped: definitions file <defs.kwd> is damaged"); };
     security->startScan();
@@ -193,4 +243,18 @@ TEST_F(SecurityRender, HomeStatesThreatsAndQuarantine)
     go(SecuritySection::Page::Diagnostics);
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("statusGroup")));
     settled(QStringLiteral("diagnostics"));
+}
+
+// The section as the application installs it: shown, then the window closes
+// with the application. The page goes with the window, before the section it
+// reads, so closing prints nothing (the test harness fails on any QML warning).
+TEST(SecurityWindowClose, InstalledSectionOutlivesItsPage)
+{
+    ShellHarness shell;
+    SecuritySection* section = SecuritySection::install(*shell.application);
+    ASSERT_EQ(section->parent(), shell.application.get());
+    ASSERT_TRUE(shell.show());
+    shell.application->router().go(Route::security(Routes::Security::Route::home()));
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("statusCircle")));
+    processEventsFor(std::chrono::milliseconds(500));
 }

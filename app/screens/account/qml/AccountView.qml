@@ -4,8 +4,10 @@ import Vuruvizid.Account
 
 // The account corner of the main window's header: the avatar button and,
 // while the card is open, the card of the page state under it, with the
-// loading overlay on top while sign-in work goes on.
-Column {
+// loading overlay on top while sign-in work goes on. The corner is as wide as
+// the avatar: the card hangs below it, over the page, and moves nothing
+// beside it in the header.
+Item {
     id: root
 
     required property AccountViewModel viewModel
@@ -16,13 +18,16 @@ Column {
     // "Cancel" on the failure card closes the card.
     signal cancelRequested()
 
-    spacing: 8
+    implicitWidth: avatar.implicitWidth
+    implicitHeight: avatar.implicitHeight
     Component.onCompleted: viewModel.setPageOnScreen(true)
     Component.onDestruction: viewModel.setPageOnScreen(false)
 
     TextButton {
+        id: avatar
         objectName: "accountAvatar"
         anchors.right: parent.right
+        anchors.top: parent.top
         accessibleName: qsTr("Account")
         onClicked: root.toggleRequested()
 
@@ -39,6 +44,8 @@ Column {
     Item {
         objectName: "accountCard"
         anchors.right: parent.right
+        anchors.top: avatar.bottom
+        anchors.topMargin: 8
         visible: root.presentLoginView
         width: 330
         height: 270

@@ -5,8 +5,6 @@
 #include <QString>
 
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace dashboardcards {
 
@@ -19,15 +17,9 @@ struct StyledText {
 };
 
 // A card text in the user's language. The English text is the key, except
-// that the texts written for the Mac name the computer here: those keys are
-// replaced through linuxTexts() before the lookup.
+// that the texts written for the Mac name the computer here: those keys go
+// through the application's one table (shared/formatting/LinuxWording.h)
+// before the lookup.
 QString cardText(const char* english);
-
-// Every card text that names the Mac, with the text shown on Linux instead.
-// One table, so the replacements are easy to find and to check.
-const std::vector<std::pair<QString, QString>>& linuxTexts();
-
-// The shown form of an English key: its Linux replacement, or the key itself.
-QString linuxForm(const QString& english);
 
 } // namespace dashboardcards

@@ -1,7 +1,8 @@
 import QtQuick
 
 // The frame of every review page: the header on top, the filter chips below
-// it and the list taking the rest, 60 points from the sides. The header
+// it and the list taking the rest down to the feedback button, 60 points from
+// the sides. The header
 // starts below the window's account row (which every page has at its top
 // right) rather than 40 points from the top, so the remove button stays
 // clear. The page makes the three parts itself (so they see its ids) and the
@@ -58,5 +59,9 @@ Item {
         anchors.left: headerSlot.left
         anchors.right: headerSlot.right
         anchors.bottom: parent.bottom
+        // The window's "Feedback" button covers the bottom 80 points of every
+        // page at the right (40 high, 40 above the bottom): the list ends
+        // above it, so its last row and that row's badge stay in sight.
+        anchors.bottomMargin: 80 + 12
     }
 }

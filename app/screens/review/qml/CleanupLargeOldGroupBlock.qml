@@ -178,7 +178,7 @@ Item {
                 clip: true
                 spacing: 10
                 model: root.isExpanded ? root.files : []
-                ScrollBar.vertical: ScrollBar { policy: fileList.contentHeight > fileList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+                ScrollBar.vertical: DSScrollBar {}
                 delegate: CleanupLargeOldDetailListRow {
                     required property var modelData
                     required property int index

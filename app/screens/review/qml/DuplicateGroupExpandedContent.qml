@@ -60,7 +60,7 @@ Item {
         clip: true
         spacing: 10
         model: root.files
-        ScrollBar.vertical: ScrollBar { policy: fileList.contentHeight > fileList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+        ScrollBar.vertical: DSScrollBar {}
         delegate: CleanupDuplicatesDetailListRow {
             required property var modelData
             required property int index

@@ -107,7 +107,7 @@ Item {
         anchors.topMargin: 70
         contentHeight: page.implicitHeight
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        ScrollBar.vertical: DSScrollBar {}
 
         Column {
             id: page
@@ -179,7 +179,7 @@ Item {
                     height: Math.min(300, raw.implicitHeight)
                     contentHeight: raw.implicitHeight
                     clip: true
-                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+                    ScrollBar.vertical: DSScrollBar {}
                     TextEdit {
                         id: raw
                         objectName: "rawDiagnostics"

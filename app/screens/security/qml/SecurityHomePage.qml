@@ -34,8 +34,8 @@ Item {
                 anchors.fill: parent
                 fillColor: "black"
                 shadowColor: root.home.glowColor
+                // Centred by the circle, which sizes itself to its content.
                 Image {
-                    anchors.centerIn: parent
                     width: 150
                     height: 150
                     sourceSize.width: 150
@@ -84,7 +84,7 @@ Item {
                 clip: true
                 contentHeight: subtitle.implicitHeight
                 interactive: root.isError
-                ScrollBar.vertical: ScrollBar { policy: root.isError ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+                ScrollBar.vertical: DSScrollBar {}
 
                 DSText {
                     id: subtitle

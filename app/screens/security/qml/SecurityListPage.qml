@@ -67,9 +67,11 @@ Item {
                         TapHandler {
                             onTapped: root.backTapped(root.model.shouldNavigateToHome)
                         }
-                        ToolTip.visible: backHover.hovered
-                        ToolTip.delay: 500
-                        ToolTip.text: backButton.title
+                        DSToolTip {
+                            visible: backHover.hovered
+                            delay: 500
+                            text: backButton.title
+                        }
                     }
                     DSText {
                         objectName: "pageTitle"
@@ -203,7 +205,7 @@ Item {
                 clip: true
                 spacing: 8
                 model: root.model.rows
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+                ScrollBar.vertical: DSScrollBar {}
                 delegate: SecurityThreatRow {
                     width: list.width - 8 // qmllint disable unqualified
                     onToggled: threatId => root.model.toggleSelection(threatId)

@@ -140,6 +140,10 @@ Item {
                 colorRole: DSColor.SubheaderDark
                 lineLimit: 1
                 targetLineHeight: 20
+                // The column is 132 points wide; a date such as 12/14/2026
+                // after "Last Scan" needs a little more in this typeface, so
+                // the line narrows its letters rather than cut the date.
+                minimumScaleFactor: 0.8
             }
         }
         DSText {

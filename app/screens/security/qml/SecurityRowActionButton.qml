@@ -69,7 +69,7 @@ Pressable {
     TapHandler {
         onTapped: if (!root.isProcessing) root.clicked()
     }
-    ToolTip {
+    DSToolTip {
         visible: root.showTooltip
         y: root.height + 6
         text: root.tooltipTitle

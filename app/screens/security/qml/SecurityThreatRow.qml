@@ -100,15 +100,10 @@ Item {
                         interval: 500
                         onTriggered: root.showPathTooltip = pathHover.hovered
                     }
-                    ToolTip {
+                    DSToolTip {
                         visible: root.showPathTooltip
                         y: parent.height + 6
-                        contentItem: Text {
-                            text: root.path
-                            textFormat: Text.PlainText
-                            color: DSColor.textColor(DSColor.Subheader)
-                            font.pixelSize: 12
-                        }
+                        text: root.path
                     }
                 }
                 DSText {
