@@ -27,7 +27,7 @@ bool DashboardReviewHost::cleanSelectedJunk(std::vector<JunkFileGroup> groups)
     if (m_shared.scanStatus() == ActionStatus::fixing || groups.empty() || m_shared.junkGroups().empty())
         return false;
     m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::junkFiles}),
-                      CleanupDeletionSelection{std::move(groups), {}, {}});
+                      CleanupDeletionSelection{std::move(groups), {}, {}, {}});
     return true;
 }
 
@@ -36,16 +36,17 @@ bool DashboardReviewHost::cleanSelectedLargeOld(std::vector<FileUrl> urls)
     if (m_shared.scanStatus() == ActionStatus::fixing || urls.empty())
         return false;
     m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::largeAndOldFiles}),
-                      CleanupDeletionSelection{{}, std::move(urls), {}});
+                      CleanupDeletionSelection{{}, std::move(urls), {}, {}});
     return true;
 }
 
-bool DashboardReviewHost::cleanSelectedDuplicates(std::vector<FileUrl> urls)
+bool DashboardReviewHost::cleanSelectedDuplicates(std::vector<FileUrl> urls,
+                                                  std::vector<std::string> setsLosingEveryCopy)
 {
     if (m_shared.scanStatus() == ActionStatus::fixing || urls.empty())
         return false;
     m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::duplicateFiles}),
-                      CleanupDeletionSelection{{}, {}, std::move(urls)});
+                      CleanupDeletionSelection{{}, {}, std::move(urls), std::move(setsLosingEveryCopy)});
     return true;
 }
 
