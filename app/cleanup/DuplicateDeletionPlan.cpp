@@ -88,20 +88,6 @@ bool hasUnnamedFirstCopy(const DuplicateGroup& group)
 
 } // namespace
 
-std::int64_t copiesOnDisk(const DuplicateGroup& group, const std::vector<FileUrl>& leaving)
-{
-    std::unordered_set<std::string> gone;
-    for (const FileUrl& url : leaving)
-        gone.insert(standardizedPath(url.path()));
-    std::int64_t count = hasUnnamedFirstCopy(group) ? 1 : 0;
-    if (group.firstCopy && !gone.count(pathOf(*group.firstCopy)) && isOnDisk(*group.firstCopy))
-        count += 1;
-    for (const DuplicateFileEntry& file : group.files)
-        if (!gone.count(pathOf(file)) && isOnDisk(file))
-            count += 1;
-    return count;
-}
-
 std::vector<CleanupFileManager::FileDeletion> plan(const std::vector<FileUrl>& selected,
                                                    const std::vector<DuplicateGroup>& groups,
                                                    const std::set<std::string>& setsLosingEveryCopy)

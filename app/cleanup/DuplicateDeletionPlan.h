@@ -28,8 +28,4 @@ std::vector<CleanupFileManager::FileDeletion> plan(const std::vector<FileUrl>& s
                                                    const std::vector<DuplicateGroup>& groups,
                                                    const std::set<std::string>& setsLosingEveryCopy);
 
-// The copies of a set on disk now: its first copy (counted as there when the
-// findings do not name it) and the listed ones, except those at `leaving`.
-std::int64_t copiesOnDisk(const DuplicateGroup& group, const std::vector<FileUrl>& leaving = {});
-
 } // namespace duplicatedeletion

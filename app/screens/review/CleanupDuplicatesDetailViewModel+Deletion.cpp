@@ -60,13 +60,21 @@ void CleanupDuplicatesDetailViewModel::applyDeletion()
     log(QStringLiteral("🗑 Deletion completed. Remaining groups: ") + QString::number(m_groups.size()));
 }
 
+DuplicateGroupList CleanupDuplicatesDetailViewModel::groupsLosingEveryCopy() const
+{
+    DuplicateGroupList losing;
+    for (const auto& group : m_groups) {
+        if (group->selectionRemovesEveryCopy())
+            losing.push_back(group);
+    }
+    return losing;
+}
+
 QStringList CleanupDuplicatesDetailViewModel::setsLosingEveryCopy() const
 {
     QStringList titles;
-    for (const auto& group : m_groups) {
-        if (group->selectionRemovesEveryCopy())
-            titles.push_back(group->title());
-    }
+    for (const auto& group : groupsLosingEveryCopy())
+        titles.push_back(group->title());
     return titles;
 }
 
@@ -76,11 +84,9 @@ QString CleanupDuplicatesDetailViewModel::lastCopyMessage()
     constexpr qsizetype namedAtMost = 8;
     m_setsNamedLosingEveryCopy.clear();
     QStringList titles;
-    for (const auto& group : m_groups) {
-        if (group->selectionRemovesEveryCopy()) {
-            titles.push_back(group->title());
-            m_setsNamedLosingEveryCopy.push_back(group->id());
-        }
+    for (const auto& group : groupsLosingEveryCopy()) {
+        titles.push_back(group->title());
+        m_setsNamedLosingEveryCopy.push_back(group->id());
     }
     if (titles.isEmpty())
         return QString();

@@ -133,6 +133,7 @@ private:
     void start(const CleanupDataProviding& provider);
     void bind();
     void setFilteredGroups(DuplicateGroupList groups);
+    DuplicateGroupList groupsLosingEveryCopy() const;
 
     std::vector<DuplicateFilterButtonModel> m_filters = DuplicateFilterButtonModel::defaultFilters();
     DuplicateFilterButtonID m_activeFilter = DuplicateFilterButtonID::all();
