@@ -16,6 +16,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 
 using namespace cleanuptest;
 
@@ -485,14 +486,15 @@ TEST_F(DuplicateFilesScannerTest, SparseFilesCompareHolesAsZeros)
         const std::string path = at("sparse/" + name);
         writeSparseFile(path, size);
         const int fd = ::open(path.c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        if (zerosWritten) {
-            const std::string zeros(1 << 20, '\0');
-            for (std::int64_t offset = 0; offset < size; offset += std::int64_t(zeros.size()))
-                ASSERT_EQ(::pwrite(fd, zeros.data(), zeros.size(), offset), ssize_t(zeros.size()));
-        }
+        const auto put = [&](const std::string& bytes, std::int64_t offset) {
+            if (::pwrite(fd, bytes.data(), bytes.size(), offset) != ssize_t(bytes.size()))
+                throw std::runtime_error("write " + path);
+        };
+        if (zerosWritten)
+            for (std::int64_t offset = 0; offset < size; offset += 1 << 20)
+                put(std::string(1 << 20, '\0'), offset);
         for (const Region& region : regions)
-            ASSERT_EQ(::pwrite(fd, region.bytes.data(), region.bytes.size(), region.offset), ssize_t(region.bytes.size()));
+            put(region.bytes, region.offset);
         ::close(fd);
         return path;
     };
