@@ -1,6 +1,7 @@
 #include "cleanup/CleanupFileManager.h"
 
 #include "cleanup/FileDeletionError.h"
+#include "cleanup/FileIdentityReading.h"
 #include "cleanup/HomeFolderCheck.h"
 #include "cleanup/HomeItemWalk.h"
 #include "cleanup/UnusableHomeError.h"
@@ -52,18 +53,30 @@ std::optional<std::string> resolvedParentPath(const std::string& path)
     return (*folder == "/" ? std::string() : *folder) + "/" + standardized.substr(slash + 1);
 }
 
-enum class RemovalOutcome { removed, notFound, notDeletable, failed };
+enum class RemovalOutcome { removed, notFound, notDeletable, left, failed };
 
 struct Removal {
     RemovalOutcome outcome = RemovalOutcome::failed;
     int error = 0;
     std::uint64_t freedBytes = 0;
+    // Why a file was left (outcome `left`).
+    FileDeletionError::Kind leftBecause = FileDeletionError::Kind::fileChangedSinceScan;
 };
+
+// Why the item found (never followed) must stay after all: another file than
+// the scan measured, or the caller's own reason.
+std::optional<FileDeletionError::Kind> reasonToLeave(const struct stat& found,
+                                                     const CleanupFileManager::FileDeletion& file)
+{
+    if (file.scanned && fileIdentity(found) != *file.scanned)
+        return FileDeletionError::Kind::fileChangedSinceScan;
+    return file.reasonToLeave ? file.reasonToLeave() : std::nullopt;
+}
 
 // The pool side of one deletion: the parent is reached from `scope` down
 // without following links and the item is judged and removed through it.
-Removal removeBeneath(const std::string& scope, const std::string& path, const platform::SafeRemoval& removal,
-                      const CleanupFileManager::SizeMeasurer& measurer)
+Removal removeBeneath(const std::string& scope, const std::string& path, const CleanupFileManager::FileDeletion& file,
+                      const platform::SafeRemoval& removal, const CleanupFileManager::SizeMeasurer& measurer)
 {
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
@@ -77,6 +90,9 @@ Removal removeBeneath(const std::string& scope, const std::string& path, const p
         result = {RemovalOutcome::notFound, errno, 0};
     } else if (!platform::isDeletableEntry(parentFd, name)) {
         result = {RemovalOutcome::notDeletable, EACCES, 0};
+    } else if (const auto reason = reasonToLeave(status, file)) {
+        result.outcome = RemovalOutcome::left;
+        result.leftBecause = *reason;
     } else {
         result.freedBytes = measurer ? measurer(path) : 0;
         result.error = removal.removeEntry(parentFd, name, path);
@@ -122,19 +138,30 @@ void CleanupFileManager::reportFolderProblem(const std::string& path, int error)
 QCoro::Task<CleanupFileManager::FileDeletionOutcome>
 CleanupFileManager::deleteFiles(std::vector<FileUrl> urls, QByteArray bookmarkData, CancellationToken token)
 {
+    std::vector<FileDeletion> files;
+    files.reserve(urls.size());
+    for (FileUrl& url : urls)
+        files.push_back({std::move(url), std::nullopt, {}});
+    QCoro::Task<FileDeletionOutcome> deletion = deleteScannedFiles(std::move(files), std::move(bookmarkData), token);
+    co_return co_await deletion;
+}
+
+QCoro::Task<CleanupFileManager::FileDeletionOutcome>
+CleanupFileManager::deleteScannedFiles(std::vector<FileDeletion> files, QByteArray bookmarkData, CancellationToken token)
+{
     FileDeletionOutcome outcome;
-    if (urls.empty()) {
+    if (files.empty()) {
         emit progress(1.0);
         co_return outcome;
     }
-    const double total = double(urls.size());
-    for (std::size_t i = 0; i < urls.size(); ++i) {
+    const double total = double(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
         token.throwIfCancelled();
-        const FileUrl& url = urls[i];
+        const FileUrl& url = files[i].url;
         try {
             // Measured on the pool just before the removal: a package's walk
             // never holds up the main thread.
-            QCoro::Task<std::uint64_t> deletion = removeUnderBookmark(url, bookmarkData, true);
+            QCoro::Task<std::uint64_t> deletion = removeUnderBookmark(files[i], bookmarkData, true);
             const std::uint64_t size = co_await deletion;
             outcome.deletedCount += 1;
             outcome.freedBytes += size;
@@ -151,12 +178,14 @@ CleanupFileManager::deleteFiles(std::vector<FileUrl> urls, QByteArray bookmarkDa
 
 QCoro::Task<void> CleanupFileManager::deleteItem(FileUrl url, QByteArray bookmarkData)
 {
-    QCoro::Task<std::uint64_t> removal = removeUnderBookmark(std::move(url), std::move(bookmarkData), false);
+    QCoro::Task<std::uint64_t> removal =
+        removeUnderBookmark(FileDeletion{std::move(url), std::nullopt, {}}, std::move(bookmarkData), false);
     co_await removal;
 }
 
-QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileUrl url, QByteArray bookmarkData, bool measure)
+QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileDeletion file, QByteArray bookmarkData, bool measure)
 {
+    const FileUrl& url = file.url;
     const ResolvedHomeBookmark bookmark = m_resolver(bookmarkData);
     if (bookmark.isStale) {
         m_logger.error(QStringLiteral("Bookmark is stale."));
@@ -198,7 +227,9 @@ QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileUrl url, 
     const SizeMeasurer measurer = measure ? m_measurer : SizeMeasurer();
     const platform::SafeRemoval removal([this](const std::string& invalid) { reportInvalidName(invalid); },
                                         [this](const std::string& folder, int error) { reportFolderProblem(folder, error); });
-    auto removing = runInThreadPool([base, path, removal, measurer] { return removeBeneath(base, path, removal, measurer); });
+    auto removing = runInThreadPool([base, path, file, removal, measurer] {
+        return removeBeneath(base, path, file, removal, measurer);
+    });
     const Removal result = co_await removing;
     switch (result.outcome) {
     case RemovalOutcome::removed:
@@ -207,6 +238,8 @@ QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileUrl url, 
         throw FileDeletionError(FileDeletionError::Kind::fileNotFound);
     case RemovalOutcome::notDeletable:
         throw FileDeletionError(FileDeletionError::Kind::fileNotDeletable);
+    case RemovalOutcome::left:
+        throw FileDeletionError(result.leftBecause);
     case RemovalOutcome::failed:
         break;
     }
@@ -296,6 +329,12 @@ std::optional<DeletionFolderResult> CleanupFileManager::deleteContents(const std
         if (errno != ENOENT)
             reportFolderProblem(folder, errno);
         return std::nullopt;  // missing, or reached through a symbolic link
+    }
+    // Mounted there, its contents belong elsewhere (another folder bound over it).
+    if (platform::isMountRoot(folderFd)) {
+        reportFolderProblem(folder, EXDEV);
+        ::close(folderFd);
+        return std::nullopt;
     }
     DeletionFolderResult result{folder, {}, 0};
     emptyFolder(folderFd, folder, result.deletedFiles);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "cleanup/DeletionPerformanceReport.h"
+#include "cleanup/FileDeletionError.h"
 #include "cleanup/HomeBookmark.h"
 #include "shared/async/CancellationToken.h"
 #include "shared/logging/AppLogger.h"
+#include "shared/model/FileIdentity.h"
 #include "shared/model/FileUrl.h"
 #include "shared/model/JunkLocations.h"
 
@@ -48,10 +50,27 @@ public:
         std::vector<FileUrl> notDeletedURLs;
     };
 
+    // Why a file about to be deleted must stay after all; nothing when it may go.
+    using ReasonToLeave = std::function<std::optional<FileDeletionError::Kind>()>;
+
+    // One finding of a scan to delete, and what must still hold of it.
+    struct FileDeletion {
+        FileUrl url;
+        // The file as the scan measured it: found otherwise (another inode,
+        // size or modification time) it is left as changed since the scan.
+        std::optional<FileIdentity> scanned;
+        // Asked on a pool thread just before the removal, once the file was
+        // found as scanned.
+        ReasonToLeave reasonToLeave;
+    };
+
     // Deletes each file under the home folder's bookmark, one at a time, on the
     // main thread's turn. Throws only CancellationError (checked before each file).
     QCoro::Task<FileDeletionOutcome> deleteFiles(std::vector<FileUrl> urls, QByteArray bookmarkData,
                                                  CancellationToken token);
+    // The same for findings of a scan: a file left after its checks is one not deleted.
+    QCoro::Task<FileDeletionOutcome> deleteScannedFiles(std::vector<FileDeletion> files, QByteArray bookmarkData,
+                                                        CancellationToken token);
     // One file; throws FileDeletionError, BookmarkResolutionError,
     // UnusableHomeError or the removal error.
     QCoro::Task<void> deleteItem(FileUrl url, QByteArray bookmarkData);
@@ -68,7 +87,7 @@ signals:
 
 private:
     // deleteItem(), measuring first what the removal frees when asked to.
-    QCoro::Task<std::uint64_t> removeUnderBookmark(FileUrl url, QByteArray bookmarkData, bool measure);
+    QCoro::Task<std::uint64_t> removeUnderBookmark(FileDeletion file, QByteArray bookmarkData, bool measure);
     void emptyFolder(int folderFd, const std::string& folderPath, std::vector<DeletedFileEntry>& deleted) const;
     void reportInvalidName(const std::string& path) const;
     void reportFolderProblem(const std::string& path, int error) const;

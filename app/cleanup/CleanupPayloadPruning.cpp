@@ -116,16 +116,20 @@ std::vector<DuplicateGroup> duplicateGroupsWithout(const std::vector<DuplicateGr
     const PathSet removedPaths = standardizedPaths(removed);
     std::vector<DuplicateGroup> remaining;
     for (const DuplicateGroup& group : groups) {
-        DuplicateGroup kept{group.id, group.category, 0, 0, {}};
+        // A first copy the findings do not name is taken to stay.
+        const bool unnamedFirstCopy = !group.firstCopy && group.count > std::int64_t(group.files.size());
+        DuplicateGroup kept{group.id, group.category, 0, 0, {}, group.firstCopy};
+        if (kept.firstCopy && removedPaths.count(standardizedPath(kept.firstCopy->path.path())))
+            kept.firstCopy.reset();
         for (const DuplicateFileEntry& file : group.files) {
             if (removedPaths.count(standardizedPath(file.path.path())))
                 continue;
             kept.files.push_back(file);
             kept.totalSizeBytes += file.sizeBytes;
         }
-        if (kept.files.empty())
+        kept.count = std::int64_t(kept.files.size()) + (kept.firstCopy || unnamedFirstCopy ? 1 : 0);
+        if (kept.files.empty() || kept.count < 2)
             continue;
-        kept.count = std::int64_t(kept.files.size()) + 1;
         remaining.push_back(std::move(kept));
     }
     return remaining;

@@ -30,10 +30,10 @@ std::vector<Group> junkGroupsWithout(const std::vector<Group>& junk, const std::
 // item left.
 std::vector<Group> largeOldGroupsWithout(const std::vector<Group>& groups, const std::vector<FileUrl>& removed);
 
-// The duplicate sets without the copies at `removed`. A set's first copy is
-// never listed and never removed, so a set stays while one listed copy is left
-// beside it, with `count` the copies left plus that first one; a set whose
-// listed copies are all gone holds no duplicate any more and goes.
+// The duplicate sets without the copies at `removed`, the unlisted first copy
+// too (a deletion in another review may take it). `count` becomes the copies
+// left, a first copy the findings do not name counted as left; a set with no
+// listed copy or fewer than two copies left holds no duplicate any more and goes.
 std::vector<DuplicateGroup> duplicateGroupsWithout(const std::vector<DuplicateGroup>& groups,
                                                    const std::vector<FileUrl>& removed);
 

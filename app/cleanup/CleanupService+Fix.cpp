@@ -5,6 +5,7 @@
 #include "cleanup/CleanupError.h"
 #include "cleanup/CleanupFileManager.h"
 #include "cleanup/CleanupPayloadPruning.h"
+#include "cleanup/DuplicateDeletionPlan.h"
 #include "cleanup/HomeFolderCheck.h"
 #include "engine/logging/DashboardLogger.h"
 #include "shared/async/CancellationError.h"
@@ -31,6 +32,30 @@ std::vector<FileUrl> listedOnly(const cleanuppruning::CheckedSelection& selectio
         fixLogger().warning(QStringLiteral("Not deleting %1: the scan did not list it among the %2")
                                 .arg(QString::fromStdString(url.absoluteString()), kind));
     return selection.listed;
+}
+
+// Each large-and-old file with what the scan measured of it.
+std::vector<CleanupFileManager::FileDeletion> largeOldDeletions(const std::vector<FileUrl>& urls,
+                                                                const std::vector<GroupedCleanupSnapshot::Group>& groups)
+{
+    std::map<std::string, std::optional<FileIdentity>> scanned;
+    for (const GroupedCleanupSnapshot::Group& group : groups)
+        for (const FileEntry& file : group.files)
+            scanned[standardizedPath(file.path)] = file.identity;
+    std::vector<CleanupFileManager::FileDeletion> deletions;
+    for (const FileUrl& url : urls)
+        deletions.push_back({url, scanned[standardizedPath(url.path())], {}});
+    return deletions;
+}
+
+// The selected items that are gone now: those deleted.
+std::vector<FileUrl> deletedOnly(const std::vector<FileUrl>& urls, const CleanupFileManager::FileDeletionOutcome& outcome)
+{
+    std::vector<FileUrl> deleted;
+    for (const FileUrl& url : urls)
+        if (std::find(outcome.notDeletedURLs.begin(), outcome.notDeletedURLs.end(), url) == outcome.notDeletedURLs.end())
+            deleted.push_back(url);
+    return deleted;
 }
 
 } // namespace
@@ -163,12 +188,15 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
                 continue;
             const auto urls = listedOnly(cleanuppruning::checkSelection(selection->largeOldURLs, payload.largeOld),
                                          QStringLiteral("large and old files"));
-            auto deletion = fileManager.deleteFiles(urls, bookmark, token);
+            auto deletion = fileManager.deleteScannedFiles(largeOldDeletions(urls, payload.largeOld), bookmark, token);
             const auto outcome = co_await deletion;
-            fixLogger().info(QStringLiteral("Large+Old Cleanup: removed %1 files (%2 bytes)")
+            fixLogger().info(QStringLiteral("Large+Old Cleanup: removed %1 files (%2 bytes), notDeleted: %3")
                                  .arg(outcome.deletedCount)
-                                 .arg(outcome.freedBytes));
+                                 .arg(outcome.freedBytes)
+                                 .arg(outcome.notDeletedURLs.size()));
             payload.largeOld = cleanuppruning::largeOldGroupsWithout(payload.largeOld, selection->largeOldURLs);
+            // A file gone is gone from every finding that named it.
+            payload.duplicates = cleanuppruning::duplicateGroupsWithout(payload.duplicates, deletedOnly(urls, outcome));
             cleaned.largeAndOldFiles = outcome.deletedCount;
             cleaned.largeAndOldBytes = outcome.freedBytes;
             break;
@@ -178,12 +206,16 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
                 continue;
             const auto urls = listedOnly(cleanuppruning::checkSelection(selection->duplicateURLs, payload.duplicates),
                                          QStringLiteral("duplicate copies"));
-            auto deletion = fileManager.deleteFiles(urls, bookmark, token);
+            const std::set<std::string> losingEveryCopy(selection->duplicateSetsLosingEveryCopy.begin(),
+                                                        selection->duplicateSetsLosingEveryCopy.end());
+            auto deletion = fileManager.deleteScannedFiles(
+                duplicatedeletion::plan(urls, payload.duplicates, losingEveryCopy), bookmark, token);
             const auto outcome = co_await deletion;
             fixLogger().info(QStringLiteral("Duplicate cleanup: deleted %1 files, notDeleted: %2")
                                  .arg(outcome.deletedCount)
                                  .arg(outcome.notDeletedURLs.size()));
             payload.duplicates = cleanuppruning::duplicateGroupsWithout(payload.duplicates, selection->duplicateURLs);
+            payload.largeOld = cleanuppruning::largeOldGroupsWithout(payload.largeOld, deletedOnly(urls, outcome));
             cleaned.duplicateFiles = outcome.deletedCount;
             cleaned.duplicateBytes = outcome.freedBytes;
             break;

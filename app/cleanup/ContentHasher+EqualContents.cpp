@@ -53,6 +53,20 @@ std::vector<EqualSoFar> splitByRange(const std::vector<EqualSoFar>& classes, std
     return parts;
 }
 
+// Where the hole that every member still compared has at `offset` ends (at
+// most `end`): zeros in all of them, equal without being read. A hole in some
+// members only is read like data, so a hole still equals written zeros.
+std::int64_t sharedHoleEnd(const std::vector<EqualSoFar>& classes, std::int64_t offset, std::int64_t end)
+{
+    for (const EqualSoFar& group : classes)
+        for (const Member* member : group) {
+            end = holeEnd(member->file.fd(), offset, end);
+            if (end == offset)
+                return offset;
+        }
+    return end;
+}
+
 // At most maxFilesComparedSideBySide files, all open at once.
 std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std::string>& paths,
                                                            const std::vector<std::size_t>& indexes, std::int64_t size,
@@ -86,6 +100,10 @@ std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std
     for (std::int64_t offset = head; offset < middleEnd && !classes.empty();) {
         if (token.isCancelled())
             return {};
+        if (const std::int64_t skipped = sharedHoleEnd(classes, offset, middleEnd); skipped > offset) {
+            offset = skipped;
+            continue;
+        }
         const std::size_t length = std::size_t(std::min<std::int64_t>(std::int64_t(chunk), middleEnd - offset));
         classes = splitByRange(classes, offset, length);
         offset += std::int64_t(length);

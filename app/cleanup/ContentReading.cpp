@@ -79,6 +79,14 @@ ssize_t readAt(int fd, char* buffer, std::size_t length, std::int64_t offset)
     return ssize_t(done);
 }
 
+std::int64_t holeEnd(int fd, std::int64_t offset, std::int64_t end)
+{
+    const off_t data = ::lseek(fd, off_t(offset), SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO ? end : offset;  // ENXIO: nothing but hole up to the end of the file
+    return std::min<std::int64_t>(std::int64_t(data), end);
+}
+
 char* threadBuffer()
 {
     // new char[] leaves the bytes as they are: no zero-filling.

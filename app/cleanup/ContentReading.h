@@ -56,6 +56,11 @@ private:
 // the end of the file) or -1.
 ssize_t readAt(int fd, char* buffer, std::size_t length, std::int64_t offset);
 
+// Where the file's next written data starts at or after `offset`, at most
+// `end`: the range [offset, result) is a hole, which reads as zeros. `offset`
+// itself when there is data there or the file system cannot tell.
+std::int64_t holeEnd(int fd, std::int64_t offset, std::int64_t end);
+
 // The calling thread's read buffer, allocated once per thread and reused by
 // every read it makes: allocating and zero-filling buffers per read once took
 // most of the duplicate scan's time. Never hold it across a call that uses it.

@@ -195,11 +195,14 @@ DuplicateFilesScanner::buildGroups(const std::vector<ContentSet>& sets)
         group.id = set.digest;
         group.category = duplicateFileCategory(FileUrl::fromPath(paths.front()).pathExtension());
         group.count = std::int64_t(set.members.size());
+        const auto entryOf = [&keep](const HomeItem& member) {
+            return DuplicateFileEntry{FileUrl::fromPath(member.path).standardized(), member.sizeBytes,
+                                      keep && *keep == member.path, member.identity};
+        };
+        group.firstCopy = entryOf(*set.members.front());
         for (std::size_t i = 1; i < set.members.size(); ++i) {
-            const HomeItem& member = *set.members[i];
-            group.files.push_back(
-                {FileUrl::fromPath(member.path).standardized(), member.sizeBytes, keep && *keep == member.path});
-            group.totalSizeBytes += member.sizeBytes;
+            group.files.push_back(entryOf(*set.members[i]));
+            group.totalSizeBytes += set.members[i]->sizeBytes;
         }
         ordered.emplace_back(index, std::move(group));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/model/FileIdentity.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,4 +20,6 @@ struct HomeItem {
     std::optional<double> accessTime;
     std::optional<double> modificationTime;
     std::optional<double> birthTime;
+    // A file's identity as met (never a package's), for a deletion to check.
+    std::optional<FileIdentity> identity;
 };

@@ -1,5 +1,6 @@
 #include "cleanup/HomeItemWalk.h"
 
+#include "cleanup/FileIdentityReading.h"
 #include "cleanup/HomeFolderCheck.h"
 #include "cleanup/WalkProblemText.h"
 #include "platform/FileTreeWalker.h"
@@ -41,6 +42,8 @@ HomeItem itemFrom(const platform::WalkEntry& entry, const struct statx* status)
     item.accessTime = timeOf(status, STATX_ATIME, status->stx_atime);
     item.modificationTime = timeOf(status, STATX_MTIME, status->stx_mtime);
     item.birthTime = timeOf(status, STATX_BTIME, status->stx_btime);
+    if (S_ISREG(status->stx_mode) && (status->stx_mask & STATX_MTIME))
+        item.identity = fileIdentity(*status);
     return item;
 }
 

@@ -48,6 +48,12 @@ JunkStepScanSummary JunkScanner::measureFolder(const std::string& folder, const 
             m_logger.notice(walkProblemText(folder, errno));
         return summary;
     }
+    // Mounted there, its contents belong elsewhere: the emptying leaves it alone.
+    if (platform::isMountRoot(folderFd)) {
+        m_logger.notice(walkProblemText(folder, EXDEV));
+        ::close(folderFd);
+        return summary;
+    }
     platform::FileTreeWalker walker(platform::FileTreeWalkOptions{.crossMountPoints = false});
     walker.setInvalidNameReporter([this](const std::string& path) {
         m_logger.notice(QStringLiteral("Left out an item whose path is not valid UTF-8: %1")

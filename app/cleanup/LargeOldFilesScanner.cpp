@@ -130,7 +130,7 @@ std::vector<GroupedCleanupSnapshot::Group> LargeOldFilesScanner::makeGroups(cons
         for (const LargeAndOldFileEntry& entry : entries) {
             if (entry.category != category)
                 continue;
-            group.files.push_back({entry.path, entry.sizeBytes, entry.type});
+            group.files.push_back({entry.path, entry.sizeBytes, entry.type, entry.identity});
             group.count += 1;
             group.totalSizeBytes += entry.sizeBytes;
         }
@@ -166,7 +166,7 @@ QCoro::Task<FileScannerScanResult> LargeOldFilesScanner::scan(CancellationToken 
     entries.reserve(items.size());
     for (const HomeItem& item : items) {
         const LargeOldFileType type = *classify(item, now);
-        entries.push_back({item.path, item.sizeBytes, category(extensionOf(item.path)), type});
+        entries.push_back({item.path, item.sizeBytes, category(extensionOf(item.path)), type, item.identity});
     }
     // Large entries take the category of their content type; old ones keep the
     // extension's. The entries are shared out over the pool's threads.

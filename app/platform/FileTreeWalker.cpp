@@ -551,6 +551,16 @@ bool isMountPoint(const struct statx& folder, std::uint64_t rootDevice)
     return (folder.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (folder.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
+bool isMountRoot(int folderFd)
+{
+    struct statx folder {};
+    struct statx parent {};
+    if (::statx(folderFd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &folder) != 0
+        || ::statx(folderFd, "..", AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &parent) != 0)
+        return true;
+    return isMountPoint(folder, deviceOf(parent));
+}
+
 bool isPathInside(std::string_view path, std::string_view folder)
 {
     while (folder.size() > 1 && folder.back() == '/')

@@ -151,6 +151,11 @@ bool isDeletableEntry(int folderFd, const std::string& name);
 // `rootDevice`: on another device, or the root of a mount (bind mounts too).
 bool isMountPoint(const struct statx& folder, std::uint64_t rootDevice);
 std::uint64_t deviceOf(const struct statx& status);
+// Whether the open folder is itself the root of a mount (bind mounts too): a
+// walk that stays on its root's mount checks only below its root, so a folder
+// that must not lead onto another mount is asked this first. True also when
+// it cannot be told.
+bool isMountRoot(int folderFd);
 
 // A path is inside a folder when it equals it or continues it with "/".
 bool isPathInside(std::string_view path, std::string_view folder);

@@ -251,6 +251,34 @@ TEST_F(CleanupFileManagerTest, EmptyingAndDeletingNeverCrossMountPoints)
     EXPECT_EQ(outcome.notDeletedURLs.size(), 1u);
 }
 
+// A junk folder that is itself a mount point (another folder bound over the
+// trash) holds files that live elsewhere: it is left as it is, not emptied.
+TEST_F(CleanupFileManagerTest, AJunkFolderThatIsItselfAMountPointIsLeftAlone)
+{
+    std::string reason;
+    switch (runInPrivateMountNamespace(reason)) {
+    case Privilege::cannotDrop:
+        GTEST_SKIP() << reason;
+    case Privilege::doneInChild:
+        return;
+    case Privilege::runHere:
+        break;
+    }
+    QTemporaryDir outside;
+    const std::string precious = outside.path().toStdString() + "/files/precious.txt";
+    writePatternFile(precious, 10, 1);
+    const std::string trash = at(".local/share/Trash");
+    makeFolder(trash);
+    mountOver(outside.path().toStdString(), trash);
+
+    const DeletionPerformanceReport report = await(manager.emptyFolders({url(".local/share/Trash/")}));
+    ::umount(trash.c_str());
+
+    EXPECT_EQ(report.totalFilesDeleted, 0);
+    EXPECT_TRUE(report.folderResults.empty());
+    EXPECT_TRUE(exists(precious));
+}
+
 // Deeper than a walk holding every ancestor open can go with 256 descriptors,
 // and deeper than a recursive walk's call stack allows.
 TEST_F(CleanupFileManagerTest, DeepTreesAreEmptiedAndDeletedToTheBottom)

@@ -165,3 +165,32 @@ TEST(CleanupPayloadPruningTest, ADuplicateSetStaysWhileAListedCopyIsLeftBesideIt
         EXPECT_EQ(duplicateGroupsWithout({fourCopies, threeCopies}, c.removed), c.expected);
     }
 }
+
+// The first copy, which only another review (large and old) can delete, goes
+// from the set's count too: a set left with one copy holds no duplicate.
+TEST(CleanupPayloadPruningTest, AFirstCopyDeletedInAnotherReviewLeavesItsSet)
+{
+    const DuplicateFileEntry first{url("/home/u/a/song.mp3"), 10, false};
+    const DuplicateFileEntry b{url("/home/u/b/song.mp3"), 10, true};
+    const DuplicateFileEntry c{url("/home/u/c/song.mp3"), 10, false};
+    DuplicateGroup set{"cc33", DuplicateFileCategory::audio, 3, 20, {b, c}};
+    set.firstCopy = first;
+    DuplicateGroup withoutFirst{"cc33", DuplicateFileCategory::audio, 2, 20, {b, c}};
+    DuplicateGroup withoutC{"cc33", DuplicateFileCategory::audio, 2, 10, {b}};
+    withoutC.firstCopy = first;
+
+    struct Case {
+        const char* name;
+        std::vector<FileUrl> removed;
+        std::vector<DuplicateGroup> expected;
+    };
+    const std::vector<Case> cases{
+        {"the first copy: two listed copies are left", {first.path}, {withoutFirst}},
+        {"the first and a listed copy: one copy is left, the set goes", {first.path, b.path}, {}},
+        {"a listed copy: the first stays beside the other", {c.path}, {withoutC}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(duplicateGroupsWithout({set}, c.removed), c.expected);
+    }
+}

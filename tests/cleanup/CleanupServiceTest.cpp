@@ -15,6 +15,9 @@
 #include <QTimer>
 
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cleanuptest;
@@ -278,6 +281,101 @@ TEST_F(CleanupFixTest, ACancelledFixStopsBeforeTheNextStep)
     LogOutput::setSink(previous);
     EXPECT_FALSE(exists(at(".local/share/Trash/files/junk.txt")));
     EXPECT_TRUE(exists(payload.duplicates.front().files.at(0).path.path()));
+}
+
+// The copy the scan left unlisted (x.mp3, old, so listed among the large and
+// old files) is deleted first, through that review or outside the application;
+// a selection of every listed copy then leaves the set's last copy on disk,
+// unless the user confirmed losing the whole set.
+TEST_F(CleanupServiceTest, ADuplicateSetKeepsItsLastCopyUnlessLosingItWholeWasConfirmed)
+{
+    struct Case {
+        const char* name;
+        bool firstGoneThroughLargeOld;
+        bool losingEveryCopyConfirmed;
+        std::int64_t deleted;
+    } const cases[] = {
+        {"first copy deleted in the large-and-old review", true, false, 1},
+        {"first copy deleted outside the application", false, false, 1},
+        {"losing the whole set confirmed", true, true, 2},
+    };
+    auto service = makeService();
+    unsigned seed = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(at("Music"));
+        for (const char* name : {"Music/x.mp3", "Music/y.mp3", "Music/z.mp3"})
+            writePatternFile(at(name), 300'000, seed);
+        ++seed;
+        setAge(at("Music/x.mp3"), 3 * 31'536'000.0);
+        CleanupFixPayload payload = await(service->scan()).payload;
+        ASSERT_EQ(payload.duplicates.size(), 1u);
+        const auto set = payload.duplicates.front();
+        ASSERT_TRUE(set.firstCopy);
+        ASSERT_EQ(set.firstCopy->path.path(), at("Music/x.mp3"));
+
+        if (c.firstGoneThroughLargeOld) {
+            CleanupDeletionSelection largeOld;
+            largeOld.largeOldURLs = {FileUrl::fromPath(at("Music/x.mp3"))};
+            payload = await(service->fix(payload, GrandScanFixMode::manual,
+                                         CleanupFixScope::only({CleanupSubStepId::largeAndOldFiles}), largeOld))
+                          .payload;
+            // Gone from every finding that named it: the set counts its two listed copies.
+            ASSERT_EQ(payload.duplicates.size(), 1u);
+            EXPECT_FALSE(payload.duplicates.front().firstCopy);
+            EXPECT_EQ(payload.duplicates.front().count, 2);
+        } else {
+            ASSERT_EQ(::unlink(at("Music/x.mp3").c_str()), 0);
+        }
+        ASSERT_FALSE(exists(at("Music/x.mp3")));
+
+        CleanupDeletionSelection duplicates;
+        duplicates.duplicateURLs = {set.files.at(0).path, set.files.at(1).path};
+        if (c.losingEveryCopyConfirmed)
+            duplicates.duplicateSetsLosingEveryCopy = {set.id};
+        const auto [result, after] = await(service->fix(
+            payload, GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::duplicateFiles}), duplicates));
+
+        EXPECT_EQ(result.data.cleanup()->duplicateCleaned, c.deleted);
+        EXPECT_EQ(int(exists(at("Music/y.mp3"))) + int(exists(at("Music/z.mp3"))), 2 - c.deleted);
+    }
+}
+
+// A listed file given other bytes of the same size after the scan is not what
+// the scan measured, and a duplicate whose time is put back too is no longer a
+// copy of the one that stays: each is left and reported not deleted. So is a
+// large-and-old file rewritten or replaced by another under its name.
+TEST_F(CleanupFixTest, FilesChangedSinceTheScanAreLeft)
+{
+    writePatternFile(at("Documents/replaced.txt"), 10, 3);
+    setAge(at("Documents/replaced.txt"), 3 * 31'536'000.0);
+    payload = await(service->scan()).payload;
+    const auto& set = payload.duplicates.front();
+    ASSERT_EQ(set.files.size(), 2u);
+    const std::string rewritten = set.files.at(0).path.path();
+    const std::string rewrittenInTime = set.files.at(1).path.path();
+
+    struct stat before {};
+    ASSERT_EQ(::stat(rewrittenInTime.c_str(), &before), 0);
+    writePatternFile(rewritten, 300'000, 99);
+    writePatternFile(rewrittenInTime, 300'000, 99);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, rewrittenInTime.c_str(), times, 0), 0);
+    writePatternFile(at("Documents/ancient.txt"), 10, 4);
+    writePatternFile(at("Documents/other.txt"), 10, 3);
+    ASSERT_EQ(::rename(at("Documents/other.txt").c_str(), at("Documents/replaced.txt").c_str()), 0);
+
+    CleanupDeletionSelection selection;
+    selection.duplicateURLs = {set.files.at(0).path, set.files.at(1).path};
+    selection.largeOldURLs = {FileUrl::fromPath(at("Documents/ancient.txt")),
+                              FileUrl::fromPath(at("Documents/replaced.txt"))};
+    const auto scope = CleanupFixScope::only({CleanupSubStepId::largeAndOldFiles, CleanupSubStepId::duplicateFiles});
+    const auto [result, after] = await(service->fix(payload, GrandScanFixMode::manual, scope, selection));
+
+    for (const std::string& path : {rewritten, rewrittenInTime, at("Documents/ancient.txt"), at("Documents/replaced.txt")})
+        EXPECT_TRUE(exists(path)) << path;
+    EXPECT_EQ(result.data.cleanup()->duplicateCleaned, 0);
+    EXPECT_EQ(result.data.cleanup()->largeAndOldFilesCleaned, 0);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 
 using namespace cleanuptest;
 
@@ -468,6 +469,54 @@ TEST(ContentHasherTest, EqualContentsAreEqualToTheLastByteWhereverFilesDiffer)
         EXPECT_EQ(sets, c.expected) << c.description;
         ++caseIndex;
     }
+}
+
+// Sparse files compare by what they read, holes as zeros: the same layout,
+// a hole written out as zeros, a byte in one file's hole, a changed byte in
+// data. The holes lie in the middle, where files are compared side by side.
+TEST_F(DuplicateFilesScannerTest, SparseFilesCompareHolesAsZeros)
+{
+    constexpr std::int64_t size = 8 << 20;
+    const std::string data(100'000, 'd');
+    struct Region {
+        std::int64_t offset;
+        std::string bytes;
+    };
+    const auto write = [&](const std::string& name, const std::vector<Region>& regions, bool zerosWritten) {
+        const std::string path = at("sparse/" + name);
+        writeSparseFile(path, size);
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const auto put = [&](const std::string& bytes, std::int64_t offset) {
+            if (::pwrite(fd, bytes.data(), bytes.size(), offset) != ssize_t(bytes.size()))
+                throw std::runtime_error("write " + path);
+        };
+        if (zerosWritten)
+            for (std::int64_t offset = 0; offset < size; offset += 1 << 20)
+                put(std::string(1 << 20, '\0'), offset);
+        for (const Region& region : regions)
+            put(region.bytes, region.offset);
+        ::close(fd);
+        return path;
+    };
+    const std::vector<Region> layout = {{0, "head"}, {3 << 20, data}, {6 << 20, "x"}, {size - 4, "tail"}};
+    std::vector<Region> byteInHole = layout;
+    byteInHole.push_back({5 << 20, "z"});
+    std::vector<Region> otherData = layout;
+    otherData[1].bytes[50'000] = 'e';
+    const std::vector<std::string> paths = {
+        write("a", layout, false),         write("same-layout", layout, false), write("zeros-written", layout, true),
+        write("byte-in-hole", byteInHole, false), write("byte-in-hole-written", byteInHole, true),
+        write("other-data", otherData, false)};
+
+    struct stat status {};
+    ASSERT_EQ(::stat(paths[0].c_str(), &status), 0);
+    if (status.st_blocks * 512 >= size)
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+
+    std::vector<std::vector<std::size_t>> sets;
+    for (const auto& found : ContentHasher::equalContents(paths, size, {}))
+        sets.push_back(found.members);
+    EXPECT_EQ(sets, (std::vector<std::vector<std::size_t>>{{0, 1, 2}, {3, 4}}));
 }
 
 // --- keep recommender ---

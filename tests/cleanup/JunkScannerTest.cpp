@@ -128,6 +128,29 @@ TEST_F(JunkScannerTest, MountPointsInsideAFolderAreNotCounted)
     EXPECT_EQ(subgroup(result, JunkFileGroup::trash).totalSizeBytes, 700);
 }
 
+// Nor is a junk folder that is itself a mount point: its files live elsewhere.
+TEST_F(JunkScannerTest, AJunkFolderThatIsItselfAMountPointIsNotCounted)
+{
+    std::string reason;
+    switch (runInPrivateMountNamespace(reason)) {
+    case Privilege::cannotDrop:
+        GTEST_SKIP() << reason;
+    case Privilege::doneInChild:
+        return;
+    case Privilege::runHere:
+        break;
+    }
+    QTemporaryDir outside;
+    writePatternFile(outside.path().toStdString() + "/files/disk-image.bin", 9'000, 1);
+    const std::string trash = folder(JunkFileGroup::trash);
+    makeFolder(trash);
+    mountOver(outside.path().toStdString(), trash);
+    const FileScannerScanResult result = scan();
+    ::umount(trash.c_str());
+    EXPECT_EQ(subgroup(result, JunkFileGroup::trash).count, 0);
+    EXPECT_EQ(subgroup(result, JunkFileGroup::trash).totalSizeBytes, 0);
+}
+
 // A home of "/" (service managers and containers set it) or another user's
 // folder is no scope for a cleanup: nothing counts, the home's own folders and
 // the machine-wide ones alike.

@@ -106,6 +106,30 @@ TEST(CleanupPayloadsTest, SelectionCodesFoldersAndUrls)
                      .ok());
 }
 
+// What a scan measured of each file, a duplicate set's first copy and the
+// sets the user chose to lose whole: written when present, read back, and
+// absent from payloads stored before them (the pinned form above).
+TEST(CleanupPayloadsTest, IdentitiesFirstCopiesAndSetsLosingEveryCopyRoundTrip)
+{
+    CleanupFixPayload payload = samplePayload();
+    const FileIdentity identity{2049, 1234567, 512, 1'700'000'000'123'456'789};
+    payload.largeOld.front().files.front().identity = identity;
+    payload.duplicates.front().files.front().identity = identity;
+    payload.duplicates.front().firstCopy = DuplicateFileEntry{FileUrl::fromPath("/home/a/first.jpg"), 512, false, identity};
+    const Json json = payload;
+    EXPECT_EQ(json["largeOld"][0]["files"][0]["identity"],
+              Json::parse(R"({"device": 2049, "inode": 1234567, "sizeBytes": 512,
+                              "modifiedNanoseconds": 1700000000123456789})"));
+    EXPECT_EQ(json["duplicates"][0]["firstCopy"]["path"], "file:///home/a/first.jpg");
+    EXPECT_EQ(decodeJson<CleanupFixPayload>(json).value(), payload);
+
+    CleanupDeletionSelection selection;
+    selection.duplicateURLs = {FileUrl::fromPath("/home/a/x.jpg")};
+    selection.duplicateSetsLosingEveryCopy = {"9f86d081884c7d65"};
+    EXPECT_EQ(Json(selection)["duplicateSetsLosingEveryCopy"], Json::parse(R"(["9f86d081884c7d65"])"));
+    EXPECT_EQ(decodeJson<CleanupDeletionSelection>(Json(selection)).value(), selection);
+}
+
 TEST(CleanupPayloadsTest, SnapshotCodesItsFourLists)
 {
     GroupedCleanupSnapshot snapshot;

@@ -32,7 +32,7 @@ bool CleanupReviewHost::cleanSelectedLargeOld(std::vector<FileUrl> urls)
     return m_shared.cleanSelectedLargeOld(std::move(urls));
 }
 
-bool CleanupReviewHost::cleanSelectedDuplicates(std::vector<FileUrl> urls)
+bool CleanupReviewHost::cleanSelectedDuplicates(std::vector<FileUrl> urls, std::vector<std::string> setsLosingEveryCopy)
 {
-    return m_shared.cleanSelectedDuplicates(std::move(urls));
+    return m_shared.cleanSelectedDuplicates(std::move(urls), std::move(setsLosingEveryCopy));
 }

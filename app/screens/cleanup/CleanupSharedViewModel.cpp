@@ -140,25 +140,26 @@ bool CleanupSharedViewModel::autoFixJunk()
     return startClean(CleanupSubStepId::junkFiles, GrandScanFixMode::automatic, {});
 }
 
-bool CleanupSharedViewModel::cleanSelectedDuplicates(std::vector<FileUrl> urls)
+bool CleanupSharedViewModel::cleanSelectedDuplicates(std::vector<FileUrl> urls, std::vector<std::string> setsLosingEveryCopy)
 {
     if (urls.empty())
         return false;
-    return startClean(CleanupSubStepId::duplicateFiles, GrandScanFixMode::manual, {{}, {}, std::move(urls)});
+    return startClean(CleanupSubStepId::duplicateFiles, GrandScanFixMode::manual,
+                      {{}, {}, std::move(urls), std::move(setsLosingEveryCopy)});
 }
 
 bool CleanupSharedViewModel::cleanSelectedJunk(std::vector<JunkFileGroup> groups)
 {
     if (groups.empty())
         return false;
-    return startClean(CleanupSubStepId::junkFiles, GrandScanFixMode::manual, {std::move(groups), {}, {}});
+    return startClean(CleanupSubStepId::junkFiles, GrandScanFixMode::manual, {std::move(groups), {}, {}, {}});
 }
 
 bool CleanupSharedViewModel::cleanSelectedLargeOld(std::vector<FileUrl> urls)
 {
     if (urls.empty())
         return false;
-    return startClean(CleanupSubStepId::largeAndOldFiles, GrandScanFixMode::manual, {{}, std::move(urls), {}});
+    return startClean(CleanupSubStepId::largeAndOldFiles, GrandScanFixMode::manual, {{}, std::move(urls), {}, {}});
 }
 
 bool CleanupSharedViewModel::startClean(CleanupSubStepId subStep, GrandScanFixMode mode,

@@ -64,7 +64,7 @@ public:
     // nothing and returns false. Otherwise the clean starts after the call
     // returns.
     bool autoFixJunk();
-    bool cleanSelectedDuplicates(std::vector<FileUrl> urls);
+    bool cleanSelectedDuplicates(std::vector<FileUrl> urls, std::vector<std::string> setsLosingEveryCopy = {});
     bool cleanSelectedJunk(std::vector<JunkFileGroup> groups);
     bool cleanSelectedLargeOld(std::vector<FileUrl> urls);
     // Back to idle without findings; the section's stored payloads are cleared

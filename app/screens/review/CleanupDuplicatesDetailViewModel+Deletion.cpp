@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 void log(const QString& line)
@@ -58,21 +60,34 @@ void CleanupDuplicatesDetailViewModel::applyDeletion()
     log(QStringLiteral("🗑 Deletion completed. Remaining groups: ") + QString::number(m_groups.size()));
 }
 
+DuplicateGroupList CleanupDuplicatesDetailViewModel::groupsLosingEveryCopy() const
+{
+    DuplicateGroupList losing;
+    for (const auto& group : m_groups) {
+        if (group->selectionRemovesEveryCopy())
+            losing.push_back(group);
+    }
+    return losing;
+}
+
 QStringList CleanupDuplicatesDetailViewModel::setsLosingEveryCopy() const
 {
     QStringList titles;
-    for (const auto& group : m_groups) {
-        if (group->selectionRemovesEveryCopy())
-            titles.push_back(group->title());
-    }
+    for (const auto& group : groupsLosingEveryCopy())
+        titles.push_back(group->title());
     return titles;
 }
 
-QString CleanupDuplicatesDetailViewModel::lastCopyMessage() const
+QString CleanupDuplicatesDetailViewModel::lastCopyMessage()
 {
     // Named one a line; a long list is cut so the alert stays readable.
     constexpr qsizetype namedAtMost = 8;
-    const QStringList titles = setsLosingEveryCopy();
+    m_setsNamedLosingEveryCopy.clear();
+    QStringList titles;
+    for (const auto& group : groupsLosingEveryCopy()) {
+        titles.push_back(group->title());
+        m_setsNamedLosingEveryCopy.push_back(group->id());
+    }
     if (titles.isEmpty())
         return QString();
     QString message = QCoreApplication::translate(
@@ -108,5 +123,10 @@ bool CleanupDuplicatesDetailViewModel::confirmDeletion()
 {
     if (!m_host)
         return false;
-    return handOff([this](std::vector<FileUrl> urls) { return m_host->cleanSelectedDuplicates(std::move(urls)); });
+    // Only the sets the confirmation named may lose every copy: the deletion
+    // keeps the last copy of any other.
+    std::vector<std::string> losingEveryCopy = std::exchange(m_setsNamedLosingEveryCopy, {});
+    return handOff([this, &losingEveryCopy](std::vector<FileUrl> urls) {
+        return m_host->cleanSelectedDuplicates(std::move(urls), std::move(losingEveryCopy));
+    });
 }

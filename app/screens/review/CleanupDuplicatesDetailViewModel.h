@@ -91,8 +91,9 @@ public:
     // The titles of the sets whose every copy the selection would delete, in
     // order; the screen asks a confirmation of its own naming them.
     Q_INVOKABLE QStringList setsLosingEveryCopy() const;
-    // The confirmation that names those sets; empty when there is none.
-    Q_INVOKABLE QString lastCopyMessage() const;
+    // The confirmation that names those sets; empty when there is none. The
+    // sets it named are the ones confirmDeletion() lets lose every copy.
+    Q_INVOKABLE QString lastCopyMessage();
 
     // Hands the selection to the provider: `startFix` says whether the
     // provider really started the fix. Only then does the review drop the
@@ -132,6 +133,7 @@ private:
     void start(const CleanupDataProviding& provider);
     void bind();
     void setFilteredGroups(DuplicateGroupList groups);
+    DuplicateGroupList groupsLosingEveryCopy() const;
 
     std::vector<DuplicateFilterButtonModel> m_filters = DuplicateFilterButtonModel::defaultFilters();
     DuplicateFilterButtonID m_activeFilter = DuplicateFilterButtonID::all();
@@ -147,4 +149,6 @@ private:
     FilterPanelModel* m_filterPanel;
     Subscription m_versionSubscription;
     bool m_awaitingFix = false;
+    // The ids of the sets the last lastCopyMessage() named.
+    std::vector<std::string> m_setsNamedLosingEveryCopy;
 };

@@ -27,7 +27,7 @@ bool DashboardReviewHost::cleanSelectedJunk(std::vector<JunkFileGroup> groups)
     if (groups.empty() || m_shared.junkGroups().empty())
         return false;
     return m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::junkFiles}),
-                             CleanupDeletionSelection{std::move(groups), {}, {}});
+                             CleanupDeletionSelection{std::move(groups), {}, {}, {}});
 }
 
 bool DashboardReviewHost::cleanSelectedLargeOld(std::vector<FileUrl> urls)
@@ -35,15 +35,16 @@ bool DashboardReviewHost::cleanSelectedLargeOld(std::vector<FileUrl> urls)
     if (urls.empty())
         return false;
     return m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::largeAndOldFiles}),
-                             CleanupDeletionSelection{{}, std::move(urls), {}});
+                             CleanupDeletionSelection{{}, std::move(urls), {}, {}});
 }
 
-bool DashboardReviewHost::cleanSelectedDuplicates(std::vector<FileUrl> urls)
+bool DashboardReviewHost::cleanSelectedDuplicates(std::vector<FileUrl> urls,
+                                                  std::vector<std::string> setsLosingEveryCopy)
 {
     if (urls.empty())
         return false;
     return m_shared.startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::duplicateFiles}),
-                             CleanupDeletionSelection{{}, {}, std::move(urls)});
+                             CleanupDeletionSelection{{}, {}, std::move(urls), std::move(setsLosingEveryCopy)});
 }
 
 QString DashboardReviewHost::duplicatesConfirmMessage() const

@@ -21,7 +21,7 @@ public:
     const CleanupDataProviding& provider() const override;
     bool cleanSelectedJunk(std::vector<JunkFileGroup> groups) override;
     bool cleanSelectedLargeOld(std::vector<FileUrl> urls) override;
-    bool cleanSelectedDuplicates(std::vector<FileUrl> urls) override;
+    bool cleanSelectedDuplicates(std::vector<FileUrl> urls, std::vector<std::string> setsLosingEveryCopy) override;
     QString duplicatesConfirmMessage() const override;
 
 private:

@@ -4,12 +4,21 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
 QString tr(const char* text)
 {
     return QCoreApplication::translate("CleanupReview", text);
+}
+
+// Something is at the path, a link counting as itself.
+bool isOnDisk(const FileUrl& url)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(url.path(), error));
 }
 
 } // namespace
@@ -49,7 +58,8 @@ DuplicateCategoryReviewInfo reviewInfo(DuplicateFileCategory category)
 
 DuplicateGroupViewModel::DuplicateGroupViewModel(std::string id, DuplicateFileCategory category, QString title,
                                                  const std::vector<DuplicateFileEntry>& files, QString description,
-                                                 bool selectAllByDefault, std::int64_t unlistedCopies)
+                                                 bool selectAllByDefault, std::int64_t unlistedCopies,
+                                                 std::optional<FileUrl> firstCopy)
     : m_id(std::move(id))
     , m_category(category)
     , m_title(std::move(title))
@@ -57,6 +67,7 @@ DuplicateGroupViewModel::DuplicateGroupViewModel(std::string id, DuplicateFileCa
     , m_previewImageName(::previewImageName(category))
     , m_files(makeDuplicateFileViewModels(files))
     , m_unlistedCopies(std::max<std::int64_t>(0, unlistedCopies))
+    , m_firstCopy(std::move(firstCopy))
 {
     const bool showsPicture = category == DuplicateFileCategory::image || category == DuplicateFileCategory::video;
     if (showsPicture && !m_files.empty())
@@ -119,8 +130,24 @@ std::int64_t DuplicateGroupViewModel::selectedFileCount() const
 
 bool DuplicateGroupViewModel::selectionRemovesEveryCopy() const
 {
-    return m_unlistedCopies == 0 && !m_files.empty() && selectedFileCount() == std::int64_t(m_files.size());
+    if (selectedFileCount() == 0)
+        return false;
+    for (const DuplicateFileViewModel& file : m_files)
+        if (!file.isSelected() && isOnDisk(file.path()))
+            return false;
+    if (m_unlistedCopies == 0)
+        return true;
+    return m_firstCopy && !isOnDisk(*m_firstCopy);
 }
+
+namespace {
+
+std::optional<FileUrl> firstCopyOf(const GroupedCleanupSnapshot::DuplicateGroup& group)
+{
+    return group.firstCopy ? std::optional<FileUrl>(group.firstCopy->path) : std::nullopt;
+}
+
+} // namespace
 
 DuplicateGroupList makeDuplicateGroupViewModels(const std::vector<GroupedCleanupSnapshot::DuplicateGroup>& groups,
                                                 bool selectAllByDefault)
@@ -137,7 +164,7 @@ DuplicateGroupList makeDuplicateGroupViewModels(const std::vector<GroupedCleanup
         models.push_back(std::make_shared<DuplicateGroupViewModel>(group.id, group.category,
                                                                    DuplicateGroupViewModel::title(group.files),
                                                                    group.files, *description, selectAllByDefault,
-                                                                   unlisted));
+                                                                   unlisted, firstCopyOf(group)));
     }
     return models;
 }

@@ -27,14 +27,15 @@ QString previewImageName(DuplicateFileCategory category);
 // open, and the user's selection. Main thread.
 //
 // The scanner leaves a set's first copy out of the list (it stays), so a set
-// holds copies that the review never shows; `unlistedCopies` counts them. A
-// selection removes every copy of a set only when none is unlisted and every
-// listed file is selected.
+// holds copies that the review never shows; `unlistedCopies` counts them, and
+// `firstCopy` names that copy when the findings do. Whether a selection
+// removes every copy of a set is asked of the disk: a copy deleted since the
+// scan (in another review, or elsewhere) keeps nothing.
 class DuplicateGroupViewModel {
 public:
     DuplicateGroupViewModel(std::string id, DuplicateFileCategory category, QString title,
                             const std::vector<DuplicateFileEntry>& files, QString description, bool selectAllByDefault,
-                            std::int64_t unlistedCopies = 0);
+                            std::int64_t unlistedCopies = 0, std::optional<FileUrl> firstCopy = std::nullopt);
 
     // The kept file's name, else the first file's, else "Unnamed Group".
     static QString title(const std::vector<DuplicateFileEntry>& files);
@@ -67,7 +68,9 @@ public:
     // Drops the selected files; the set's own flag stays as it was.
     void removeSelectedFiles();
     std::int64_t selectedFileCount() const;
-    // The selection would delete every copy of the set from the disk.
+    // The selection would delete every copy of the set still on disk: no
+    // unselected copy is there now (the first copy included; one the findings
+    // do not name is taken to be there).
     bool selectionRemovesEveryCopy() const;
 
 private:
@@ -84,6 +87,7 @@ private:
     std::int64_t m_totalFiles = 0;
     std::int64_t m_totalSizeBytes = 0;
     std::int64_t m_unlistedCopies = 0;
+    std::optional<FileUrl> m_firstCopy;
 };
 
 using DuplicateGroupList = std::vector<std::shared_ptr<DuplicateGroupViewModel>>;

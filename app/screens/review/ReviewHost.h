@@ -48,7 +48,9 @@ public:
     // the host's own condition) and returns false having changed nothing.
     virtual bool cleanSelectedJunk(std::vector<JunkFileGroup> groups) = 0;
     virtual bool cleanSelectedLargeOld(std::vector<FileUrl> urls) = 0;
-    virtual bool cleanSelectedDuplicates(std::vector<FileUrl> urls) = 0;
+    // `setsLosingEveryCopy`: the ids of the sets whose every copy the user
+    // confirmed to delete; every other set keeps its last copy on disk.
+    virtual bool cleanSelectedDuplicates(std::vector<FileUrl> urls, std::vector<std::string> setsLosingEveryCopy) = 0;
 
     bool isFixing() const { return m_isFixing; }
     double fixProgress() const { return m_fixProgress; }

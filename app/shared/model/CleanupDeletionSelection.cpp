@@ -7,6 +7,8 @@ void to_json(nlohmann::json& json, const CleanupDeletionSelection& selection)
     json = nlohmann::json{{"junkGroupsIds", selection.junkGroupsIds},
                           {"largeOldURLs", selection.largeOldURLs},
                           {"duplicateURLs", selection.duplicateURLs}};
+    if (!selection.duplicateSetsLosingEveryCopy.empty())
+        json["duplicateSetsLosingEveryCopy"] = selection.duplicateSetsLosingEveryCopy;
 }
 
 void from_json(const nlohmann::json& json, CleanupDeletionSelection& selection)
@@ -16,5 +18,7 @@ void from_json(const nlohmann::json& json, CleanupDeletionSelection& selection)
     decoded.junkGroupsIds = jsoncoding::required<std::vector<JunkFileGroup>>(json, "junkGroupsIds");
     decoded.largeOldURLs = jsoncoding::required<std::vector<FileUrl>>(json, "largeOldURLs");
     decoded.duplicateURLs = jsoncoding::required<std::vector<FileUrl>>(json, "duplicateURLs");
+    decoded.duplicateSetsLosingEveryCopy =
+        jsoncoding::optional<std::vector<std::string>>(json, "duplicateSetsLosingEveryCopy").value_or(std::vector<std::string>{});
     selection = std::move(decoded);
 }

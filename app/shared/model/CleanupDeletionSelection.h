@@ -5,6 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <string>
 #include <vector>
 
 // What the user chose to delete in a manual cleanup fix. Each review screen
@@ -13,6 +14,10 @@ struct CleanupDeletionSelection {
     std::vector<JunkFileGroup> junkGroupsIds;
     std::vector<FileUrl> largeOldURLs;
     std::vector<FileUrl> duplicateURLs;
+    // The ids of the duplicate sets whose every copy the user confirmed to
+    // delete; any other set keeps its last copy on disk. Left out of the JSON
+    // when empty.
+    std::vector<std::string> duplicateSetsLosingEveryCopy;
 
     bool operator==(const CleanupDeletionSelection&) const = default;
 };

@@ -5,6 +5,7 @@
 void to_json(nlohmann::json& json, const DuplicateFileEntry& entry)
 {
     json = nlohmann::json{{"path", entry.path}, {"sizeBytes", entry.sizeBytes}, {"keep", entry.keep}};
+    jsoncoding::putOptional(json, "identity", entry.identity);
 }
 
 void from_json(const nlohmann::json& json, DuplicateFileEntry& entry)
@@ -14,5 +15,6 @@ void from_json(const nlohmann::json& json, DuplicateFileEntry& entry)
     decoded.path = jsoncoding::required<FileUrl>(json, "path");
     decoded.sizeBytes = jsoncoding::required<std::int64_t>(json, "sizeBytes");
     decoded.keep = jsoncoding::required<bool>(json, "keep");
+    decoded.identity = jsoncoding::optional<FileIdentity>(json, "identity");
     entry = std::move(decoded);
 }

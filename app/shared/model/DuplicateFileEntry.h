@@ -1,10 +1,12 @@
 #pragma once
 
+#include "shared/model/FileIdentity.h"
 #include "shared/model/FileUrl.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <optional>
 
 // One listed item (a file or a package) of a duplicate set.
 struct DuplicateFileEntry {
@@ -13,6 +15,9 @@ struct DuplicateFileEntry {
     std::int64_t sizeBytes = 0;
     // True on the listed file that the keep recommender chose to keep.
     bool keep = false;
+    // The file as the scan measured it; absent for a package and in findings
+    // stored before it was recorded. Left out of the JSON when absent.
+    std::optional<FileIdentity> identity;
 
     bool operator==(const DuplicateFileEntry&) const = default;
 };

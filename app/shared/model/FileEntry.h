@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/model/FileIdentity.h"
 #include "shared/model/LargeOldFileType.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -15,6 +16,9 @@ struct FileEntry {
     std::int64_t sizeBytes = 0;
     // Why it was listed; left out of the JSON when absent.
     std::optional<LargeOldFileType> type;
+    // The file as the scan measured it; absent for a package and in findings
+    // stored before it was recorded. Left out of the JSON when absent.
+    std::optional<FileIdentity> identity;
 
     bool operator==(const FileEntry&) const = default;
 };

@@ -50,6 +50,7 @@ void to_json(nlohmann::json& json, const DuplicateGroup& group)
                           {"count", group.count},
                           {"totalSizeBytes", group.totalSizeBytes},
                           {"files", group.files}};
+    jsoncoding::putOptional(json, "firstCopy", group.firstCopy);
 }
 
 void from_json(const nlohmann::json& json, DuplicateGroup& group)
@@ -61,6 +62,7 @@ void from_json(const nlohmann::json& json, DuplicateGroup& group)
     decoded.count = jsoncoding::required<std::int64_t>(json, "count");
     decoded.totalSizeBytes = jsoncoding::required<std::int64_t>(json, "totalSizeBytes");
     decoded.files = jsoncoding::required<std::vector<DuplicateFileEntry>>(json, "files");
+    decoded.firstCopy = jsoncoding::optional<DuplicateFileEntry>(json, "firstCopy");
     group = std::move(decoded);
 }
 

@@ -42,7 +42,8 @@ struct GroupedCleanupSnapshot {
 
     // One set of files with equal contents. The set's first file is never
     // listed (it is the copy that stays), so `count` is one more than
-    // `files.size()`, and `totalSizeBytes` sums the listed files only.
+    // `files.size()` while it is on disk, and `totalSizeBytes` sums the
+    // listed files only.
     struct DuplicateGroup {
         // The content hash the set's files share; distinct within a list.
         std::string id;
@@ -50,6 +51,11 @@ struct GroupedCleanupSnapshot {
         std::int64_t count = 0;
         std::int64_t totalSizeBytes = 0;
         std::vector<DuplicateFileEntry> files;
+        // The unlisted first file, where the disk can be asked whether it is
+        // still there. A deletion elsewhere (the large-and-old review) that takes
+        // it drops it and counts it out of `count`. Absent too in findings
+        // stored before it was recorded; `count` then still counts it.
+        std::optional<DuplicateFileEntry> firstCopy;
 
         bool operator==(const DuplicateGroup&) const = default;
     };

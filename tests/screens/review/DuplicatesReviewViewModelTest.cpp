@@ -7,7 +7,9 @@
 #include "shared/logging/LogCapture.h"
 #include "support/QtTestLoop.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -282,33 +284,83 @@ TEST_F(DuplicatesReviewViewModelTest, ListRowsLeaveWithoutAResetAfterADeletion)
 }
 
 // Deleting every copy of a set loses the file for good: the review names such
-// sets so the screen can ask about them before anything happens.
+// sets so the screen can ask about them before anything happens. The copies
+// are counted on disk when asked: one deleted since the scan (the unlisted
+// first copy in the large-and-old review) keeps nothing.
 TEST_F(DuplicatesReviewViewModelTest, NamesTheSetsWhoseEveryCopyTheSelectionDeletes)
 {
+    enum class First { unnamed, onDisk, gone };
     struct Case {
         const char* name;
-        std::int64_t count; // copies on disk, the unlisted first copy included
+        std::int64_t count; // copies the scan found, the unlisted first copy included
+        First first;
         std::vector<bool> pick;
+        bool secondGone;
         bool losesEveryCopy;
     };
     const std::vector<Case> cases{
-        {"an unlisted copy stays", 3, {true, true}, false},
-        {"every copy listed and picked", 2, {true, true}, true},
-        {"one listed copy left", 2, {true, false}, false},
-        {"a count missing from the payload", 0, {true, true}, true},
-        {"nothing picked", 2, {false, false}, false},
+        {"an unlisted copy stays", 3, First::unnamed, {true, true}, false, false},
+        {"every copy listed and picked", 2, First::unnamed, {true, true}, false, true},
+        {"one listed copy left", 2, First::unnamed, {true, false}, false, false},
+        {"the listed copy left is gone", 2, First::unnamed, {true, false}, true, true},
+        {"a count missing from the payload", 0, First::unnamed, {true, true}, false, true},
+        {"nothing picked", 2, First::unnamed, {false, false}, false, false},
+        {"the first copy on disk", 3, First::onDisk, {true, true}, false, false},
+        {"the first copy deleted since the scan", 3, First::gone, {true, true}, false, true},
     };
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
     for (const Case& c : cases) {
-        provider.duplicates = {{"s", DuplicateFileCategory::image, c.count, 0,
-                                {entry("/h/one.jpg", 5), entry("/h/two.jpg", 5, true)}}};
+        for (const char* name : {"/first.jpg", "/one.jpg", "/two.jpg"})
+            QFile(QString::fromStdString(root + name)).open(QIODevice::WriteOnly);
+        if (c.first == First::gone)
+            QFile::remove(QString::fromStdString(root + "/first.jpg"));
+        if (c.secondGone)
+            QFile::remove(QString::fromStdString(root + "/two.jpg"));
+        Group set{"s", DuplicateFileCategory::image, c.count, 0,
+                  {entry(root + "/one.jpg", 5), entry(root + "/two.jpg", 5, true)}};
+        if (c.first != First::unnamed)
+            set.firstCopy = entry(root + "/first.jpg", 5);
+        provider.duplicates = {set};
         auto model = open();
-        DuplicateGroupViewModel& set = *model->groups().front();
+        DuplicateGroupViewModel& group = *model->groups().front();
         for (std::size_t i = 0; i < c.pick.size(); ++i)
             if (c.pick[i])
-                model->toggleFile(set, i);
+                model->toggleFile(group, i);
         const QStringList expected = c.losesEveryCopy ? QStringList{QStringLiteral("two.jpg")} : QStringList{};
         EXPECT_EQ(model->setsLosingEveryCopy(), expected) << c.name;
     }
+}
+
+// Only the sets the confirmation named are handed over as losing every copy:
+// the deletion keeps the last copy of any other.
+TEST_F(DuplicatesReviewViewModelTest, HandsOverTheSetsTheConfirmationNamed)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    for (const char* name : {"/one.jpg", "/two.jpg", "/three.pdf", "/four.pdf"})
+        QFile(QString::fromStdString(root + name)).open(QIODevice::WriteOnly);
+    // The first set's first copy is gone; the second's was never named (it stays).
+    Group lost{"lost", DuplicateFileCategory::image, 3, 0, {entry(root + "/one.jpg", 5), entry(root + "/two.jpg", 5)}};
+    lost.firstCopy = entry(root + "/first.jpg", 5);
+    provider.duplicates = {lost, {"kept", DuplicateFileCategory::document, 3, 0,
+                                  {entry(root + "/three.pdf", 5), entry(root + "/four.pdf", 5)}}};
+    FakeReviewHost host(provider);
+    auto model = open(true);
+    model->setHost(&host);
+
+    EXPECT_FALSE(model->lastCopyMessage().isEmpty());
+    ASSERT_TRUE(model->confirmDeletion());
+    ASSERT_EQ(host.duplicateSetsLosingEveryCopy.size(), 1u);
+    EXPECT_EQ(host.duplicateSetsLosingEveryCopy.back(), std::vector<std::string>{"lost"});
+    EXPECT_EQ(host.duplicateHandOffs.back().size(), 4u);
+
+    // A confirmation that named no set hands over none.
+    host.finish(ActionStatus::fixFailed);
+    model = open(true);
+    model->setHost(&host);
+    ASSERT_TRUE(model->confirmDeletion());
+    EXPECT_EQ(host.duplicateSetsLosingEveryCopy.back(), std::vector<std::string>{});
 }
 
 // The review drops the files only when the provider really starts the fix,

@@ -67,7 +67,7 @@ bool clean(ReviewHost& host, Kind kind, bool selected)
         return host.cleanSelectedJunk(selected ? std::vector<JunkFileGroup>{JunkFileGroup::trash}
                                                : std::vector<JunkFileGroup>{});
     case Kind::largeOld: return host.cleanSelectedLargeOld(urls);
-    case Kind::duplicates: return host.cleanSelectedDuplicates(urls);
+    case Kind::duplicates: return host.cleanSelectedDuplicates(urls, {});
     }
     return false;
 }

@@ -57,9 +57,10 @@ public:
         largeOldHandOffs.push_back(urls);
         return start();
     }
-    bool cleanSelectedDuplicates(std::vector<FileUrl> urls) override
+    bool cleanSelectedDuplicates(std::vector<FileUrl> urls, std::vector<std::string> setsLosingEveryCopy) override
     {
         duplicateHandOffs.push_back(urls);
+        duplicateSetsLosingEveryCopy.push_back(setsLosingEveryCopy);
         return start();
     }
     // The fix ends as `status` says.
@@ -70,6 +71,7 @@ public:
     std::vector<std::vector<JunkFileGroup>> junkHandOffs;
     std::vector<std::vector<FileUrl>> largeOldHandOffs;
     std::vector<std::vector<FileUrl>> duplicateHandOffs;
+    std::vector<std::vector<std::string>> duplicateSetsLosingEveryCopy;
 
 private:
     bool start()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cleanup/CleanupFileManager.h"
+#include "shared/model/FileUrl.h"
+#include "shared/model/GroupedCleanupSnapshot.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+// The deletions of a duplicates selection, such that no set loses its last copy
+// on disk unless the user chose to lose the whole set, and no file goes that is
+// no longer the copy the scan found.
+//
+// Before anything goes, the copies of each set that the selection leaves (its
+// first copy included) are looked for on disk; when none is there, one selected
+// copy (the one recommended to keep, else the first) stays and is reported as
+// the set's last copy. Just before each removal, on the pool, the file must be
+// as the scan measured it and equal in content to a copy that stays and is
+// still on disk; a set the user chose to lose whole needs no copy that stays.
+namespace duplicatedeletion {
+
+using DuplicateGroup = GroupedCleanupSnapshot::DuplicateGroup;
+
+// `selected`: the selected copies the scan listed, each once. `setsLosingEveryCopy`:
+// the ids of the sets the user confirmed losing whole.
+std::vector<CleanupFileManager::FileDeletion> plan(const std::vector<FileUrl>& selected,
+                                                   const std::vector<DuplicateGroup>& groups,
+                                                   const std::set<std::string>& setsLosingEveryCopy);
+
+} // namespace duplicatedeletion
