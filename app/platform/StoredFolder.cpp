@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -39,10 +40,24 @@ QString baseFolder(const char* variable, const QString& defaultBelowHome)
                                 + " (a link on the way is refused)");
 }
 
+// A folder outside the XDG folders is one the caller chose on purpose (a
+// test's, a command-line tool's): it is opened as named.
+int openAsNamed(const QString& clean, bool create)
+{
+    if (create)
+        QDir().mkpath(clean);
+    const int fd = ::open(QFile::encodeName(clean).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "open the folder " + clean.toStdString());
+    return fd;
+}
+
 int openBeneathBase(const QString& folder, bool create)
 {
     const QString clean = QDir::cleanPath(folder);
     const QString base = storedFolderBase(clean);
+    if (base.isEmpty())
+        return openAsNamed(clean, create);
     const std::string baseName = QFile::encodeName(base).toStdString();
     const std::string folderName = QFile::encodeName(clean).toStdString();
     const int fd = create ? openOrCreateFolderBeneath(baseName, folderName, storedFolderMode)
@@ -64,7 +79,7 @@ QString storedFolderBase(const QString& folder)
         homeFolder(),
     };
     const std::string path = QFile::encodeName(QDir::cleanPath(folder)).toStdString();
-    QString deepest = QStringLiteral("/");
+    QString deepest;
     for (const QString& base : bases) {
         if (!base.startsWith(u'/') || base.size() <= deepest.size())
             continue;

@@ -13,7 +13,8 @@ namespace platform {
 
 // The deepest of $XDG_DATA_HOME, $XDG_CONFIG_HOME, $XDG_STATE_HOME,
 // $XDG_CACHE_HOME (their defaults below $HOME when unset or relative) and
-// $HOME that holds `folder`, read when called; "/" for a folder outside them.
+// $HOME that holds `folder`, read when called; empty for a folder outside
+// them, which is one a caller chose on purpose and is opened as named.
 QString storedFolderBase(const QString& folder);
 
 // Opens the folder (O_RDONLY | O_DIRECTORY | O_CLOEXEC) beneath its base
