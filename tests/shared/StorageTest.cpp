@@ -354,6 +354,22 @@ TEST(UserDefaults, ReadsAndWritesWithoutATemporaryFolder)
     EXPECT_EQ(theme, QStringLiteral("light"));
 }
 
+// A settings file the user annotated keeps its notes and the keys the
+// application does not own when the application saves a setting.
+TEST(UserDefaults, AWriteKeepsCommentsAndKeysItDoesNotOwn)
+{
+    testsupport::TemporaryHome home;
+    UserDefaults defaults = UserDefaults::standard();
+    const QByteArray annotated = "; lowered by hand, see the wiki\n[General]\nMaximumMemoryPurgeBytes=4194304\n"
+                                 "futureKey=\"a, b\"\n";
+    home.writeFile(QFileInfo(defaults.filePath()).absoluteFilePath().mid(home.path().size() + 1), annotated);
+
+    defaults.setValue(QStringLiteral("didCompleteFirstRun"), true);
+    defaults.remove(QStringLiteral("userTheme"));
+
+    EXPECT_EQ(contentsOf(defaults.filePath()), annotated + "didCompleteFirstRun=true\n");
+}
+
 TEST(UserDefaults, AbsentAndUnreadableAreTold)
 {
     testsupport::TemporaryHome home;

@@ -214,8 +214,11 @@ UnescapedValue unescapedValue(const QByteArray& raw)
                                                  {'?', '?'}, {'\'', '\''}, {'\\', '\\'}};
             const auto match = std::find_if(std::begin(simple), std::end(simple),
                                             [&](const char(&pair)[2]) { return pair[0] == escaped; });
+            // An escaped space or tab is the value's own: trailing blanks are
+            // chopped only back to the last escape.
             if (match != std::end(simple)) {
                 current += QLatin1Char((*match)[1]);
+                chopLimit = current.size();
                 continue;
             }
             if (escaped == 'x') {
@@ -224,7 +227,6 @@ UnescapedValue unescapedValue(const QByteArray& raw)
             } else if (escaped >= '0' && escaped <= '7') {
                 --i;
                 readNumber(8);
-                continue;
             } else if (escaped == '\n' || escaped == '\r') {
                 if (i < size && (raw.at(i) == '\n' || raw.at(i) == '\r') && raw.at(i) != escaped)
                     ++i;
