@@ -398,10 +398,10 @@ int32_t performUpdate(KWUpdSdk& updater)
     // a link in its place, or in place of the folder above it, would send the
     // definitions elsewhere, and is refused. A folder the caller names outside
     // the XDG folders may be a link on purpose (another file system).
-    const std::string base = storedFolderBase(local);
+    const std::string folderBase = storedFolderBase(local);
     int folderError = 0;
-    UniqueFd localFd = base.empty() ? UniqueFd(::open(local.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-                                    : openFolderBeneath(base, local, std::nullopt, folderError);
+    UniqueFd localFd = folderBase.empty() ? UniqueFd(::open(local.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                                    : openFolderBeneath(folderBase, local, std::nullopt, folderError);
     if (folderError == ELOOP)
         return KW_E_LINK_REFUSED;
     char resolved[PATH_MAX];
