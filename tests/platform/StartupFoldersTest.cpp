@@ -14,6 +14,15 @@ using namespace platform;
 
 namespace {
 
+// The user's folder in a session without system entries: the machine's own
+// /etc/xdg/autostart stays out of the test.
+XdgAutostartFolder userFolderAlone(const QString& configHome)
+{
+    XdgAutostartFolder folder(configHome);
+    folder.setSystemFolders({});
+    return folder;
+}
+
 TEST(XdgAutostartFolderTest, ListsEntriesThatStartAtLogin)
 {
     FixtureTree config;
@@ -25,14 +34,14 @@ TEST(XdgAutostartFolderTest, ListsEntriesThatStartAtLogin)
     config.write(QStringLiteral("autostart/.d-dot.desktop"), "[Desktop Entry]\nName=Dot\n");
     config.write(QStringLiteral("autostart/e-other-group.desktop"), "[Other]\nName=Wrong\n");
 
-    const auto entries = XdgAutostartFolder(config.root()).entries();
+    const auto entries = userFolderAlone(config.root()).entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].displayName, QStringLiteral("a-noname"));
     EXPECT_EQ(entries[1].displayName, QStringLiteral("Sync Client"));
     EXPECT_EQ(entries[1].path, config.path(QStringLiteral("autostart/b-sync.desktop")));
     EXPECT_EQ(entries[2].displayName, QStringLiteral("e-other-group"));
 
-    EXPECT_TRUE(XdgAutostartFolder(config.path(QStringLiteral("absent"))).entries().empty());
+    EXPECT_TRUE(userFolderAlone(config.path(QStringLiteral("absent"))).entries().empty());
 }
 
 // A FIFO, or a link to one or to a device, among the entries is named as
@@ -50,7 +59,7 @@ TEST(XdgAutostartFolderTest, EntriesThatAreNotFilesAreReportedWithoutWaiting)
     {
         const testsupport::FifoHangGuard guard(config.path(QStringLiteral("autostart/pipe.desktop")));
         const testsupport::FifoHangGuard linkedGuard(config.path(QStringLiteral("pipe")));
-        listing = XdgAutostartFolder(config.root()).list();
+        listing = userFolderAlone(config.root()).list();
     }
 
     ASSERT_EQ(listing.entries.size(), 1u);
