@@ -105,7 +105,8 @@ QCoro::Task<TrackingResponse> ParterTrackingAPIService::fetchTrackingData(Date d
     const auto answer = co_await httpexchange::send(m_network, request, "GET");
     if (answer.statusCode < 0)
         throw TrackingServiceError::invalidResponse();
-    m_logger.debug(QStringLiteral("Response (status: %1):\n%2").arg(answer.statusCode).arg(QString::fromUtf8(answer.body)));
+    m_logger.logLines(LogType::debug, {QStringLiteral("Response (status: %1):").arg(answer.statusCode),
+                                       QString::fromUtf8(answer.body)});
     if (answer.statusCode == 204)
         co_return defaultRecord();
     if (answer.statusCode != 200)
@@ -125,7 +126,8 @@ QCoro::Task<void> ParterTrackingAPIService::sendInstallComplete(TrackingResponse
         throw TrackingServiceError::invalidURL();
     const QByteArray body = QByteArray::fromStdString(nlohmann::json(record).dump());
     // The record ties the installation to a campaign: debug, not info.
-    m_logger.debug(QStringLiteral("POST to: %1\nPayload:\n%2").arg(url->toString(), QString::fromUtf8(body)));
+    m_logger.logLines(LogType::debug, {QStringLiteral("POST to: %1").arg(url->toString()), QStringLiteral("Payload:"),
+                                       QString::fromUtf8(body)});
     QNetworkRequest request(*url);
     request.setTransferTimeout(httpexchange::requestTimeoutMilliseconds);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));

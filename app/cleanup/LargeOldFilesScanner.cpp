@@ -186,9 +186,10 @@ QCoro::Task<FileScannerScanResult> LargeOldFilesScanner::scan(CancellationToken 
         result.count += group.count;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    logger.info(QStringLiteral("Large & Old scan finished:\n• Files : %1\n• Total size   : %2\n• Duration     : %3 seconds")
-                    .arg(result.count)
-                    .arg(ByteCountFormatter(ByteCountStyle::file).string(result.totalSizeBytes))
-                    .arg(QString::asprintf("%.2f", seconds)));
+    logger.logLines(LogType::info,
+                    {QStringLiteral("Large & Old scan finished:"), QStringLiteral("• Files : %1").arg(result.count),
+                     QStringLiteral("• Total size   : %1")
+                         .arg(ByteCountFormatter(ByteCountStyle::file).string(result.totalSizeBytes)),
+                     QStringLiteral("• Duration     : %1 seconds").arg(QString::asprintf("%.2f", seconds))});
     co_return result;
 }

@@ -39,7 +39,16 @@ RAMOptimizingService::Options RAMOptimizingService::Options::fromSettings(const 
 {
     static const QString key = QStringLiteral("MaximumMemoryPurgeBytes");
     Options options;
-    const QVariant stored = settings.value(key);
+    const UserDefaults::Lookup lookup = settings.lookup(key);
+    if (lookup.state == UserDefaults::Lookup::State::unreadable) {
+        // The user may have set a bound far below the default; without it a
+        // purge could take what they meant to keep, so none runs.
+        UnifiedLogger::forBundle(QStringLiteral("RAMOptimizingService"))
+            .error(QStringLiteral("The setting %1 cannot be read; memory is not purged.").arg(key));
+        options.limits.upperBound = 0;
+        return options;
+    }
+    const QVariant stored = lookup.value;
     if (!stored.isValid())
         return options;
     bool ok = false;

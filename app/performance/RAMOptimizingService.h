@@ -55,7 +55,8 @@ public:
 
         // The upper bound can be lowered with the setting "MaximumMemoryPurgeBytes"
         // (a whole number of bytes); a value that is not one is logged and the
-        // default bound kept.
+        // default bound kept. When the settings cannot be read the bound is 0:
+        // nothing is purged.
         static Options fromSettings(const UserDefaults& settings);
     };
 

@@ -37,11 +37,14 @@ QString shownText(QString text)
 
 } // namespace
 
-StartupManagementService::StartupManagementService(QString configHome)
+StartupManagementService::StartupManagementService(QString configHome,
+                                                   std::optional<QStringList> systemAutostartFolders)
     : m_autostart(configHome)
     , m_units(configHome)
     , m_logger(UnifiedLogger::forBundle(QStringLiteral("StartupManagementService")))
 {
+    if (systemAutostartFolders)
+        m_autostart.setSystemFolders(std::move(*systemAutostartFolders));
 }
 
 std::vector<LoginItem> StartupManagementService::loginItems()
@@ -75,7 +78,7 @@ void StartupManagementService::removeLoginItem(const LoginItem& item) const
 {
     if (!item.listItemRef)
         throw std::invalid_argument("a login item read from stored data cannot be removed");
-    m_autostart.removeEntry(QString::fromStdString(*item.listItemRef));
+    m_autostart.removeOrHide(QString::fromStdString(*item.listItemRef));
 }
 
 bool StartupManagementService::removeFromSessionStart(const LoginItem& item) const

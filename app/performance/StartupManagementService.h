@@ -7,6 +7,7 @@
 #include "shared/model/LoginItem.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,20 @@
 // user's own systemd service units as launch agents. Main thread.
 class StartupManagementService {
 public:
-    // `configHome` is $XDG_CONFIG_HOME; empty takes the current one.
-    explicit StartupManagementService(QString configHome = {});
+    // `configHome` is $XDG_CONFIG_HOME; empty takes the current one. The
+    // system's autostart folders are those of $XDG_CONFIG_DIRS unless given.
+    explicit StartupManagementService(QString configHome = {},
+                                      std::optional<QStringList> systemAutostartFolders = std::nullopt);
 
     // Never fails: an absent or unreadable folder gives no items.
     std::vector<LoginItem> loginItems();
     // The entry's Name= as the latest loginItems() read it, else the file's
     // base name.
     std::string displayName(const LoginItem& item) const;
-    // Deletes a login item's autostart entry. Only an item from a listing
-    // (one with a listItemRef) can be removed. Throws std::invalid_argument
-    // or std::system_error.
+    // Takes a listed login item out of the session start, as
+    // removeFromSessionStart does. Only an item from a listing (one with a
+    // listItemRef) can be removed. Throws std::invalid_argument or
+    // std::system_error.
     void removeLoginItem(const LoginItem& item) const;
     // Takes a login item out of the session start, working from its desktop
     // entry (the item's url), so an item of a stored scan can go too: the

@@ -1,5 +1,7 @@
 #include "platform/AtomicFileWriter.h"
 
+#include "platform/StoredFolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -80,14 +82,13 @@ std::optional<mode_t> permissionsOfRegularFile(int folder, const QByteArray& nam
 void writeFileAtomically(const QString& path, const QByteArray& contents, std::optional<mode_t> mode)
 {
     const QFileInfo target(path);
-    const QByteArray folderPath = QFile::encodeName(target.path());
     const QByteArray name = QFile::encodeName(target.fileName());
     if (name.isEmpty())
         fail(EINVAL, "write", path);
 
-    Descriptor folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        fail(errno, "open the folder of", path);
+    // A link in place of the folder, or of one above it below its XDG base,
+    // would put the file somewhere else: the folder is opened without one.
+    Descriptor folder(openStoredFolder(target.path()));
 
     QByteArray temporary;
     int fd = -1;

@@ -19,7 +19,10 @@ namespace platform {
 // `mode` sets the new file's permission bits exactly (0600 for private
 // files); without it a regular file that is replaced passes its bits on, and
 // any other new file is created 0666 less the process umask.
-// Folders above the name are not created. Throws std::system_error naming
+// The folder is opened beneath its XDG base without following a link
+// (openStoredFolder): a link in place of the folder, or of one above it below
+// the base, refuses the write. Folders above the name are not created
+// (createStoredFolder does that). Throws std::system_error naming
 // the path; on failure the old file stays and no temporary file is left.
 void writeFileAtomically(const QString& path, const QByteArray& contents, std::optional<mode_t> mode = std::nullopt);
 

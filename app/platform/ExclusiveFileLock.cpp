@@ -2,33 +2,49 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
-#include <cerrno>
-#include <system_error>
-
 namespace platform {
+namespace {
 
-ExclusiveFileLock::ExclusiveFileLock(const QString& lockFilePath)
+[[noreturn]] void fail(int error, const char* step, const QString& path)
 {
-    const QByteArray path = QFile::encodeName(lockFilePath);
-    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    throw std::system_error(error, std::generic_category(), std::string(step) + " " + path.toStdString());
+}
+
+} // namespace
+
+ExclusiveFileLock::ExclusiveFileLock(const QString& lockPath)
+{
+    const QByteArray path = QFile::encodeName(lockPath);
+    // O_NONBLOCK: a FIFO put at the name must not hold the open.
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (m_fd < 0)
-        throw std::system_error(errno, std::generic_category(), "cannot open the lock file " + path.toStdString());
-    while (::flock(m_fd, LOCK_EX) != 0) {
-        if (errno == EINTR)
-            continue;
+        fail(errno, "open the lock file", lockPath);
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(m_fd);
+        fail(EINVAL, "lock: not a regular file:", lockPath);
+    }
+    int result = 0;
+    do
+        result = ::flock(m_fd, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) {
         const int error = errno;
         ::close(m_fd);
-        throw std::system_error(error, std::generic_category(), "cannot lock " + path.toStdString());
+        fail(error, "lock", lockPath);
     }
 }
 
 ExclusiveFileLock::~ExclusiveFileLock()
 {
-    // Closing the descriptor lets go of the lock.
+    // Closing the descriptor releases the lock.
     ::close(m_fd);
 }
 

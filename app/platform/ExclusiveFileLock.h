@@ -4,18 +4,18 @@
 
 namespace platform {
 
-// An exclusive advisory lock (flock) on a lock file, held from construction
-// until destruction. Processes that take the same lock file take turns: what
-// they do while holding it never interleaves. The lock file is created 0600
-// when missing and never opened through a link (a link at its name is
-// refused). Taking the lock blocks until the holder lets go; a lock file that
-// cannot be opened or locked throws std::system_error naming it.
-//
-// Use a lock file of its own beside the file it guards, so that replacing the
-// guarded file atomically (a new inode) never drops the lock.
+// An exclusive advisory lock (flock) on a small lock file, held for the
+// object's life. A stored file that is replaced by rename cannot carry the
+// lock itself: its inode changes with every write. Writers of one stored
+// file take the lock on a fixed name beside it, so a read-modify-write of one
+// process never overlaps another's. The lock file is created 0600 and never
+// followed when it is a link; it stays in place between writes.
 class ExclusiveFileLock {
 public:
-    explicit ExclusiveFileLock(const QString& lockFilePath);
+    // Waits until the lock is held. Throws std::system_error naming the path
+    // when the lock file cannot be opened (a link or no regular file
+    // included) or locked.
+    explicit ExclusiveFileLock(const QString& lockPath);
     ~ExclusiveFileLock();
     ExclusiveFileLock(const ExclusiveFileLock&) = delete;
     ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string_view>
 
 namespace platform {
 
-int openFolderBeneath(const std::string& base, const std::string& path)
+namespace {
+
+int walkBeneath(const std::string& base, const std::string& path, std::optional<mode_t> createMode)
 {
     if (base.empty() || base.front() != '/' || !isPathInside(path, base)) {
         errno = EXDEV;
@@ -33,7 +36,13 @@ int openFolderBeneath(const std::string& base, const std::string& path)
             errno = EINVAL;
             return -1;
         }
-        const int next = ::openat(fd, component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int next = ::openat(fd, component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && createMode) {
+            // EEXIST: made meanwhile by someone else, and opened below like
+            // any folder, so a link made in its place is still refused.
+            if (::mkdirat(fd, component.c_str(), *createMode) == 0 || errno == EEXIST)
+                next = ::openat(fd, component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
         const int error = errno;
         ::close(fd);
         if (next < 0) {
@@ -47,6 +56,18 @@ int openFolderBeneath(const std::string& base, const std::string& path)
     ::close(fd);
     errno = error;
     return folder;
+}
+
+} // namespace
+
+int openFolderBeneath(const std::string& base, const std::string& path)
+{
+    return walkBeneath(base, path, std::nullopt);
+}
+
+int openOrCreateFolderBeneath(const std::string& base, const std::string& path, mode_t mode)
+{
+    return walkBeneath(base, path, mode);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -13,5 +14,11 @@ namespace platform {
 // (O_RDONLY | O_DIRECTORY | O_CLOEXEC) or -1 with errno set: ELOOP or ENOTDIR
 // for a link on the way, EXDEV when `path` is not inside `base`.
 int openFolderBeneath(const std::string& base, const std::string& path);
+
+// The same walk, creating a missing folder on the way (mkdirat with `mode`)
+// and then opening it with O_NOFOLLOW like any other, so a link put in its
+// place meanwhile is refused too. Returns a descriptor (O_RDONLY |
+// O_DIRECTORY | O_CLOEXEC) or -1 with errno set.
+int openOrCreateFolderBeneath(const std::string& base, const std::string& path, mode_t mode);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/RegularFileReader.h"
+#include "platform/StoredFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,8 +53,10 @@ bool PrivateFileStore::store(const QString& account, const QByteArray& value, QS
         setError(error, QStringLiteral("unusable account name"));
         return false;
     }
-    if (!QDir().mkpath(m_folder)) {
-        setError(error, QStringLiteral("cannot create %1").arg(m_folder));
+    try {
+        createStoredFolder(m_folder);
+    } catch (const std::system_error& failure) {
+        setError(error, QStringLiteral("cannot create %1: %2").arg(m_folder, QString::fromLocal8Bit(failure.what())));
         return false;
     }
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -3,11 +3,14 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/DesktopEntryFile.h"
 #include "platform/NoFollowFileOperations.h"
+#include "platform/StoredFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace platform {
@@ -23,6 +26,25 @@ bool isDirectlyIn(const QFileInfo& entry, const QString& folder)
     // Compared on the path as given, so ".." or a link cannot widen it.
     return QDir::cleanPath(entry.path()) == QDir::cleanPath(folder) && !entry.fileName().isEmpty()
            && !entry.fileName().startsWith(u'.');
+}
+
+// The ".desktop" files of one folder, sorted by name. FIFOs, devices and
+// sockets are listed too (QDir::System), so that the reader can name them as
+// unreadable instead of their vanishing silently.
+QFileInfoList desktopFiles(const QString& folder)
+{
+    return QDir(folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files | QDir::System, QDir::Name);
+}
+
+// Hidden=true takes an entry out of the session start (the autostart
+// specification); GNOME's own switch does the same, and the desktops honour
+// it in a user's override as well.
+bool startsAtLogin(const DesktopEntryFile& entry)
+{
+    return !entry.isTrue(QStringLiteral("Hidden"))
+           && entry.value(QStringLiteral("X-GNOME-Autostart-enabled")).value_or(QString()).compare(
+                  QLatin1String("false"), Qt::CaseInsensitive)
+                  != 0;
 }
 
 } // namespace
@@ -53,23 +75,27 @@ QString XdgAutostartFolder::path() const
 
 XdgAutostartFolder::Listing XdgAutostartFolder::list() const
 {
+    // The autostart specification: an entry's name is its file name, and of
+    // the files of one name only the one in the most important folder counts
+    // (the user's, then each system folder in $XDG_CONFIG_DIRS order), even
+    // when it switches the entry off.
+    std::map<QString, QFileInfo> effective;
+    for (const QString& folder : QStringList{m_folder} + m_systemFolders) {
+        for (const QFileInfo& file : desktopFiles(folder))
+            effective.try_emplace(file.fileName(), file);
+    }
     Listing listing;
-    const QDir folder(m_folder);
-    // FIFOs, devices and sockets are listed too (QDir::System), so that the
-    // reader can name them as unreadable instead of their vanishing silently.
-    const QFileInfoList files =
-        folder.entryInfoList({QStringLiteral("*.desktop")}, QDir::Files | QDir::System, QDir::Name);
-    for (const QFileInfo& file : files) {
+    for (const auto& [name, file] : effective) {
         QString error;
         const auto entry = DesktopEntryFile::read(file.filePath(), &error);
         if (!entry) {
             listing.unreadable.push_back({file.filePath(), error});
             continue;
         }
-        if (entry->isTrue(QStringLiteral("Hidden")))
+        if (!startsAtLogin(*entry))
             continue;
-        const QString name = entry->value(QStringLiteral("Name")).value_or(QString());
-        listing.entries.push_back({file.filePath(), name.isEmpty() ? file.completeBaseName() : name});
+        const QString displayName = entry->value(QStringLiteral("Name")).value_or(QString());
+        listing.entries.push_back({file.filePath(), displayName.isEmpty() ? file.completeBaseName() : displayName});
     }
     return listing;
 }
@@ -84,26 +110,36 @@ void XdgAutostartFolder::removeEntry(const QString& entryPath) const
     unlinkEntryNoFollow(m_folder, entry.fileName());
 }
 
+bool XdgAutostartFolder::hasSystemEntry(const QString& fileName) const
+{
+    return std::any_of(m_systemFolders.begin(), m_systemFolders.end(), [&](const QString& folder) {
+        const QFileInfo entry(folder + u'/' + fileName);
+        return entry.exists() || entry.isSymLink();
+    });
+}
+
 XdgAutostartFolder::Removal XdgAutostartFolder::removeOrHide(const QString& entryPath) const
 {
     const QFileInfo entry(entryPath);
     if (!entry.fileName().endsWith(QLatin1String(".desktop")))
         throw std::invalid_argument("not a desktop entry: " + entryPath.toStdString());
-    if (isDirectlyIn(entry, m_folder)) {
+    const bool isUserEntry = isDirectlyIn(entry, m_folder);
+    const bool isSystemEntry = std::any_of(m_systemFolders.begin(), m_systemFolders.end(),
+                                           [&](const QString& folder) { return isDirectlyIn(entry, folder); });
+    if (!isUserEntry && !isSystemEntry)
+        throw std::invalid_argument("not an autostart entry: " + entryPath.toStdString());
+    if (isUserEntry && !hasSystemEntry(entry.fileName())) {
         unlinkEntryNoFollow(m_folder, entry.fileName());
         return Removal::deleted;
     }
-    for (const QString& systemFolder : m_systemFolders) {
-        if (!isDirectlyIn(entry, systemFolder))
-            continue;
-        // The desktop reads the user's entry of a name instead of the
-        // system's; an override that says Hidden=true switches it off for
-        // this user alone and leaves the installed file as the system has it.
-        QDir().mkpath(m_folder);
-        writeFileAtomically(m_folder + u'/' + entry.fileName(), QByteArrayLiteral("[Desktop Entry]\nHidden=true\n"));
-        return Removal::hidden;
-    }
-    throw std::invalid_argument("not an autostart entry: " + entryPath.toStdString());
+    // Without a user's entry of its name the system's entry starts: deleting
+    // a user's file that shadows one would switch the program back on. The
+    // user's entry becomes an override that says Hidden=true, which switches
+    // it off for this user alone and leaves the installed file as the system
+    // has it.
+    createStoredFolder(m_folder);
+    writeFileAtomically(m_folder + u'/' + entry.fileName(), QByteArrayLiteral("[Desktop Entry]\nHidden=true\n"));
+    return Removal::hidden;
 }
 
 } // namespace platform

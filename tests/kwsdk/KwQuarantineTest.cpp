@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,6 +238,37 @@ TEST_F(QuarantineTest, ANameThatIsNotUtf8IsKeptAsItsBytes)
 
     EXPECT_EQ(act(items[0].id, items[0].path, KW_QUAR_MODE_RESTORE), KW_OK);
     EXPECT_EQ(readFile(path), standardTestFile());
+}
+
+// The application keeps its store in $XDG_DATA_HOME/Redivodivi/quarantine. A
+// link in place of the application's folder would put every quarantined copy
+// somewhere else: the store refuses it and makes nothing there.
+TEST_F(QuarantineTest, AStoreBelowTheDataHomeIsNeverReachedThroughALink)
+{
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string saved = previous ? previous : "";
+    fs::create_directories(folder.file("data"));
+    fs::create_directories(folder.file("elsewhere"));
+    fs::create_directory_symlink(folder.file("elsewhere"), folder.file("data/Redivodivi"));
+    ::setenv("XDG_DATA_HOME", folder.file("data").c_str(), 1);
+
+    KwQuarantine* linked = nullptr;
+    const KwQuarCreateParams params{12, 0, 0};
+    ASSERT_EQ(quar.get<QuarCreateEx_t>("QuarCreateEx")(&linked, &params), KW_OK);
+    const std::string linkedStore = folder.file("data/Redivodivi/quarantine");
+    EXPECT_EQ(quar.get<QuarSetStringOption_t>("QuarSetStringOption")(linked, KW_QUAR_OPT_FOLDER, linkedStore.c_str()),
+              KW_E_LINK_REFUSED);
+    EXPECT_TRUE(fs::is_empty(folder.file("elsewhere")));
+
+    const std::string plainStore = folder.file("data/Other/quarantine");
+    EXPECT_EQ(quar.get<QuarSetStringOption_t>("QuarSetStringOption")(linked, KW_QUAR_OPT_FOLDER, plainStore.c_str()),
+              KW_OK);
+    EXPECT_TRUE(fs::is_directory(plainStore));
+    quar.get<QuarDelete_t>("QuarDelete")(linked);
+    if (previous)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(QuarantineTest, LeftoversOfAnInterruptedQuarantineGoWhenNoOtherStoreIsOpen)

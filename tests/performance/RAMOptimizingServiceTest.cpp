@@ -7,6 +7,7 @@
 #include "shared/logging/LogCapture.h"
 #include "shared/storage/UserDefaults.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,18 @@ TEST(RAMOptimizingServiceOptionsTest, TheSettingCanOnlyLowerTheBound)
     EXPECT_EQ(RAMOptimizingService::Options::fromSettings(settings).limits.upperBound, 4 * kMiB);
     settings.setValue(QStringLiteral("MaximumMemoryPurgeBytes"), QVariant::fromValue<qulonglong>(64 * kGiB));
     EXPECT_EQ(RAMOptimizingService::Options::fromSettings(settings).limits.upperBound, 16 * kGiB);
+}
+
+// The user may have lowered the bound; when the settings cannot be read, the
+// default would take far more than they allowed, so nothing is purged.
+TEST(RAMOptimizingServiceOptionsTest, SettingsThatCannotBeReadPurgeNothing)
+{
+    QTemporaryDir folder;
+    UserDefaults settings(folder.filePath(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(QDir().mkdir(settings.filePath()));
+    LogCapture capture;
+    EXPECT_EQ(RAMOptimizingService::Options::fromSettings(settings).limits.upperBound, 0u);
+    EXPECT_TRUE(capture.contains(QStringLiteral("The setting MaximumMemoryPurgeBytes cannot be read; memory is not purged.")));
 }
 
 TEST(RAMOptimizingServiceOptionsTest, AnUnreadableBoundIsLoggedAndTheDefaultKept)

@@ -210,6 +210,27 @@ TEST_F(StartupFolderTest, OnlyListedLoginItemsCanBeRemoved)
     EXPECT_TRUE(service.loginItems().empty());
 }
 
+// The Startup Manager lists what starts at login under each entry's own name,
+// and taking out an item that a system entry backs keeps it out.
+TEST_F(StartupFolderTest, RemovingASystemBackedItemKeepsItFromStarting)
+{
+    home.writeFile(QStringLiteral("etc-xdg/autostart/tray.desktop"), "[Desktop Entry]\nName=Tray Applet\n");
+    home.writeFile(QStringLiteral("etc-xdg/autostart/sync.desktop"), "[Desktop Entry]\nName=Sync\n");
+    writeAutostart(QStringLiteral("sync.desktop"), "[Desktop Entry]\nName=My Sync\nExec=sync --mine\n");
+    writeAutostart(QStringLiteral("off.desktop"), "[Desktop Entry]\nName=Off\nHidden=true\n");
+    StartupManagementService service(configHome(), QStringList{home.filePath(QStringLiteral("etc-xdg/autostart"))});
+
+    auto items = service.loginItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(service.displayName(items[0]), "My Sync");
+    EXPECT_EQ(service.displayName(items[1]), "Tray Applet");
+
+    service.removeLoginItem(items[0]);
+    EXPECT_TRUE(service.removeFromSessionStart(items[1]));
+    EXPECT_TRUE(service.loginItems().empty());
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("etc-xdg/autostart/tray.desktop"))));
+}
+
 TEST_F(StartupFolderTest, IconsAlwaysHaveTheAskedSize)
 {
     writeUnit(QStringLiteral("sync.service"), "[Service]\nExecStart=/usr/bin/sync-daemon\n");

@@ -14,6 +14,15 @@ using namespace platform;
 
 namespace {
 
+// The user's folder in a session without system entries: the machine's own
+// /etc/xdg/autostart stays out of the test.
+XdgAutostartFolder userFolderAlone(const QString& configHome)
+{
+    XdgAutostartFolder folder(configHome);
+    folder.setSystemFolders({});
+    return folder;
+}
+
 TEST(XdgAutostartFolderTest, ListsEntriesThatStartAtLogin)
 {
     FixtureTree config;
@@ -25,14 +34,14 @@ TEST(XdgAutostartFolderTest, ListsEntriesThatStartAtLogin)
     config.write(QStringLiteral("autostart/.d-dot.desktop"), "[Desktop Entry]\nName=Dot\n");
     config.write(QStringLiteral("autostart/e-other-group.desktop"), "[Other]\nName=Wrong\n");
 
-    const auto entries = XdgAutostartFolder(config.root()).entries();
+    const auto entries = userFolderAlone(config.root()).entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].displayName, QStringLiteral("a-noname"));
     EXPECT_EQ(entries[1].displayName, QStringLiteral("Sync Client"));
     EXPECT_EQ(entries[1].path, config.path(QStringLiteral("autostart/b-sync.desktop")));
     EXPECT_EQ(entries[2].displayName, QStringLiteral("e-other-group"));
 
-    EXPECT_TRUE(XdgAutostartFolder(config.path(QStringLiteral("absent"))).entries().empty());
+    EXPECT_TRUE(userFolderAlone(config.path(QStringLiteral("absent"))).entries().empty());
 }
 
 // A FIFO, or a link to one or to a device, among the entries is named as
@@ -50,7 +59,7 @@ TEST(XdgAutostartFolderTest, EntriesThatAreNotFilesAreReportedWithoutWaiting)
     {
         const testsupport::FifoHangGuard guard(config.path(QStringLiteral("autostart/pipe.desktop")));
         const testsupport::FifoHangGuard linkedGuard(config.path(QStringLiteral("pipe")));
-        listing = XdgAutostartFolder(config.root()).list();
+        listing = userFolderAlone(config.root()).list();
     }
 
     ASSERT_EQ(listing.entries.size(), 1u);
@@ -83,6 +92,85 @@ TEST(XdgAutostartFolderTest, RemovalDeletesTheEntryOnlyAndNeverFollowsALink)
     folder.removeEntry(plain);
     EXPECT_FALSE(QFile::exists(plain));
     EXPECT_THROW(folder.removeEntry(plain), std::system_error);
+}
+
+// A session's autostart entries: the user's folder and two system folders
+// ($XDG_CONFIG_DIRS order), with files of one name in several of them.
+class EffectiveAutostartTest : public testing::Test {
+protected:
+    EffectiveAutostartTest()
+    {
+        config.write(QStringLiteral("etc-xdg/autostart/tray.desktop"), "[Desktop Entry]\nName=Tray\n");
+        config.write(QStringLiteral("etc-xdg/autostart/shadowed.desktop"), "[Desktop Entry]\nName=System Sync\n");
+        config.write(QStringLiteral("etc-xdg/autostart/switched-off.desktop"), "[Desktop Entry]\nName=Indexer\n");
+        config.write(QStringLiteral("etc-xdg/autostart/gnome-off.desktop"), "[Desktop Entry]\nName=Applet\n");
+        config.write(QStringLiteral("etc-xdg/autostart/installed-off.desktop"), "[Desktop Entry]\nName=X\nHidden=true\n");
+        config.write(QStringLiteral("usr-xdg/autostart/tray.desktop"), "[Desktop Entry]\nName=Second Tray\n");
+        config.write(QStringLiteral("usr-xdg/autostart/extra.desktop"), "[Desktop Entry]\nName=Extra\n");
+        config.write(QStringLiteral("user/autostart/shadowed.desktop"), "[Desktop Entry]\nName=My Sync\n");
+        config.write(QStringLiteral("user/autostart/switched-off.desktop"), "[Desktop Entry]\nName=Indexer\nHidden=true\n");
+        config.write(QStringLiteral("user/autostart/gnome-off.desktop"),
+                     "[Desktop Entry]\nName=Applet\nX-GNOME-Autostart-enabled=false\n");
+        config.write(QStringLiteral("user/autostart/own.desktop"), "[Desktop Entry]\nName=Own Tool\n");
+        folder.setSystemFolders({config.path(QStringLiteral("etc-xdg/autostart")),
+                                 config.path(QStringLiteral("usr-xdg/autostart"))});
+    }
+
+    QStringList listed() const
+    {
+        QStringList names;
+        for (const AutostartEntry& entry : folder.entries())
+            names.append(entry.displayName + QStringLiteral(" @ ") + entry.path.mid(config.root().size() + 1));
+        return names;
+    }
+
+    FixtureTree config;
+    XdgAutostartFolder folder{config.path(QStringLiteral("user"))};
+};
+
+TEST_F(EffectiveAutostartTest, ListsWhatStartsWithTheUsersFilesOverTheSystems)
+{
+    EXPECT_EQ(listed(), (QStringList{"Extra @ usr-xdg/autostart/extra.desktop", "Own Tool @ user/autostart/own.desktop",
+                                     "My Sync @ user/autostart/shadowed.desktop",
+                                     "Tray @ etc-xdg/autostart/tray.desktop"}));
+}
+
+// "Remove" means the program does not start any more, whichever folder its
+// entry came from; the installed files are never touched.
+TEST_F(EffectiveAutostartTest, RemovedEntriesDoNotStartAgain)
+{
+    struct Case {
+        const char* entry;
+        XdgAutostartFolder::Removal removal;
+        const char* userFileAfter; // nullptr: no user file
+    };
+    const Case cases[] = {
+        {"user/autostart/shadowed.desktop", XdgAutostartFolder::Removal::hidden, "[Desktop Entry]\nHidden=true\n"},
+        {"user/autostart/own.desktop", XdgAutostartFolder::Removal::deleted, nullptr},
+        {"etc-xdg/autostart/tray.desktop", XdgAutostartFolder::Removal::hidden, "[Desktop Entry]\nHidden=true\n"},
+        {"usr-xdg/autostart/extra.desktop", XdgAutostartFolder::Removal::hidden, "[Desktop Entry]\nHidden=true\n"},
+        // An entry read from a stored scan may already be switched off: it stays off.
+        {"user/autostart/switched-off.desktop", XdgAutostartFolder::Removal::hidden, "[Desktop Entry]\nHidden=true\n"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.entry);
+        const QString entry = config.path(QString::fromLatin1(testCase.entry));
+        const QString name = QFileInfo(entry).fileName();
+        EXPECT_EQ(folder.removeOrHide(entry), testCase.removal);
+        QFile userFile(config.path(QStringLiteral("user/autostart/") + name));
+        if (testCase.userFileAfter) {
+            ASSERT_TRUE(userFile.open(QIODevice::ReadOnly));
+            EXPECT_EQ(userFile.readAll(), QByteArray(testCase.userFileAfter));
+        } else {
+            EXPECT_FALSE(userFile.exists());
+        }
+        for (const QString& listedEntry : listed())
+            EXPECT_FALSE(listedEntry.endsWith(u'/' + name)) << listedEntry.toStdString();
+    }
+    EXPECT_TRUE(listed().isEmpty());
+    QFile installed(config.path(QStringLiteral("etc-xdg/autostart/tray.desktop")));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), QByteArray("[Desktop Entry]\nName=Tray\n"));
 }
 
 TEST(SystemdUnitFileTest, ReadsTheCommandAndTargets)

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/RegularFileReader.h"
+#include "platform/StoredFolder.h"
 #include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,70 @@ TEST_F(AtomicFileWriterTest, AFailedWriteKeepsWhatWasThereAndLeavesNoTemporaryFi
     EXPECT_EQ(entries(), QStringList{QStringLiteral("stored.json")});
 
     EXPECT_THROW(writeFileAtomically(tree.path(QStringLiteral("absent/stored.json")), "new"), std::system_error);
+}
+
+// Points XDG_DATA_HOME at a folder of the fixture while it lives.
+class DataHome {
+public:
+    explicit DataHome(const QString& folder)
+        : m_previous(qgetenv("XDG_DATA_HOME"))
+        , m_wasSet(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+    }
+    ~DataHome()
+    {
+        if (m_wasSet)
+            qputenv("XDG_DATA_HOME", m_previous);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    QByteArray m_previous;
+    bool m_wasSet;
+};
+
+// The application's folder below the data home replaced by a link to another
+// folder: the history is not written there, no definitions or quarantine
+// folder is made there, and the error names the folder.
+TEST(StoredFolderTest, ALinkInPlaceOfTheApplicationsFolderIsRefused)
+{
+    FixtureTree tree;
+    tree.makeFolder(QStringLiteral("data"));
+    const QString elsewhere = tree.makeFolder(QStringLiteral("elsewhere"));
+    tree.write(QStringLiteral("elsewhere/dashboard_scan_history.json"), "precious");
+    tree.link(elsewhere, QStringLiteral("data/Redivodivi"));
+    const DataHome dataHome(tree.path(QStringLiteral("data")));
+
+    try {
+        writeFileAtomically(tree.path(QStringLiteral("data/Redivodivi/dashboard_scan_history.json")), "[]");
+        ADD_FAILURE() << "the history was written through the link";
+    } catch (const std::system_error& error) {
+        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(tree.path(QStringLiteral("data/Redivodivi"))))
+            << error.what();
+    }
+    for (const char* folder : {"data/Redivodivi/definitions", "data/Redivodivi/quarantine"})
+        EXPECT_THROW(createStoredFolder(tree.path(QString::fromLatin1(folder))), std::system_error) << folder;
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("dashboard_scan_history.json")});
+    EXPECT_EQ(contentsOf(tree.path(QStringLiteral("elsewhere/dashboard_scan_history.json"))), "precious");
+}
+
+// The data home itself is trusted as named, a link included (a home kept on
+// another disk); the folders below it are made as needed.
+TEST(StoredFolderTest, FoldersAreMadeBelowADataHomeThatIsALink)
+{
+    FixtureTree tree;
+    const QString real = tree.makeFolder(QStringLiteral("real-data"));
+    tree.link(real, QStringLiteral("data"));
+    const DataHome dataHome(tree.path(QStringLiteral("data")));
+
+    createStoredFolder(tree.path(QStringLiteral("data/Redivodivi/definitions")));
+    writeFileAtomically(tree.path(QStringLiteral("data/Redivodivi/dashboard_scan_history.json")), "[]");
+    EXPECT_TRUE(QFileInfo(real + QStringLiteral("/Redivodivi/definitions")).isDir());
+    EXPECT_EQ(contentsOf(real + QStringLiteral("/Redivodivi/dashboard_scan_history.json")), "[]");
+    EXPECT_EQ(storedFolderBase(tree.path(QStringLiteral("data/Redivodivi"))), tree.path(QStringLiteral("data")));
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 #include "shared/configuration/AppConfiguration.h"
 #include "shared/logging/AppLogger.h"
 #include "shared/logging/LogCapture.h"
+#include "platform/JournalWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,6 +115,72 @@ TEST(AppLogger, WithoutBundleIdentifierLogsUnderUnknownSubsystem)
     ASSERT_EQ(capture.records().size(), 1);
     EXPECT_EQ(capture.records()[0].subsystem, QStringLiteral("UnknownSubsystem"));
     EXPECT_EQ(capture.records()[0].message, QStringLiteral("ℹ️ [Router] still here"));
+}
+
+// A file name is outside text: an escape sequence in it must not reach the
+// terminal, and a newline in it must not start a line that looks like the
+// logger's own.
+const QString hostileName = QStringLiteral("a\x1b[2J\x1b]0;owned\x07b\nℹ️ [Cleanup] forged\r\t\u009b1m.txt");
+const QString escapedName = QStringLiteral("a\\u001b[2J\\u001b]0;owned\\u0007b\\nℹ️ [Cleanup] forged\\r\\t\\u009b1m.txt");
+
+bool holdsControlCharacter(const QString& text, QChar allowed = QChar())
+{
+    return std::any_of(text.begin(), text.end(), [&](QChar c) {
+        return c != allowed && (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F));
+    });
+}
+
+TEST(AppLoggerEscaping, ControlCharactersOfAMessageReachTheSinkEscaped)
+{
+    LogCapture capture;
+    AppLogger(QStringLiteral("Cleanup")).error(QStringLiteral("Could not remove ") + hostileName);
+    UnifiedLogger(QStringLiteral("s"), QStringLiteral("c")).info(hostileName);
+
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].message, QStringLiteral("❌ [Cleanup] Could not remove ") + escapedName);
+    EXPECT_EQ(records[1].message, escapedName);
+    for (const LogRecord& record : records)
+        EXPECT_FALSE(holdsControlCharacter(record.message)) << record.message.toStdString();
+}
+
+// A block keeps its own line breaks; a line of it cannot add one.
+TEST(AppLoggerEscaping, ABlockKeepsItsLinesAndEscapesWhatIsInThem)
+{
+    LogCapture capture;
+    const AppLogger logger(QStringLiteral("Engine"));
+    logger.dump(QStringLiteral("T"), {{QStringLiteral("file"), hostileName}});
+    logger.info(QStringList{QStringLiteral("Summary:"), QStringLiteral("• name: ") + hostileName});
+
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].message, QStringLiteral("📦 [Engine]\n┌── T\n│ file : ") + escapedName + QStringLiteral("\n└")
+                                      + QString(30, QChar(0x2500)));
+    EXPECT_EQ(records[1].message, QStringLiteral("ℹ️ [Engine] Summary:\n• name: ") + escapedName);
+    for (const LogRecord& record : records)
+        EXPECT_FALSE(holdsControlCharacter(record.message, QLatin1Char('\n'))) << record.message.toStdString();
+}
+
+// Without a sink the line goes to the journal, or, on a machine without one
+// (this test's), to standard error, which is where a terminal shows it.
+TEST(AppLoggerEscaping, TheStandardErrorWriterGetsOneEscapedLine)
+{
+    if (platform::JournalWriter::journalAvailable())
+        GTEST_SKIP() << "this machine runs a journal, so lines do not go to standard error";
+    QTemporaryFile captured;
+    ASSERT_TRUE(captured.open());
+    std::fflush(stderr);
+    const int savedError = ::dup(STDERR_FILENO);
+    ASSERT_GE(savedError, 0);
+    ASSERT_GE(::dup2(captured.handle(), STDERR_FILENO), 0);
+    AppLogger(QStringLiteral("Cleanup")).error(QStringLiteral("Could not remove ") + hostileName);
+    std::fflush(stderr);
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+
+    captured.seek(0);
+    const QByteArray written = captured.readAll();
+    EXPECT_EQ(written, (QStringLiteral("❌ [Cleanup] Could not remove ") + escapedName + u'\n').toUtf8());
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "platform/PrivateFileStore.h"
 #include "shared/logging/LogCapture.h"
 #include "shared/model/Date.h"
+#include "platform/AtomicFileWriter.h"
 #include "shared/storage/KeychainHelper.h"
+#include "shared/storage/SettingsIniDocument.h"
 #include "shared/storage/UserDefaultsHelper.h"
 
 #include "support/HangGuard.h"
@@ -13,10 +15,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -233,6 +243,189 @@ TEST(PrivateFileStore, ALinkAtAnAccountIsReplacedOnWritingAndNeverReadThrough)
     EXPECT_TRUE(store.remove(QStringLiteral("com.vuruvizid.installMarker2"), &error));
     EXPECT_FALSE(QFileInfo(marker + QStringLiteral("2")).isSymLink()) << "the link itself goes";
     EXPECT_EQ(contentsOf(target), QByteArray("precious"));
+}
+
+// The settings file keeps the INI text QSettings wrote for it: a file written
+// by the application's earlier versions reads the same, and what is written
+// now is byte for byte what QSettings would have written.
+TEST(SettingsIniDocument, ReadsAndWritesEachValueAsQSettingsDoes)
+{
+    const QList<std::pair<const char*, QVariant>> values = {
+        {"plain", QStringLiteral("dark")},
+        {"separators", QStringLiteral("a, b; c = d")},
+        {"padded", QStringLiteral("  padded  ")},
+        {"at", QStringLiteral("@ByteArray(not bytes)")},
+        {"controls", QStringLiteral("tab\tline\nquote\"slash\\bell\a\x01" "0end")},
+        {"unicode", QStringLiteral("Grüße ✓ 😀")},
+        {"empty", QString()},
+        {"json", QByteArray(R"({"path":"/home/u","device":2049,"inode":131})")},
+        {"bytes", QByteArray("\0\x01\x7f\xff" "9a ,;=\"\\", 13)},
+        {"flag", true},
+        {"number", 3},
+        {"bound", QVariant::fromValue<qulonglong>(4194304)},
+        {"fraction", 1.25},
+        {"date", QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC)},
+        {"list", QStringList{QStringLiteral("a"), QStringLiteral("b c")}},
+        {"slash/inGroup", QStringLiteral("grouped")},
+        {"Name With Space%", QStringLiteral("escaped key")},
+    };
+    QTemporaryDir folder;
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key);
+        const QString path = folder.filePath(QString::fromLatin1(key).replace(u'/', u'-') + QStringLiteral(".ini"));
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setValue(QString::fromLatin1(key), value);
+        }
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray byQSettings = written.readAll();
+        const QVariant readByQSettings = QSettings(path, QSettings::IniFormat).value(QString::fromLatin1(key));
+
+        SettingsIniDocument document;
+        document.setValue(QString::fromLatin1(key), value);
+        EXPECT_EQ(document.contents(), byQSettings);
+        EXPECT_EQ(SettingsIniDocument(byQSettings).value(QString::fromLatin1(key)), readByQSettings);
+    }
+}
+
+// A file edited by hand: comments, blank lines, keys of other programs and
+// other sections stay as they are; only the line of the key written changes.
+TEST(SettingsIniDocument, AChangeRewritesOnlyTheLinesOfItsKey)
+{
+    const QByteArray edited = "; my settings, keep them\r\n"
+                              "[General]\r\n"
+                              "userTheme = light ; chosen by hand\r\n"
+                              "somethingNew=\"kept, as is\"\r\n"
+                              "\r\n"
+                              "# not ours\r\n"
+                              "[Window]\r\n"
+                              "geometry=@ByteArray(\\x1\\x2)\r\n"
+                              "didCompleteFirstRun=true";
+    SettingsIniDocument document(edited);
+    EXPECT_EQ(document.value(QStringLiteral("userTheme")), QVariant(QStringLiteral("light")));
+    EXPECT_EQ(document.value(QStringLiteral("somethingNew")), QVariant(QStringLiteral("kept, as is")));
+    EXPECT_EQ(document.value(QStringLiteral("Window/geometry")), QVariant(QByteArray("\x01\x02")));
+    EXPECT_FALSE(document.value(QStringLiteral("didCompleteFirstRun")));
+
+    document.setValue(QStringLiteral("userTheme"), QStringLiteral("dark"));
+    document.setValue(QStringLiteral("didCompleteFirstRun"), true);
+    document.setValue(QStringLiteral("Window/zoom"), 2);
+    document.setValue(QStringLiteral("Other/x"), QStringLiteral("y"));
+    document.remove(QStringLiteral("somethingNew"));
+    EXPECT_EQ(document.contents(), QByteArray("; my settings, keep them\r\n"
+                                              "[General]\r\n"
+                                              "userTheme=dark\r\n"
+                                              "didCompleteFirstRun=true\r\n"
+                                              "\r\n"
+                                              "# not ours\r\n"
+                                              "[Window]\r\n"
+                                              "geometry=@ByteArray(\\x1\\x2)\r\n"
+                                              "didCompleteFirstRun=true\r\n"
+                                              "zoom=2\r\n"
+                                              "\r\n"
+                                              "[Other]\r\n"
+                                              "x=y\r\n"));
+}
+
+// Reading and writing settings needs no temporary folder: with TMPDIR gone
+// the stored values, the home bookmark among them, still read and save.
+TEST(UserDefaults, ReadsAndWritesWithoutATemporaryFolder)
+{
+    testsupport::TemporaryHome home;
+    UserDefaults defaults = UserDefaults::standard();
+    home.writeFile(QFileInfo(defaults.filePath()).absoluteFilePath().mid(home.path().size() + 1),
+                   "[General]\nSecurityScopedBookmarkKey=@ByteArray({\"path\":\"/home/u\"})\nMaximumMemoryPurgeBytes=4194304\n");
+    const QByteArray savedTemporaryFolder = qgetenv("TMPDIR");
+    qputenv("TMPDIR", home.filePath(QStringLiteral("no-such-folder")).toUtf8());
+
+    const auto bookmark = defaults.data(QStringLiteral("SecurityScopedBookmarkKey"));
+    const UserDefaults::Lookup bound = defaults.lookup(QStringLiteral("MaximumMemoryPurgeBytes"));
+    defaults.setValue(QStringLiteral("userTheme"), QStringLiteral("light"));
+    const auto theme = defaults.string(QStringLiteral("userTheme"));
+
+    if (savedTemporaryFolder.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemporaryFolder);
+    EXPECT_EQ(bookmark, QByteArray(R"({"path":"/home/u"})"));
+    EXPECT_EQ(bound.state, UserDefaults::Lookup::State::present);
+    EXPECT_EQ(bound.value.toULongLong(), 4194304u);
+    EXPECT_EQ(theme, QStringLiteral("light"));
+}
+
+// A settings file the user annotated keeps its notes and the keys the
+// application does not own when the application saves a setting.
+TEST(UserDefaults, AWriteKeepsCommentsAndKeysItDoesNotOwn)
+{
+    testsupport::TemporaryHome home;
+    UserDefaults defaults = UserDefaults::standard();
+    const QByteArray annotated = "; lowered by hand, see the wiki\n[General]\nMaximumMemoryPurgeBytes=4194304\n"
+                                 "futureKey=\"a, b\"\n";
+    home.writeFile(QFileInfo(defaults.filePath()).absoluteFilePath().mid(home.path().size() + 1), annotated);
+
+    defaults.setValue(QStringLiteral("didCompleteFirstRun"), true);
+    defaults.remove(QStringLiteral("userTheme"));
+
+    EXPECT_EQ(contentsOf(defaults.filePath()), annotated + "didCompleteFirstRun=true\n");
+}
+
+TEST(UserDefaults, AbsentAndUnreadableAreTold)
+{
+    testsupport::TemporaryHome home;
+    UserDefaults defaults = UserDefaults::standard();
+    EXPECT_EQ(defaults.lookup(QStringLiteral("userTheme")).state, UserDefaults::Lookup::State::absent);
+    defaults.setValue(QStringLiteral("userTheme"), QStringLiteral("light"));
+    EXPECT_EQ(defaults.lookup(QStringLiteral("other")).state, UserDefaults::Lookup::State::absent);
+    ASSERT_TRUE(QFile::remove(defaults.filePath()));
+    ASSERT_TRUE(QDir().mkdir(defaults.filePath()));
+    EXPECT_EQ(defaults.lookup(QStringLiteral("userTheme")).state, UserDefaults::Lookup::State::unreadable);
+}
+
+// Another process that changes another key while this one writes keeps its
+// change: the writer waits for the lock beside the file and reads the file
+// again under it. The test plays that process: it holds the lock, and while
+// the write waits it saves a key of its own.
+TEST(UserDefaults, AWriteKeepsAKeyAnotherProcessWroteMeanwhile)
+{
+    testsupport::TemporaryHome home;
+    UserDefaults defaults = UserDefaults::standard();
+    defaults.setValue(QStringLiteral("userTheme"), QStringLiteral("dark"));
+    const QByteArray lockPath = QFile::encodeName(defaults.filePath() + QStringLiteral(".lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    std::atomic<bool> written = false;
+    std::thread writer([&] {
+        defaults.setValue(QStringLiteral("didCompleteFirstRun"), true);
+        written = true;
+    });
+    // The other process saves once the write has either finished or is seen
+    // waiting for the lock (/proc/locks lists a waiter with "->").
+    struct stat lockFile {};
+    ASSERT_EQ(::fstat(lock, &lockFile), 0);
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(lockFile.st_ino)) + ' ';
+    const auto writerWaits = [&] {
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (!locks.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : locks.readAll().split('\n')) {
+            if (line.contains("->") && line.contains(inode))
+                return true;
+        }
+        return false;
+    };
+    while (!written && !writerWaits())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    platform::writeFileAtomically(defaults.filePath(),
+                                  "[General]\nuserTheme=dark\nSecurityScopedBookmarkKey=@ByteArray({})\n");
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    writer.join();
+
+    EXPECT_EQ(contentsOf(defaults.filePath()),
+              QByteArray("[General]\nuserTheme=dark\nSecurityScopedBookmarkKey=@ByteArray({})\ndidCompleteFirstRun=true\n"));
 }
 
 } // namespace

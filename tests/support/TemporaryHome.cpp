@@ -21,6 +21,8 @@ TemporaryHome::TemporaryHome()
     setVariable("XDG_DATA_HOME", home + "/.local/share");
     setVariable("XDG_CACHE_HOME", home + "/.cache");
     setVariable("XDG_STATE_HOME", home + "/.local/state");
+    // The machine's own autostart entries stay out of a test's session.
+    setVariable("XDG_CONFIG_DIRS", home + "/etc-xdg");
     QDir(m_directory.path()).mkpath(QStringLiteral(".config"));
     QDir(m_directory.path()).mkpath(QStringLiteral(".local/share"));
     QDir(m_directory.path()).mkpath(QStringLiteral(".cache"));

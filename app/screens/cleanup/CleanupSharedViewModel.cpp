@@ -337,10 +337,10 @@ QCoro::Task<void> CleanupSharedViewModel::loadPayload()
     m_largeOldGroups.set(payload->largeOld);
     m_duplicateGroups.set(payload->duplicates);
     emit cleanupGroupsChanged();
-    log.info(QStringLiteral("📦 Cleanup payload loaded:\n• junk=%1\n• largeOld=%2\n• duplicates=%3")
-                 .arg(payload->junk.size())
-                 .arg(payload->largeOld.size())
-                 .arg(payload->duplicates.size()));
+    log.info(QStringList{QStringLiteral("📦 Cleanup payload loaded:"),
+                         QStringLiteral("• junk=%1").arg(payload->junk.size()),
+                         QStringLiteral("• largeOld=%1").arg(payload->largeOld.size()),
+                         QStringLiteral("• duplicates=%1").arg(payload->duplicates.size())});
 }
 
 void CleanupSharedViewModel::setScanStatus(ActionStatus status)

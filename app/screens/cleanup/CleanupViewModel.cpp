@@ -95,8 +95,9 @@ std::optional<QString> CleanupViewModel::evaluateLeave(bool currentIsCleanup, bo
 QCoro::Task<void> CleanupViewModel::onWillLeave()
 {
     CleanupSharedViewModel& shared = *m_sharedViewModel;
-    DashboardLogger::viewModel().info(QStringLiteral("   🚪 [CleanupView] WillLeave fired\n       • status: ")
-                                      + CleanupSharedViewModel::statusName(shared.scanStatus()));
+    DashboardLogger::viewModel().info(QStringList{
+        QStringLiteral("   🚪 [CleanupView] WillLeave fired"),
+        QStringLiteral("       • status: ") + CleanupSharedViewModel::statusName(shared.scanStatus())});
     shared.scanEngine().cancelScan();
     shared.fixEngine().cancelFix();
     // A cancelled run reports its end (scanCanceled, fixCanceled) when it has

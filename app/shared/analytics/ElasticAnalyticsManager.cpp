@@ -204,8 +204,11 @@ void ElasticAnalyticsManager::send(const nlohmann::json& eventInfo)
         return;
     }
     // The machine's and the person's identifiers stay out of the log.
-    m_logger.info(QStringLiteral("Analytics payload:\n%1")
-                      .arg(QString::fromUtf8(encodeBody(redactedData(data), eventInfo))));
+    // The payload is JSON printed over several lines; a newline inside one of
+    // its strings is already escaped, so its lines are its own.
+    m_logger.logLines(LogType::info, QStringList{QStringLiteral("Analytics payload:")}
+                                         + QString::fromUtf8(encodeBody(redactedData(data), eventInfo))
+                                               .split(QLatin1Char('\n')));
     post(body);
 }
 
@@ -226,14 +229,14 @@ void ElasticAnalyticsManager::post(const QByteArray& body)
             if (reply->error() != QNetworkReply::NoError)
                 m_logger.error(QStringLiteral("Analytics POST failed: %1").arg(reply->errorString()));
         } else if (const int code = status.toInt(); code >= 200 && code <= 299) {
-            m_logger.debug(QStringLiteral("%1\nAnalytics POST succeeded: status %2").arg(endpoint).arg(code));
+            m_logger.logLines(LogType::debug,
+                              {endpoint, QStringLiteral("Analytics POST succeeded: status %1").arg(code)});
         } else {
             const QByteArray answer = reply->readAll();
             const QString text = QString::fromUtf8(answer);
-            m_logger.error(QStringLiteral("%1\nAnalytics POST non-2xx: status %2 body: %3")
-                               .arg(endpoint)
-                               .arg(code)
-                               .arg(text.toUtf8() == answer ? text : QString()));
+            m_logger.logLines(LogType::error, {endpoint, QStringLiteral("Analytics POST non-2xx: status %1 body: %2")
+                                                             .arg(code)
+                                                             .arg(text.toUtf8() == answer ? text : QString())});
         }
         emit requestFinished();
     });

@@ -46,6 +46,17 @@ void AppLogger::info(const QString& message) const
     write(message, LogType::info, QStringLiteral("ℹ️"));
 }
 
+void AppLogger::info(const QStringList& lines) const
+{
+    if (!m_logger.isEnabled(LogType::info))
+        return;
+    QStringList prefixed = lines;
+    if (prefixed.isEmpty())
+        prefixed.append(QString());
+    prefixed.first().prepend(linePrefix(QStringLiteral("ℹ️")));
+    m_logger.logLines(LogType::info, prefixed);
+}
+
 void AppLogger::notice(const QString& message) const
 {
     write(message, LogType::standard, QStringLiteral("📌"));
@@ -78,20 +89,29 @@ void AppLogger::critical(const QString& message) const
 
 void AppLogger::dump(const QString& title, const DumpFields& fields) const
 {
-    const QString block = dumpBlock(title, fields);
     if (!m_logger.isEnabled(LogType::info))
         return;
-    m_logger.log(LogType::info, QStringLiteral("📦 [%1]\n%2").arg(m_category, block));
+    m_logger.logLines(LogType::info, QStringList{QStringLiteral("📦 [%1]").arg(m_category)} + dumpLines(title, fields));
 }
 
 void AppLogger::write(const QString& message, LogType type, const QString& prefix) const
 {
     if (!m_logger.isEnabled(type))
         return;
-    m_logger.log(type, prefix + QStringLiteral(" [") + m_category + QStringLiteral("] ") + message);
+    m_logger.log(type, linePrefix(prefix) + message);
+}
+
+QString AppLogger::linePrefix(const QString& emoji) const
+{
+    return emoji + QStringLiteral(" [") + m_category + QStringLiteral("] ");
 }
 
 QString AppLogger::dumpBlock(const QString& title, const DumpFields& fields)
+{
+    return dumpLines(title, fields).join(QLatin1Char('\n'));
+}
+
+QStringList AppLogger::dumpLines(const QString& title, const DumpFields& fields)
 {
     int width = 0;
     for (const auto& [key, value] : fields)
@@ -104,9 +124,12 @@ QString AppLogger::dumpBlock(const QString& title, const DumpFields& fields)
                      + describe(value));
     }
     const int ruleLength = std::max(width + ruleLengthBeyondKeys, minimumRuleLength);
-    return QChar(topLeft) + QString(2, QChar(horizontal)) + QStringLiteral(" ") + title + QLatin1Char('\n')
-        + lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + QChar(bottomLeft)
-        + QString(ruleLength, QChar(horizontal));
+    // No field gives an empty line between the rules, as the block always had.
+    if (lines.isEmpty())
+        lines.append(QString());
+    lines.prepend(QChar(topLeft) + QString(2, QChar(horizontal)) + QStringLiteral(" ") + title);
+    lines.append(QChar(bottomLeft) + QString(ruleLength, QChar(horizontal)));
+    return lines;
 }
 
 QString AppLogger::describe(const QVariant& value)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <utility>
@@ -21,6 +22,9 @@ public:
     explicit AppLogger(const QString& category);
 
     void info(const QString& message) const;
+    // A message of several lines, such as a summary with one line per figure;
+    // the first line gets the emoji and category (see LogOutput::writeLines).
+    void info(const QStringList& lines) const;
     void notice(const QString& message) const;
     void success(const QString& message) const;
     void error(const QString& message) const;
@@ -34,11 +38,14 @@ public:
 
     // The boxed text of a dump, without the "📦 [category]" header line.
     static QString dumpBlock(const QString& title, const DumpFields& fields);
+    // The same block as its lines.
+    static QStringList dumpLines(const QString& title, const DumpFields& fields);
     // The standard textual description of a value ("nil" when absent).
     static QString describe(const QVariant& value);
 
 private:
     void write(const QString& message, LogType type, const QString& prefix) const;
+    QString linePrefix(const QString& emoji) const;
 
     UnifiedLogger m_logger;
     QString m_category;

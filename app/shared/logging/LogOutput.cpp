@@ -1,6 +1,7 @@
 #include "shared/logging/LogOutput.h"
 
 #include "platform/JournalWriter.h"
+#include "shared/logging/LogLineEscaping.h"
 
 #include <QtGlobal>
 
@@ -32,14 +33,36 @@ bool LogOutput::isEnabled(LogType type)
     return type != LogType::debug || debugEnabled().load();
 }
 
-void LogOutput::write(const LogRecord& record)
+namespace {
+
+void deliver(const LogRecord& escaped)
 {
     if (const auto sink = currentSink()) {
-        (*sink)(record);
+        (*sink)(escaped);
         return;
     }
-    platform::JournalWriter::write(syslogPriority(record.type), record.subsystem.toUtf8(),
-                                   record.category.toUtf8(), record.message.toUtf8());
+    platform::JournalWriter::write(syslogPriority(escaped.type), escaped.subsystem.toUtf8(),
+                                   escaped.category.toUtf8(), escaped.message.toUtf8());
+}
+
+} // namespace
+
+void LogOutput::write(const LogRecord& record)
+{
+    LogRecord escaped = record;
+    escaped.message = escapedLogLine(record.message);
+    deliver(escaped);
+}
+
+void LogOutput::writeLines(const LogRecord& record, const QStringList& lines)
+{
+    QStringList escapedLines;
+    escapedLines.reserve(lines.size());
+    for (const QString& line : lines)
+        escapedLines.append(escapedLogLine(line));
+    LogRecord escaped = record;
+    escaped.message = escapedLines.join(QLatin1Char('\n'));
+    deliver(escaped);
 }
 
 LogSink LogOutput::setSink(LogSink sink)

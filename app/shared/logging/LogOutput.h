@@ -2,6 +2,8 @@
 
 #include "shared/logging/LogRecord.h"
 
+#include <QStringList>
+
 #include <functional>
 
 using LogSink = std::function<void(const LogRecord&)>;
@@ -14,7 +16,14 @@ public:
     // Debug lines are produced only when enabled (VURUVIZID_LOG_DEBUG=1 or a
     // capturing sink), so a disabled level costs no formatting.
     static bool isEnabled(LogType type);
+    // Writes one line: control characters in the message are escaped
+    // (escapedLogLine), so no text inside it can start another line or reach
+    // the terminal as a command.
     static void write(const LogRecord& record);
+    // Writes a block of lines as one record (a dump's box): each line is
+    // escaped on its own and the lines are joined by the only newlines the
+    // record holds. `record.message` is ignored.
+    static void writeLines(const LogRecord& record, const QStringList& lines);
 
     // An empty sink restores the journal. Returns the sink that was installed.
     static LogSink setSink(LogSink sink);

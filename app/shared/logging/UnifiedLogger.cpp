@@ -25,3 +25,10 @@ void UnifiedLogger::log(LogType type, const QString& message) const
         return;
     LogOutput::write(LogRecord{type, m_subsystem, m_category, message});
 }
+
+void UnifiedLogger::logLines(LogType type, const QStringList& lines) const
+{
+    if (!isEnabled(type))
+        return;
+    LogOutput::writeLines(LogRecord{type, m_subsystem, m_category, QString()}, lines);
+}

@@ -3,6 +3,7 @@
 #include "shared/logging/LogType.h"
 
 #include <QString>
+#include <QStringList>
 
 // A plain system-log handle (subsystem, category) that writes messages
 // unchanged. Services that log their own formats hold one; AppLogger adds its
@@ -21,6 +22,8 @@ public:
 
     bool isEnabled(LogType type) const;
     void log(LogType type, const QString& message) const;
+    // One record of several lines (see LogOutput::writeLines).
+    void logLines(LogType type, const QStringList& lines) const;
 
     void debug(const QString& message) const { log(LogType::debug, message); }
     void info(const QString& message) const { log(LogType::info, message); }

@@ -1,18 +1,17 @@
 #include "shared/storage/UserDefaults.h"
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/ExclusiveFileLock.h"
 #include "platform/RegularFileReader.h"
+#include "platform/StoredFolder.h"
 #include "shared/logging/UnifiedLogger.h"
+#include "shared/storage/SettingsIniDocument.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
-#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -48,41 +47,6 @@ std::mutex& writeMutex()
     return mutex;
 }
 
-// QSettings only parses and writes its INI format through a file it opens by
-// name. It gets a copy in a private temporary folder, made from bytes that
-// were read safely; what it writes there is read back the same way.
-class SettingsCopy {
-public:
-    explicit SettingsCopy(const QByteArray& contents)
-    {
-        if (!m_folder.isValid())
-            return;
-        m_path = m_folder.filePath(QLatin1String(fileName));
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-            return;
-        file.close();
-        m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
-    }
-
-    bool isValid() const { return m_settings != nullptr; }
-    QSettings& settings() { return *m_settings; }
-
-    // The copy's bytes after QSettings wrote them, or nothing.
-    std::optional<QByteArray> writtenContents()
-    {
-        m_settings->sync();
-        if (m_settings->status() != QSettings::NoError)
-            return std::nullopt;
-        return platform::readRegularFile(m_path, UserDefaults::maximumFileBytes, platform::LinkHandling::refuse).value();
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QString m_path;
-    std::unique_ptr<QSettings> m_settings;
-};
-
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath)
@@ -109,62 +73,61 @@ std::optional<QByteArray> UserDefaults::storedContents() const
     return std::nullopt;
 }
 
-QVariant UserDefaults::readValue(const std::function<QVariant(const QSettings&)>& read) const
+UserDefaults::Lookup UserDefaults::lookup(const QString& key) const
 {
     const auto contents = storedContents();
-    if (!contents || contents->isEmpty())
-        return {};
-    SettingsCopy copy(*contents);
-    if (!copy.isValid()) {
-        reportUnusableFile(QStringLiteral("The settings cannot be read: no private temporary folder"));
-        return {};
-    }
-    return read(copy.settings());
+    if (!contents)
+        return Lookup{Lookup::State::unreadable, {}};
+    auto value = SettingsIniDocument(*contents).value(key);
+    if (!value)
+        return Lookup{Lookup::State::absent, {}};
+    return Lookup{Lookup::State::present, std::move(*value)};
 }
 
 bool UserDefaults::contains(const QString& key) const
 {
-    return readValue([&](const QSettings& settings) { return QVariant(settings.contains(key)); }).toBool();
+    return lookup(key).state == Lookup::State::present;
 }
 
 QVariant UserDefaults::value(const QString& key) const
 {
-    return readValue([&](const QSettings& settings) { return settings.value(key); });
+    return lookup(key).value;
 }
 
-void UserDefaults::change(const std::function<void(QSettings&)>& edit)
+void UserDefaults::change(const QString& key, const std::optional<QVariant>& value)
 {
-    std::lock_guard lock(writeMutex());
     const auto fail = [](const QString& reason) { logger().error(QStringLiteral("A setting was not saved: ") + reason); };
-
-    QByteArray contents;
-    const RegularFileRead file = platform::readRegularFile(m_filePath, maximumFileBytes, platform::LinkHandling::refuse);
-    switch (file.failureKind()) {
-    case RegularFileRead::Failure::none:
-        contents = file.contents();
-        break;
-    case RegularFileRead::Failure::missing:
-        break;
-    case RegularFileRead::Failure::link:
-    case RegularFileRead::Failure::notRegularFile:
-        // Nothing is lost by replacing these: a link's target stays where it is.
-        logger().error(file.message() + QStringLiteral("; it is replaced by a new settings file"));
-        break;
-    case RegularFileRead::Failure::tooLarge:
-    case RegularFileRead::Failure::unreadable:
-        return fail(file.message());
-    }
-
-    SettingsCopy copy(contents);
-    if (!copy.isValid())
-        return fail(QStringLiteral("no private temporary folder"));
-    edit(copy.settings());
-    const auto written = copy.writtenContents();
-    if (!written)
-        return fail(QStringLiteral("the settings could not be encoded"));
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    std::lock_guard lock(writeMutex());
     try {
-        platform::writeFileAtomically(m_filePath, *written);
+        platform::createStoredFolder(QFileInfo(m_filePath).absolutePath());
+        // Another process may be changing another key: the file is read
+        // again under the lock, so its change is kept.
+        const platform::ExclusiveFileLock fileLock(m_filePath + QStringLiteral(".lock"));
+        QByteArray contents;
+        const RegularFileRead file = platform::readRegularFile(m_filePath, maximumFileBytes, platform::LinkHandling::refuse);
+        switch (file.failureKind()) {
+        case RegularFileRead::Failure::none:
+            contents = file.contents();
+            break;
+        case RegularFileRead::Failure::missing:
+            break;
+        case RegularFileRead::Failure::link:
+        case RegularFileRead::Failure::notRegularFile:
+            // Nothing is lost by replacing these: a link's target stays where it is.
+            logger().error(file.message() + QStringLiteral("; it is replaced by a new settings file"));
+            break;
+        case RegularFileRead::Failure::tooLarge:
+        case RegularFileRead::Failure::unreadable:
+            return fail(file.message());
+        }
+        SettingsIniDocument document(contents);
+        if (!value && !document.value(key))
+            return;
+        if (value)
+            document.setValue(key, *value);
+        else
+            document.remove(key);
+        platform::writeFileAtomically(m_filePath, document.contents());
     } catch (const std::system_error& error) {
         fail(QString::fromLocal8Bit(error.what()));
     }
@@ -172,12 +135,12 @@ void UserDefaults::change(const std::function<void(QSettings&)>& edit)
 
 void UserDefaults::setValue(const QString& key, const QVariant& value)
 {
-    change([&](QSettings& settings) { settings.setValue(key, value); });
+    change(key, value);
 }
 
 void UserDefaults::remove(const QString& key)
 {
-    change([&](QSettings& settings) { settings.remove(key); });
+    change(key, std::nullopt);
 }
 
 std::optional<QByteArray> UserDefaults::data(const QString& key) const

@@ -5,28 +5,37 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
-class QSettings;
-
 // The application's plain settings store: an INI file in
-// $XDG_CONFIG_HOME/Vuruvizid/, the same keys the application always used.
-// Each operation reads the file afresh, so every instance (and every thread)
-// sees the others' writes; writes reach the disk before they return.
+// $XDG_CONFIG_HOME/Vuruvizid/, the same keys and value encodings the
+// application always used (SettingsIniDocument). Each operation reads the
+// file afresh, so every instance (and every thread) sees the others' writes;
+// writes reach the disk before they return.
 //
 // The file is the application's own and is never opened by QSettings, which
 // would follow a link and wait for ever on a FIFO. It is read with the bounded
-// reader (no link, a regular file, at most maximumFileBytes) and QSettings
-// works on a private copy; a write replaces the file atomically, a link at its
-// name included. A settings file that cannot be used is logged and reads as
-// all defaults; a write replaces a link, FIFO or device but leaves a regular
-// file it cannot read (too large, no permission) alone and saves nothing.
-// Writes of one process are serialised; two processes writing at once may
-// lose one of the changes.
+// reader (no link, a regular file, at most maximumFileBytes) and parsed in
+// memory, so a full or unwritable temporary folder changes nothing. A write
+// is a read-modify-write under a lock (the file "<name>.lock" beside it,
+// shared with every process): the file is read again, only the key written
+// changes, and comments, other keys and keys of other programs' versions stay
+// as they were; the result replaces the file atomically, a link at its name
+// included. A settings file that cannot be used is logged and reads as
+// unreadable (every setting has its default); a write replaces a link, FIFO
+// or device but leaves a regular file it cannot read (too large, no
+// permission) alone and saves nothing.
 class UserDefaults {
 public:
     static constexpr qint64 maximumFileBytes = 4 << 20;
+
+    // What a read of one key found. `unreadable` is not `absent`: a caller
+    // whose default is risky (a bound, a permission) can refuse instead.
+    struct Lookup {
+        enum class State { present, absent, unreadable };
+        State state = State::absent;
+        QVariant value; // invalid unless present
+    };
 
     explicit UserDefaults(QString filePath);
 
@@ -36,6 +45,7 @@ public:
 
     const QString& filePath() const { return m_filePath; }
 
+    Lookup lookup(const QString& key) const;
     bool contains(const QString& key) const;
     QVariant value(const QString& key) const;
     void setValue(const QString& key, const QVariant& value);
@@ -51,8 +61,8 @@ private:
     // The file's bytes (empty when there is none), or nothing when it cannot
     // be used, which is logged.
     std::optional<QByteArray> storedContents() const;
-    QVariant readValue(const std::function<QVariant(const QSettings&)>& read) const;
-    void change(const std::function<void(QSettings&)>& edit);
+    // Sets `key` to `value`, or removes it when there is none.
+    void change(const QString& key, const std::optional<QVariant>& value);
 
     QString m_filePath;
 };

@@ -28,8 +28,9 @@ Route predictedTargetRoute(const NavigationType& navigation, const std::vector<R
     QStringList pathNames;
     for (const Route& route : path)
         pathNames.append(route.logDescription());
-    leaveGuardLog().info(QStringLiteral("🎯 predictedTargetRoute\n• navigation: ") + navigation.logDescription()
-                         + QStringLiteral("\n• currentPath: ") + pathNames.join(QStringLiteral(" → "))
-                         + QStringLiteral("\n• target: ") + target.logDescription());
+    leaveGuardLog().info(QStringList{QStringLiteral("🎯 predictedTargetRoute"),
+                                     QStringLiteral("• navigation: ") + navigation.logDescription(),
+                                     QStringLiteral("• currentPath: ") + pathNames.join(QStringLiteral(" → ")),
+                                     QStringLiteral("• target: ") + target.logDescription()});
     return target;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/RegularFileReader.h"
+#include "platform/StoredFolder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -197,8 +198,8 @@ void ScheduledNotificationCenter::save() const
                            {"categoryIdentifier", entry.request.categoryIdentifier.toStdString()},
                            {"fireDate", entry.fireDate.secondsSinceReferenceDate()}});
     }
-    QDir().mkpath(QFileInfo(m_scheduleFile).absolutePath());
     try {
+        platform::createStoredFolder(QFileInfo(m_scheduleFile).absolutePath());
         platform::writeFileAtomically(m_scheduleFile, QByteArray::fromStdString(entries.dump()));
     } catch (const std::system_error& error) {
         m_logger.error(QStringLiteral("Cannot write the notification schedule: %1").arg(QString::fromLocal8Bit(error.what())));

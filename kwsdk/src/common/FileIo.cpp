@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+
+#include <cstdlib>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -145,6 +147,96 @@ UniqueFd openFolderComponentwise(const std::string& folder)
 }
 
 } // namespace
+
+namespace {
+
+bool isInside(const std::string& path, const std::string& folder)
+{
+    if (folder == "/")
+        return !path.empty() && path[0] == '/';
+    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+                              && path[folder.size()] == '/');
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string environmentFolder(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && value[0] == '/' ? withoutTrailingSlashes(value) : std::string();
+}
+
+} // namespace
+
+std::string storedFolderBase(const std::string& folder)
+{
+    const std::string home = environmentFolder("HOME");
+    const auto base = [&](const char* variable, const char* belowHome) {
+        const std::string value = environmentFolder(variable);
+        if (!value.empty() || home.empty())
+            return value;
+        return home + "/" + belowHome;
+    };
+    const std::string bases[] = {base("XDG_DATA_HOME", ".local/share"), base("XDG_CONFIG_HOME", ".config"),
+                                 base("XDG_STATE_HOME", ".local/state"), base("XDG_CACHE_HOME", ".cache"), home};
+    std::string deepest;
+    for (const std::string& candidate : bases) {
+        if (candidate.size() > deepest.size() && isInside(folder, candidate))
+            deepest = candidate;
+    }
+    return deepest;
+}
+
+UniqueFd openFolderBeneath(const std::string& base, const std::string& folder, std::optional<mode_t> createMode,
+                           int& error)
+{
+    error = 0;
+    if (base.empty() || base[0] != '/' || !isInside(folder, base)) {
+        error = EXDEV;
+        return UniqueFd();
+    }
+    UniqueFd current(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current.valid()) {
+        error = errno;
+        return current;
+    }
+    size_t start = base == "/" ? 1 : base.size() + 1;
+    while (start < folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos)
+            end = folder.size();
+        const std::string component = folder.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            error = EINVAL;
+            return UniqueFd();
+        }
+        const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = ::openat(current.get(), component.c_str(), flags);
+        if (next < 0 && errno == ENOENT && createMode) {
+            if (::mkdirat(current.get(), component.c_str(), *createMode) == 0 || errno == EEXIST)
+                next = ::openat(current.get(), component.c_str(), flags);
+        }
+        if (next < 0) {
+            // O_DIRECTORY turns a link's ELOOP into ENOTDIR: say which it was.
+            struct stat status {};
+            error = errno;
+            if (error == ENOTDIR && ::fstatat(current.get(), component.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(status.st_mode))
+                error = ELOOP;
+            return UniqueFd();
+        }
+        current.reset(next);
+    }
+    return current;
+}
 
 UniqueFd openFolderWithoutLinks(const std::string& folder)
 {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kwsdk {
@@ -91,6 +92,21 @@ ReadFailure readRegularFile(int folderFd, const std::string& name, size_t limit,
 // with O_NOFOLLOW where openat2 is missing or the path is too long for it).
 // A link anywhere on the way fails with ELOOP in errno.
 UniqueFd openFolderWithoutLinks(const std::string& folder);
+
+// The engine's own folders (definitions, quarantine) lie below one of the
+// user's XDG base folders: the deepest of $XDG_DATA_HOME, $XDG_CONFIG_HOME,
+// $XDG_STATE_HOME, $XDG_CACHE_HOME (their defaults below $HOME when unset or
+// relative) and $HOME that holds the absolute `folder`; empty outside them
+// all. The base is trusted as named; below it no link is followed. A folder
+// outside them is one the caller chose on purpose, and is opened as named.
+std::string storedFolderBase(const std::string& folder);
+
+// Opens the absolute `folder` inside `base` one component at a time from
+// `base` down with O_NOFOLLOW; with `createMode`, a missing folder on the way
+// is made (mkdirat) and opened the same way. An invalid descriptor, with
+// `error` set (ELOOP for a link on the way, EXDEV outside `base`), on failure.
+UniqueFd openFolderBeneath(const std::string& base, const std::string& folder, std::optional<mode_t> createMode,
+                           int& error);
 
 // Writes `contents` to `name` inside the folder `folderFd` atomically: a
 // temporary file in the same folder, flushed, then renamed over the name.

@@ -119,34 +119,7 @@ bool decodeItem(const std::string& text, QuarantineItem& item)
 // without following a single symbolic link; missing folders are created.
 UniqueFd openOrCreateFolderWithoutLinks(const std::string& folder, int& error)
 {
-    error = 0;
-    UniqueFd current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    size_t start = 1;
-    while (current.valid() && start < folder.size()) {
-        size_t end = folder.find('/', start);
-        if (end == std::string::npos)
-            end = folder.size();
-        const std::string component = folder.substr(start, end - start);
-        start = end + 1;
-        if (component.empty() || component == ".")
-            continue;
-        if (component == "..") {
-            error = EINVAL;
-            return UniqueFd();
-        }
-        int next = ::openat(current.get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT) {
-            if (::mkdirat(current.get(), component.c_str(), 0755) != 0 && errno != EEXIST) {
-                error = errno;
-                return UniqueFd();
-            }
-            next = ::openat(current.get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        if (next < 0)
-            error = errno;
-        current.reset(next);
-    }
-    return current;
+    return openFolderBeneath("/", folder, 0755, error);
 }
 
 // The path as it was scanned, which is what the application shows and looks
@@ -211,11 +184,20 @@ int32_t QuarantineStore::setFolder(const std::string& folder)
 {
     if (folder.empty())
         return KW_E_INVALID_ARG;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return KW_E_IO;
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The store is made and opened beneath its XDG base without following a
+    // link: a link in place of the store, or of the application's folder above
+    // it, would put every quarantined copy somewhere else.
+    const std::string absolute = absolutePath(folder);
+    const std::string base = storedFolderBase(absolute);
+    int error = 0;
+    UniqueFd fd;
+    if (!base.empty()) {
+        fd = openFolderBeneath(base, absolute, 0700, error);
+    } else if (::mkdir(absolute.c_str(), 0700) == 0 || errno == EEXIST) {
+        fd = UniqueFd(::open(absolute.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
     if (!fd.valid())
-        return KW_E_IO;
+        return error == ELOOP ? KW_E_LINK_REFUSED : KW_E_IO;
     // Only a store nobody else has open can tell a leftover from an item
     // being written right now; every open store then keeps a shared lock.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)

@@ -394,7 +394,16 @@ int32_t performUpdate(KWUpdSdk& updater)
     int32_t version = manifest.version;
     emit(updater, KW_UPD_EVT_VERSION, &version);
 
-    UniqueFd localFd(::open(local.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The application's definitions folder lies below the user's data folder:
+    // a link in its place, or in place of the folder above it, would send the
+    // definitions elsewhere, and is refused. A folder the caller names outside
+    // the XDG folders may be a link on purpose (another file system).
+    const std::string folderBase = storedFolderBase(local);
+    int folderError = 0;
+    UniqueFd localFd = folderBase.empty() ? UniqueFd(::open(local.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                                    : openFolderBeneath(folderBase, local, std::nullopt, folderError);
+    if (folderError == ELOOP)
+        return KW_E_LINK_REFUSED;
     char resolved[PATH_MAX];
     if (!localFd.valid() || !::realpath(local.c_str(), resolved))
         return KW_E_IO;

@@ -1,0 +1,102 @@
+#include "platform/StoredFolder.h"
+
+#include "platform/FileTreeWalker.h"
+#include "platform/FolderBeneath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr mode_t storedFolderMode = 0700;
+
+QString homeFolder()
+{
+    return QDir::cleanPath(qEnvironmentVariable("HOME"));
+}
+
+// An XDG variable that is unset, empty or relative is ignored, as the base
+// directory specification says, for its default below home.
+QString baseFolder(const char* variable, const QString& defaultBelowHome)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (value.startsWith(u'/'))
+        return QDir::cleanPath(value);
+    const QString home = homeFolder();
+    return home.startsWith(u'/') ? home + u'/' + defaultBelowHome : QString();
+}
+
+[[noreturn]] void failOpening(int error, const QString& folder, const QString& base)
+{
+    throw std::system_error(error, std::generic_category(),
+                            "open the stored folder " + folder.toStdString() + " beneath " + base.toStdString()
+                                + " (a link on the way is refused)");
+}
+
+// A folder outside the XDG folders is one the caller chose on purpose (a
+// test's, a command-line tool's): it is opened as named.
+int openAsNamed(const QString& clean, bool create)
+{
+    if (create)
+        QDir().mkpath(clean);
+    const int fd = ::open(QFile::encodeName(clean).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "open the folder " + clean.toStdString());
+    return fd;
+}
+
+int openBeneathBase(const QString& folder, bool create)
+{
+    const QString clean = QDir::cleanPath(folder);
+    const QString base = storedFolderBase(clean);
+    if (base.isEmpty())
+        return openAsNamed(clean, create);
+    const std::string baseName = QFile::encodeName(base).toStdString();
+    const std::string folderName = QFile::encodeName(clean).toStdString();
+    const int fd = create ? openOrCreateFolderBeneath(baseName, folderName, storedFolderMode)
+                          : openFolderBeneath(baseName, folderName);
+    if (fd < 0)
+        failOpening(errno, clean, base);
+    return fd;
+}
+
+} // namespace
+
+QString storedFolderBase(const QString& folder)
+{
+    const QStringList bases = {
+        baseFolder("XDG_DATA_HOME", QStringLiteral(".local/share")),
+        baseFolder("XDG_CONFIG_HOME", QStringLiteral(".config")),
+        baseFolder("XDG_STATE_HOME", QStringLiteral(".local/state")),
+        baseFolder("XDG_CACHE_HOME", QStringLiteral(".cache")),
+        homeFolder(),
+    };
+    const std::string path = QFile::encodeName(QDir::cleanPath(folder)).toStdString();
+    QString deepest;
+    for (const QString& base : bases) {
+        if (!base.startsWith(u'/') || base.size() <= deepest.size())
+            continue;
+        if (isPathInside(path, QFile::encodeName(base).toStdString()))
+            deepest = base;
+    }
+    return deepest;
+}
+
+int openStoredFolder(const QString& folder)
+{
+    return openBeneathBase(folder, false);
+}
+
+void createStoredFolder(const QString& folder)
+{
+    ::close(openBeneathBase(folder, true));
+}
+
+} // namespace platform
