@@ -59,7 +59,7 @@ Column {
         LoadingLoginView {
             objectName: "busyOverlay"
             visible: opacity > 0
-            opacity: root.viewModel.isBusy ? 1 : 0
+            opacity: root.viewModel.showsLoadingOverlay ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 200 } }
         }
     }
@@ -78,7 +78,7 @@ Column {
     Component {
         id: failedCard
         FailedLoginView {
-            onRetryRequested: root.viewModel.signOut() // qmllint disable unqualified
+            onRetryRequested: root.viewModel.retrySignIn() // qmllint disable unqualified
             onCancelRequested: {
                 root.viewModel.cancelSignIn() // qmllint disable unqualified
                 root.cancelRequested() // qmllint disable unqualified
@@ -90,6 +90,7 @@ Column {
         LoggedInPremiumView {
             name: root.viewModel.name // qmllint disable unqualified
             email: root.viewModel.email // qmllint disable unqualified
+            linkProblem: root.viewModel.linkProblem // qmllint disable unqualified
             onSignOutRequested: root.viewModel.signOut() // qmllint disable unqualified
             onMyAccountRequested: root.viewModel.openMyAccount() // qmllint disable unqualified
         }
