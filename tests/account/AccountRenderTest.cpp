@@ -2,6 +2,7 @@
 // card's shadow is drawn) in each state the page shows; the pictures stay
 // as screens/account-<state>.png in the build folder.
 #include "design/DesignSystem.h"
+#include "platform/BrowserLauncher.h"
 
 #include "AccountPageFixture.h"
 #include "support/QtTestLoop.h"
@@ -203,12 +204,11 @@ TEST_F(AccountRender, ALinkNoBrowserCouldOpenIsSaidOnTheCard)
     browserOpens = false;
     m_manager = makeManager();
     m_viewModel = makeViewModel(*m_manager);
-    debounce().fire();
     show(*m_viewModel);
     EXPECT_FALSE(seen("linkProblem"));
     click("myAccountLink");
     ASSERT_TRUE(testsupport::waitUntil([&] { return seen("linkProblem"); }));
-    EXPECT_EQ(seen("linkProblem")->property("text").toString(), AccountViewModel::linkNotOpenedText);
+    EXPECT_EQ(seen("linkProblem")->property("text").toString(), BrowserLauncher::notOpenedText);
     EXPECT_EQ(portalOpened.size(), 1u);
     EXPECT_TRUE(m_warnings.isEmpty()) << qPrintable(m_warnings.join('\n'));
 }
