@@ -13,6 +13,8 @@
 #include <QFileDevice>
 #include <QStringList>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 
