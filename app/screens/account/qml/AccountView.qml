@@ -56,6 +56,21 @@ Column {
                 }
             }
         }
+        // Over the signed-in card, above its "Manage account" link.
+        DSText {
+            objectName: "linkProblem"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 20
+            anchors.bottomMargin: 64
+            visible: root.viewModel.card === "signedIn" && root.viewModel.linkProblem !== ""
+            widthCap: 290
+            lineLimit: 1
+            textFormat: Text.PlainText
+            text: root.viewModel.linkProblem
+            fontSize: 11
+            colorRole: DSColor.Warning
+        }
         LoadingLoginView {
             objectName: "busyOverlay"
             visible: opacity > 0
@@ -90,7 +105,6 @@ Column {
         LoggedInPremiumView {
             name: root.viewModel.name // qmllint disable unqualified
             email: root.viewModel.email // qmllint disable unqualified
-            linkProblem: root.viewModel.linkProblem // qmllint disable unqualified
             onSignOutRequested: root.viewModel.signOut() // qmllint disable unqualified
             onMyAccountRequested: root.viewModel.openMyAccount() // qmllint disable unqualified
         }

@@ -7,8 +7,6 @@ MainLoginView {
 
     property string name
     property string email
-    // Why "Manage account" did not open, under the link; "" shows nothing.
-    property string linkProblem
 
     signal signOutRequested()
     signal myAccountRequested()
@@ -50,22 +48,7 @@ MainLoginView {
             colorRole: DSColor.Text80
         }
     }
-    DSText {
-        objectName: "linkProblem"
-        anchors.left: parent.left
-        anchors.bottom: linkRow.top
-        anchors.leftMargin: 20
-        anchors.bottomMargin: 8
-        visible: root.linkProblem !== ""
-        widthCap: 290
-        lineLimit: 1
-        textFormat: Text.PlainText
-        text: root.linkProblem
-        fontSize: 11
-        colorRole: DSColor.Warning
-    }
     Item {
-        id: linkRow
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
