@@ -183,10 +183,7 @@ void ExtraTokenParamsCodeGrant::onTokenAnswer(const QVariantMap& values)
     tokens.refreshToken = values.value(QStringLiteral("refresh_token")).toString();
     tokens.idToken = values.value(QStringLiteral("id_token")).toString();
     tokens.tokenType = values.value(QStringLiteral("token_type")).toString();
-    bool ok = false;
-    const qint64 expiresIn = values.value(QStringLiteral("expires_in")).toLongLong(&ok);
-    if (ok && expiresIn > 0)
-        tokens.expiresAt = m_clock->now().addingSeconds(static_cast<double>(expiresIn));
+    tokens.expiresAt = OAuthTokens::expiryFor(values.value(QStringLiteral("expires_in")), m_clock->now());
     m_receivedTokens = std::move(tokens);
     // Names only, and the three values that say nothing secret.
     m_logger.info(QStringLiteral("Token response with parameters %1; token_type %2, expires_in %3, scope %4")

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "account/OAuthTokens.h"
+#include "account/TokenEndpointNetwork.h"
 #include "shared/logging/UnifiedLogger.h"
 
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QOAuth2AuthorizationCodeFlow>
 #include <QPointer>
 #include <QTimer>
@@ -101,7 +101,7 @@ private:
     std::shared_ptr<const TimeProviding> m_clock;
     BrowserOpener m_openBrowser;
     // Token requests only, so a cancelled flow's request can be aborted.
-    QNetworkAccessManager m_network;
+    TokenEndpointNetwork m_network;
     SignInReplyHandler* m_replyHandler;
     std::unique_ptr<PendingAuthorization> m_pending;
     std::optional<OAuthTokens> m_tokens;

@@ -11,6 +11,17 @@ QString text(const nlohmann::json& json, const char* key)
 
 } // namespace
 
+std::optional<Date> OAuthTokens::expiryFor(const QVariant& expiresIn, Date now)
+{
+    if (!expiresIn.isValid() || expiresIn.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 seconds = expiresIn.toLongLong(&ok);
+    if (!ok || seconds <= 0)
+        return now;
+    return now.addingSeconds(static_cast<double>(seconds));
+}
+
 void to_json(nlohmann::json& json, const OAuthTokens& tokens)
 {
     json = {{"access_token", tokens.accessToken.toStdString()},

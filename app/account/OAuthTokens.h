@@ -5,6 +5,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -19,6 +20,12 @@ struct OAuthTokens {
     std::optional<Date> expiresAt;
 
     bool isUnexpired(Date now) const { return !accessToken.isEmpty() && (!expiresAt || *expiresAt > now); }
+
+    // The expiry for a token answer's "expires_in" received at `now`: none
+    // when the answer has no lifetime, `now` (already over) when it gives
+    // zero, a negative or an unreadable lifetime, so that no such value makes
+    // a token that never expires.
+    static std::optional<Date> expiryFor(const QVariant& expiresIn, Date now);
 };
 
 void to_json(nlohmann::json& json, const OAuthTokens& tokens);

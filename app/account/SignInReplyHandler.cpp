@@ -1,16 +1,11 @@
 #include "account/SignInReplyHandler.h"
 
+#include "account/TokenEndpointNetwork.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QUrlQuery>
-
-namespace {
-
-// A token answer is small; anything larger is not one.
-constexpr qint64 maximumTokenAnswerBytes = 256 * 1024;
-
-} // namespace
 
 SignInReplyHandler::SignInReplyHandler(QUrl redirectURI, QObject* parent)
     : QAbstractOAuthReplyHandler(parent)
@@ -29,6 +24,16 @@ void SignInReplyHandler::deliverRedirect(const QUrl& redirect)
 
 void SignInReplyHandler::networkReplyFinished(QNetworkReply* reply)
 {
+    if (TokenEndpointNetwork::wasStoppedAsOversize(*reply)) {
+        emit tokenRequestFailed(QStringLiteral("the token answer is larger than %1 bytes; it was dropped")
+                                    .arg(TokenEndpointNetwork::maximumAnswerBytes));
+        return;
+    }
+    // Checked before the status: a transfer cut short after its headers has a status but no whole body.
+    if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
+        emit tokenRequestFailed(QStringLiteral("the token request failed: %1").arg(reply->errorString()));
+        return;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         emit tokenRequestFailed(QStringLiteral("the token request failed: %1").arg(reply->errorString()));
@@ -39,7 +44,7 @@ void SignInReplyHandler::networkReplyFinished(QNetworkReply* reply)
         emit tokenRequestFailed(QStringLiteral("the token endpoint answered with status %1").arg(code));
         return;
     }
-    const QByteArray body = reply->read(maximumTokenAnswerBytes);
+    const QByteArray body = reply->read(TokenEndpointNetwork::maximumAnswerBytes);
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject()) {
         emit tokenRequestFailed(QStringLiteral("the token answer is not a JSON object"));

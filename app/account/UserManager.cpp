@@ -105,6 +105,8 @@ void UserManager::completeAuthorization(const ExtraTokenParamsCodeGrant::Outcome
         m_logger.error(QStringLiteral("Sign-In Authorization failed: %1").arg(outcome.error));
         setAuthenticated(false);
         sendSignInEvent(false, isSignUp, std::nullopt);
+        if (!outcome.cancelled)
+            emit signInFailed();
         return;
     }
     // The token answer's other parameters, by name: their values may identify the user.
@@ -116,6 +118,10 @@ void UserManager::completeAuthorization(const ExtraTokenParamsCodeGrant::Outcome
     if (!hadAuthenticatedBefore)
         m_services.plainUserDefaults.setValue(hasAuthenticatedBeforeKey, true);
     sendSignInEvent(true, isSignUp, !hadAuthenticatedBefore);
+    if (!m_isAuthenticated) {
+        m_logger.error(QStringLiteral("The sign-in's access token was expired on arrival"));
+        emit signInFailed();
+    }
 }
 
 void UserManager::sendSignInEvent(bool success, bool isSignUp, std::optional<bool> isFirstActivation)

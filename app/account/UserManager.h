@@ -94,6 +94,10 @@ signals:
     void isPresentingAuthenticationUIChanged();
     void isFetchingAccountDataChanged();
     void accountDataResponseChanged();
+    // A sign-in ended without signing anyone in for another reason than the
+    // user's (cancelled, refused in the browser, superseded): no browser could
+    // be opened, the token exchange failed, or the tokens came already expired.
+    void signInFailed();
 
 private:
     void completeAuthorization(const ExtraTokenParamsCodeGrant::Outcome& outcome, bool isSignUp);

@@ -6,6 +6,7 @@
 #include "design/DesignSystem.h"
 #include "performance/DiskHealthService.h"
 #include "performance/RAMOptimizingService.h"
+#include "platform/BrowserLauncher.h"
 #include "platform/ProcNetworkInterfaceReader.h"
 #include "popover/CleanupStorageService.h"
 #include "popover/CPUHistoryStore.h"
@@ -31,7 +32,6 @@
 #include "shell/window/WindowPlacement.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QQmlError>
 #include <QQuickWindow>
@@ -185,7 +185,7 @@ void Vuruvizid::setUpAccount()
 {
     UserManager& userManager = m_context->accountUserManager();
     m_account = std::make_unique<AccountViewModel>(userManager, m_context->analyticsEventSender(),
-                                                   [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+                                                   BrowserLauncher().asUrlOpener());
     m_signInRedirects = std::make_unique<SignInRedirectChannel>();
     connect(m_signInRedirects.get(), &SignInRedirectChannel::redirectReceived, &userManager,
             &UserManager::handleRedirect);

@@ -26,7 +26,7 @@ protected:
         services.clock = clock;
         services.openBrowser = [this](const QUrl& url) {
             opened.push_back(url);
-            return true;
+            return browserOpens;
         };
         UserManagerConfiguration c;
         c.authorizationEndpoint = QStringLiteral("https://accounts.example.test/connect/authorize");
@@ -44,7 +44,7 @@ protected:
             manager, pageAnalytics,
             [this](const QUrl& url) {
                 portalOpened.push_back(url);
-                return true;
+                return browserOpens;
             },
             [this] {
                 auto timer = std::make_unique<ManualTimer>();
@@ -71,6 +71,8 @@ protected:
     std::shared_ptr<RecordingAnalytics> managerAnalytics = std::make_shared<RecordingAnalytics>();
     std::shared_ptr<RecordingAnalytics> pageAnalytics = std::make_shared<RecordingAnalytics>();
     QString myAccountURL = QStringLiteral("https://my.example.test/account");
+    // Whether the stand-in browser takes the addresses it is handed.
+    bool browserOpens = true;
     std::vector<QUrl> opened;
     std::vector<QUrl> portalOpened;
     std::vector<ManualTimer*> timers;

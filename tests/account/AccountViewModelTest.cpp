@@ -126,6 +126,107 @@ TEST_F(AccountPage, FifteenSecondsOfBusyOnScreenTurnThePageToFailed)
     ASSERT_TRUE(testsupport::waitUntil([&] { return viewModel->state() == AccountViewModel::State::signedOut; }));
 }
 
+TEST(AccountLoadingOverlay, LiesOverTheCardOnlyWhileWaitingAndNeverOverTheFailureCard)
+{
+    using State = AccountViewModel::State;
+    struct Case {
+        State state;
+        bool isBusy;
+        bool overlay;
+    };
+    const Case cases[] = {
+        {State::loading, false, false},   {State::loading, true, true},   {State::signedOut, false, false},
+        {State::signedOut, true, true},   {State::signedIn, false, false}, {State::signedIn, true, true},
+        {State::failed, false, false},    {State::failed, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AccountViewModel::showsLoadingOverlay(c.state, c.isBusy), c.overlay)
+            << AccountViewModel::cardName(c.state).toStdString() << " busy " << c.isBusy;
+}
+
+TEST_F(AccountPage, TheTimeOutUncoversTheFailureCardAndRetryStartsAFreshSignIn)
+{
+    auto manager = makeManager();
+    auto viewModel = makeViewModel(*manager);
+    debounce().fire();
+    viewModel->setPageOnScreen(true);
+    viewModel->signUp();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+    debounce().fire();
+    ASSERT_TRUE(viewModel->showsLoadingOverlay());
+    timeout().fire();
+    EXPECT_EQ(viewModel->card(), "failed");
+    EXPECT_TRUE(viewModel->isBusy()) << "the sign-in page is still open in the browser";
+    EXPECT_FALSE(viewModel->showsLoadingOverlay());
+
+    // "Retry": the waiting sign-in ends and a new one, of the same kind, waits.
+    const QString oldState = QUrlQuery(opened.back()).queryItemValue("state");
+    viewModel->retrySignIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 2; }));
+    EXPECT_EQ(viewModel->card(), "signedOut");
+    EXPECT_TRUE(manager->isPresentingAuthenticationUI());
+    const QUrlQuery fresh(opened.back());
+    EXPECT_NE(fresh.queryItemValue("state"), oldState);
+    EXPECT_EQ(fresh.queryItemValue("action"), "signup");
+    EXPECT_FALSE(manager->handleRedirect(
+        QUrl(QStringLiteral("com.duvivevav.redi-vodivi:/oauth2redirect?code=c&state=") + oldState)))
+        << "the abandoned sign-in's redirect is not taken";
+    debounce().fire();
+    EXPECT_TRUE(viewModel->showsLoadingOverlay());
+    EXPECT_TRUE(timeout().isActive()) << "the fresh sign-in has a time-out of its own";
+    EXPECT_EQ(pageAnalytics->events.back()["Button"], "SignOut");
+}
+
+TEST_F(AccountPage, ASignInThatFailsAtOnceShowsTheFailureCardAtOnce)
+{
+    // No browser could be opened.
+    browserOpens = false;
+    auto manager = makeManager();
+    auto viewModel = makeViewModel(*manager);
+    debounce().fire();
+    viewModel->signIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(viewModel->card(), "failed");
+    EXPECT_FALSE(viewModel->showsLoadingOverlay());
+
+    // The accounts service refused the sign-in after the browser opened.
+    browserOpens = true;
+    viewModel->retrySignIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 2; }));
+    debounce().fire();
+    EXPECT_EQ(viewModel->card(), "signedOut");
+    const QString state = QUrlQuery(opened.back()).queryItemValue("state");
+    EXPECT_TRUE(manager->handleRedirect(
+        QUrl(QStringLiteral("com.duvivevav.redi-vodivi:/oauth2redirect?error=server_error&state=") + state)));
+    EXPECT_EQ(viewModel->card(), "failed");
+    EXPECT_FALSE(viewModel->showsLoadingOverlay());
+
+    // Cancelled by the user: back to the signed-out card, no failure.
+    viewModel->signIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 3; }));
+    manager->cancelAuthorization();
+    EXPECT_EQ(viewModel->card(), "signedOut");
+}
+
+TEST_F(AccountPage, ALinkNoBrowserCouldOpenSaysSo)
+{
+    signedInWithStoredProfile();
+    api->holdReplies = true;
+    auto manager = makeManager();
+    auto viewModel = makeViewModel(*manager);
+    browserOpens = false;
+    LogCapture capture;
+    viewModel->openMyAccount();
+    ASSERT_EQ(portalOpened.size(), 1u);
+    EXPECT_EQ(viewModel->linkProblem(), "No web browser could open the page.");
+    EXPECT_TRUE(capture.contains(QStringLiteral("could not be opened")));
+    for (const LogRecord& record : capture.records())
+        EXPECT_FALSE(record.message.contains(QStringLiteral("my.example.test"))) << qPrintable(record.message);
+    browserOpens = true;
+    viewModel->openMyAccount();
+    EXPECT_EQ(viewModel->linkProblem(), "");
+}
+
 TEST_F(AccountPage, EachActionSendsOneClickEventAndTheRightParameters)
 {
     auto manager = makeManager();

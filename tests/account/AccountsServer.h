@@ -47,6 +47,11 @@ public:
                 {{"path", path.toStdString()}, {"status", status}, {"body", body}, {"delay", delaySeconds},
                  {"headers", headers}});
     }
+    // The next request to `path` gets a body of `size` bytes, streamed.
+    void scriptLargeAnswer(const QString& path, int status, qint64 size)
+    {
+        control("/_control/script", {{"path", path.toStdString()}, {"status", status}, {"body_size", size}});
+    }
     void setProfile(const nlohmann::json& profile) { control("/_control/profile", profile); }
     void setExpiresIn(int seconds) { control("/_control/expires_in", {{"expires_in", seconds}}); }
     // Every request so far, in order.

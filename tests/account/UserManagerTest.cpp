@@ -6,6 +6,7 @@
 #include "account/ExtraTokenParamsCodeGrant.h"
 #include "account/ParterTrackingAPIService.h"
 #include "account/Pkce.h"
+#include "account/TokenEndpointNetwork.h"
 #include "account/SignInRedirectChannel.h"
 #include "account/UserManager.h"
 #include "shared/async/DetachedTask.h"
@@ -72,6 +73,8 @@ protected:
     bool openInStandInBrowser(const QUrl& url)
     {
         openedAddresses.push_back(url);
+        if (!browserOpens)
+            return false;
         if (!useBrowser)
             return true;
         return QProcess::startDetached(
@@ -140,6 +143,7 @@ protected:
     int trackingShares = 0;
     std::vector<QUrl> openedAddresses;
     bool useBrowser = true;
+    bool browserOpens = true;
 };
 
 TEST(Pkce, KnownAnswerOfRfc7636)
@@ -394,6 +398,123 @@ TEST_F(UserManagerFixture, ANewSignInSupersedesAndAWaitingOneExpires)
     EXPECT_FALSE(manager->client().hasPendingAuthorization());
     EXPECT_EQ(analytics->events.size(), 3u);
     EXPECT_EQ(ExtraTokenParamsCodeGrant::defaultPendingLifetime, std::chrono::minutes(10));
+}
+
+TEST_F(UserManagerFixture, TheTokenRequestNeverFollowsARedirect)
+{
+    // The code, the verifier and the machine's identifiers must not follow a
+    // 3xx anywhere, least of all over plain http to another host.
+    QUrl elsewhere(server.url("/elsewhere/token"));
+    elsewhere.setHost(QStringLiteral("localhost"));
+    auto manager = makeManager();
+    QSignalSpy failures(manager.get(), &UserManager::signInFailed);
+    for (const int status : {301, 302, 303, 307, 308}) {
+        LogCapture capture;
+        server.script("/connect/token", status, "", 0, {{"Location", elsewhere.toString().toStdString()}});
+        signIn(*manager);
+        EXPECT_FALSE(manager->isAuthenticated()) << status;
+        EXPECT_TRUE(capture.contains(QStringLiteral("the token endpoint answered with status %1").arg(status)))
+            << status;
+    }
+    EXPECT_EQ(failures.count(), 5);
+    EXPECT_TRUE(server.requestsTo("/elsewhere/token").empty());
+    EXPECT_EQ(server.requestsTo("/connect/token").size(), 5u);
+    EXPECT_FALSE(keychain->items.contains(ExtraTokenParamsCodeGrant::keychainAccount));
+}
+
+TEST_F(UserManagerFixture, AnOversizeTokenAnswerIsStoppedAndTheSignInFails)
+{
+    constexpr qint64 answerBytes = 64 * 1024 * 1024;
+    LogCapture capture;
+    auto manager = makeManager();
+    QSignalSpy failures(manager.get(), &UserManager::signInFailed);
+    server.scriptLargeAnswer("/connect/token", 200, answerBytes);
+    signIn(*manager);
+    EXPECT_FALSE(manager->isAuthenticated());
+    EXPECT_EQ(failures.count(), 1);
+    EXPECT_TRUE(capture.contains(QStringLiteral("the token answer is larger than %1 bytes")
+                                     .arg(TokenEndpointNetwork::maximumAnswerBytes)));
+    // The application hung up instead of taking the whole answer in.
+    nlohmann::json streamed;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (const auto& request : server.requests())
+            if (request["method"] == "STREAMED")
+                streamed = request;
+        return !streamed.is_null();
+    }));
+    EXPECT_LT(streamed["sent"].get<qint64>(), answerBytes);
+
+    // The next sign-in works as usual.
+    signIn(*manager);
+    EXPECT_TRUE(manager->isAuthenticated());
+}
+
+TEST_F(UserManagerFixture, EveryFailureOtherThanTheUsersOwnIsReportedAtOnce)
+{
+    auto manager = makeManager();
+    QSignalSpy failures(manager.get(), &UserManager::signInFailed);
+    // No browser could be opened: over before authorize() returns.
+    browserOpens = false;
+    manager->authorize();
+    EXPECT_FALSE(manager->isPresentingAuthenticationUI());
+    EXPECT_EQ(failures.count(), 1);
+    browserOpens = true;
+    // The token exchange failed.
+    server.script("/connect/token", 500, R"({"error":"server_error"})");
+    signIn(*manager);
+    EXPECT_EQ(failures.count(), 2);
+    // The user's own ending is no failure to report.
+    useBrowser = false;
+    manager->authorize();
+    manager->cancelAuthorization();
+    manager->authorize();
+    EXPECT_TRUE(manager->handleRedirect(QUrl(redirectURI + "?error=access_denied&state=" + pendingState())));
+    EXPECT_EQ(failures.count(), 2);
+}
+
+TEST_F(UserManagerFixture, ATokenLifetimeOfZeroOrLessIsOverOnArrival)
+{
+    struct Case {
+        int expiresIn;
+        bool signedIn;
+    };
+    const Case cases[] = {{3600, true}, {1, true}, {0, false}, {-1, false}, {-86400, false}};
+    auto manager = makeManager();
+    QSignalSpy failures(manager.get(), &UserManager::signInFailed);
+    int expectedFailures = 0;
+    for (const Case& c : cases) {
+        server.setExpiresIn(c.expiresIn);
+        signIn(*manager);
+        EXPECT_EQ(manager->isAuthenticated(), c.signedIn) << c.expiresIn;
+        expectedFailures += c.signedIn ? 0 : 1;
+        EXPECT_EQ(failures.count(), expectedFailures) << c.expiresIn;
+        // Nor does it come back at the next start.
+        EXPECT_EQ(makeManager()->isAuthenticated(), c.signedIn) << c.expiresIn;
+    }
+}
+
+TEST(OAuthTokensExpiry, ALifetimeThatIsNotPositiveIsAlreadyOver)
+{
+    const Date now = Date::fromUnixSeconds(1'800'000'000);
+    struct Case {
+        QVariant expiresIn;
+        std::optional<Date> expiresAt;
+    };
+    const Case cases[] = {
+        {QVariant(), std::nullopt},
+        {QVariant::fromValue(nullptr), std::nullopt},
+        {3600, now.addingSeconds(3600)},
+        {QStringLiteral("60"), now.addingSeconds(60)},
+        {0, now},
+        {-5, now},
+        {QStringLiteral("-5"), now},
+        {QStringLiteral("soon"), now},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OAuthTokens::expiryFor(c.expiresIn, now), c.expiresAt) << qPrintable(c.expiresIn.toString());
+        const OAuthTokens tokens{"at", "", "", "Bearer", OAuthTokens::expiryFor(c.expiresIn, now)};
+        EXPECT_EQ(tokens.isUnexpired(now), !c.expiresAt || *c.expiresAt > now) << qPrintable(c.expiresIn.toString());
+    }
 }
 
 TEST_F(UserManagerFixture, PartnerTrackingIsAskedForOnlyUntilARecordIsKept)

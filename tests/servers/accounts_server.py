@@ -20,7 +20,10 @@ A token, code or verifier that does not match gets 400 or 401.
 Control (the tests' side door):
   POST /_control/script   {"path": p, "status": s, "body": text, "headers": {},
                            "delay": seconds}: the next request to p gets this
-                           answer instead (queued, in order)
+                           answer instead (queued, in order); with
+                           "body_size": n the body is n bytes of JSON-looking
+                           text, streamed, and /_control/requests later tells
+                           under "sent" how many of them the client took
   GET  /_control/requests every request so far: method, path, query, headers, body
   POST /_control/profile  the profile /api/account/data answers with from now on
   POST /_control/expires_in {"expires_in": n}: the lifetime of the next tokens
@@ -78,6 +81,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if body and self.command != "HEAD":
             self.wfile.write(body)
 
+    def stream(self, path, status, size):
+        """Sends a body of `size` bytes in pieces; records how much got out."""
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        piece = b'{"access_token":"' + b"a" * 65536
+        sent = 0
+        try:
+            while sent < size:
+                chunk = piece[:min(len(piece), size - sent)]
+                self.wfile.write(chunk)
+                sent += len(chunk)
+            self.wfile.flush()
+        except OSError:
+            self.close_connection = True
+        with lock:
+            state["requests"].append({"method": "STREAMED", "path": path, "sent": sent, "size": size})
+
     def read_body(self):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length else b""
@@ -102,6 +124,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if script:
             if script.get("delay"):
                 time.sleep(script["delay"])
+            if script.get("body_size"):
+                return self.stream(url.path, script["status"], script["body_size"])
             return self.answer(script["status"], script.get("body", ""), script.get("headers"))
         route = {
             ("GET", "/connect/authorize"): self.authorize,

@@ -144,3 +144,27 @@ TEST_F(TermsGateTest, DocumentAddressesAreHttpsSettings)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TermsGateTest, ADocumentNoBrowserCouldOpenIsSaidUnderTheList)
+{
+    TermsGateModel gate(configuration);
+    std::vector<QUrl> handed;
+    bool browserOpens = false;
+    gate.openUrl = [&](const QUrl& url) {
+        handed.push_back(url);
+        return browserOpens;
+    };
+    gate.openDocument(0);
+    EXPECT_EQ(gate.linkProblem(), "No web browser could open the page.");
+    browserOpens = true;
+    gate.openDocument(1);
+    EXPECT_EQ(gate.linkProblem(), "");
+    gate.openDocument(7);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0], TermsGateModel::makeItems(configuration)[0].url);
+    EXPECT_EQ(handed[1], TermsGateModel::makeItems(configuration)[1].url);
+}
+
+} // namespace

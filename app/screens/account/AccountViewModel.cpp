@@ -2,6 +2,7 @@
 
 #include "account/UserManager.h"
 #include "engine/viewmodel/AnalyticsEventSending.h"
+#include "platform/BrowserLauncher.h"
 #include "shared/async/DetachedTask.h"
 
 AccountViewModel::AccountViewModel(UserManager& userManager, std::shared_ptr<AnalyticsEventSending> analytics,
@@ -24,6 +25,9 @@ AccountViewModel::AccountViewModel(UserManager& userManager, std::shared_ptr<Ana
     onAuthenticationChanged();
     connect(&userManager, &UserManager::accountDataResponseChanged, this, &AccountViewModel::onAccountDataChanged);
     onAccountDataChanged();
+    // A sign-in that failed at once (no browser, a failed token exchange)
+    // must not wait for the time-out to be seen.
+    connect(&userManager, &UserManager::signInFailed, this, &AccountViewModel::markFailed);
 }
 
 AccountViewModel::~AccountViewModel() = default;
@@ -57,6 +61,13 @@ QString AccountViewModel::cardName(State state)
     return QStringLiteral("loading");
 }
 
+bool AccountViewModel::showsLoadingOverlay(State state, bool isBusy)
+{
+    // The failure card tells the user to act: nothing may lie over it, also
+    // while the abandoned work (a sign-in page left open) still goes on.
+    return isBusy && state != State::failed;
+}
+
 QString AccountViewModel::avatarImageName(State state)
 {
     return state == State::signedIn ? QStringLiteral("Small Avatar Signed In")
@@ -85,7 +96,10 @@ void AccountViewModel::assignBusy(bool busy)
     const bool changed = busy != m_isBusy;
     m_isBusy = busy;
     emit isBusyChanged();
-    if (!changed)
+    emit showsLoadingOverlayChanged();
+    // A sign-in retried after the time-out keeps the page busy throughout,
+    // yet it is new work and gets a time-out of its own.
+    if (!changed && (!busy || m_authTimeout->isActive()))
         return;
     m_authTimeout->stop();
     if (m_isBusy && m_pageOnScreen)
@@ -147,6 +161,7 @@ void AccountViewModel::setState(State state)
 {
     m_state = state;
     emit stateChanged();
+    emit showsLoadingOverlayChanged();
 }
 
 void AccountViewModel::sendClickEvent(const char* button)
@@ -165,6 +180,13 @@ void AccountViewModel::sendClickEvent(const char* button)
 void AccountViewModel::startSignInFlow(const char* button, QVariantMap parameters)
 {
     sendClickEvent(button);
+    m_lastFlowParameters = parameters;
+    runSignInFlow(std::move(parameters));
+}
+
+void AccountViewModel::runSignInFlow(QVariantMap parameters)
+{
+    setLinkProblem(QString());
     QPointer<UserManager> userManager = m_userManager;
     startDetached([userManager, parameters = std::move(parameters)]() -> QCoro::Task<void> {
         if (!userManager)
@@ -192,6 +214,7 @@ void AccountViewModel::signUp()
 void AccountViewModel::signOut()
 {
     sendClickEvent("SignOut");
+    setLinkProblem(QString());
     QPointer<UserManager> userManager = m_userManager;
     startDetached([userManager]() -> QCoro::Task<void> {
         if (!userManager)
@@ -202,6 +225,16 @@ void AccountViewModel::signOut()
             // A failed sign-out leaves the user signed in; the page follows the manager.
         }
     });
+}
+
+void AccountViewModel::retrySignIn()
+{
+    sendClickEvent("SignOut");
+    // The waiting sign-in ends here, not when the new one supersedes it after
+    // the sign-out, so its redirect cannot complete the retried sign-in.
+    if (m_userManager)
+        m_userManager->cancelAuthorization();
+    runSignInFlow(m_lastFlowParameters);
 }
 
 void AccountViewModel::cancelSignIn()
@@ -222,6 +255,18 @@ void AccountViewModel::openMyAccount()
         m_logger.error(QStringLiteral("The account portal address is not an https address; nothing is opened"));
         return;
     }
-    if (m_openUrl)
-        m_openUrl(url);
+    if (m_openUrl && m_openUrl(url)) {
+        setLinkProblem(QString());
+        return;
+    }
+    m_logger.error(QStringLiteral("The account portal could not be opened: no browser took the address"));
+    setLinkProblem(BrowserLauncher::notOpenedText);
+}
+
+void AccountViewModel::setLinkProblem(const QString& problem)
+{
+    if (m_linkProblem == problem)
+        return;
+    m_linkProblem = problem;
+    emit linkProblemChanged();
 }

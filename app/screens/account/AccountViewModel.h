@@ -20,7 +20,9 @@ class UserManager;
 // The account page: one page state derived from the user manager's sign-in
 // state, the profile the signed-in card shows, whether sign-in work is under
 // way (debounced by 300 ms), the page's actions with their click events, and
-// the page's 15-second time-out of sign-in work. Main thread.
+// the page's 15-second time-out of sign-in work. A sign-in that fails, at once
+// or by the time-out, shows the failure card uncovered; its "Retry" starts a
+// fresh sign-in. Main thread.
 class AccountViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,6 +45,12 @@ private:
     Q_PROPERTY(QString card READ card NOTIFY stateChanged)
     // The header avatar's picture for the current state.
     Q_PROPERTY(QString avatarImageName READ avatarImageName NOTIFY stateChanged)
+    // The loading overlay lies over the card: sign-in work is under way and
+    // the page has not given up on it, so the failure card is never covered.
+    Q_PROPERTY(bool showsLoadingOverlay READ showsLoadingOverlay NOTIFY showsLoadingOverlayChanged)
+    // Why the last link of the page did not open ("" when it did): shown on
+    // the card until the next action.
+    Q_PROPERTY(QString linkProblem READ linkProblem NOTIFY linkProblemChanged)
 
 public:
     static constexpr std::chrono::milliseconds busyDebounce{300};
@@ -64,6 +72,9 @@ public:
     static QString cardName(State state);
     QString avatarImageName() const { return avatarImageName(m_state); }
     static QString avatarImageName(State state);
+    bool showsLoadingOverlay() const { return showsLoadingOverlay(m_state, m_isBusy); }
+    static bool showsLoadingOverlay(State state, bool isBusy);
+    const QString& linkProblem() const { return m_linkProblem; }
 
     // The page's actions; each sends one click event first.
     Q_INVOKABLE void signIn();
@@ -73,6 +84,9 @@ public:
     // The failure card's "Cancel": ends a sign-in still waiting for the
     // browser, so the loading overlay goes, then signs out.
     Q_INVOKABLE void cancelSignIn();
+    // The failure card's "Retry": ends a sign-in still waiting for the
+    // browser and starts a fresh one of the same kind (sign-in or sign-up).
+    Q_INVOKABLE void retrySignIn();
     // The page tells when it comes on and leaves the screen: the time-out of
     // sign-in work runs only while it is on screen.
     Q_INVOKABLE void setPageOnScreen(bool onScreen);
@@ -85,6 +99,8 @@ signals:
     void stateChanged();
     void isBusyChanged();
     void accountDetailsChanged();
+    void showsLoadingOverlayChanged();
+    void linkProblemChanged();
 
 private:
     void onBusyFlagsChanged();
@@ -95,6 +111,8 @@ private:
     void setState(State state);
     void sendClickEvent(const char* button);
     void startSignInFlow(const char* button, QVariantMap parameters);
+    void runSignInFlow(QVariantMap parameters);
+    void setLinkProblem(const QString& problem);
 
     QPointer<UserManager> m_userManager;
     std::shared_ptr<AnalyticsEventSending> m_analytics;
@@ -107,4 +125,6 @@ private:
     bool m_isBusy = false;
     std::optional<bool> m_lastCombinedBusy;
     bool m_pageOnScreen = false;
+    QVariantMap m_lastFlowParameters;
+    QString m_linkProblem;
 };

@@ -7,6 +7,7 @@
 #include "performance/CPUOptimizingService.h"
 #include "performance/FileSystemService.h"
 #include "performance/RAMOptimizingService.h"
+#include "platform/BrowserLauncher.h"
 #include "security/MalwareScannerService.h"
 #include "shared/analytics/ElasticAnalyticsManager.h"
 #include "shared/identifiers/InstallIdentifier.h"
@@ -21,7 +22,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QDesktopServices>
 #include <QNetworkAccessManager>
 
 
@@ -137,7 +137,8 @@ UserManager::Services AppContext::makeUserManagerServices() const
     // The Secret Service; without one the tokens last the session, never in a file.
     services.keychain = m_keychainHelper;
     services.clock = m_timeProvider;
-    services.openBrowser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // Not QDesktopServices: its warning about a missing browser prints the whole sign-in address.
+    services.openBrowser = BrowserLauncher().asUrlOpener();
     return services;
 }
 

@@ -84,5 +84,16 @@ Item {
             forceExpand: true
             onClicked: root.model.openFeedback()
         }
+        DSText {
+            objectName: "feedbackProblem"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 40 + 40 + 8
+            visible: root.model.feedbackProblem !== ""
+            textFormat: Text.PlainText
+            text: root.model.feedbackProblem
+            fontSize: 11
+            colorRole: DSColor.Warning
+        }
     }
 }

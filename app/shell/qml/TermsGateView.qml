@@ -140,6 +140,16 @@ Item {
                     }
                 }
             }
+            DSText {
+                objectName: "termsLinkProblem"
+                leftPadding: 29
+                visible: root.model.showsDocuments && root.model.linkProblem !== ""
+                textFormat: Text.PlainText
+                text: root.model.linkProblem
+                fontSize: 12
+                fontWeight: DSFontWeight.Regular
+                colorRole: DSColor.Warning
+            }
         }
 
         Row {

@@ -1,9 +1,10 @@
 #include "shell/terms/TermsGateModel.h"
 
+#include "platform/BrowserLauncher.h"
+
 #include "shared/configuration/ServiceAddress.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
@@ -36,6 +37,7 @@ TermsGateModel::TermsGateModel(const AppConfiguration& configuration, UserDefaul
     });
     connect(this, &TermsGateModel::modeChanged, this, &TermsGateModel::rightButtonStateChanged);
     m_isPresented = m_userDefaults.value(acceptedVersionKey).toInt() != currentTermsVersion;
+    openUrl = BrowserLauncher().asUrlOpener();
     quitApplication = [] {
         // Every window closes first, one after the other, then the application ends.
         for (QWindow* window : QGuiApplication::topLevelWindows())
@@ -147,9 +149,15 @@ void TermsGateModel::closeApplication()
     });
 }
 
-void TermsGateModel::openDocument(int index) const
+void TermsGateModel::openDocument(int index)
 {
     const auto& documents = m_documents->documents();
-    if (index >= 0 && std::size_t(index) < documents.size())
-        QDesktopServices::openUrl(documents[std::size_t(index)].url);
+    if (index < 0 || std::size_t(index) >= documents.size())
+        return;
+    const bool opened = openUrl && openUrl(documents[std::size_t(index)].url);
+    const QString problem = opened ? QString() : BrowserLauncher::notOpenedText;
+    if (problem == m_linkProblem)
+        return;
+    m_linkProblem = problem;
+    emit linkProblemChanged();
 }

@@ -45,6 +45,8 @@ private:
     // checked) on review, "Back" when declined.
     Q_PROPERTY(QString rightButtonTitle READ rightButtonTitle NOTIFY modeChanged)
     Q_PROPERTY(ActionButtonState::Value rightButtonState READ rightButtonState NOTIFY rightButtonStateChanged)
+    // Why the last document link did not open ("" when it did).
+    Q_PROPERTY(QString linkProblem READ linkProblem NOTIFY linkProblemChanged)
 
 public:
     static constexpr int currentTermsVersion = 3;
@@ -70,6 +72,7 @@ public:
     ActionButtonStyle::Value leftButtonStyle() const;
     QString rightButtonTitle() const;
     ActionButtonState::Value rightButtonState() const;
+    const QString& linkProblem() const { return m_linkProblem; }
 
     Q_INVOKABLE void setChecked(int index, bool checked);
     Q_INVOKABLE void decline();
@@ -78,7 +81,7 @@ public:
     Q_INVOKABLE void accept();
     // Close on the declined page: every window closes and the application quits.
     Q_INVOKABLE void closeApplication();
-    Q_INVOKABLE void openDocument(int index) const;
+    Q_INVOKABLE void openDocument(int index);
     // The two buttons of the page on screen; Return presses the right one.
     Q_INVOKABLE void pressLeftButton();
     Q_INVOKABLE void pressRightButton();
@@ -87,16 +90,20 @@ public:
     std::function<void()> onAccepted;
     // How the application quits; tests replace it.
     std::function<void()> quitApplication;
+    // Shows a document in the browser, true when it did; tests replace it.
+    std::function<bool(const QUrl&)> openUrl;
 
 signals:
     void isPresentedChanged();
     void modeChanged();
     void checksChanged();
     void rightButtonStateChanged();
+    void linkProblemChanged();
 
 private:
     TermsDocumentList* m_documents;
     bool m_declined = false;
     bool m_isPresented = false;
     UserDefaults m_userDefaults;
+    QString m_linkProblem;
 };

@@ -1,9 +1,9 @@
 #include "shell/window/MainWindowViewModel.h"
 
 #include "engine/logging/DashboardLogger.h"
+#include "platform/BrowserLauncher.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 
 MainWindowViewModel::MainWindowViewModel(Router* router, const RoutePageTable* pages, QUrl feedbackUrl,
                                          QObject* parent)
@@ -13,6 +13,7 @@ MainWindowViewModel::MainWindowViewModel(Router* router, const RoutePageTable* p
     , m_page(new RoutedPage(this))
     , m_feedbackUrl(std::move(feedbackUrl))
 {
+    openUrl = BrowserLauncher().asUrlOpener();
     connect(m_router, &Router::pathChanged, this, [this] {
         dismissLogin();
         refreshPage();
@@ -47,9 +48,14 @@ void MainWindowViewModel::setPresentLoginView(bool presented)
     emit presentLoginViewChanged();
 }
 
-void MainWindowViewModel::openFeedback() const
+void MainWindowViewModel::openFeedback()
 {
-    QDesktopServices::openUrl(m_feedbackUrl);
+    const bool opened = openUrl && openUrl(m_feedbackUrl);
+    const QString problem = opened ? QString() : BrowserLauncher::notOpenedText;
+    if (problem == m_feedbackProblem)
+        return;
+    m_feedbackProblem = problem;
+    emit feedbackProblemChanged();
 }
 
 void MainWindowViewModel::backOneStep()

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 // What the main window's views show of the navigation state: the page on
 // screen (from the route → page table), its background, and the login
 // panel's flag that every page shares.
@@ -24,6 +26,8 @@ class MainWindowViewModel : public QObject {
     Q_PROPERTY(int pathLength READ pathLength NOTIFY routeChanged)
     // Whether the account's login panel is open.
     Q_PROPERTY(bool presentLoginView READ presentLoginView WRITE setPresentLoginView NOTIFY presentLoginViewChanged)
+    // Why the feedback form did not open ("" when it did).
+    Q_PROPERTY(QString feedbackProblem READ feedbackProblem NOTIFY feedbackProblemChanged)
 
 public:
     // `pages` outlives the view model; sections may register into it until the window loads.
@@ -40,7 +44,10 @@ public:
     Q_INVOKABLE void dismissLogin() { setPresentLoginView(false); }
     // The header's sign-in button opens the panel, or closes it when open.
     Q_INVOKABLE void toggleLoginView() { setPresentLoginView(!m_presentLoginView); }
-    Q_INVOKABLE void openFeedback() const;
+    Q_INVOKABLE void openFeedback();
+    const QString& feedbackProblem() const { return m_feedbackProblem; }
+    // Shows the feedback form in the browser, true when it did; tests replace it.
+    std::function<bool(const QUrl&)> openUrl;
     Q_INVOKABLE void backOneStep();
     // Takes up pages registered since the view model was made.
     void refreshPage();
@@ -48,6 +55,7 @@ public:
 signals:
     void routeChanged();
     void presentLoginViewChanged();
+    void feedbackProblemChanged();
 
 private:
     void logPageInitialisation() const;
@@ -57,4 +65,5 @@ private:
     RoutedPage* m_page;
     QUrl m_feedbackUrl;
     bool m_presentLoginView = false;
+    QString m_feedbackProblem;
 };

@@ -64,10 +64,25 @@ Item {
                 }
             }
         }
+        // Over the signed-in card, above its "Manage account" link.
+        DSText {
+            objectName: "linkProblem"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 20
+            anchors.bottomMargin: 64
+            visible: root.viewModel.card === "signedIn" && root.viewModel.linkProblem !== ""
+            widthCap: 290
+            lineLimit: 1
+            textFormat: Text.PlainText
+            text: root.viewModel.linkProblem
+            fontSize: 11
+            colorRole: DSColor.Warning
+        }
         LoadingLoginView {
             objectName: "busyOverlay"
             visible: opacity > 0
-            opacity: root.viewModel.isBusy ? 1 : 0
+            opacity: root.viewModel.showsLoadingOverlay ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 200 } }
         }
     }
@@ -86,7 +101,7 @@ Item {
     Component {
         id: failedCard
         FailedLoginView {
-            onRetryRequested: root.viewModel.signOut() // qmllint disable unqualified
+            onRetryRequested: root.viewModel.retrySignIn() // qmllint disable unqualified
             onCancelRequested: {
                 root.viewModel.cancelSignIn() // qmllint disable unqualified
                 root.cancelRequested() // qmllint disable unqualified

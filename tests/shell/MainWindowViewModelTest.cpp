@@ -1,0 +1,29 @@
+#include "shell/window/MainWindowViewModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Routes;
+
+TEST(MainWindowFeedback, AFormNoBrowserCouldOpenIsSaidByTheButton)
+{
+    Router router(Route::dashboard(Dashboard::home()));
+    RoutePageTable pages;
+    const QUrl form(QStringLiteral("https://forms.example.test/feedback?source=app"));
+    MainWindowViewModel model(&router, &pages, form);
+    std::vector<QUrl> handed;
+    bool browserOpens = false;
+    model.openUrl = [&](const QUrl& url) {
+        handed.push_back(url);
+        return browserOpens;
+    };
+    model.openFeedback();
+    EXPECT_EQ(model.feedbackProblem(), "No web browser could open the page.");
+    browserOpens = true;
+    model.openFeedback();
+    EXPECT_EQ(model.feedbackProblem(), "");
+    EXPECT_EQ(handed, std::vector<QUrl>({form, form}));
+}
+
+} // namespace
