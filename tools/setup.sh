@@ -20,6 +20,8 @@ packages=(
   qt6-networkauth-dev
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev libsecret-1-dev libsystemd-dev
   libcurl4-openssl-dev fonts-inter
+  # links and the sign-in open the desktop's browser through xdg-open
+  xdg-utils
   # libkwvc
   libevent-dev libjansson-dev zlib1g-dev libhttp-parser-dev
   # tests
