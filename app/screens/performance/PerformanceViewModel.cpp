@@ -117,7 +117,8 @@ void PerformanceViewModel::scanDataEdited()
 {
     m_heavyProcesses->setProcesses(m_performanceScanData ? m_performanceScanData->CPUReport.heavyCPUProcesses
                                                          : std::vector<ProcessCPUInfo>{});
-    m_loginItemRows->setLoginItems(loginItems().value_or(std::vector<LoginItem>{}));
+    m_loginItemRows->setLoginItems(m_performanceScanData ? m_performanceScanData->startupItems
+                                                         : std::vector<StartupEntry>{});
     m_launchAgentRows->setLaunchAgents(launchAgents().value_or(std::vector<LaunchAgent>{}));
     publish();
     emit scanDataChanged();

@@ -4,17 +4,21 @@
 
 #include <QFileInfo>
 
-QString StartupItemListModel::loginItemTitle(const LoginItem& item)
+QString StartupItemListModel::loginItemTitle(const StartupEntry& entry)
 {
-    return QFileInfo(QString::fromStdString(item.url.path())).fileName();
+    if (!entry.name.empty())
+        return QString::fromStdString(entry.name);
+    return entry.loginItem ? QFileInfo(QString::fromStdString(entry.loginItem->url.path())).fileName() : QString();
 }
 
-void StartupItemListModel::setLoginItems(const std::vector<LoginItem>& items)
+void StartupItemListModel::setLoginItems(const std::vector<StartupEntry>& entries)
 {
     std::vector<Row> rows;
-    for (const LoginItem& item : items)
-        rows.push_back({QString::fromStdString(item.id.toString()), loginItemTitle(item), false,
-                        QStringLiteral("performance_login_item")});
+    for (const StartupEntry& entry : entries) {
+        if (entry.loginItem)
+            rows.push_back({QString::fromStdString(entry.loginItem->id.toString()), loginItemTitle(entry), false,
+                            QStringLiteral("performance_login_item")});
+    }
     setRows(rows);
 }
 

@@ -2,6 +2,7 @@
 
 #include "shared/model/LaunchAgent.h"
 #include "shared/model/LoginItem.h"
+#include "shared/model/StartupEntry.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
@@ -24,7 +25,8 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setLoginItems(const std::vector<LoginItem>& items);
+    // The scan's login-item entries, in stored order; entries of other kinds are passed over.
+    void setLoginItems(const std::vector<StartupEntry>& entries);
     void setLaunchAgents(const std::vector<LaunchAgent>& agents);
 
     // The switch of `row` was flipped to `isOn`: shown at once.
@@ -33,8 +35,9 @@ public:
     // value on success, the old one on failure).
     void settle(int row, bool stored);
 
-    // A login item's title: the last component of its entry's path.
-    static QString loginItemTitle(const LoginItem& item);
+    // A login item's title: the name the desktop shows for its entry (its
+    // Name=), else the last component of its entry's path.
+    static QString loginItemTitle(const StartupEntry& entry);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

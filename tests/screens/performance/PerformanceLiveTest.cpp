@@ -73,8 +73,9 @@ TEST(PerformanceLiveTest, RealScanListsTheTestEntryAndRemoveDeletesIt)
     const auto items = viewModel.loginItems();
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 1u);
+    // The row shows the name the desktop gives the entry, not its file's name.
     EXPECT_EQ(viewModel.loginItemRows()->data(viewModel.loginItemRows()->index(0), StartupItemListModel::TitleRole),
-              "vuruvizid-test.desktop");
+              "Vuruvizid Test");
     EXPECT_EQ(viewModel.newStartupEntriesCount(), 1);
     EXPECT_TRUE(viewModel.enableRAMOptimizer().has_value());
     EXPECT_TRUE(viewModel.estimatedPurgeableMemory().has_value());
