@@ -53,7 +53,7 @@ Pressable {
         onTapped: root.clicked()
     }
     Shortcut {
-        sequences: [StandardKey.Back, "Ctrl+Left"]
+        sequences: ["Alt+Left", "Ctrl+Left"]
         enabled: root.visible && root.enabled
         onActivated: root.clicked()
     }

@@ -136,7 +136,7 @@ TEST_F(CleanupServiceTest, AHomeThatCannotBeTheScopeIsRefusedBeforeAnything)
         std::string home;
         std::string because;
     };
-    std::vector<Case> cases = {{"/", "it is the root folder"}, {"/usr", "it holds the system folder /usr"},
+    std::vector<Case> cases = {{"/", "it is the root folder"}, {"/usr", "it is the system folder /usr"},
                                {at("Documents/a.txt"), "it is not a folder"}, {"relative", "not an absolute path"}};
     writePatternFile(at("Documents/a.txt"), 10, 1);
     if (::geteuid() == 0) {

@@ -150,9 +150,9 @@ void makeDeepChain(const std::string& root, int depth, const std::string& name, 
 
 QString deepTreeTemplate(const QString& name)
 {
-    const QString memory = QStringLiteral("/dev/shm");
-    const bool inMemory = ::access("/dev/shm", W_OK | X_OK) == 0;
-    return (inMemory ? memory : QDir::tempPath()) + u'/' + name + QStringLiteral("-XXXXXX");
+    // Not below /dev (such as /dev/shm): a home there is a system folder the
+    // cleanup refuses before it walks anything.
+    return QDir::tempPath() + u'/' + name + QStringLiteral("-XXXXXX");
 }
 
 int chainDepth(const std::string& root, const std::string& name)

@@ -106,8 +106,13 @@ TEST_F(StorageTest, ALinkAtTheHistoryIsReplacedAndItsTargetLeftAlone)
     EXPECT_EQ(precious.readAll(), QByteArray("precious"));
     EXPECT_FALSE(QFileInfo(historyPath()).isSymLink());
     EXPECT_EQ(storedHistory(), record);
-    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList{"dashboard_scan_history.json"});
+    // Nothing but the history and the lock file its writers take turns on.
+    QStringList expected{QStringLiteral("dashboard_scan_history.json"),
+                         QFileInfo(DashboardScanHistoryStorage::lockFilePath(historyPath())).fileName()};
+    expected.sort();
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                       QDir::Name),
+              expected);
 }
 
 // Loading never waits on a FIFO (nor a link to one) and never reads more than

@@ -120,7 +120,8 @@ TEST(AppLogger, WithoutBundleIdentifierLogsUnderUnknownSubsystem)
 // A file name is outside text: an escape sequence in it must not reach the
 // terminal, and a newline in it must not start a line that looks like the
 // logger's own.
-const QString hostileName = QStringLiteral("a\x1b[2J\x1b]0;owned\x07b\nℹ️ [Cleanup] forged\r\t\u009b1m.txt");
+// (The bell is its own literal: "\x07b" would read as one escape, "{".)
+const QString hostileName = QStringLiteral("a\x1b[2J\x1b]0;owned\x07" "b\nℹ️ [Cleanup] forged\r\t\u009b1m.txt");
 const QString escapedName = QStringLiteral("a\\u001b[2J\\u001b]0;owned\\u0007b\\nℹ️ [Cleanup] forged\\r\\t\\u009b1m.txt");
 
 bool holdsControlCharacter(const QString& text, QChar allowed = QChar())

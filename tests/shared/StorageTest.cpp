@@ -335,7 +335,11 @@ TEST(UserDefaults, ReadsAndWritesWithoutATemporaryFolder)
     testsupport::TemporaryHome home;
     UserDefaults defaults = UserDefaults::standard();
     home.writeFile(QFileInfo(defaults.filePath()).absoluteFilePath().mid(home.path().size() + 1),
-                   "[General]\nSecurityScopedBookmarkKey=@ByteArray({\"path\":\"/home/u\"})\nMaximumMemoryPurgeBytes=4194304\n");
+                   // As QSettings writes it: the quotes of the value escaped inside a quoted string.
+                   R"ini([General]
+SecurityScopedBookmarkKey="@ByteArray({\"path\":\"/home/u\"})"
+MaximumMemoryPurgeBytes=4194304
+)ini");
     const QByteArray savedTemporaryFolder = qgetenv("TMPDIR");
     qputenv("TMPDIR", home.filePath(QStringLiteral("no-such-folder")).toUtf8());
 

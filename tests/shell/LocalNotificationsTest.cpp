@@ -50,7 +50,7 @@ TEST_F(LocalNotificationsTest, GuestSeriesMatchesTheTableAndReschedulingReplaces
         {"guest_day3_junk", "Junk Files Detected", "smartScan", 259200},
         {"guest_day7_speed", "Feeling Slow?", "performance", 604800},
         {"guest_day14_clutter", "Hidden Clutter", "cleanup", 1209600},
-        {"guest_day21_health", "Mac Health Check", "smartScan", 1814400},
+        {"guest_day21_health", "Computer Health Check", "smartScan", 1814400},
         {"guest_day30_monthly", "Monthly Maintenance", "smartScan", 2592000},
     };
     for (std::size_t index = 0; index < expected.size(); ++index) {

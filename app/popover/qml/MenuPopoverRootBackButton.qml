@@ -24,7 +24,7 @@ Pressable {
     Accessible.onPressAction: root.clicked()
 
     Shortcut {
-        sequences: [StandardKey.Back, "Ctrl+Left"]
+        sequences: ["Alt+Left", "Ctrl+Left"]
         enabled: root.visible
         onActivated: root.clicked()
     }

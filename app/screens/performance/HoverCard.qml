@@ -13,7 +13,7 @@ CardSide {
 
     backgroundSource: root.backgroundName.length > 0 ? Qt.resolvedUrl("assets/" + root.backgroundName + ".svg") : ""
     hoverSource: root.hoverName.length > 0 ? Qt.resolvedUrl("assets/" + root.hoverName + ".svg") : ""
-    isHovered: hover.hovered
+    isHovered: hover.hovered || root.activeFocus
 
     HoverHandler {
         id: hover

@@ -3,7 +3,7 @@ import Vuruvizid.Design
 
 // A wide card of 600 by 130: the icon badge, the title, at least 70 points of
 // space, and the card's figures or description. The card opens its page on
-// Space or Return as on a click.
+// Space or Return as on a click, and shows its hover face while it has the focus.
 HoverCard {
     id: root
 
@@ -26,11 +26,6 @@ HoverCard {
     Accessible.name: root.title
     Accessible.focusable: true
     Accessible.onPressAction: root.tapped()
-
-    FocusRing {
-        control: root
-        cornerRadius: 16
-    }
 
     Item {
         width: root.width

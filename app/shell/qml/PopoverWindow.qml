@@ -22,7 +22,7 @@ Window {
     onActiveChanged: if (!active) hide()
 
     Shortcut {
-        sequence: StandardKey.Cancel
+        sequence: "Esc"
         onActivated: popover.hide()
     }
 

@@ -9,6 +9,7 @@
 #include "../../engine/FakeAreaServices.h"
 #include "../../performance/MonitorFakes.h"
 
+#include <filesystem>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -102,7 +103,8 @@ inline ProcessCPUInfo process(int32_t pid, std::string name, double usage = 50)
 inline StartupEntry loginEntry(const std::string& path, bool isNew = true)
 {
     StartupEntry entry;
-    entry.name = path;
+    // As the scan names an entry without a Name=: its file's base name.
+    entry.name = std::filesystem::path(path).stem().string();
     entry.path = path;
     entry.isNew = isNew;
     LoginItem item;

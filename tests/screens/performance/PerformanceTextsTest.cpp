@@ -197,7 +197,7 @@ TEST(PerformanceTextsTest, StartupCountsImagesAndColours)
     EXPECT_EQ(viewModel->startupCountText(), "4 process(es)");
     EXPECT_EQ(viewModel->loginItemRows()->rowCount(), 3);
     EXPECT_EQ(viewModel->loginItemRows()->data(viewModel->loginItemRows()->index(2), StartupItemListModel::TitleRole),
-              "b.desktop");
+              "b");
 
     PerformanceScanData old = scanData();
     old.startupItems = {loginEntry("/a.desktop", false)};

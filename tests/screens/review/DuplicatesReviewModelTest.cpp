@@ -74,7 +74,7 @@ TEST(DuplicatesReviewModel, GroupTotalsPreviewAndDefaultSelection)
     }
 }
 
-TEST(DuplicatesReviewModel, RemovingTheSelectionKeepsTheKeptFileAndTheGroupFlag)
+TEST(DuplicatesReviewModel, RemovingTheSelectionKeepsTheKeptFileAndClearsTheGroupFlag)
 {
     DuplicateGroupViewModel group("id", DuplicateFileCategory::image, QStringLiteral("b.jpg"),
                                   {entry("/h/a.jpg", 5), entry("/h/b.jpg", 0, true), entry("/h/c.jpg", 5)},
@@ -84,7 +84,8 @@ TEST(DuplicatesReviewModel, RemovingTheSelectionKeepsTheKeptFileAndTheGroupFlag)
     EXPECT_EQ(group.files().front().fileName(), QStringLiteral("b.jpg"));
     EXPECT_EQ(group.totalFiles(), 1);
     EXPECT_TRUE(group.isClean());
-    EXPECT_TRUE(group.isSelected());
+    // Only the kept copy is left, unselected: the set's box follows it.
+    EXPECT_FALSE(group.isSelected());
 }
 
 TEST(DuplicatesReviewModel, FileNamesFoldersAndFreshIdentities)

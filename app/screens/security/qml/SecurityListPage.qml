@@ -53,7 +53,7 @@ Item {
                         Accessible.focusable: true
                         Accessible.onPressAction: root.backTapped(root.model.shouldNavigateToHome)
                         Shortcut {
-                            sequences: [StandardKey.Back, "Ctrl+Left"]
+                            sequences: ["Alt+Left", "Ctrl+Left"]
                             enabled: backButton.visible
                             onActivated: root.backTapped(root.model.shouldNavigateToHome)
                         }
