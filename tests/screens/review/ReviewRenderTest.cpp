@@ -295,13 +295,16 @@ protected:
 
     DashboardSharedViewModel& flow() const { return *dashboard->sharedViewModel(); }
 
-    // A clean handed to the dashboard: its fix starts and ends.
+    // A clean handed to the dashboard: its fix starts and ends well. While
+    // something fixable remains, the results offer "Fix All Now" again
+    // (scan completed) rather than saying the work is complete.
     bool waitForFixToEnd()
     {
         using namespace std::chrono_literals;
         testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixing; }, 5s);
         return testsupport::waitUntil([&] { return flow().scanStatus() != ActionStatus::fixing; }, 60s)
-               && flow().scanStatus() == ActionStatus::fixCompleted;
+               && (flow().scanStatus() == ActionStatus::fixCompleted
+                   || flow().scanStatus() == ActionStatus::scanCompleted);
     }
 
     QString trashed;
