@@ -205,7 +205,10 @@ TEST_F(ReviewKeyboardRender, EscapeAnswersAnAlertWithItsCancelButton)
     ASSERT_TRUE(tabTo(is(QAccessible::Button, QStringLiteral("Cleanup")), "the sidebar's Cleanup button"));
     press(Qt::Key_Return);
     ASSERT_NE(shell->waitForItem(QStringLiteral("cleanupCallToAction")), nullptr);
-    click(QStringLiteral("cleanupCallToAction"));
+    testsupport::processEventsFor(std::chrono::milliseconds(500));
+    ASSERT_TRUE(tabTo([&](const AccessibleNode&) { return focused()->objectName() == QLatin1String("cleanupCallToAction"); },
+                      "the scan button"));
+    press(Qt::Key_Space);
     ASSERT_TRUE(waitForStatus(ActionStatus::scanCompleted));
     testsupport::processEventsFor(std::chrono::milliseconds(400));
     ASSERT_TRUE(tabTo(is(QAccessible::Button, QStringLiteral("Large")), "the large-and-old card"));
