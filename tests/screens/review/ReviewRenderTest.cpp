@@ -361,3 +361,39 @@ TEST_F(DashboardReviewRender, JunkCleansAtOnceAndDuplicatesAfterConfirmation)
     picture(QStringLiteral("dashboard-duplicates-cleaned"));
     expectOnlyRemoved(beforeDuplicates, selection);
 }
+
+// The dashboard's main road by keyboard alone: Tab to the smart scan's
+// button and press it, then Tab to "Fix All Now" and press it.
+TEST_F(DashboardReviewRender, TheSmartScanAndFixAllNowWorkByKeyboardAlone)
+{
+    ASSERT_TRUE(shell->show());
+    shell->window()->requestActivate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shell->window()->isActive(); }));
+    ASSERT_TRUE(shell->waitForItem(QStringLiteral("dashboardCallToAction")));
+    testsupport::processEventsFor(std::chrono::milliseconds(300));
+    const auto tabTo = [&](const QString& objectName) {
+        for (int step = 0; step < 120; ++step) {
+            QTest::keyClick(shell->window(), Qt::Key_Tab);
+            testsupport::processEventsFor(std::chrono::milliseconds(60));
+            QQuickItem* focused = shell->window()->activeFocusItem();
+            if (focused && focused->objectName() == objectName)
+                return true;
+        }
+        return false;
+    };
+
+    ASSERT_TRUE(tabTo(QStringLiteral("dashboardCallToAction")));
+    QTest::keyClick(shell->window(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return flow().scanStatus() != ActionStatus::idle && flow().scanStatus() != ActionStatus::scanning; },
+        std::chrono::seconds(180)));
+    ASSERT_EQ(flow().scanStatus(), ActionStatus::scanCompleted);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return section->page() == DashboardView::Page::Action; }));
+    testsupport::processEventsFor(std::chrono::milliseconds(500));
+
+    ASSERT_TRUE(tabTo(QStringLiteral("fixFooterButton")));
+    QTest::keyClick(shell->window(), Qt::Key_Space);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixCompleted; },
+                                       std::chrono::seconds(120)));
+    EXPECT_FALSE(QFileInfo::exists(trashed)) << "the fix emptied the trash the scan found";
+}
