@@ -4,8 +4,8 @@
 #include "account/ExtraTokenParamsCodeGrant.h"
 #include "shared/logging/UnifiedLogger.h"
 #include "shared/storage/UserDefaults.h"
-#include "shell/context/UserManagerConfiguration.h"
-#include "shell/context/UserManaging.h"
+#include "account/UserManagerConfiguration.h"
+#include "account/UserManaging.h"
 
 #include <QObject>
 #include <QVariantMap>

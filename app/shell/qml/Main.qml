@@ -12,7 +12,7 @@ Window {
     id: window
     objectName: "MainWindow"
 
-    required property Vuruvizid shell
+    required property ShellFrame shell
 
     width: 1202
     height: 762

@@ -27,7 +27,7 @@
 #include "shared/time/TimeProvider.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/navigation/Router.h"
-#include "shell/notifications/InAppNotificationCenter.h"
+#include "notifications/InAppNotificationCenter.h"
 
 #include "screens/review/DashboardReviewHost.h"
 #include "screens/review/JunkReviewRoute.h"
@@ -145,7 +145,7 @@ protected:
     void SetUp() override
     {
         const auto clock = std::make_shared<TimeProvider>();
-        DashboardContext context;
+        SharedServices context;
         context.timeProvider = clock;
         context.fileAccessPermissionsService =
             std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
