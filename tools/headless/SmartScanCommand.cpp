@@ -8,11 +8,11 @@
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "performance/FileSystemService.h"
 #include "performance/RAMOptimizingService.h"
+#include "platform/HomeFolder.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "security/MalwareScannerService.h"
 #include "shared/logging/LogOutput.h"
 #include "shared/permissions/FileAccessPermissionsService.h"
-#include "shared/model/JunkLocations.h"
 #include "shared/model/ScanResult.h"
 #include "shared/time/TimeProvider.h"
 
@@ -156,7 +156,7 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
         co_return 2;
     }
     // The areas would scan and fix nothing sound under such a home; say why instead.
-    if (const auto reason = unusableHomeReason(currentHomeFolderPath())) {
+    if (const auto reason = unusableHomeReason(platform::homeFolderPath())) {
         writeError(*reason);
         co_return 1;
     }
