@@ -10,6 +10,11 @@
 namespace platform {
 namespace {
 
+std::int64_t nanoseconds(std::int64_t seconds, std::int64_t fraction)
+{
+    return seconds * 1'000'000'000 + fraction;
+}
+
 FileStatus::Kind kindOf(mode_t mode)
 {
     if (S_ISREG(mode))
@@ -32,11 +37,6 @@ FileStatus statusFrom(const struct stat& status)
     result.owner = status.st_uid;
     result.permissions = status.st_mode & 07777;
     return result;
-}
-
-std::int64_t nanoseconds(std::int64_t seconds, std::int64_t fraction)
-{
-    return seconds * 1'000'000'000 + fraction;
 }
 
 } // namespace
