@@ -180,7 +180,7 @@ QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileDeletion 
         m_logger.error(QStringLiteral("Bookmark is stale."));
         throw FileDeletionError(FileDeletionError::Kind::bookmarkStale);
     }
-    const auto scope = realPath(bookmark.path);
+    const auto scope = platform::resolvedPath(bookmark.path);
     if (!scope) {
         m_logger.error(QStringLiteral("Failed to access security-scoped resource."));
         throw FileDeletionError(FileDeletionError::Kind::cannotAccessSecurityScope);
