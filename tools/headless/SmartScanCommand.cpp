@@ -7,10 +7,10 @@
 #include "cleanup/HomeFolderCheck.h"
 #include "engine/storage/DashboardStorageService.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
+#include "platform/HomeFolder.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "shared/logging/LogOutput.h"
 #include "shared/permissions/FileAccessPermissionsService.h"
-#include "shared/model/JunkLocations.h"
 #include "shared/model/ScanResult.h"
 
 #include <QCoroTimer>
@@ -146,7 +146,7 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
         co_return 2;
     }
     // The areas would scan and fix nothing sound under such a home; say why instead.
-    if (const auto reason = unusableHomeReason(currentHomeFolderPath())) {
+    if (const auto reason = unusableHomeReason(platform::homeFolderPath())) {
         writeError(*reason);
         co_return 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CardPresentation.h"
+#include "DashboardCardStyle.h"
 #include "SubstepRowListModel.h"
 
 #include <QColor>

@@ -1,7 +1,10 @@
-#include "CardState.h"
+#include "shared/model/CardState.h"
 
 namespace {
 
+// A step state while its area is being worked on: the scan's and the fix's
+// reading of the same step. An idle step stays idle; a step that is absent,
+// not available or skipped has nothing to show.
 CardState whileRunning(std::optional<StepState> stepState, bool fixing)
 {
     if (!stepState)
