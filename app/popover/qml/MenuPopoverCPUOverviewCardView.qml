@@ -60,14 +60,14 @@ MenuPopoverDetailsCardContainer {
             anchors.fill: parent
             // Redrawn with every new point, so the lines slide left as time passes.
             ShapePath {
-                strokeColor: "#0095FF"
+                strokeColor: DSColor.paintColor(DSColor.CpuSystemUsage)
                 strokeWidth: 1
                 fillColor: "transparent"
                 capStyle: ShapePath.FlatCap
                 PathSvg { path: root.history.pointCount >= 0 ? root.history.chartPath(CPUHistoryStore.SystemSeries, chart.width, chart.height) : "" }
             }
             ShapePath {
-                strokeColor: "#00FFBB"
+                strokeColor: DSColor.textColor(DSColor.Positive)
                 strokeWidth: 1
                 fillColor: "transparent"
                 capStyle: ShapePath.FlatCap
@@ -84,7 +84,7 @@ MenuPopoverDetailsCardContainer {
         anchors.leftMargin: 30
         anchors.verticalCenter: chart.verticalCenter
         spacing: 15
-        MenuPopoverDetailsUsageRow { dotColor: "#0095FF"; text: qsTr("System Usage") + " " + root.viewModel.cpuSystemPercent + "%" }
-        MenuPopoverDetailsUsageRow { dotColor: "#00FFBB"; text: qsTr("User Usage") + " " + root.viewModel.cpuUserPercent + "%" }
+        MenuPopoverDetailsUsageRow { dotColor: DSColor.paintColor(DSColor.CpuSystemUsage); text: qsTr("System Usage") + " " + root.viewModel.cpuSystemPercent + "%" }
+        MenuPopoverDetailsUsageRow { dotColor: DSColor.textColor(DSColor.Positive); text: qsTr("User Usage") + " " + root.viewModel.cpuUserPercent + "%" }
     }
 }

@@ -60,13 +60,13 @@ Item {
                     MenuPopoverDetailsUsageRow {
                         text: qsTr("Used Memory") + " " + root.viewModel.memoryUsedPercent + "%"
                         dotGradient: Gradient {
-                            GradientStop { position: 0; color: "#00FFBC" }
-                            GradientStop { position: 1; color: "#00F6FF" }
+                            GradientStop { position: 0; color: DSColor.paintColor(DSColor.MeterStart) }
+                            GradientStop { position: 1; color: DSColor.paintColor(DSColor.MeterEnd) }
                         }
                     }
                     MenuPopoverDetailsUsageRow {
                         text: qsTr("Free Memory") + " " + root.viewModel.memoryFreePercent + "%"
-                        dotColor: DSColor.hexWithOpacity("#000A08", 0.8)
+                        dotColor: DSColor.paintColor(DSColor.Shade80)
                     }
                 }
                 MenuPopoverFreeUpButton {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Window
+import Vuruvizid.Design
 import Vuruvizid.Popover
 import Vuruvizid.Shell
 
@@ -17,7 +18,7 @@ Window {
     width: 480
     minimumWidth: 480
     height: content.implicitHeight
-    color: "#0A1C24"
+    color: DSColor.paintColor(DSColor.PopoverBackground)
 
     onActiveChanged: if (!active) hide()
 
