@@ -59,10 +59,10 @@ Item {
             }
         }
         Caption { width: fileRow.width; text: fileRow.path; wrapMode: Text.WrapAnywhere; lineLimit: 2 }
-        Caption { visible: fileRow.size !== ""; text: qsTr("Size: ") + fileRow.size; fontSize: 11 }
+        Caption { visible: fileRow.size !== ""; text: qsTr("Size: %1").arg(fileRow.size); fontSize: 11 }
         DSText {
             visible: fileRow.isQuarantined
-            text: "⚠ " + qsTr("Quarantined by the desktop")
+            text: qsTr("⚠ Quarantined by the desktop")
             textFormat: Text.PlainText
             fontSize: 12
             color: DSColor.paintColor(DSColor.DiagnosticNotice)
