@@ -99,6 +99,21 @@ int MenuPopoverDashboardViewModel::memoryCardPercent() const
     return PopoverPercent::truncated(m_memoryUsage.pressure);
 }
 
+QString MenuPopoverDashboardViewModel::cpuLoadText() const
+{
+    return MenuPopoverCPULook::loadText(m_cpuUsagePercent);
+}
+
+QString MenuPopoverDashboardViewModel::cpuSystemUsageText() const
+{
+    return MenuPopoverCPULook::systemUsageText(m_cpuSystemPercent);
+}
+
+QString MenuPopoverDashboardViewModel::cpuUserUsageText() const
+{
+    return MenuPopoverCPULook::userUsageText(m_cpuUserPercent);
+}
+
 QString MenuPopoverDashboardViewModel::thermalWord() const
 {
     return MenuPopoverCPULook::thermalWord(m_thermalState).word;

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Window
+import Vuruvizid.Design
 import Vuruvizid.Popover
 
 // The tray popover's window: frameless, 480 wide, as tall as its page. It
@@ -16,7 +17,7 @@ Window {
     width: 480
     minimumWidth: 480
     height: content.implicitHeight
-    color: "#0A1C24"
+    color: DSColor.paintColor(DSColor.PopoverBackground)
 
     onActiveChanged: if (!active) hide()
 

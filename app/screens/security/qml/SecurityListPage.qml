@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Vuruvizid.Design
@@ -39,39 +41,11 @@ Item {
                 spacing: 0
                 Row {
                     spacing: 10
-                    Pressable {
-                        id: backButton
+                    RootBackMiniButton {
                         objectName: "backButton"
-                        readonly property string title: root.model.shouldNavigateToHome ? qsTr("Back to Security Home") : qsTr("Back to Home")
-                        width: 32
-                        height: 32
                         anchors.verticalCenter: parent.verticalCenter
-                        focusRingRadius: 16
-                        onKeyboardPressed: root.backTapped(root.model.shouldNavigateToHome)
-                        Accessible.role: Accessible.Button
-                        Accessible.name: backButton.title
-                        Accessible.focusable: true
-                        Accessible.onPressAction: root.backTapped(root.model.shouldNavigateToHome)
-                        Shortcut {
-                            sequences: ["Alt+Left", "Ctrl+Left"]
-                            enabled: backButton.visible
-                            onActivated: root.backTapped(root.model.shouldNavigateToHome)
-                        }
-                        Image {
-                            anchors.fill: parent
-                            sourceSize.width: 32
-                            sourceSize.height: 32
-                            source: backHover.hovered ? "assets/back-hover.svg" : "assets/back.svg"
-                        }
-                        HoverHandler { id: backHover }
-                        TapHandler {
-                            onTapped: root.backTapped(root.model.shouldNavigateToHome)
-                        }
-                        DSToolTip {
-                            visible: backHover.hovered
-                            delay: 500
-                            text: backButton.title
-                        }
+                        toolTip: root.model.shouldNavigateToHome ? qsTr("Back to Security Home") : qsTr("Back to Home")
+                        onClicked: root.backTapped(root.model.shouldNavigateToHome)
                     }
                     DSText {
                         objectName: "pageTitle"
@@ -207,7 +181,7 @@ Item {
                 model: root.model.rows
                 ScrollBar.vertical: DSScrollBar {}
                 delegate: SecurityThreatRow {
-                    width: list.width - 8 // qmllint disable unqualified
+                    width: list.width - 8
                     onToggled: threatId => root.model.toggleSelection(threatId)
                     onActionRequested: (actionId, threatId) => root.model.requestRowAction(actionId, threatId)
                 }

@@ -47,7 +47,7 @@ MainLoginView {
         ActionButton {
             objectName: "cancelButton"
             title: qsTr("Cancel")
-            style: ActionButtonStyle.Row // qmllint disable type
+            style: ActionButtonStyle.Compact
             customMinWidth: 120
             customHeight: 40
             onClicked: root.cancelRequested()
@@ -55,7 +55,7 @@ MainLoginView {
         ActionButton {
             objectName: "retryButton"
             title: qsTr("Retry")
-            style: ActionButtonStyle.RowShadow
+            style: ActionButtonStyle.CompactShadow
             customMinWidth: 120
             customHeight: 40
             onClicked: root.retryRequested()

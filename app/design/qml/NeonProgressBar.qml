@@ -1,12 +1,13 @@
 import QtQuick
+import Vuruvizid.Design
 
 // A thin rounded bar filled from the leading edge; the caller keeps progress in 0...1.
 Item {
     id: root
 
     property real progress: 0
-    property color trackColor: "#004D45"
-    property color fillColor: "#00FFBB"
+    property color trackColor: DSColor.paintColor(DSColor.ProgressTrack)
+    property color fillColor: DSColor.textColor(DSColor.Positive)
 
     implicitWidth: 200
     implicitHeight: 4

@@ -126,7 +126,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 title: qsTr("Remove")
                 buttonState: ActionButtonState.Normal
-                style: ActionButtonStyle.Row // qmllint disable type
+                style: ActionButtonStyle.Compact
                 onClicked: root.viewModel.removeLoginItemAt(loginRow.index)
             }
         }

@@ -16,7 +16,7 @@ Item {
         anchors.verticalCenterOffset: -13
         spacing: 0
 
-        FeatureHeader {
+        PerformanceHomeHeader {
             anchors.horizontalCenter: parent.horizontalCenter
             title: root.viewModel.headerTitle
             subtitle: root.viewModel.headerSubtitle

@@ -46,8 +46,6 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(290, parent.width)
                 progress: root.presenter.progress
-                trackColor: DSColor.hex("#004D45")
-                fillColor: DSColor.hex("#00FFBB")
             }
         }
     }

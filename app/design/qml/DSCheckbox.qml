@@ -60,8 +60,8 @@ Pressable {
                 radius: 3
                 visible: !root.isOn
                 gradient: Gradient {
-                    GradientStop { position: 0; color: root.isHovered ? "#00454C" : "#002D31" }
-                    GradientStop { position: 1; color: "#00272B" }
+                    GradientStop { position: 0; color: root.isHovered ? DSColor.paintColor(DSColor.CheckboxFillTopHovered) : DSColor.paintColor(DSColor.CheckboxFillTop) }
+                    GradientStop { position: 1; color: DSColor.paintColor(DSColor.CheckboxFillBottom) }
                 }
             }
             Rectangle {

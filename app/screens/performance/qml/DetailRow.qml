@@ -22,8 +22,8 @@ Item {
         opacity: 0.05
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#3AFF51" }
-            GradientStop { position: 1; color: "#00EEFF" }
+            GradientStop { position: 0; color: DSColor.paintColor(DSColor.RowHighlightStart) }
+            GradientStop { position: 1; color: DSColor.paintColor(DSColor.RowHighlightEnd) }
         }
     }
     Item {

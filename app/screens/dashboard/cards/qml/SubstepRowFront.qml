@@ -60,7 +60,7 @@ Pressable {
         glowRadius: 2
         spread: 0
         cornerRadius: 8 + glowRadius
-        color: DSColor.hexWithOpacity("#00FFAE", 0.4)
+        color: DSColor.withOpacity(DSColor.paintColor(DSColor.AccentGlow), 0.4)
     }
     RowPanel {
         anchors.fill: parent

@@ -91,7 +91,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     title: qsTr("Quit")
                     buttonState: ActionButtonState.Normal
-                    style: ActionButtonStyle.Row // qmllint disable type
+                    style: ActionButtonStyle.Compact
                     onClicked: root.viewModel.quitProcessAt(row.index)
                 }
             }

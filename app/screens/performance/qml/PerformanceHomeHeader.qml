@@ -1,7 +1,7 @@
 import QtQuick
 import Vuruvizid.Design
 
-// A page's title with its subtitle below, centred.
+// The Performance home page's title with its subtitle below, centred.
 Column {
     id: root
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Vuruvizid.Design
 import Qt5Compat.GraphicalEffects
 
 // A filled circle casting a coloured shadow 10 points down, with the caller's
@@ -8,8 +9,8 @@ Item {
     id: root
 
     default property alias content: contentSlot.data
-    property color fillColor: "#0B2A2A"
-    property color shadowColor: "#00FFBB"
+    property color fillColor: DSColor.paintColor(DSColor.CircleFill)
+    property color shadowColor: DSColor.textColor(DSColor.Positive)
 
     Rectangle {
         id: circle

@@ -33,7 +33,7 @@ Pressable {
         anchors.centerIn: parent
         text: qsTr("Cancel")
         font: DSFont.font(15, DSFontWeight.Medium)
-        color: "white"
+        color: DSColor.textColor(DSColor.Text100)
     }
     HoverHandler {
         onHoveredChanged: root.isHovered = hovered
