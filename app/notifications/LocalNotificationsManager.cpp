@@ -34,17 +34,17 @@ LocalNotificationsManager::LocalNotificationsManager(std::shared_ptr<UserNotific
 
 LocalNotificationsManager::~LocalNotificationsManager()
 {
-    *m_alive = false;
     m_cancellables.clear();
     m_center->setDelegate(nullptr);
 }
 
 void LocalNotificationsManager::requestAuthorization(std::function<void(bool granted)> completion)
 {
-    std::weak_ptr<bool> alive = m_alive;
+    // The centre answers on any thread, where this manager cannot be looked
+    // at: the answer works on copies only, so it needs nothing of the manager.
     const UnifiedLogger logger = m_logger;
-    m_center->requestAuthorization([alive, logger, completion](bool granted, UserNotificationCenter::ErrorText error) {
-        if (error && alive.lock())
+    m_center->requestAuthorization([logger, completion](bool granted, UserNotificationCenter::ErrorText error) {
+        if (error)
             logger.error(QStringLiteral("Notification authorization error: %1").arg(*error));
         // The answer may come from any thread; the completion runs on the main one.
         QMetaObject::invokeMethod(QCoreApplication::instance(), [completion, granted] {
@@ -86,11 +86,9 @@ void LocalNotificationsManager::schedule(NotificationId id, const QString& title
     const NotificationRequest request{rawValue(id), title, body, actionId, afterSeconds};
     // The temperature notice fires one second after scheduling but reports no delay.
     const double reportedDelay = id == NotificationId::cpuHot ? 0.0 : afterSeconds;
-    std::weak_ptr<bool> alive = m_alive;
+    // Copies only, like the authorization's answer.
     const UnifiedLogger logger = m_logger;
-    m_center->add(request, [alive, logger, request, reportedDelay](UserNotificationCenter::ErrorText error) {
-        if (!alive.lock())
-            return;
+    m_center->add(request, [logger, request, reportedDelay](UserNotificationCenter::ErrorText error) {
         if (error)
             logger.error(QStringLiteral("Failed to schedule notification: %1").arg(*error));
         else

@@ -51,5 +51,4 @@ private:
     std::chrono::milliseconds m_inAppDelay;
     Subscriptions m_cancellables;
     UnifiedLogger m_logger;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -170,5 +170,4 @@ private:
     std::chrono::milliseconds m_monitorInterval;
     QTimer m_memoryTimer;
     Subscriptions m_cancellables;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

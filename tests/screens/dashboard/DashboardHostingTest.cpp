@@ -262,7 +262,7 @@ TEST_F(DashboardHosting, EditsOnThePerformancePagesAreWrittenBackInPlace)
 // the application's own factory lists every one of them.
 TEST_F(DashboardHosting, TheHostedCPUPageListsTheHeavyProcessesOfARealScan)
 {
-    PerformanceService scanner(
+    const auto scanner = std::make_shared<PerformanceService>(
         PerformanceService::Collaborators{
             .diskHealthService = std::make_shared<DiskHealthService>(),
             .ramService = performance.ram,
@@ -275,7 +275,7 @@ TEST_F(DashboardHosting, TheHostedCPUPageListsTheHeavyProcessesOfARealScan)
         PerformanceService::Timing{.cpuLoadWindow = 100ms, .heavyProcessSampling = 2s});
     BusyThreads busy;
     busy.start();
-    const auto outcome = testsupport::runTask(scanner.scan());
+    const auto outcome = testsupport::runTask(scanner->scan());
     busy.stop();
     shared().storeStepResult(outcome.result);
 
