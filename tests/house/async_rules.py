@@ -63,8 +63,6 @@ ALLOWED = {
     ('own-thread', 'cleanup/DuplicateFilesScanner.cpp'):
         'the duplicate scanner reads candidate files on threads of its own, sized for the disk, '
         'so a slow disk never starves the shared pool',
-    ('directory-walk', 'popover/StorageCategoryMeasurer.cpp'):
-        'moves onto FileTreeWalker',
 }
 
 
