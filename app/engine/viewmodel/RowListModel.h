@@ -80,7 +80,7 @@ protected:
             endInsertRows();
         } else if (next.size() < m_rows.size()) {
             beginRemoveRows({}, int(next.size()), int(m_rows.size()) - 1);
-            m_rows.resize(next.size());
+            m_rows.erase(m_rows.begin() + std::ptrdiff_t(next.size()), m_rows.end());
             endRemoveRows();
         }
     }
