@@ -61,8 +61,8 @@ RULES = [
 # (rule, path under app/): why this place keeps the form.
 ALLOWED = {
     ('own-thread', 'cleanup/DuplicateFilesScanner.cpp'):
-        'the duplicate scanner reads candidate files on threads of its own, sized for the disk, '
-        'so a slow disk never starves the shared pool',
+        'the duplicate scanner compares file contents on reading threads of its own (16 at most, '
+        'for the descriptors they hold open): blocking reads kept apart from the shared pool',
 }
 
 
