@@ -51,6 +51,11 @@ NavigateAction ShellFrame::navigateAction() const
     return m_navigation->navigateAction();
 }
 
+AccountViewModel* ShellFrame::account() const
+{
+    return m_account;
+}
+
 void ShellFrame::showPopover(const QRectF& besideInWindow)
 {
     emit popoverRequested(besideInWindow);

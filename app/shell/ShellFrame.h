@@ -73,7 +73,7 @@ public:
     DSMainWindowWrapper* navigation() const { return m_navigation.get(); }
     TermsGateModel* terms() const { return m_terms.get(); }
     UpdateChecker* updater() const { return m_updater.get(); }
-    AccountViewModel* account() const { return m_account; }
+    AccountViewModel* account() const;
     bool hasTray() const { return m_hasTray; }
 
     // The header's "Quick View" button: the application opens the popover
