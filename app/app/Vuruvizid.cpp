@@ -8,6 +8,7 @@
 #include "app/startup/StartupProbe.h"
 #include "design/AssetCatalogue.h"
 #include "design/DesignSystem.h"
+#include "notifications/LocalNotificationsManager.h"
 #include "performance/DiskHealthService.h"
 #include "performance/RAMOptimizingService.h"
 #include "platform/BrowserLauncher.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/configuration/AppConfiguration.h"
+#include "shell/pages/RoutePageTable.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,7 +24,6 @@ class NavigationPreferences;
 class QMenu;
 class QQuickWindow;
 class QSystemTrayIcon;
-class RoutePageTable;
 class Router;
 class SectionInstaller;
 class ShellFrame;

@@ -12,7 +12,12 @@ void PerformanceSectionInstaller::install(SectionHost& host)
         PerformanceViewModel::Services::make({shared.analyticsManager, shared.ramOptimizingService}));
     m_section = new PerformanceSection(viewModel, host.navigateAction(), &host.navigationPreferences(),
                                        host.sectionParent());
-    host.routePages().registerSection(Route::Section::performance, {PerformanceSection::pageComponent(), m_section});
+    host.routePages().registerSection(Route::Section::performance, {PerformanceSection::pageComponent(), m_section.data()});
+}
+
+PerformanceSection* PerformanceSectionInstaller::section() const
+{
+    return m_section;
 }
 
 std::unique_ptr<PerformanceSectionInstaller> makePerformanceSection()

@@ -15,7 +15,7 @@ public:
     void install(SectionHost& host) override;
 
     // The installed section, for whoever drives it (null before install).
-    PerformanceSection* section() const { return m_section; }
+    PerformanceSection* section() const;
 
 private:
     QPointer<PerformanceSection> m_section;

@@ -14,6 +14,11 @@ void SecuritySectionInstaller::install(SectionHost& host)
     m_section->registerWith(host.routePages());
 }
 
+SecuritySection* SecuritySectionInstaller::section() const
+{
+    return m_section;
+}
+
 std::unique_ptr<SecuritySectionInstaller> makeSecuritySection()
 {
     return std::make_unique<SecuritySectionInstaller>();

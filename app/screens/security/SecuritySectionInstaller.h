@@ -15,7 +15,7 @@ public:
     void install(SectionHost& host) override;
 
     // The installed section, for whoever drives it (null before install).
-    SecuritySection* section() const { return m_section; }
+    SecuritySection* section() const;
 
 private:
     QPointer<SecuritySection> m_section;

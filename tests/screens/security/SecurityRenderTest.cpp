@@ -14,6 +14,7 @@
 #include "screens/security/SecurityListPageViewModel.h"
 #include "screens/security/SecuritySection.h"
 #include "screens/security/SecuritySectionInstaller.h"
+#include "shell/ShellFrame.h"
 #include "screens/security/SecurityViewModel.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/Router.h"
@@ -253,7 +254,7 @@ TEST(SecurityWindowClose, InstalledSectionOutlivesItsPage)
 {
     ShellHarness shell;
     SecuritySection* section = shell.install(makeSecuritySection())->section();
-    ASSERT_EQ(section->parent(), &shell.application->frame());
+    ASSERT_EQ(section->parent(), static_cast<QObject*>(&shell.application->frame()));
     ASSERT_TRUE(shell.show());
     shell.application->router().go(Route::security(Routes::Security::Route::home()));
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("statusCircle")));

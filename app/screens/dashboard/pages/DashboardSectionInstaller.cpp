@@ -19,7 +19,12 @@ void DashboardSectionInstaller::install(SectionHost& host)
     m_view = new DashboardView(m_viewModel.get(), &host.router(), host.navigateAction(), &host.navigationPreferences(),
                                &InAppNotificationCenter::defaultCenter(), host.sectionParent());
     host.routePages().registerSection(
-        Route::Section::dashboard, {QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Dashboard/DashboardPage.qml")), m_view});
+        Route::Section::dashboard, {QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Dashboard/DashboardPage.qml")), m_view.data()});
+}
+
+DashboardView* DashboardSectionInstaller::view() const
+{
+    return m_view;
 }
 
 std::unique_ptr<DashboardSectionInstaller> makeDashboardSection()

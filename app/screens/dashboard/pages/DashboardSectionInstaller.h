@@ -21,7 +21,7 @@ public:
 
     // Null before install.
     DashboardViewModel* viewModel() const { return m_viewModel.get(); }
-    DashboardView* view() const { return m_view; }
+    DashboardView* view() const;
 
 private:
     std::unique_ptr<DashboardViewModel> m_viewModel;
