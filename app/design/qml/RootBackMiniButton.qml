@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Vuruvizid.Design
 
 // The back button of every detail page: "back", cross-fading to "back-hover"

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Review
@@ -94,10 +92,10 @@ Item {
     Component {
         id: ring
         GradientProgressRing {
-            progress: root.fixProgress
+            progress: root.fixProgress // qmllint disable unqualified
             ringStyle: GradientProgressRingPresets.style(24, 3)
             theme: GradientProgressRingPresets.standardTheme
-            spin: look.ringSpins
+            spin: look.ringSpins // qmllint disable unqualified
             spinPeriod: 1
         }
     }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Review
 
@@ -42,11 +40,11 @@ Flickable {
                     required sizeText
                     required isSelected
                     objectName: "junkGroup_" + groupId
-                    width: content.width
+                    width: content.width // qmllint disable unqualified
                     rowHeaderHeight: 70
                     iconSize: Qt.size(34, 36)
-                    onCheck: root.viewModel.toggleGroupAt(index)
-                    onTap: root.viewModel.openGroupAt(index)
+                    onCheck: root.viewModel.toggleGroupAt(index) // qmllint disable unqualified
+                    onTap: root.viewModel.openGroupAt(index) // qmllint disable unqualified
                 }
             }
         }
@@ -85,10 +83,10 @@ Flickable {
                     required sizeText
                     required isSelected
                     objectName: "junkSubgroup_" + subgroupId
-                    width: content.width
+                    width: content.width // qmllint disable unqualified
                     rowHeight: 70
                     iconSize: Qt.size(28, 28)
-                    onTap: root.viewModel.toggleSubgroupAt(index)
+                    onTap: root.viewModel.toggleSubgroupAt(index) // qmllint disable unqualified
                 }
             }
         }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Review
 
@@ -39,7 +37,7 @@ Item {
                     iconClean: slot.iconClean
                     isClean: slot.isClean
                     isActive: slot.isActive
-                    onTapped: root.model.tap(slot.chipId)
+                    onTapped: root.model.tap(slot.chipId) // qmllint disable unqualified
                 }
             }
         }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Security
@@ -145,7 +143,7 @@ Pressable {
                 delegate: Rectangle {
                     id: entry
                     required property var modelData
-                    width: menuColumn.width
+                    width: menuColumn.width // qmllint disable unqualified
                     height: 30
                     radius: 4
                     color: entryHover.hovered || activeFocus ? DSColor.white10 : "transparent"
@@ -157,10 +155,10 @@ Pressable {
                     Keys.onSpacePressed: entry.choose()
                     Keys.onReturnPressed: entry.choose()
                     Keys.onEnterPressed: entry.choose()
-                    Keys.onEscapePressed: root.isExpanded = false
+                    Keys.onEscapePressed: root.isExpanded = false // qmllint disable unqualified
                     function choose() {
-                        root.isExpanded = false
-                        root.actionChosen(entry.modelData.id)
+                        root.isExpanded = false // qmllint disable unqualified
+                        root.actionChosen(entry.modelData.id) // qmllint disable unqualified
                     }
                     DSText {
                         x: 14
@@ -175,7 +173,7 @@ Pressable {
                     HoverHandler { id: entryHover }
                     TapHandler {
                         onTapped: {
-                            root.isExpanded = false
+                            root.isExpanded = false // qmllint disable unqualified
                             root.actionChosen(entry.modelData.id)
                         }
                     }

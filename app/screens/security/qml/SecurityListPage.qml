@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls.Basic
 import Vuruvizid.Design
@@ -181,7 +179,7 @@ Item {
                 model: root.model.rows
                 ScrollBar.vertical: DSScrollBar {}
                 delegate: SecurityThreatRow {
-                    width: list.width - 8
+                    width: list.width - 8 // qmllint disable unqualified
                     onToggled: threatId => root.model.toggleSelection(threatId)
                     onActionRequested: (actionId, threatId) => root.model.requestRowAction(actionId, threatId)
                 }

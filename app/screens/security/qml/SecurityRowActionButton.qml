@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Vuruvizid.Design
 
 // One icon button of a row's action panel: its hover icon, a turning spinner

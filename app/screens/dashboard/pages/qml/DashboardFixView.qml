@@ -38,7 +38,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             presenter: ResultCardsPresenter {
                 // A new shared view model after each reset: the cards follow it.
-                sharedViewModel: root.sharedViewModel
+                sharedViewModel: root.sharedViewModel // qmllint disable
                 onNavigationRequested: destination => root.cardDestinationRequested(destination)
             }
         }

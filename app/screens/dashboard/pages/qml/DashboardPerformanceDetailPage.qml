@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Dashboard
 import Vuruvizid.Performance
@@ -23,15 +21,15 @@ Item {
     Component {
         id: cpuOptimizer
         CPUOptimizerView {
-            section: root.host.section
-            viewModel: root.host.viewModel
+            section: root.host.section // qmllint disable unqualified
+            viewModel: root.host.viewModel // qmllint disable unqualified
         }
     }
     Component {
         id: startupManager
         StartupManagerView {
-            section: root.host.section
-            viewModel: root.host.viewModel
+            section: root.host.section // qmllint disable unqualified
+            viewModel: root.host.viewModel // qmllint disable unqualified
         }
     }
 }

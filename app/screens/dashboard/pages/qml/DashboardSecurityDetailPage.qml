@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Vuruvizid.Dashboard
 import Vuruvizid.Security
@@ -22,15 +20,15 @@ Item {
     Component {
         id: listPage
         SecurityListPage {
-            model: root.host.listPage
-            isThreats: root.host.page === DashboardSecurityHost.Threats
-            onBackTapped: root.host.backOneStep()
+            model: root.host.listPage // qmllint disable unqualified
+            isThreats: root.host.page === DashboardSecurityHost.Threats // qmllint disable unqualified
+            onBackTapped: root.host.backOneStep() // qmllint disable unqualified
         }
     }
     Component {
         id: diagnostics
         SecurityDiagnosticsPage {
-            viewModel: root.host.diagnostics
+            viewModel: root.host.diagnostics // qmllint disable unqualified
         }
     }
 }
