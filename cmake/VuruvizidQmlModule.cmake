@@ -10,9 +10,10 @@ include(VuruvizidSubsystem)
 #
 # - Without SOURCES, every .cpp/.h below the folder is a source (EXCLUDE drops
 #   paths matching a regex, e.g. the executable's own main). Without QML_FILES,
-#   the folder's .qml files and those of its qml/ subfolder are taken; without
-#   RESOURCES, the pictures under assets/. A QML file in qml/ is aliased to the
-#   module's root, so files refer to each other by name alone.
+#   the .qml files of its qml/ subfolder are taken (a module's QML lives there,
+#   beside its C++); without RESOURCES, the pictures under assets/. A QML file
+#   in qml/ is aliased to the module's root, so files refer to each other by
+#   name alone and load as qrc:/qt/qml/<uri path>/<File>.qml.
 # - The module is laid out by URI under <build>/qml, so the QML tools of the
 #   modules that import this one find it there.
 # - Its static plugin is linked to the library; a C++ file of the module says
@@ -59,7 +60,7 @@ function(vuruvizid_add_qml_module target)
     endif()
   endif()
   if(NOT ARG_QML_FILES)
-    file(GLOB ARG_QML_FILES RELATIVE ${folder} CONFIGURE_DEPENDS ${folder}/*.qml ${folder}/qml/*.qml)
+    file(GLOB ARG_QML_FILES RELATIVE ${folder} CONFIGURE_DEPENDS ${folder}/qml/*.qml)
   endif()
   if(NOT ARG_RESOURCES)
     file(GLOB ARG_RESOURCES RELATIVE ${folder} CONFIGURE_DEPENDS ${folder}/assets/*.svg)

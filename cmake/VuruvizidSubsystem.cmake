@@ -36,3 +36,12 @@ function(vuruvizid_add_subsystem name)
   set_target_properties(vuruvizid_${name} PROPERTIES AUTOMOC ON)
   vuruvizid_use_precompiled_headers(vuruvizid_${name} LIBRARY)
 endfunction()
+
+# vuruvizid_add_section(TARGET)
+#
+# Marks a screens library as one of the main window's sections: the
+# application's executable links every section (app/app/main), so a new
+# section needs no line in any other CMake file.
+function(vuruvizid_add_section target)
+  set_property(GLOBAL APPEND PROPERTY VURUVIZID_SECTIONS ${target})
+endfunction()

@@ -7,7 +7,7 @@ bash tools/setup.sh
 cmake --preset default
 cmake --build --preset default --parallel "$(nproc)"
 
-app=build/default/app/shell/vuruvizid
+app=build/default/app/app/main/vuruvizid
 if [ ! -x "$app" ]; then
   echo "The application itself is not built yet. What the build holds now:"
   find build/default -maxdepth 4 -type f \( -name 'libvuruvizid_*.a' -o -name '*.so' -o -name '*.dylib' -o -name 'vuruvizid-*' \) \

@@ -6,8 +6,6 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-#include <sys/stat.h>
-
 namespace {
 
 bool makePrivateFolder(const QString& folder)
@@ -15,7 +13,7 @@ bool makePrivateFolder(const QString& folder)
     if (!QDir().mkpath(folder))
         return false;
     // Only the user may enter it, whatever the umask made of it.
-    return ::chmod(QFile::encodeName(folder).constData(), S_IRWXU) == 0;
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

@@ -61,6 +61,7 @@ UserManager::UserManager(UserManagerConfiguration configuration, QString environ
 {
     m_oauth2 = std::make_unique<ExtraTokenParamsCodeGrant>(clientSettings(m_configuration), m_services.keychain,
                                                            m_services.clock, m_services.openBrowser);
+    m_sessions.begin();
     m_isAuthenticated = m_oauth2->hasUnexpiredAccessToken();
     if (m_isAuthenticated)
         m_accountDataResponse = storedAccountData();
@@ -112,7 +113,7 @@ void UserManager::completeAuthorization(const ExtraTokenParamsCodeGrant::Outcome
     // The token answer's other parameters, by name: their values may identify the user.
     m_logger.info(QStringLiteral("Sign-In successful with parameters: %1")
                       .arg(QStringList(outcome.parameters->keys()).join(QStringLiteral(", "))));
-    ++m_generation;
+    m_sessions.begin();
     setAuthenticated(m_oauth2->hasUnexpiredAccessToken());
     const bool hadAuthenticatedBefore = m_services.plainUserDefaults.boolean(hasAuthenticatedBeforeKey);
     if (!hadAuthenticatedBefore)
@@ -158,7 +159,7 @@ QCoro::Task<void> UserManager::signOut()
 
 void UserManager::clearSignedInState()
 {
-    ++m_generation;
+    m_sessions.begin();
     m_oauth2->forgetTokens();
     setAuthenticated(false);
     setAccountDataResponse(std::nullopt);
@@ -172,7 +173,7 @@ QCoro::Task<bool> UserManager::fetchAccountData()
     const auto token = m_oauth2->accessToken();
     if (!token)
         co_return false;
-    const quint64 generation = m_generation;
+    const CancellationToken session = *m_sessions.token();
     setFetchingAccountData(true);
     QPointer<UserManager> self(this);
     std::exception_ptr failure;
@@ -184,7 +185,7 @@ QCoro::Task<bool> UserManager::fetchAccountData()
     }
     if (!self)
         co_return false;
-    const bool isCurrent = generation == m_generation;
+    const bool isCurrent = m_sessions.isLatest(session);
     if (!failure) {
         if (!isCurrent) {
             m_logger.info(QStringLiteral("Dropped an account data answer of an earlier sign-in"));

@@ -2,10 +2,11 @@
 
 #include "account/AccountDataResponse.h"
 #include "account/ExtraTokenParamsCodeGrant.h"
+#include "shared/async/TaskHandle.h"
 #include "shared/logging/UnifiedLogger.h"
 #include "shared/storage/UserDefaults.h"
-#include "shell/context/UserManagerConfiguration.h"
-#include "shell/context/UserManaging.h"
+#include "account/UserManagerConfiguration.h"
+#include "account/UserManaging.h"
 
 #include <QObject>
 #include <QVariantMap>
@@ -28,9 +29,9 @@ class UserDefaultsAbstracting;
 // browser (ExtraTokenParamsCodeGrant), signs out (ending the session on the
 // accounts service first), refreshes the profile. Main thread.
 //
-// Each sign-in and sign-out starts a new generation: a profile request that
-// answers after the generation it was made in has ended is dropped, so a
-// late answer cannot bring back a profile the user just signed out of.
+// Each sign-in and sign-out begins a new session run: a profile request that
+// answers after the session it was made in has ended is dropped, so a late
+// answer cannot bring back a profile the user just signed out of.
 class UserManager final : public QObject, public UserManaging {
     Q_OBJECT
 
@@ -120,5 +121,6 @@ private:
     Services m_services;
     UnifiedLogger m_logger;
     std::unique_ptr<ExtraTokenParamsCodeGrant> m_oauth2;
-    quint64 m_generation = 0;
+    // Always holds the current session's run, from construction on.
+    TaskHandle m_sessions;
 };

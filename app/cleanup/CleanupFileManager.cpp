@@ -6,22 +6,20 @@
 #include "cleanup/HomeItemWalk.h"
 #include "cleanup/UnusableHomeError.h"
 #include "cleanup/WalkProblemText.h"
+#include "platform/EffectiveUser.h"
+#include "platform/FileStatus.h"
 #include "platform/FileTreeWalker.h"
 #include "platform/FolderBeneath.h"
+#include "platform/NoFollowFileOperations.h"
 #include "platform/SafeRemoval.h"
+#include "platform/UniqueDescriptor.h"
 #include "shared/async/CancellationError.h"
 #include "shared/async/ThreadPoolWork.h"
 
 #include <QPointer>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
-#include <climits>
-#include <cstdlib>
 #include <system_error>
 
 namespace {
@@ -29,14 +27,6 @@ namespace {
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::optional<std::string> realPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved))
-        return std::nullopt;
-    return std::string(resolved);
 }
 
 // The folder part resolved, the last component kept as it is: resolving a
@@ -47,7 +37,7 @@ std::optional<std::string> resolvedParentPath(const std::string& path)
     const size_t slash = standardized.find_last_of('/');
     if (slash == std::string::npos || slash + 1 == standardized.size())
         return std::nullopt;
-    const auto folder = realPath(slash == 0 ? "/" : standardized.substr(0, slash));
+    const auto folder = platform::resolvedPath(slash == 0 ? "/" : standardized.substr(0, slash));
     if (!folder)
         return std::nullopt;
     return (*folder == "/" ? std::string() : *folder) + "/" + standardized.substr(slash + 1);
@@ -65,7 +55,7 @@ struct Removal {
 
 // Why the item found (never followed) must stay after all: another file than
 // the scan measured, or the caller's own reason.
-std::optional<FileDeletionError::Kind> reasonToLeave(const struct stat& found,
+std::optional<FileDeletionError::Kind> reasonToLeave(const platform::FileStatus& found,
                                                      const CleanupFileManager::FileDeletion& file)
 {
     if (file.scanned && fileIdentity(found) != *file.scanned)
@@ -81,24 +71,23 @@ Removal removeBeneath(const std::string& scope, const std::string& path, const C
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
     const std::string name = path.substr(slash + 1);
-    const int parentFd = platform::openFolderBeneath(scope, folder);
-    if (parentFd < 0)
+    const platform::UniqueDescriptor parent(platform::openFolderBeneath(scope, folder));
+    if (!parent)
         return {errno == ENOENT ? RemovalOutcome::notFound : RemovalOutcome::failed, errno, 0};
+    const auto status = platform::entryStatus(parent.get(), name);
+    if (!status)
+        return {RemovalOutcome::notFound, errno, 0};
+    if (!platform::isDeletableEntry(parent.get(), name))
+        return {RemovalOutcome::notDeletable, EACCES, 0};
     Removal result;
-    struct stat status {};
-    if (::fstatat(parentFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        result = {RemovalOutcome::notFound, errno, 0};
-    } else if (!platform::isDeletableEntry(parentFd, name)) {
-        result = {RemovalOutcome::notDeletable, EACCES, 0};
-    } else if (const auto reason = reasonToLeave(status, file)) {
+    if (const auto reason = reasonToLeave(*status, file)) {
         result.outcome = RemovalOutcome::left;
         result.leftBecause = *reason;
-    } else {
-        result.freedBytes = measurer ? measurer(path) : 0;
-        result.error = removal.removeEntry(parentFd, name, path);
-        result.outcome = result.error == 0 ? RemovalOutcome::removed : RemovalOutcome::failed;
+        return result;
     }
-    ::close(parentFd);
+    result.freedBytes = measurer ? measurer(path) : 0;
+    result.error = removal.removeEntry(parent.get(), name, path);
+    result.outcome = result.error == 0 ? RemovalOutcome::removed : RemovalOutcome::failed;
     return result;
 }
 
@@ -106,12 +95,12 @@ Removal removeBeneath(const std::string& scope, const std::string& path, const C
 
 std::uint64_t sizeToFree(const std::string& path)
 {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
+    const auto status = platform::entryStatus(path);
+    if (!status)
         return 0;
-    if (S_ISDIR(status.st_mode))
+    if (status->isFolder())
         return std::uint64_t(HomeItemWalk::packageSize(path));
-    return std::uint64_t(status.st_size);
+    return std::uint64_t(status->sizeBytes);
 }
 
 CleanupFileManager::CleanupFileManager(AppLogger logger, std::string homePath, HomeBookmarkResolver resolver,
@@ -191,7 +180,7 @@ QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileDeletion 
         m_logger.error(QStringLiteral("Bookmark is stale."));
         throw FileDeletionError(FileDeletionError::Kind::bookmarkStale);
     }
-    const auto scope = realPath(bookmark.path);
+    const auto scope = platform::resolvedPath(bookmark.path);
     if (!scope) {
         m_logger.error(QStringLiteral("Failed to access security-scoped resource."));
         throw FileDeletionError(FileDeletionError::Kind::cannotAccessSecurityScope);
@@ -214,8 +203,7 @@ QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileDeletion 
         throw FileDeletionError(FileDeletionError::Kind::fileOutsideSecurityScope);
     }
     if (!filePath || *filePath == *scope) {
-        struct stat status {};
-        if (::lstat(givenPath.c_str(), &status) != 0)
+        if (!platform::entryStatus(givenPath))
             throw FileDeletionError(FileDeletionError::Kind::fileNotFound);
         m_logger.error(QStringLiteral("File is outside of security scope: %1")
                            .arg(QString::fromStdString(url.absoluteString())));
@@ -296,7 +284,7 @@ void CleanupFileManager::emptyFolder(int folderFd, const std::string& folderPath
         const struct statx* status = entry.status();
         const bool sized = status && (S_ISREG(status->stx_mode) || S_ISLNK(status->stx_mode));
         const std::string name(entry.name());
-        if (::unlinkat(entry.parentFd(), name.c_str(), 0) == 0)
+        if (platform::removeFileEntry(entry.parentFd(), name))
             deleted.push_back({entry.path(), sized ? std::uint64_t(status->stx_size) : 0});
         return platform::WalkDecision::Continue;
     };
@@ -320,25 +308,23 @@ std::optional<DeletionFolderResult> CleanupFileManager::deleteContents(const std
         m_logger.error(QString::fromStdString(*reason));
         return std::nullopt;
     }
-    if (::geteuid() == 0 && !platform::isPathInside(folder, m_home))
+    if (platform::runsAsRoot() && !platform::isPathInside(folder, m_home))
         return std::nullopt;  // machine-wide folders are never emptied as root
     const auto started = std::chrono::steady_clock::now();
     // From the home (or "/") down, no folder on the way may be a link.
-    const int folderFd = platform::openFolderBeneath(trustedBaseOf(folder, m_home), folder);
-    if (folderFd < 0) {
+    const platform::UniqueDescriptor folderFd(platform::openFolderBeneath(trustedBaseOf(folder, m_home), folder));
+    if (!folderFd) {
         if (errno != ENOENT)
             reportFolderProblem(folder, errno);
         return std::nullopt;  // missing, or reached through a symbolic link
     }
     // Mounted there, its contents belong elsewhere (another folder bound over it).
-    if (platform::isMountRoot(folderFd)) {
+    if (platform::isMountRoot(folderFd.get())) {
         reportFolderProblem(folder, EXDEV);
-        ::close(folderFd);
         return std::nullopt;
     }
     DeletionFolderResult result{folder, {}, 0};
-    emptyFolder(folderFd, folder, result.deletedFiles);
-    ::close(folderFd);
+    emptyFolder(folderFd.get(), folder, result.deletedFiles);
     if (result.deletedFiles.empty())
         return std::nullopt;
     result.elapsedSeconds = secondsSince(started);

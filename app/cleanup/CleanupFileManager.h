@@ -3,11 +3,11 @@
 #include "cleanup/DeletionPerformanceReport.h"
 #include "cleanup/FileDeletionError.h"
 #include "cleanup/HomeBookmark.h"
+#include "platform/HomeFolder.h"
 #include "shared/async/CancellationToken.h"
 #include "shared/logging/AppLogger.h"
 #include "shared/model/FileIdentity.h"
 #include "shared/model/FileUrl.h"
-#include "shared/model/JunkLocations.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -40,7 +40,7 @@ public:
     // Measures what deleting an item frees; called on a pool thread.
     using SizeMeasurer = std::function<std::uint64_t(const std::string& path)>;
 
-    explicit CleanupFileManager(AppLogger logger, std::string homePath = currentHomeFolderPath(),
+    explicit CleanupFileManager(AppLogger logger, std::string homePath = platform::homeFolderPath(),
                                 HomeBookmarkResolver resolver = resolveHomeBookmark, QObject* parent = nullptr,
                                 SizeMeasurer measurer = sizeToFree);
 

@@ -36,10 +36,8 @@ CleanupService::CleanupService(std::shared_ptr<const FileSystemServiceProviding>
     : m_fileSystemService(std::move(fileSystemService))
     , m_fileAccessPermissionsService(std::move(fileAccessPermissionsService))
     , m_environment(std::move(environment))
-    , m_junkScanner(std::make_unique<JunkScanner>(junkScannerLogger(), false, m_environment.junkLocations))
-    , m_largeOldScanner(std::make_unique<LargeOldFilesScanner>(m_environment.junkLocations.home))
-    , m_duplicateScanner(std::make_unique<DuplicateFilesScanner>(m_environment.junkLocations.home))
 {
+    makeScanners();
 }
 
 CleanupService::~CleanupService() = default;
@@ -84,9 +82,7 @@ QCoro::Task<CleanupService::Outcome> CleanupService::scan()
     DashboardLogger::ServiceLogger::started(ServiceArea::cleanupScan, DashboardOperationType::scan);
     m_totalProgress.set(0);
     m_stepProgresses.clear();
-    m_junkScanner = std::make_unique<JunkScanner>(junkScannerLogger(), false, m_environment.junkLocations);
-    m_largeOldScanner = std::make_unique<LargeOldFilesScanner>(m_environment.junkLocations.home);
-    m_duplicateScanner = std::make_unique<DuplicateFilesScanner>(m_environment.junkLocations.home);
+    makeScanners();
     const CancellationToken token = m_scanTask.begin();
     try {
         QCoro::Task<Outcome> task = runScan(token);
@@ -105,39 +101,47 @@ QCoro::Task<CleanupService::Outcome> CleanupService::scan()
     }
 }
 
+void CleanupService::makeScanners()
+{
+    m_junkScanner = std::make_unique<JunkScanner>(junkScannerLogger(), false, m_environment.junkLocations);
+    m_largeOldScanner = std::make_unique<LargeOldFilesScanner>(m_environment.junkLocations.home);
+    m_duplicateScanner = std::make_unique<DuplicateFilesScanner>(m_environment.junkLocations.home);
+}
+
+std::vector<CleanupService::FileScanStep> CleanupService::fileScanSteps() const
+{
+    return {
+        {CleanupSubStepId::junkFiles, m_junkScanner.get(), KeptGroups::cleanup},
+        {CleanupSubStepId::largeAndOldFiles, m_largeOldScanner.get(), KeptGroups::cleanup},
+        {CleanupSubStepId::duplicateFiles, m_duplicateScanner.get(), KeptGroups::duplicates},
+    };
+}
+
+QCoro::Task<void> CleanupService::runFileScan(FileScanStep scan, ScanState& state, CancellationToken token)
+{
+    QCoro::Task<FileScannerScanResult> scanning = scan.scanner->scan(token);
+    FileScannerScanResult result = co_await scanning;
+    token.throwIfCancelled();
+    // Each step's result holds only its own kind of groups, as the payload takes them.
+    if (scan.kept == KeptGroups::cleanup)
+        result.duplicateGroups.reset();
+    else
+        result.cleanupGroups.reset();
+    state.results[scan.step] = std::move(result);
+}
+
 QCoro::Task<void> CleanupService::runScanStep(CleanupSubStepId step, ScanState& state, CancellationToken token)
 {
-    switch (step) {
-    case CleanupSubStepId::diskSpace: {
+    if (step == CleanupSubStepId::diskSpace) {
         const auto fileSystem = m_fileSystemService;
         auto reading = runInThreadPool([fileSystem] { return fileSystem->getDiskSpace(); });
         state.diskSpace = co_await reading;
-        break;
     }
-    case CleanupSubStepId::junkFiles: {
-        QCoro::Task<FileScannerScanResult> scanning = m_junkScanner->scan(token);
-        FileScannerScanResult result = co_await scanning;
-        token.throwIfCancelled();
-        result.duplicateGroups.reset();
-        state.results[step] = std::move(result);
-        break;
-    }
-    case CleanupSubStepId::largeAndOldFiles: {
-        QCoro::Task<FileScannerScanResult> scanning = m_largeOldScanner->scan(token);
-        FileScannerScanResult result = co_await scanning;
-        token.throwIfCancelled();
-        result.duplicateGroups.reset();
-        state.results[step] = std::move(result);
-        break;
-    }
-    case CleanupSubStepId::duplicateFiles: {
-        QCoro::Task<FileScannerScanResult> scanning = m_duplicateScanner->scan(token);
-        FileScannerScanResult result = co_await scanning;
-        token.throwIfCancelled();
-        result.cleanupGroups.reset();
-        state.results[step] = std::move(result);
-        break;
-    }
+    for (const FileScanStep& scan : fileScanSteps()) {
+        if (scan.step != step)
+            continue;
+        QCoro::Task<void> scanning = runFileScan(scan, state, token);
+        co_await scanning;
     }
     m_stepProgresses[step] = 1.0;
     // A pause cut short by a cancel still completes the step.

@@ -26,6 +26,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 class CleanupFileManager;
 
@@ -84,6 +85,19 @@ private:
     QCoro::Task<Outcome> runFix(CleanupFixPayload payload, GrandScanFixMode mode, FixScope scope,
                                 std::optional<CleanupDeletionSelection> selection, CancellationToken token);
     QCoro::Task<void> runScanStep(CleanupSubStepId step, ScanState& state, CancellationToken token);
+    // The groups a file scan's step keeps of its scanner's result.
+    enum class KeptGroups { cleanup, duplicates };
+    // One file-scanning step: its scanner and the groups it keeps.
+    struct FileScanStep {
+        CleanupSubStepId step;
+        FileScannerProviding* scanner;
+        KeptGroups kept;
+    };
+    // The three file scans (junk, large and old, duplicates), one row each.
+    std::vector<FileScanStep> fileScanSteps() const;
+    QCoro::Task<void> runFileScan(FileScanStep scan, ScanState& state, CancellationToken token);
+    // Fresh scanners for a scan, over the environment's folders.
+    void makeScanners();
     void updateTotalProgress();
     void updateFixProgress(const std::vector<CleanupSubStepId>& steps, CleanupSubStepId completed);
     QByteArray requireHomeBookmark() const;

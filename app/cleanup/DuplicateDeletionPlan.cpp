@@ -1,8 +1,7 @@
 #include "cleanup/DuplicateDeletionPlan.h"
 
 #include "cleanup/ContentHasher.h"
-
-#include <sys/stat.h>
+#include "platform/FileStatus.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,22 +25,22 @@ std::string pathOf(const DuplicateFileEntry& entry)
 // only just before a deletion leans on it.
 bool isOnDisk(const DuplicateFileEntry& entry)
 {
-    struct stat status {};
-    if (::lstat(entry.path.path().c_str(), &status) != 0)
+    const auto status = platform::entryStatus(entry.path.path());
+    if (!status)
         return false;
-    if (S_ISDIR(status.st_mode))
+    if (status->isFolder())
         return !entry.identity;  // a package: recorded with no identity
-    return S_ISREG(status.st_mode) && std::int64_t(status.st_size) == entry.sizeBytes;
+    return status->isRegularFile() && status->sizeBytes == entry.sizeBytes;
 }
 
 // A package (a folder) compares by its listing, a file byte for byte.
 bool sameContent(const std::string& candidate, const DuplicateFileEntry& kept, std::int64_t size)
 {
     const CancellationToken never;
-    struct stat status {};
-    if (::lstat(candidate.c_str(), &status) != 0)
+    const auto status = platform::entryStatus(candidate);
+    if (!status)
         return false;
-    if (S_ISDIR(status.st_mode)) {
+    if (status->isFolder()) {
         const auto digest = ContentHasher::packageHash(candidate, never);
         return digest && digest == ContentHasher::packageHash(kept.path.path(), never);
     }

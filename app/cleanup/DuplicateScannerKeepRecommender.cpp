@@ -1,9 +1,7 @@
 #include "cleanup/DuplicateScannerKeepRecommender.h"
 
+#include "platform/FileStatus.h"
 #include "shared/formatting/CharacterCount.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -88,13 +86,12 @@ std::optional<std::string> DuplicateScannerKeepRecommender::recommendKeep(const 
     scored.reserve(paths.size());
     for (const std::string& path : paths) {
         ScoredPath entry{path, folderScore(path) + nameScore(path), 0, 0};
-        struct statx status {};
-        const bool known = ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_SIZE | STATX_MTIME, &status) == 0;
-        if (known && (status.stx_mask & STATX_SIZE))
-            entry.size = std::int64_t(status.stx_size);
-        entry.date = known && (status.stx_mask & STATX_MTIME)
-                         ? double(status.stx_mtime.tv_sec) + double(status.stx_mtime.tv_nsec) / 1e9
-                         : secondsNow();
+        const auto status = platform::entryStatus(path);
+        if (status)
+            entry.size = status->sizeBytes;
+        entry.date = status ? double(status->modifiedNanoseconds / 1'000'000'000)
+                                  + double(status->modifiedNanoseconds % 1'000'000'000) / 1e9
+                            : secondsNow();
         scored.push_back(std::move(entry));
     }
     return best(scored);

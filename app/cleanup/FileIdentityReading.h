@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/FileStatus.h"
 #include "shared/model/FileIdentity.h"
 
-#include <sys/stat.h>
-
 // A file's identity from what the kernel told of it: by a walk (statx) or
-// just before a deletion (stat).
+// just before a deletion (FileStatus).
 FileIdentity fileIdentity(const struct statx& status);
-FileIdentity fileIdentity(const struct stat& status);
+FileIdentity fileIdentity(const platform::FileStatus& status);

@@ -2,17 +2,14 @@
 
 #include "cleanup/ScanExclusions.h"
 #include "cleanup/UnusableHomeError.h"
+#include "platform/EffectiveUser.h"
+#include "platform/FileStatus.h"
 #include "platform/FileTreeWalker.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QByteArrayView>
 
 #include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -66,17 +63,17 @@ std::optional<std::string> unusableHomeReason(const std::string& home)
         return refuse("its path is not valid UTF-8");
     if (const auto why = systemFolderReason(home))
         return refuse(*why);
-    char resolved[PATH_MAX];
-    if (!::realpath(home.c_str(), resolved))
+    const auto resolved = platform::resolvedPath(home);
+    if (!resolved)
         return refuse(std::string("it cannot be opened (") + std::strerror(errno) + ")");
-    if (const auto why = systemFolderReason(resolved))
-        return refuse(*why + " (it resolves to " + resolved + ")");
-    struct stat status {};
-    if (::stat(resolved, &status) != 0)
+    if (const auto why = systemFolderReason(*resolved))
+        return refuse(*why + " (it resolves to " + *resolved + ")");
+    const auto status = platform::followedStatus(*resolved);
+    if (!status)
         return refuse(std::string("it cannot be opened (") + std::strerror(errno) + ")");
-    if (!S_ISDIR(status.st_mode))
+    if (!status->isFolder())
         return refuse("it is not a folder");
-    if (status.st_uid != ::geteuid())
+    if (status->owner != platform::effectiveUserId())
         return refuse("it belongs to another user");
     return std::nullopt;
 }

@@ -4,13 +4,14 @@
 #include "cleanup/ScanExclusions.h"
 #include "cleanup/WalkProblemText.h"
 #include "platform/FileTreeWalker.h"
+#include "platform/EffectiveUser.h"
 #include "platform/FolderBeneath.h"
+#include "platform/UniqueDescriptor.h"
 #include "shared/async/ThreadPoolWork.h"
 
 #include <QString>
 
 #include <cerrno>
-#include <unistd.h>
 
 JunkScanner::JunkScanner(UnifiedLogger logger, bool enableLogging, JunkLocations locations)
     : m_logger(std::move(logger))
@@ -32,7 +33,7 @@ bool JunkScanner::mayTouch(JunkFileGroup group) const
 {
     if (unusableHomeReason(m_locations.home))
         return false;
-    return !(::geteuid() == 0 && m_locations.isOutsideHome(group));
+    return !(platform::runsAsRoot() && m_locations.isOutsideHome(group));
 }
 
 JunkStepScanSummary JunkScanner::measureFolder(const std::string& folder, const CancellationToken& token) const
@@ -42,16 +43,15 @@ JunkStepScanSummary JunkScanner::measureFolder(const std::string& folder, const 
         return summary;
     // Reached from the home (or "/") down without following any link, as the
     // emptying reaches it: a link on the way leads it nowhere.
-    const int folderFd = platform::openFolderBeneath(trustedBaseOf(folder, m_locations.home), folder);
-    if (folderFd < 0) {
+    const platform::UniqueDescriptor folderFd(platform::openFolderBeneath(trustedBaseOf(folder, m_locations.home), folder));
+    if (!folderFd) {
         if (errno != ENOENT)
             m_logger.notice(walkProblemText(folder, errno));
         return summary;
     }
     // Mounted there, its contents belong elsewhere: the emptying leaves it alone.
-    if (platform::isMountRoot(folderFd)) {
+    if (platform::isMountRoot(folderFd.get())) {
         m_logger.notice(walkProblemText(folder, EXDEV));
-        ::close(folderFd);
         return summary;
     }
     platform::FileTreeWalker walker(platform::FileTreeWalkOptions{.crossMountPoints = false});
@@ -61,7 +61,7 @@ JunkStepScanSummary JunkScanner::measureFolder(const std::string& folder, const 
     });
     walker.setFolderProblemReporter(
         [this](const std::string& path, int error) { m_logger.notice(walkProblemText(path, error)); });
-    walker.walk(folderFd, folder, [&](const platform::WalkEntry& entry) {
+    walker.walk(folderFd.get(), folder, [&](const platform::WalkEntry& entry) {
         if (token.isCancelled())
             return platform::WalkDecision::Stop;
         if (entry.kind() == platform::WalkEntryKind::Directory)
@@ -78,7 +78,6 @@ JunkStepScanSummary JunkScanner::measureFolder(const std::string& folder, const 
         }
         return platform::WalkDecision::Continue;
     });
-    ::close(folderFd);
     return summary;
 }
 

@@ -1,10 +1,9 @@
 #include "cleanup/ScanExclusions.h"
 
 #include "platform/FileTreeWalker.h"
-#include "shared/model/JunkLocations.h"
+#include "platform/HomeFolder.h"
 
 #include <QFile>
-
 
 #include <algorithm>
 #include <vector>
@@ -162,5 +161,5 @@ bool ScanExclusions::isExcluded(const QString& path) const
 
 std::string ScanExclusions::currentHomePath()
 {
-    return currentHomeFolderPath();
+    return platform::homeFolderPath();
 }

@@ -16,8 +16,8 @@ ActionButtonLook::Metrics ActionButtonLook::metrics(Style style)
     case ActionButtonStyle::CtaShadow: return {200, 60, 16, true, 18, 20};
     case ActionButtonStyle::Normal: return {180, 46, 16, false, 0, 0};
     case ActionButtonStyle::NormalShadow: return {180, 46, 16, true, 18, 20};
-    case ActionButtonStyle::Row: return {140, 40, 12, false, 0, 0};
-    case ActionButtonStyle::RowShadow: return {140, 40, 12, true, 14, 16};
+    case ActionButtonStyle::Compact: return {140, 40, 12, false, 0, 0};
+    case ActionButtonStyle::CompactShadow: return {140, 40, 12, true, 14, 16};
     case ActionButtonStyle::Card: return {246, 36, 10, false, 0, 0};
     case ActionButtonStyle::Feature: return {200, 50, 16, false, 0, 0};
     case ActionButtonStyle::FeatureShadow: break;

@@ -11,6 +11,6 @@ class ActionButtonStyle : public QObject {
     QML_UNCREATABLE("ActionButtonStyle only names styles")
 
 public:
-    enum Value { Cta, CtaShadow, Normal, NormalShadow, Row, RowShadow, Card, Feature, FeatureShadow };
+    enum Value { Cta, CtaShadow, Normal, NormalShadow, Compact, CompactShadow, Card, Feature, FeatureShadow };
     Q_ENUM(Value)
 };

@@ -144,6 +144,42 @@ QColor DSColor::color(Text role, ColorScheme scheme)
     return found == palette.end() ? QColor(Qt::transparent) : found->second;
 }
 
+QColor DSColor::paint(Paint role)
+{
+    using P = Paint;
+    switch (role) {
+    case P::WindowBackground: return fromHex("#050F16");
+    case P::PopoverBackground: return fromHex("#0A1C24");
+    case P::CheckboxFillTop: return fromHex("#002D31");
+    case P::CheckboxFillTopHovered: return fromHex("#00454C");
+    case P::CheckboxFillBottom: return fromHex("#00272B");
+    case P::CircleFill: return fromHex("#0B2A2A");
+    case P::ProgressTrack: return fromHex("#004D45");
+    case P::AccentStart: return fromHex("#0CC4B3");
+    case P::AccentEnd: return fromHex("#0498CE");
+    case P::AccentGlow: return fromHex("#00FFAE");
+    case P::MeterStart: return fromHex("#00FFBC");
+    case P::MeterEnd: return fromHex("#00F6FF");
+    case P::CpuSystemUsage: return fromHex("#0095FF");
+    case P::Shade80: return themed("#000A08", 0.8);
+    case P::CardGlowStart: return themed("#5FC1CA", 0.7);
+    case P::CardGlowEnd: return themed("#139F73", 0.5);
+    case P::CardTint: return themed("#1B2B2E", 0.35);
+    case P::SidebarSelectionStart: return themed("#7EFFEA", 0.4);
+    case P::SidebarSelectionEnd: return themed("#7EFFEA", 0.12);
+    case P::SidebarSheenStart: return themed("#63C07F", 0.4);
+    case P::SidebarSheenEnd: return fromHex("#00BADB");
+    case P::RowHighlightStart: return fromHex("#3AFF51");
+    case P::RowHighlightEnd: return fromHex("#00EEFF");
+    case P::MenuBackground: return fromHex("#1E2B2A");
+    case P::BubbleBackground: return fromHex("#1B2A2A");
+    case P::DiagnosticPass: return fromHex("#34C759");
+    case P::DiagnosticFail: return fromHex("#FF453A");
+    case P::DiagnosticNotice: return fromHex("#FF9F0A");
+    }
+    return QColor(Qt::transparent);
+}
+
 DSColor::LinearGradient DSColor::gradient(Gradient gradient)
 {
     switch (gradient) {
@@ -152,7 +188,7 @@ DSColor::LinearGradient DSColor::gradient(Gradient gradient)
     case Gradient::BorderGradient:
         break;
     }
-    return {{{0.0, fromHex("#0CC4B3")}, {1.0, fromHex("#0498CE")}}, QPointF(0, 0), QPointF(1, 1)};
+    return {{{0.0, paint(Paint::AccentStart)}, {1.0, paint(Paint::AccentEnd)}}, QPointF(0, 0), QPointF(1, 1)};
 }
 
 const DSColor::LinearGradient& DSColor::accentBorderGradient()

@@ -10,8 +10,9 @@
 
 #include <optional>
 
-// The colour vocabulary of every screen: text roles per colour scheme, the two
-// text gradients, a few fixed translucent shades, and the hex parser through
+// The colour vocabulary of every screen: text roles per colour scheme, the
+// paints of fills, strokes and glows, the two gradients, a few fixed
+// translucent shades, and the hex parser through
 // which every colour written as a string is made. Exposed to QML as a singleton.
 class DSColor : public QObject {
     Q_OBJECT
@@ -37,6 +38,22 @@ public:
     enum class Gradient { MgrText1, BorderGradient };
     Q_ENUM(Gradient)
 
+    // The fills, strokes and glows of the screens that are not text. A pair
+    // named ...Start and ...End are the two stops of one gradient.
+    enum class Paint {
+        WindowBackground, PopoverBackground,
+        CheckboxFillTop, CheckboxFillTopHovered, CheckboxFillBottom,
+        CircleFill, ProgressTrack,
+        AccentStart, AccentEnd, AccentGlow,
+        MeterStart, MeterEnd, CpuSystemUsage, Shade80,
+        CardGlowStart, CardGlowEnd, CardTint,
+        SidebarSelectionStart, SidebarSelectionEnd, SidebarSheenStart, SidebarSheenEnd,
+        RowHighlightStart, RowHighlightEnd,
+        MenuBackground, BubbleBackground,
+        DiagnosticPass, DiagnosticFail, DiagnosticNotice,
+    };
+    Q_ENUM(Paint)
+
     enum class ColorScheme { Light, Dark };
     Q_ENUM(ColorScheme)
 
@@ -55,6 +72,7 @@ public:
     static QColor themed(const QString& hex, double opacity);
     // Clear when the scheme's palette has no entry for the role.
     static QColor color(Text role, ColorScheme scheme);
+    static QColor paint(Paint role);
     static LinearGradient gradient(Gradient gradient);
     static const LinearGradient& accentBorderGradient();
     static QColor shade40();
@@ -72,6 +90,7 @@ public:
     {
         return color(role, scheme);
     }
+    Q_INVOKABLE QColor paintColor(DSColor::Paint role) const { return paint(role); }
     // { stops: [{position, color}], start: point, end: point } in unit coordinates, for QML gradients.
     Q_INVOKABLE QVariantMap gradientFor(DSColor::Gradient gradient) const;
     Q_INVOKABLE QVariantMap accentBorder() const;

@@ -13,3 +13,14 @@ DashboardComponentStatus::Value DashboardComponentStatus::ofDiskHealth(const std
         return Critical;
     return NotAvailable;
 }
+
+DashboardComponentStatus::Value DashboardComponentStatus::ofBatteryReading(BatteryReadingVerdict verdict)
+{
+    switch (verdict) {
+    case BatteryReadingVerdict::critical: return Critical;
+    case BatteryReadingVerdict::warning: return Warning;
+    case BatteryReadingVerdict::good: return Good;
+    case BatteryReadingVerdict::notAvailable: break;
+    }
+    return NotAvailable;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/model/BatteryReadingVerdict.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -34,6 +36,9 @@ public:
     // USB and virtual disks, or SMART switched off), "unknown", an empty or
     // any other text is not available (DashboardComponentStatus.cpp).
     static Value ofDiskHealth(const std::string& smartStatus);
+
+    // A battery reading's verdict (BatteryHealthBands) as a component status.
+    static Value ofBatteryReading(BatteryReadingVerdict verdict);
 
     // The most severe of the given statuses; notAvailable for none.
     static constexpr Value worst(std::initializer_list<Value> statuses)

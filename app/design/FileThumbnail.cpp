@@ -43,7 +43,7 @@ void FileThumbnail::componentComplete()
 
 void FileThumbnail::request()
 {
-    const quint64 generation = ++m_generation;
+    const CancellationToken run = m_requests.begin();
     setImage(QImage());
     if (m_path.isEmpty()) {
         setLoading(false);
@@ -55,10 +55,11 @@ void FileThumbnail::request()
     const QSizeF size(std::max<qreal>(width(), 1), std::max<qreal>(height(), 1));
     const File file{QUuid::createUuid(), QUrl::fromLocalFile(m_path)};
     QPointer<FileThumbnail> self(this);
-    startDetached([self, generation, file, size, scale]() -> QCoro::Task<void> {
+    startDetached([self, run, file, size, scale]() -> QCoro::Task<void> {
         const std::optional<QImage> image = co_await ThumbnailManager::shared().thumbnail(file, size, scale);
-        if (!self || self->m_generation != generation)
+        if (!self || !self->m_requests.isLatest(run))
             co_return;
+        self->m_requests.finish(run);
         self->setImage(image.value_or(QImage()));
         self->setLoading(false);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/async/TaskHandle.h"
+
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QString>
@@ -53,6 +55,6 @@ private:
     double m_cornerRadius = 0;
     QImage m_image;
     bool m_isLoading = false;
-    // A request whose path changed meanwhile is dropped when it answers.
-    quint64 m_generation = 0;
+    // One run per request: one whose path changed meanwhile is dropped when it answers.
+    TaskHandle m_requests;
 };

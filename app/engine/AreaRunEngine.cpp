@@ -5,12 +5,7 @@
 #include "shared/async/DetachedTask.h"
 #include "shared/logging/SignpostLoggerGroup.h"
 
-#include <QCoroTimer>
 #include <QDateTime>
-
-#include <chrono>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -42,8 +37,10 @@ void AreaRunEngine::startRun(std::vector<DashboardMainStep> areas)
     run.areas = std::move(areas);
     run.token = m_task.begin();
     m_selectedSteps = run.areas;
-    // Not awaited: the run goes on by itself and keeps the engine alive.
-    startDetached(perform(std::move(run)));
+    // Not awaited: like any started task, the run begins once the caller has
+    // returned, and it goes on by itself and keeps the engine alive.
+    startDetached([self = shared_from_this(), run = std::move(run)] { return self->perform(run); },
+                  DetachedStart::afterCallerReturns);
 }
 
 void AreaRunEngine::cancelRun()
@@ -92,8 +89,6 @@ QString AreaRunEngine::capitalizedName(DashboardMainStep area)
 QCoro::Task<void> AreaRunEngine::perform(Run run)
 {
     const auto keepAlive = shared_from_this();
-    // Like any started task, the run begins once the caller has returned.
-    co_await QCoro::sleepFor(0ms);
     if (!isCurrent(run))
         co_return; // cancelled and already replaced by a newer run before it began
 

@@ -2,6 +2,7 @@
 
 #include "engine/contracts/EngineCoordinator.h"
 #include "engine/logging/DashboardLogger.h"
+#include "shared/model/ClampedProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,8 +70,7 @@ Subscription subscribeToAreaProgress(const Publisher<double>& publisher, std::fu
     auto deliver = std::make_shared<std::function<void(double)>>(std::move(handler));
     Subscription subscription = publisher.subscribe(
         [previous, deliver](double raw) {
-            // NaN compares false everywhere; treat it as no progress.
-            const double value = std::isnan(raw) ? 0.0 : std::clamp(raw, 0.0, 1.0);
+            const double value = clampedProgress(raw);
             if (value == *previous)
                 return;
             *previous = value;

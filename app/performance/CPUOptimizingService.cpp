@@ -45,7 +45,8 @@ CPUOptimizingService::CPUOptimizingService(Readers readers, std::chrono::millise
 
 CPUOptimizingService::~CPUOptimizingService()
 {
-    *m_alive = false;
+    // Each loop looks at its token after every pause and stops once it is
+    // cancelled, so none touches this service after it has gone.
     for (const TaskHandle* loop : {&m_cpuUsageMonitoringTask, &m_cpuLoadMonitoringTask, &m_cpuUsagePercentageTask,
                                    &m_cpuTemperatureMonitoringTask})
         loop->cancel();
@@ -72,7 +73,7 @@ void CPUOptimizingService::startCPUUsageMonitoring(std::chrono::milliseconds int
     const auto account = m_readers.accounts->accountName(uid);
     if (!account)
         return;
-    startDetached(runProcessListLoop(m_cpuUsageMonitoringTask.restart(), m_alive, interval, threshold, uid, *account));
+    startDetached(runProcessListLoop(m_cpuUsageMonitoringTask.restart(), interval, threshold, uid, *account));
 }
 
 void CPUOptimizingService::stopCPUUsageMonitoring()
@@ -145,9 +146,8 @@ QCoro::Task<> CPUOptimizingService::runTemperatureLoop(CancellationToken token, 
     }
 }
 
-QCoro::Task<> CPUOptimizingService::runProcessListLoop(CancellationToken token, std::shared_ptr<bool> alive,
-                                                       std::chrono::milliseconds interval, double threshold, uid_t uid,
-                                                       QString account)
+QCoro::Task<> CPUOptimizingService::runProcessListLoop(CancellationToken token, std::chrono::milliseconds interval,
+                                                       double threshold, uid_t uid, QString account)
 {
     // Each turn's reading is the next turn's baseline, so every process is
     // read once a turn, not twice.
@@ -158,8 +158,8 @@ QCoro::Task<> CPUOptimizingService::runProcessListLoop(CancellationToken token, 
         auto pause = cancellablePause(token, wait);
         co_await pause;
         // A stopped or restarted loop publishes nothing more, and a
-        // destroyed service is not touched.
-        if (!*alive || token.isCancelled())
+        // destroyed service (its destructor cancels the loop) is not touched.
+        if (token.isCancelled())
             co_return;
         ProcessTable current = readProcessesOf(uid);
         const auto now = std::chrono::steady_clock::now();

@@ -115,9 +115,8 @@ private:
     QCoro::Task<> runCPULoadLoop(CancellationToken token, std::chrono::milliseconds interval);
     QCoro::Task<> runUsagePercentageLoop(CancellationToken token, std::chrono::milliseconds interval);
     QCoro::Task<> runTemperatureLoop(CancellationToken token, std::chrono::milliseconds interval);
-    QCoro::Task<> runProcessListLoop(CancellationToken token, std::shared_ptr<bool> alive,
-                                     std::chrono::milliseconds interval, double threshold, uid_t uid,
-                                     QString account);
+    QCoro::Task<> runProcessListLoop(CancellationToken token, std::chrono::milliseconds interval, double threshold,
+                                     uid_t uid, QString account);
 
     Readers m_readers;
     std::chrono::milliseconds m_samplingSecond;
@@ -136,5 +135,4 @@ private:
     // Start times of the processes in the latest list, so a signal reaches
     // only the process the user saw.
     std::map<int32_t, uint64_t> m_listedStartTimes;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

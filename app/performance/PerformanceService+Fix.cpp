@@ -45,20 +45,20 @@ QCoro::Task<PerformanceService::Outcome> PerformanceService::fix(PerformanceFixP
                                                                 std::optional<StepResult> scanResult)
 {
     const CancellationToken token = m_fixTask.begin();
-    std::shared_ptr<bool> alive = m_alive;
+    const std::weak_ptr<PerformanceService> self = weak_from_this();
     try {
         auto fixing = performFix(token, std::move(payload), mode, std::move(scanResult));
         Outcome outcome = co_await fixing;
         m_fixTask.finish(token);
         co_return outcome;
     } catch (const CancellationError&) {
-        if (*alive) {
+        if (!self.expired()) {
             m_fixTask.finish(token);
             Log::cancelled(kFixArea, DashboardOperationType::fix, QStringLiteral("Task.cancel() caught in service"));
         }
         throw CancellationError();
     } catch (const std::exception& error) {
-        if (*alive) {
+        if (!self.expired()) {
             m_fixTask.finish(token);
             Log::failed(kFixArea, DashboardOperationType::fix, error);
         }

@@ -135,20 +135,20 @@ QCoro::Task<PerformanceService::Outcome> PerformanceService::scan()
     m_totalProgress.set(0.0);
 
     const CancellationToken token = m_scanTask.begin();
-    std::shared_ptr<bool> alive = m_alive;
+    const std::weak_ptr<PerformanceService> self = weak_from_this();
     try {
         auto steps = performScanSteps(token, std::move(previousData));
         Outcome outcome = co_await steps;
         m_scanTask.finish(token);
         co_return outcome;
     } catch (const CancellationError&) {
-        if (*alive) {
+        if (!self.expired()) {
             m_scanTask.finish(token);
             Log::cancelled(kScanArea, DashboardOperationType::scan, QStringLiteral("Task.cancel() caught in service"));
         }
         throw CancellationError();
     } catch (const std::exception& error) {
-        if (*alive) {
+        if (!self.expired()) {
             m_scanTask.finish(token);
             Log::failed(kScanArea, DashboardOperationType::scan, error);
         }

@@ -27,8 +27,10 @@
 // The Performance area service: one scan reads the disk's SMART status, the
 // startup items, the memory figures, the CPU load with the CPU-heavy
 // processes, and the battery; its fix frees memory (automatic mode) and
-// refreshes the memory figures. Main thread.
-class PerformanceService final : public DashboardPerformanceServiceType {
+// refreshes the memory figures. Main thread. Owned through a shared_ptr: a
+// scan or fix that ends after the service has gone reports nothing.
+class PerformanceService final : public DashboardPerformanceServiceType,
+                                 public std::enable_shared_from_this<PerformanceService> {
 public:
     // The stored dashboard scan, or none (absent or unreadable history).
     using ScanHistoryLoader = std::function<QCoro::Task<std::optional<ScanResult>>()>;
@@ -118,5 +120,4 @@ private:
     std::map<PerformanceSubStepId, double> m_stepProgresses;
     TaskHandle m_scanTask;
     TaskHandle m_fixTask;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,8 +1,9 @@
 #include "performance/StartupManagementService.h"
 
+#include "platform/HomeFolder.h"
 #include "platform/SystemdUnitFile.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -14,7 +15,7 @@ namespace {
 // Paths below the home folder name the user; the log shows them from "~".
 QString shownPath(const QString& path)
 {
-    const QString home = QDir::homePath();
+    const QString home = QFile::decodeName(platform::homeFolderPath().c_str());
     if (!home.isEmpty() && home != QLatin1String("/") && (path == home || path.startsWith(home + u'/')))
         return QLatin1Char('~') + path.mid(home.size());
     return path;
@@ -29,7 +30,7 @@ QString boolText(bool value)
 // A message that names a path below the home folder, shown from "~".
 QString shownText(QString text)
 {
-    const QString home = QDir::homePath();
+    const QString home = QFile::decodeName(platform::homeFolderPath().c_str());
     if (!home.isEmpty() && home != QLatin1String("/"))
         text.replace(home + u'/', QStringLiteral("~/"));
     return text;

@@ -79,4 +79,9 @@ void replaceSymlinkAtomically(const QString& folder, const QString& name, const 
     }
 }
 
+bool removeFileEntry(int folderFd, const std::string& name)
+{
+    return ::unlinkat(folderFd, name.c_str(), 0) == 0;
+}
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/FileTreeWalker.h"
 #include "platform/FolderBeneath.h"
+#include "platform/HomeFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ constexpr mode_t storedFolderMode = 0700;
 
 QString homeFolder()
 {
-    return QDir::cleanPath(qEnvironmentVariable("HOME"));
+    return QDir::cleanPath(QFile::decodeName(homeFolderPath().c_str()));
 }
 
 // An XDG variable that is unset, empty or relative is ignored, as the base

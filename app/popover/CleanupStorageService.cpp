@@ -33,8 +33,9 @@ CleanupStorageService::CleanupStorageService(Scanners scanners,
 
 CleanupStorageService::~CleanupStorageService()
 {
-    *m_alive = false;
-    m_scanToken.cancel();
+    // The running scan stops at its next step and, once cancelled, touches
+    // nothing of this service.
+    m_scanTask.cancel();
 }
 
 std::pair<int64_t, int64_t> CleanupStorageService::junkAndTrashBytes(const FileScannerScanResult& result)
@@ -67,9 +68,7 @@ void CleanupStorageService::startScan(StorageScanMode)
 {
     // The scanners share the disk; running them side by side only makes each
     // slower, so both modes scan one step after the other.
-    m_scanToken.cancel();
-    m_scanToken = CancellationToken();
-    startDetached(runScan(m_scanToken));
+    startDetached(runScan(m_scanTask.restart()));
 }
 
 QCoro::Task<std::optional<int64_t>> CleanupStorageService::scanStep(FileScannerProviding& scanner, StorageStepID step,
@@ -99,7 +98,6 @@ QCoro::Task<std::optional<int64_t>> CleanupStorageService::scanStep(FileScannerP
 
 QCoro::Task<void> CleanupStorageService::runScan(CancellationToken token)
 {
-    auto alive = m_alive;
     change([](MenuPopoverStorageModel& model) { model.moduleState = StorageModuleState::ScanInProgress; });
     change([](MenuPopoverStorageModel& model) {
         model.setStepState(StorageStepState::Scanning, StorageStepID::junkFiles);
@@ -112,7 +110,7 @@ QCoro::Task<void> CleanupStorageService::runScan(CancellationToken token)
         FileScannerScanResult result;
         auto scanning = scanStep(*scanner, StorageStepID::junkFiles, token, &result);
         const auto found = co_await scanning;
-        if (!*alive || token.isCancelled())
+        if (token.isCancelled())
             co_return;
         if (found) {
             std::tie(junkBytes, trashBytes) = junkAndTrashBytes(result);
@@ -132,7 +130,7 @@ QCoro::Task<void> CleanupStorageService::runScan(CancellationToken token)
         auto scanner = index == 0 ? m_scanners.largeAndOld() : m_scanners.duplicates();
         auto scanning = scanStep(*scanner, step, token);
         const auto found = co_await scanning;
-        if (!*alive || token.isCancelled())
+        if (token.isCancelled())
             co_return;
         if (found) {
             stepBytes[index] = *found;
@@ -153,7 +151,7 @@ QCoro::Task<void> CleanupStorageService::runScan(CancellationToken token)
     if (categoriesOf) {
         auto measuring = runInThreadPool([categoriesOf, token] { return categoriesOf(token); });
         categories = co_await measuring;
-        if (!*alive || token.isCancelled())
+        if (token.isCancelled())
             co_return;
     }
     StorageScanResults results;

@@ -4,6 +4,7 @@
 #include "engine/contracts/FileSystemServiceProviding.h"
 #include "popover/MenuPopoverStorageService.h"
 #include "shared/async/CancellationToken.h"
+#include "shared/async/TaskHandle.h"
 #include "shared/logging/UnifiedLogger.h"
 
 #include <QCoroTask>
@@ -54,7 +55,6 @@ private:
     Scanners m_scanners;
     std::shared_ptr<const FileSystemServiceProviding> m_fileSystem;
     PublishedValue<MenuPopoverStorageModel> m_model{MenuPopoverStorageModel::initial()};
-    CancellationToken m_scanToken;
+    TaskHandle m_scanTask;
     UnifiedLogger m_logger;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -2,7 +2,8 @@
 
 #include "popover/MenuPopoverConsumerRowModel.h"
 
-#include <QAbstractListModel>
+#include "engine/viewmodel/RowListModel.h"
+
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -10,7 +11,7 @@
 // The rows of the "Top Consumers" card. A refresh changes only the rows whose
 // figures changed, and inserts or removes rows at the end, so the list does
 // not rebuild every second.
-class MenuPopoverConsumerListModel : public QAbstractListModel {
+class MenuPopoverConsumerListModel : public ROW_LIST_MODEL(MenuPopoverConsumerRowModel) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the dashboard view model")
@@ -20,14 +21,9 @@ class MenuPopoverConsumerListModel : public QAbstractListModel {
 public:
     enum Role { NameRole = Qt::UserRole + 1, PercentTextRole, PercentColorRole, PidRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit MenuPopoverConsumerListModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_rows.size()); }
-    const std::vector<MenuPopoverConsumerRowModel>& rows() const { return m_rows; }
+    int count() const { return int(rows().size()); }
     void setRows(std::vector<MenuPopoverConsumerRowModel> rows);
     // Removes every row of the process, keeping the order of the others.
     void removeProcess(int32_t pid);
@@ -37,5 +33,5 @@ Q_SIGNALS:
     void countChanged();
 
 private:
-    std::vector<MenuPopoverConsumerRowModel> m_rows;
+    QVariant roleData(const MenuPopoverConsumerRowModel& row, int role) const override;
 };

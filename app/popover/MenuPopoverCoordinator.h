@@ -1,7 +1,7 @@
 #pragma once
 
 #include "popover/MenuPopoverRoute.h"
-#include "shell/navigation/Route.h"
+#include "shared/navigation/Route.h"
 
 #include <QObject>
 #include <QVariantList>

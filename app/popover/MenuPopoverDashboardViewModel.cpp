@@ -83,10 +83,7 @@ void MenuPopoverDashboardViewModel::setCPUConsumersWanted(bool wanted)
         m_cpu->stopCPUUsageMonitoring();
 }
 
-MenuPopoverDashboardViewModel::~MenuPopoverDashboardViewModel()
-{
-    *m_alive = false;
-}
+MenuPopoverDashboardViewModel::~MenuPopoverDashboardViewModel() = default;
 
 std::pair<int, int> MenuPopoverDashboardViewModel::systemAndUserPercent(const CPULoad& load)
 {
@@ -97,6 +94,21 @@ std::pair<int, int> MenuPopoverDashboardViewModel::systemAndUserPercent(const CP
 int MenuPopoverDashboardViewModel::memoryCardPercent() const
 {
     return PopoverPercent::truncated(m_memoryUsage.pressure);
+}
+
+QString MenuPopoverDashboardViewModel::cpuLoadText() const
+{
+    return MenuPopoverCPULook::loadText(m_cpuUsagePercent);
+}
+
+QString MenuPopoverDashboardViewModel::cpuSystemUsageText() const
+{
+    return MenuPopoverCPULook::systemUsageText(m_cpuSystemPercent);
+}
+
+QString MenuPopoverDashboardViewModel::cpuUserUsageText() const
+{
+    return MenuPopoverCPULook::userUsageText(m_cpuUserPercent);
 }
 
 QString MenuPopoverDashboardViewModel::thermalWord() const
@@ -180,14 +192,17 @@ void MenuPopoverDashboardViewModel::freeUpMemory()
     Q_EMIT isAllocatingPurgeableMemoryChanged();
     refreshCanOptimize();
     QPointer<RAMOptimizingService> ram = m_ram;
-    startDetached([this, ram, alive = m_alive]() -> QCoro::Task<void> {
-        if (ram)
-            co_await ram->purgeMemory(kFreeUpBytes);
-        if (!*alive)
+    QPointer<MenuPopoverDashboardViewModel> self(this);
+    startDetached([self, ram]() -> QCoro::Task<void> {
+        if (ram) {
+            auto purging = ram->purgeMemory(kFreeUpBytes);
+            co_await purging;
+        }
+        if (!self)
             co_return;
-        m_purgeStarting = false;
-        refreshCanOptimize();
-        Q_EMIT isAllocatingPurgeableMemoryChanged();
+        self->m_purgeStarting = false;
+        self->refreshCanOptimize();
+        Q_EMIT self->isAllocatingPurgeableMemoryChanged();
     });
 }
 

@@ -50,6 +50,10 @@ class MenuPopoverDashboardViewModel : public QObject {
     Q_PROPERTY(int cpuUsagePercent READ cpuUsagePercent NOTIFY cpuChanged)
     Q_PROPERTY(int cpuSystemPercent READ cpuSystemPercent NOTIFY cpuChanged)
     Q_PROPERTY(int cpuUserPercent READ cpuUserPercent NOTIFY cpuChanged)
+    // The CPU page's lines of those figures: "Load: 42%", "System Usage 12%", "User Usage 30%".
+    Q_PROPERTY(QString cpuLoadText READ cpuLoadText NOTIFY cpuChanged)
+    Q_PROPERTY(QString cpuSystemUsageText READ cpuSystemUsageText NOTIFY cpuChanged)
+    Q_PROPERTY(QString cpuUserUsageText READ cpuUserUsageText NOTIFY cpuChanged)
     // "Good", "Warning", "Critical" or "Unknown", and its colour.
     Q_PROPERTY(QString thermalWord READ thermalWord NOTIFY cpuChanged)
     Q_PROPERTY(DSColor::Text thermalColorRole READ thermalColorRole NOTIFY cpuChanged)
@@ -94,6 +98,9 @@ public:
     int cpuUsagePercent() const { return m_cpuUsagePercent; }
     int cpuSystemPercent() const { return m_cpuSystemPercent; }
     int cpuUserPercent() const { return m_cpuUserPercent; }
+    QString cpuLoadText() const;
+    QString cpuSystemUsageText() const;
+    QString cpuUserUsageText() const;
     platform::ThermalState cpuThermalState() const { return m_thermalState; }
     QString thermalWord() const;
     DSColor::Text thermalColorRole() const;
@@ -163,5 +170,4 @@ private:
     std::chrono::milliseconds m_monitorInterval;
     QTimer m_memoryTimer;
     Subscriptions m_cancellables;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

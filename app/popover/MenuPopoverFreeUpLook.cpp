@@ -62,27 +62,27 @@ MenuPopoverCPULook::ThermalWord MenuPopoverCPULook::thermalWord(platform::Therma
 {
     switch (state) {
     case platform::ThermalState::nominal:
-        return {QStringLiteral("Good"), DSColor::Text::Positive};
+        return {popoverText("Good"), DSColor::Text::Positive};
     case platform::ThermalState::fair:
     case platform::ThermalState::serious:
-        return {QStringLiteral("Warning"), DSColor::Text::Warning};
+        return {popoverText("Warning"), DSColor::Text::Warning};
     case platform::ThermalState::critical:
-        return {QStringLiteral("Critical"), DSColor::Text::Critical};
+        return {popoverText("Critical"), DSColor::Text::Critical};
     }
-    return {QStringLiteral("Unknown"), DSColor::Text::Warning};
+    return {popoverText("Unknown"), DSColor::Text::Warning};
 }
 
 QString MenuPopoverCPULook::loadText(int percent)
 {
-    return popoverText("Load") + QStringLiteral(": ") + QString::asprintf("%d%%", percent);
+    return popoverText("Load: %1%").arg(percent);
 }
 
 QString MenuPopoverCPULook::systemUsageText(int percent)
 {
-    return popoverText("System Usage") + QLatin1Char(' ') + QString::asprintf("%d%%", percent);
+    return popoverText("System Usage %1%").arg(percent);
 }
 
 QString MenuPopoverCPULook::userUsageText(int percent)
 {
-    return popoverText("User Usage") + QLatin1Char(' ') + QString::asprintf("%d%%", percent);
+    return popoverText("User Usage %1%").arg(percent);
 }

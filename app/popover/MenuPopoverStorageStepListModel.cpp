@@ -4,16 +4,18 @@
 
 using namespace MenuPopoverStorageStepLook;
 
-int MenuPopoverStorageStepListModel::rowCount(const QModelIndex& parent) const
+MenuPopoverStorageStepListModel::MenuPopoverStorageStepListModel(QObject* parent)
+    : RowListModel({{StepRole, "step"},           {TitleRole, "title"},           {IsTrashRole, "isTrash"},
+                    {IconRole, "iconName"},       {SpinningRole, "spinning"},     {DoneRole, "done"},
+                    {HasSizeRole, "hasSize"},     {SizeNumberRole, "sizeNumber"}, {SizeUnitRole, "sizeUnit"},
+                    {StatusTextRole, "statusText"}, {StatusColorRole, "statusColor"}, {StatusTrailingRole, "statusTrailing"},
+                    {LinkTitleRole, "linkTitle"}, {LockedRole, "locked"},         {StateRole, "stepState"}},
+                   parent)
 {
-    return parent.isValid() ? 0 : int(m_steps.size());
 }
 
-QVariant MenuPopoverStorageStepListModel::data(const QModelIndex& index, int role) const
+QVariant MenuPopoverStorageStepListModel::roleData(const StorageStepModel& step, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_steps.size()))
-        return {};
-    const StorageStepModel& step = m_steps[size_t(index.row())];
     const bool isTrash = step.id == StorageStepID::trashBin;
     const Presentation presentation = isTrash ? Presentation::row : Presentation::card;
     switch (role) {
@@ -52,33 +54,12 @@ QVariant MenuPopoverStorageStepListModel::data(const QModelIndex& index, int rol
     }
 }
 
-QHash<int, QByteArray> MenuPopoverStorageStepListModel::roleNames() const
-{
-    return {{StepRole, "step"},           {TitleRole, "title"},           {IsTrashRole, "isTrash"},
-            {IconRole, "iconName"},       {SpinningRole, "spinning"},     {DoneRole, "done"},
-            {HasSizeRole, "hasSize"},     {SizeNumberRole, "sizeNumber"}, {SizeUnitRole, "sizeUnit"},
-            {StatusTextRole, "statusText"}, {StatusColorRole, "statusColor"}, {StatusTrailingRole, "statusTrailing"},
-            {LinkTitleRole, "linkTitle"}, {LockedRole, "locked"},         {StateRole, "stepState"}};
-}
-
 void MenuPopoverStorageStepListModel::setSteps(const std::vector<StorageStepModel>& steps, StorageModuleState::Value module)
 {
     const bool moduleChanged = module != m_module;
     m_module = module;
-    const size_t common = std::min(steps.size(), m_steps.size());
-    for (size_t index = 0; index < common; ++index) {
-        if (m_steps[index] == steps[index] && !moduleChanged)
-            continue;
-        m_steps[index] = steps[index];
-        Q_EMIT dataChanged(this->index(int(index)), this->index(int(index)));
-    }
-    if (steps.size() > m_steps.size()) {
-        beginInsertRows({}, int(m_steps.size()), int(steps.size()) - 1);
-        m_steps.insert(m_steps.end(), steps.begin() + qsizetype(m_steps.size()), steps.end());
-        endInsertRows();
-    } else if (steps.size() < m_steps.size()) {
-        beginRemoveRows({}, int(steps.size()), int(m_steps.size()) - 1);
-        m_steps.resize(steps.size());
-        endRemoveRows();
-    }
+    // Every step's lock follows the module, so a new module tells every row.
+    replaceRowsInPlace(steps, [moduleChanged](const StorageStepModel& shown, const StorageStepModel& next) {
+        return !moduleChanged && shown == next;
+    });
 }

@@ -2,14 +2,15 @@
 
 #include "popover/MenuPopoverStorageModel.h"
 
-#include <QAbstractListModel>
+#include "engine/viewmodel/RowListModel.h"
+
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
 // The steps of the storage page as the steps card draws them. A new model
 // changes only the rows whose step changed.
-class MenuPopoverStorageStepListModel : public QAbstractListModel {
+class MenuPopoverStorageStepListModel : public ROW_LIST_MODEL(StorageStepModel) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the storage page")
@@ -33,15 +34,12 @@ public:
         StateRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    explicit MenuPopoverStorageStepListModel(QObject* parent = nullptr);
 
     void setSteps(const std::vector<StorageStepModel>& steps, StorageModuleState::Value module);
 
 private:
-    std::vector<StorageStepModel> m_steps;
+    QVariant roleData(const StorageStepModel& step, int role) const override;
+
     StorageModuleState::Value m_module = StorageModuleState::Initial;
 };

@@ -1,17 +1,28 @@
 #include "popover/StorageCategoryMeasurer.h"
 
-#include <QDir>
+#include "cleanup/WalkProblemText.h"
+#include "platform/FileTreeWalker.h"
+#include "platform/HomeFolder.h"
+#include "shared/logging/UnifiedLogger.h"
+
 #include <QStandardPaths>
 
-#include <filesystem>
-#include <sys/stat.h>
+namespace {
+
+void logFolderProblem(const std::string& path, int error)
+{
+    static const UnifiedLogger logger = UnifiedLogger::forBundle(QStringLiteral("StorageCategoryMeasurer"));
+    logger.notice(walkProblemText(path, error));
+}
+
+} // namespace
 
 StorageCategoryMeasurer StorageCategoryMeasurer::forCurrentUser()
 {
     const auto location = [](QStandardPaths::StandardLocation which) {
         return QStandardPaths::writableLocation(which).toStdString();
     };
-    const std::string home = QDir::homePath().toStdString();
+    const std::string home = platform::homeFolderPath();
     StorageCategoryMeasurer measurer;
     measurer.folders[StorageCategoryType::downloads] = {location(QStandardPaths::DownloadLocation)};
     measurer.folders[StorageCategoryType::documents] = {location(QStandardPaths::DocumentsLocation)};
@@ -22,13 +33,14 @@ StorageCategoryMeasurer StorageCategoryMeasurer::forCurrentUser()
 
 std::map<StorageCategoryType, int64_t> StorageCategoryMeasurer::measure(const CancellationToken& token) const
 {
+    const std::string home = platform::homeFolderPath();
     std::map<StorageCategoryType, int64_t> sizes;
     for (const auto& [category, paths] : folders) {
         int64_t total = 0;
         for (const std::string& path : paths) {
             // Without XDG user folders a location falls back to the home
             // itself, which would count everything as that category.
-            if (path.empty() || path == QDir::homePath().toStdString())
+            if (path.empty() || path == home)
                 continue;
             total += folderBytes(path, token);
         }
@@ -39,25 +51,20 @@ std::map<StorageCategoryType, int64_t> StorageCategoryMeasurer::measure(const Ca
 
 int64_t StorageCategoryMeasurer::folderBytes(const std::string& folder, const CancellationToken& token)
 {
-    namespace fs = std::filesystem;
-    struct stat top {};
-    if (::lstat(folder.c_str(), &top) != 0 || !S_ISDIR(top.st_mode))
-        return 0;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
+    // Hidden files take room like any other, and a measurement lists no
+    // path, so names that are not UTF-8 count too.
+    platform::FileTreeWalker walker(
+        platform::FileTreeWalkOptions{.skipHidden = false, .includeInvalidNames = true, .crossMountPoints = false});
+    walker.setFolderProblemReporter(logFolderProblem);
     int64_t total = 0;
-    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+    walker.walk(folder, [&](const platform::WalkEntry& entry) {
         if (token.isCancelled())
-            break;
-        struct stat status {};
-        if (::lstat(walk->path().c_str(), &status) != 0)
-            continue;
-        if (S_ISDIR(status.st_mode) && status.st_dev != top.st_dev) {
-            walk.disable_recursion_pending();
-            continue;
+            return platform::WalkDecision::Stop;
+        if (entry.kind() == platform::WalkEntryKind::RegularFile) {
+            if (const struct statx* status = entry.status())
+                total += int64_t(status->stx_blocks) * 512;
         }
-        if (S_ISREG(status.st_mode))
-            total += int64_t(status.st_blocks) * 512;
-    }
+        return platform::WalkDecision::Continue;
+    });
     return total;
 }

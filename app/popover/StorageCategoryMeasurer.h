@@ -10,13 +10,14 @@
 // Sizes the storage page's content categories from the folders that hold
 // them: the user's Downloads, Documents and Desktop folders, and the
 // installed applications outside the system's packages (/opt and the
-// Flatpak installations). Walks without following links or leaving the file
-// system a folder lives on; what cannot be read counts nothing. Any thread.
+// Flatpak installations). Walks as the cleanup's measurements do: never
+// following a link, staying on each folder's own mount, and logging a folder
+// it cannot read, which counts nothing. Any thread.
 class StorageCategoryMeasurer {
 public:
     std::map<StorageCategoryType, std::vector<std::string>> folders;
 
-    // The current user's folders (XDG user folders, home from $HOME).
+    // The current user's folders (XDG user folders, and the home of platform::homeFolderPath()).
     static StorageCategoryMeasurer forCurrentUser();
 
     // Bytes per category that has folders; stops early (with what it has)

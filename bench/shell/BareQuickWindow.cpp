@@ -1,4 +1,4 @@
-#include "shell/startup/StartupProbe.h"
+#include "app/startup/StartupProbe.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build/default}" && pwd)
 runs=${2:-5}
 idle=${3:-30}
-app=$build/app/shell/vuruvizid
+app=$build/app/app/main/vuruvizid
 bare=$build/bench/shell/bare_quick_window
 for program in "$app" "$bare"; do
   [ -x "$program" ] || { echo "not built: $program (cmake --build $build --target vuruvizid bare_quick_window)" >&2; exit 1; }

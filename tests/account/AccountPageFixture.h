@@ -3,7 +3,7 @@
 // The account page's view model over a real user manager whose accounts
 // service is a stand-in and whose timers are fired by hand.
 #include "account/UserManager.h"
-#include "screens/account/AccountViewModel.h"
+#include "shell/account/AccountViewModel.h"
 #include "shared/storage/UserDefaultsHelper.h"
 #include "shared/time/ManualTimeProvider.h"
 

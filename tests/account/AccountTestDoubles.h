@@ -6,7 +6,7 @@
 #include "account/AccountsAPIServiceProviding.h"
 #include "account/PartnerTrackingAPIServiceProviding.h"
 #include "engine/viewmodel/AnalyticsEventSending.h"
-#include "screens/account/SingleShotTimer.h"
+#include "shell/account/SingleShotTimer.h"
 #include "shared/storage/KeychainAbstracting.h"
 
 #include <QCoroSignal>

@@ -6,7 +6,7 @@
 #include "account/AccountsAPIServiceProviding.h"
 #include "account/PartnerTrackingAPIServiceProviding.h"
 #include "account/UserManager.h"
-#include "screens/account/AccountViewModel.h"
+#include "shell/account/AccountViewModel.h"
 #include "shared/logging/LogCapture.h"
 #include "shared/storage/UserDefaultsHelper.h"
 #include "shared/time/ManualTimeProvider.h"

@@ -1,7 +1,7 @@
 // The result cards' rules as tables: card state and style, the factory's
 // button and action, the cleanup, security and performance faces and rows.
 #include "screens/dashboard/cards/CardProgress.h"
-#include "screens/dashboard/cards/CardState.h"
+#include "screens/dashboard/cards/DashboardCardStyle.h"
 #include "screens/dashboard/cards/CardTexts.h"
 #include "screens/dashboard/cards/CleanupCard.h"
 #include "screens/dashboard/cards/DashboardCardFactory.h"
@@ -75,7 +75,7 @@ TEST(CardStateRule, StatusFirstThenTheStepWhileScanningOrFixing)
     for (const Case& c : cases) {
         EXPECT_EQ(cardState(c.step, c.status), c.expected)
             << "step " << (c.step ? rawValue(*c.step) : "absent") << ", status " << int(c.status) << " gave "
-            << name(cardState(c.step, c.status)).toStdString();
+            << rawValue(cardState(c.step, c.status));
     }
 }
 
@@ -102,7 +102,7 @@ TEST(CardStateRule, StylesByState)
         {CardState::highlighted, 0.6, 0.1, 1.0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(name(c.state).toStdString());
+        SCOPED_TRACE(std::string(rawValue(c.state)));
         const DashboardCardStyle s = style(c.state);
         EXPECT_NEAR(s.borderColor.alphaF(), c.borderAlpha, 0.01);
         EXPECT_NEAR(s.backgroundColor.alphaF(), c.backgroundAlpha, 0.01);
@@ -159,14 +159,14 @@ TEST(CardFactoryRule, ActionButtonOfTheCardsWithABack)
         EXPECT_EQ(cardfactory::shouldHideActionButton(c.area, c.state, c.hasBack, c.result, ActionStatus::scanCompleted,
                                                       std::nullopt),
                   c.hidden)
-            << name(c.state).toStdString();
+            << rawValue(c.state);
     // By state alone: the mask 0x3BA over the case order.
     for (int state = 0; state <= int(CardState::highlighted); ++state) {
         const bool hidden = state < 10 && ((0x3BA >> state) & 1);
         EXPECT_EQ(cardfactory::shouldHideActionButton(DashboardMainStep::performance, CardState(state), true, none,
                                                       ActionStatus::scanCompleted, std::nullopt),
                   hidden)
-            << name(CardState(state)).toStdString();
+            << rawValue(CardState(state));
     }
 }
 

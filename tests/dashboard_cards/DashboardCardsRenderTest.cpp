@@ -41,7 +41,7 @@ protected:
 
     void TearDown() override { smartscanhome::unsetSystemRoot(); }
 
-    static DashboardContext context() { return smartscanhome::context(); }
+    static SharedServices context() { return smartscanhome::context(); }
 
     static void runToEnd(DashboardSharedViewModel& flow, std::initializer_list<ActionStatus> ends,
                          const std::function<bool()>& running)

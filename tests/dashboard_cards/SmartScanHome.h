@@ -7,7 +7,7 @@
 // dashboard's render tests both scan it.
 #include "KwSdkTestSupport.h"
 
-#include "screens/dashboard/DashboardContext.h"
+#include "shell/sections/SharedServices.h"
 
 #include "performance/FileSystemService.h"
 #include "performance/RAMOptimizingService.h"
@@ -64,7 +64,7 @@ inline void unsetSystemRoot()
 
 // The dashboard's members of the application's context, over this home and
 // the build tree's scanning engine and definitions.
-inline DashboardContext context()
+inline SharedServices context()
 {
     const auto clock = std::make_shared<TimeProvider>();
     auto fileAccess = std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
@@ -72,7 +72,7 @@ inline DashboardContext context()
     auto params = MalwareScannerService::defaultInitParams(clock);
     params.kwSdkDir = QStringLiteral(KWSDK_LIBRARY_DIR);
     params.malwareDefinitionsServerUrl = QStringLiteral("file://" KWSDK_FEED_DIR);
-    DashboardContext context;
+    SharedServices context;
     context.timeProvider = clock;
     context.fileAccessPermissionsService = fileAccess;
     context.fileSystemService = std::make_shared<FileSystemService>(clock);

@@ -22,8 +22,8 @@ TEST(ActionButtonMetrics, EveryStyle)
         {ActionButtonStyle::CtaShadow, 200, 60, 16, true, 18, 20},
         {ActionButtonStyle::Normal, 180, 46, 16, false, 0, 0},
         {ActionButtonStyle::NormalShadow, 180, 46, 16, true, 18, 20},
-        {ActionButtonStyle::Row, 140, 40, 12, false, 0, 0},
-        {ActionButtonStyle::RowShadow, 140, 40, 12, true, 14, 16},
+        {ActionButtonStyle::Compact, 140, 40, 12, false, 0, 0},
+        {ActionButtonStyle::CompactShadow, 140, 40, 12, true, 14, 16},
         {ActionButtonStyle::Card, 246, 36, 10, false, 0, 0},
         {ActionButtonStyle::Feature, 200, 50, 16, false, 0, 0},
         {ActionButtonStyle::FeatureShadow, 200, 50, 16, true, 18, 20},
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(States, ActionButtonTable, testing::Values(
 
 TEST(ActionButtonLooks, PlainStylesHaveNeitherShadowNorGlow)
 {
-    for (Style style : {ActionButtonStyle::Cta, ActionButtonStyle::Normal, ActionButtonStyle::Row,
+    for (Style style : {ActionButtonStyle::Cta, ActionButtonStyle::Normal, ActionButtonStyle::Compact,
                         ActionButtonStyle::Card, ActionButtonStyle::Feature}) {
         ActionButtonLook look;
         look.setStyle(style);

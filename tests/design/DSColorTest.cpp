@@ -3,6 +3,8 @@
 #include "shared/storage/UserDefaults.h"
 #include "support/TemporaryHome.h"
 
+#include <QMetaEnum>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +89,22 @@ TEST(Gradients, TextGradientRunsRightToLeftAndBorderDiagonally)
     EXPECT_EQ(DSColor::accentBorderGradient(), DSColor::gradient(DSColor::Gradient::BorderGradient));
     EXPECT_EQ(DSColor::accentBorderGradient().stops.last().second, QColor(0x04, 0x98, 0xCE));
     EXPECT_EQ(&DSColor::accentBorderGradient(), &DSColor::accentBorderGradient());
+}
+
+// QML reaches the paints by enumerator only: a role without its own colour
+// would draw as nothing. The translucent ones keep the opacity the screens
+// were drawn with.
+TEST(Paints, EveryRoleIsAVisibleColourAndTranslucentOnesKeepTheirOpacity)
+{
+    const QMetaEnum roles = QMetaEnum::fromType<DSColor::Paint>();
+    for (int i = 0; i < roles.keyCount(); ++i) {
+        const QColor color = DSColor::paint(DSColor::Paint(roles.value(i)));
+        EXPECT_TRUE(color.isValid() && color.alpha() > 0) << roles.key(i);
+    }
+    using P = DSColor::Paint;
+    EXPECT_EQ(DSColor::paint(P::Shade80), DSColor::themed("#000A08", 0.8));
+    EXPECT_EQ(DSColor::paint(P::SidebarSelectionEnd), DSColor::themed("#7EFFEA", 0.12));
+    EXPECT_EQ(DSColor::paint(P::AccentStart), DSColor::accentBorderGradient().stops.first().second);
 }
 
 // A gradient fills the glyphs through their coverage alone, so the glyphs

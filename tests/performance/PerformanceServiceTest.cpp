@@ -61,7 +61,7 @@ protected:
         home.writeFile(QStringLiteral(".config/autostart/sync.desktop"), "[Desktop Entry]\nName=Sync\n");
     }
 
-    std::unique_ptr<PerformanceService> makeService(PerformanceService::ScanHistoryLoader loader = {})
+    std::shared_ptr<PerformanceService> makeService(PerformanceService::ScanHistoryLoader loader = {})
     {
         RAMOptimizingService::Options options;
         options.limits.upperBound = 25 * kMiB;
@@ -81,7 +81,7 @@ protected:
         PerformanceService::Timing timing;
         timing.cpuLoadWindow = cpuLoadWindow;
         timing.skipRampStep = 0ms;
-        auto service = std::make_unique<PerformanceService>(collaborators, timing);
+        auto service = std::make_shared<PerformanceService>(collaborators, timing);
         progressSubscription = service->progressPublisher().subscribe([this](double value) { progress.push_back(value); });
         return service;
     }

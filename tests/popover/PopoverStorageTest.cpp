@@ -1,5 +1,7 @@
 #include "MockStorageService.h"
 
+#include "cleanup/CleanupTestTree.h"
+
 #include "popover/CleanupStorageService.h"
 #include "popover/MenuPopoverStorageOverviewCardViewModel.h"
 #include "popover/MenuPopoverStorageStepLook.h"
@@ -11,6 +13,11 @@
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -425,6 +432,43 @@ TEST(PopoverCategoryMeasurerTest, CountsFilesWithoutFollowingLinks)
     EXPECT_GE(documents, 15000);
     EXPECT_LT(documents, 200000);
     EXPECT_EQ(StorageCategoryMeasurer::folderBytes(home.filePath(QStringLiteral("missing")).toStdString(), {}), 0);
+}
+
+// What a measurement counts: the blocks of regular files, hidden ones too,
+// on the folder's own mount: a folder bound or mounted below it is left out,
+// as every walk that measures what the user could free leaves it.
+TEST(PopoverCategoryMeasurerTest, CountsHiddenFilesAndStaysOnTheFoldersMount)
+{
+    std::string reason;
+    switch (cleanuptest::runInPrivateMountNamespace(reason)) {
+    case cleanuptest::Privilege::cannotDrop:
+        GTEST_SKIP() << reason;
+    case cleanuptest::Privilege::doneInChild:
+        return;
+    case cleanuptest::Privilege::runHere:
+        break;
+    }
+    QTemporaryDir root;
+    QTemporaryDir outside;
+    const std::string folder = root.path().toStdString();
+    cleanuptest::writePatternFile(folder + "/plain.bin", 10000, 1);
+    cleanuptest::writePatternFile(folder + "/.hidden/kept.bin", 30000, 2);
+    cleanuptest::writePatternFile(outside.path().toStdString() + "/elsewhere.bin", 200000, 3);
+    cleanuptest::makeFolder(folder + "/bound");
+    cleanuptest::makeFolder(folder + "/memory");
+    cleanuptest::mountOver(outside.path().toStdString(), folder + "/bound");  // same device: only the mount root tells
+    cleanuptest::mountOver("", folder + "/memory");
+    cleanuptest::writePatternFile(folder + "/memory/in-memory.bin", 50000, 4);
+    const auto blocks = [](const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+        return std::int64_t(status.st_blocks) * 512;
+    };
+
+    EXPECT_EQ(StorageCategoryMeasurer::folderBytes(folder, {}),
+              blocks(folder + "/plain.bin") + blocks(folder + "/.hidden/kept.bin"));
+    ::umount((folder + "/bound").c_str());
+    ::umount((folder + "/memory").c_str());
 }
 
 } // namespace

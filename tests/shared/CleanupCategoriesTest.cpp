@@ -1,3 +1,4 @@
+#include "platform/HomeFolder.h"
 #include "shared/model/DuplicateFileCategory.h"
 #include "shared/model/JsonCoding.h"
 #include "shared/model/JunkLocations.h"
@@ -119,7 +120,7 @@ TEST(JunkLocationsTest, LinuxTableWithMovableRoots)
 TEST(JunkLocationsTest, CurrentLocationsFollowTheHomeVariable)
 {
     testsupport::TemporaryHome home;
-    EXPECT_EQ(currentHomeFolderPath(), home.path().toStdString());
+    EXPECT_EQ(platform::homeFolderPath(), home.path().toStdString());
     EXPECT_EQ(folderURL(JunkFileGroup::trash).rawPath(), home.path().toStdString() + "/.local/share/Trash/");
     EXPECT_EQ(folderURL(JunkFileGroup::systemCaches).rawPath(), "/var/cache/");
 }

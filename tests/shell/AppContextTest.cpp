@@ -1,7 +1,7 @@
 #include "shared/logging/LogCapture.h"
 #include "shared/storage/UserDefaultsHelper.h"
-#include "shell/context/AppContext.h"
-#include "shell/context/StartupConfigurationError.h"
+#include "app/context/AppContext.h"
+#include "shared/configuration/StartupConfigurationError.h"
 
 #include "ShellFakes.h"
 #include "support/TemporaryHome.h"

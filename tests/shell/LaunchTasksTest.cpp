@@ -1,6 +1,6 @@
 #include "security/MalwareScannerServiceError.h"
-#include "shell/notifications/GuestReminder.h"
-#include "shell/startup/LaunchTasks.h"
+#include "notifications/GuestReminder.h"
+#include "app/startup/LaunchTasks.h"
 
 #include "ShellFakes.h"
 #include "support/QtTestLoop.h"

@@ -1,7 +1,7 @@
 #include "performance/CPUOptimizingService.h"
 #include "shared/logging/LogCapture.h"
-#include "shell/notifications/InAppNotificationCenter.h"
-#include "shell/notifications/LocalNotificationsManager.h"
+#include "notifications/InAppNotificationCenter.h"
+#include "notifications/LocalNotificationsManager.h"
 
 #include "ShellFakes.h"
 #include "support/QtTestLoop.h"

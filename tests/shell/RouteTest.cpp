@@ -1,4 +1,4 @@
-#include "shell/navigation/Route.h"
+#include "shared/navigation/Route.h"
 
 #include <gtest/gtest.h>
 

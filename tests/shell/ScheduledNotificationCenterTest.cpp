@@ -1,5 +1,5 @@
 #include "shared/logging/LogCapture.h"
-#include "shell/notifications/ScheduledNotificationCenter.h"
+#include "notifications/ScheduledNotificationCenter.h"
 
 #include "support/HangGuard.h"
 #include "support/QtTestLoop.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "security/area/MalwareScanning.h"
-#include "shell/context/UserManaging.h"
-#include "shell/notifications/LocalNotificationsProviding.h"
-#include "shell/notifications/UserNotificationCenter.h"
-#include "shell/startup/LaunchAnalytics.h"
+#include "account/UserManaging.h"
+#include "notifications/LocalNotificationsProviding.h"
+#include "notifications/UserNotificationCenter.h"
+#include "app/startup/LaunchAnalytics.h"
 
 #include <QStringList>
 

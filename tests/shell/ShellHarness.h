@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/Vuruvizid.h"
+#include "screens/cleanup/CleanupSectionInstaller.h"
+#include "screens/cleanup/CleanupViewModel.h"
 #include "shared/storage/UserDefaults.h"
-#include "shell/Vuruvizid.h"
-#include "shell/notifications/UserNotificationCenter.h"
+#include "notifications/UserNotificationCenter.h"
 #include "shell/terms/TermsGateModel.h"
 
 #include "ShellFakes.h"
@@ -33,7 +35,21 @@ public:
         configuration.set(QStringLiteral("ACCOUNTSURL"), QStringLiteral("http://127.0.0.1:9"));
         configuration.set(QStringLiteral("MYACCOUNTURL"), QStringLiteral("https://my.example.test/account"));
         application = std::make_unique<Vuruvizid>(configuration, std::make_shared<FakeNotificationCenter>());
+        // The Cleanup section is in every window the tests open; the others
+        // join where a test installs them.
+        cleanupSection = install(makeCleanupSection());
     }
+
+    // Installs a section into the application and returns it for the test to drive.
+    template<typename Installer>
+    Installer* install(std::unique_ptr<Installer> section)
+    {
+        Installer* installed = section.get();
+        application->install(std::move(section));
+        return installed;
+    }
+
+    CleanupViewModel& cleanup() const { return *cleanupSection->viewModel(); }
 
     // Shows the main window and waits for its content, which is made
     // asynchronously (the sidebar's last button comes last), and its layout.
@@ -75,4 +91,5 @@ public:
 
     testsupport::TemporaryHome home;
     std::unique_ptr<Vuruvizid> application;
+    CleanupSectionInstaller* cleanupSection = nullptr;
 };

@@ -1,8 +1,9 @@
-#include "shell/Vuruvizid.h"
+#include "app/Vuruvizid.h"
 #include "performance/RAMOptimizingService.h"
 #include "screens/dashboard/DashboardViewModel.h"
+#include "screens/dashboard/pages/DashboardSectionInstaller.h"
 #include "security/MalwareScannerService.h"
-#include "shell/context/AppContext.h"
+#include "app/context/AppContext.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/NavigationPreferences.h"
 
@@ -38,8 +39,10 @@ TEST_F(VuruvizidTest, PopoverPagesGoStraightToTheRouterPastTheGuard)
 
 TEST_F(VuruvizidTest, TheWindowsDashboardIsOneCompositionOverTheApplicationsSharedServices)
 {
-    DashboardViewModel& dashboard = application->dashboard();
-    EXPECT_EQ(&application->dashboard(), &dashboard) << "built once";
+    auto section = makeDashboardSection();
+    DashboardSectionInstaller* installed = section.get();
+    application->install(std::move(section));
+    DashboardViewModel& dashboard = *installed->viewModel();
     const AppContext& context = application->context();
     EXPECT_EQ(&dashboard.sharedViewModel()->ramOptimizingService(),
               static_cast<RAMOptimizingServiceType*>(context.ramOptimizingService()));

@@ -227,7 +227,7 @@ Window {
                     model: [
                         ["cta", ActionButtonStyle.Cta], ["ctaShadow", ActionButtonStyle.CtaShadow],
                         ["normal", ActionButtonStyle.Normal], ["normalShadow", ActionButtonStyle.NormalShadow],
-                        ["row", ActionButtonStyle.Row], ["rowShadow", ActionButtonStyle.RowShadow], // qmllint disable type
+                        ["row", ActionButtonStyle.Compact], ["rowShadow", ActionButtonStyle.CompactShadow],
                         ["card", ActionButtonStyle.Card], ["feature", ActionButtonStyle.Feature],
                         ["featureShadow", ActionButtonStyle.FeatureShadow],
                     ]
@@ -241,7 +241,7 @@ Window {
                             anchors.horizontalCenter: parent.horizontalCenter
                             style: entry5.modelData[1]
                             title: "Scan"
-                            customMinWidth: entry5.modelData[1] === ActionButtonStyle.Card ? 164 : (entry5.modelData[1] === ActionButtonStyle.Row || entry5.modelData[1] === ActionButtonStyle.RowShadow ? 140 : 164) // qmllint disable type
+                            customMinWidth: entry5.modelData[1] === ActionButtonStyle.Card ? 164 : (entry5.modelData[1] === ActionButtonStyle.Compact || entry5.modelData[1] === ActionButtonStyle.CompactShadow ? 140 : 164)
                         }
                         Caption { anchors.horizontalCenter: parent.horizontalCenter; text: entry5.modelData[0] }
                     }
@@ -311,7 +311,7 @@ Window {
                 }
                 Column {
                     spacing: 8
-                    ActionButton { style: ActionButtonStyle.Row; title: "Open startup items" } // qmllint disable type
+                    ActionButton { style: ActionButtonStyle.Compact; title: "Open startup items" }
                     Caption { anchors.horizontalCenter: parent.horizontalCenter; text: "row, grows with its title" }
                 }
             }

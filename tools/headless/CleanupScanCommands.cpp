@@ -5,6 +5,7 @@
 #include "cleanup/HomeFolderCheck.h"
 #include "cleanup/JunkScanner.h"
 #include "cleanup/LargeOldFilesScanner.h"
+#include "platform/HomeFolder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +20,7 @@ QCoro::Task<int> runScanner(std::unique_ptr<FileScannerProviding> scanner, const
         co_return 2;
     }
     // The scanners would find nothing under such a home; say why instead.
-    if (const auto reason = unusableHomeReason(currentHomeFolderPath())) {
+    if (const auto reason = unusableHomeReason(platform::homeFolderPath())) {
         writeError(*reason);
         co_return 1;
     }

@@ -3,18 +3,15 @@
 // model, engines, area services and history file as the window.
 #include "HeadlessCommand.h"
 
+#include "app/context/ScanServices.h"
 #include "cleanup/HomeFolderCheck.h"
 #include "engine/storage/DashboardStorageService.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
-#include "performance/FileSystemService.h"
-#include "performance/RAMOptimizingService.h"
+#include "platform/HomeFolder.h"
 #include "screens/dashboard/DashboardViewModel.h"
-#include "security/MalwareScannerService.h"
 #include "shared/logging/LogOutput.h"
 #include "shared/permissions/FileAccessPermissionsService.h"
-#include "shared/model/JunkLocations.h"
 #include "shared/model/ScanResult.h"
-#include "shared/time/TimeProvider.h"
 
 #include <QCoroTimer>
 
@@ -31,22 +28,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The shared services the application's context would give the dashboard.
+// The shared services, made as the application's context makes them.
 // The driver sends no analytics events.
-DashboardContext headlessContext()
+SharedServices headlessContext()
 {
-    const auto clock = std::make_shared<TimeProvider>();
+    const ScanServices services = ScanServices::make();
     // Running the driver is the user's grant of access to their own home,
     // as the first launch's permission step is in the application.
-    auto fileAccess = std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
-    fileAccess->ensureHomeBookmark();
-    DashboardContext context;
-    context.timeProvider = clock;
-    context.fileAccessPermissionsService = fileAccess;
-    context.fileSystemService = std::make_shared<FileSystemService>(clock);
-    context.ramOptimizingService = std::make_shared<RAMOptimizingService>();
-    context.malwareScannerService = MalwareScannerService::make(MalwareScannerService::defaultInitParams(clock));
-    return context;
+    services.fileAccess->ensureHomeBookmark();
+    return services.shared(nullptr);
 }
 
 bool isOneOf(ActionStatus status, const std::vector<ActionStatus>& statuses)
@@ -156,7 +146,7 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
         co_return 2;
     }
     // The areas would scan and fix nothing sound under such a home; say why instead.
-    if (const auto reason = unusableHomeReason(currentHomeFolderPath())) {
+    if (const auto reason = unusableHomeReason(platform::homeFolderPath())) {
         writeError(*reason);
         co_return 1;
     }

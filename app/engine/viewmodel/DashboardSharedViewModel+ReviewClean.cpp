@@ -2,12 +2,7 @@
 
 #include "engine/logging/DashboardLogger.h"
 
-#include <QCoroTimer>
 #include <QPointer>
-
-#include <chrono>
-
-using namespace std::chrono_literals;
 
 ActionStatus DashboardSharedViewModel::statusAfterReviewClean(ActionStatus before, ActionStatus ended,
                                                               bool fixableRemains)
@@ -46,9 +41,6 @@ QCoro::Task<void> DashboardSharedViewModel::settleReviewClean(ActionStatus befor
     // so that the page judges the findings as they are now.
     const QPointer<DashboardSharedViewModel> self(this);
     const std::shared_ptr<DashboardStorageService> storage = m_storageService;
-    co_await QCoro::sleepFor(0ms);
-    if (!self)
-        co_return;
     auto loading = storage->loadCleanupFixPayload();
     const std::optional<CleanupFixPayload> payload = co_await loading;
     if (!self || scanStatus() != ActionStatus::fixing)

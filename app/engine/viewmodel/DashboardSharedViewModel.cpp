@@ -3,13 +3,9 @@
 #include "engine/logging/DashboardLogger.h"
 #include "shared/async/DetachedTask.h"
 
-#include <QCoroTimer>
 #include <QPointer>
 
-#include <chrono>
 #include <utility>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -112,8 +108,8 @@ void DashboardSharedViewModel::startFix()
     setScanStatus(ActionStatus::fixing);
     setScanSteps(freshRows(DashboardOperationType::fix, allAreas));
     DashboardLogger::viewModel().info(QStringLiteral("📋 fixSteps initialized: ") + rowIdentifiers(scanSteps()));
-    startDetached(runFix(std::nullopt, GrandScanFixMode::automatic, CleanupFixScope::only({CleanupSubStepId::junkFiles}),
-                         std::nullopt));
+    startFixLater(std::nullopt, GrandScanFixMode::automatic, CleanupFixScope::only({CleanupSubStepId::junkFiles}),
+                  std::nullopt);
 }
 
 bool DashboardSharedViewModel::startFix(GrandScanFixMode mode, CleanupFixScope scope,
@@ -126,39 +122,47 @@ bool DashboardSharedViewModel::startFix(GrandScanFixMode mode, CleanupFixScope s
     setFixProgress(0.0);
     setScanStatus(ActionStatus::fixing);
     setScanSteps(freshRows(DashboardOperationType::fix, {DashboardMainStep::cleanup}));
-    startDetached(runFix(std::vector{DashboardMainStep::cleanup}, mode, std::move(scope),
-                         selection.value_or(CleanupDeletionSelection{})));
+    startFixLater(std::vector{DashboardMainStep::cleanup}, mode, std::move(scope),
+                  selection.value_or(CleanupDeletionSelection{}));
     return true;
 }
 
-QCoro::Task<void> DashboardSharedViewModel::runFix(std::optional<std::vector<DashboardMainStep>> steps,
-                                                   GrandScanFixMode mode, std::optional<CleanupFixScope> scope,
-                                                   std::optional<CleanupDeletionSelection> selection)
+void DashboardSharedViewModel::startFixLater(std::optional<std::vector<DashboardMainStep>> steps,
+                                             GrandScanFixMode mode, std::optional<CleanupFixScope> scope,
+                                             std::optional<CleanupDeletionSelection> selection)
 {
     // Started like a task: it runs once the caller has returned.
     const QPointer<DashboardSharedViewModel> self(this);
-    const std::shared_ptr<FixEngine> engine = m_fixEngine;
-    co_await QCoro::sleepFor(0ms);
-    if (!self)
-        co_return;
-    auto starting = engine->startFix(std::move(steps), mode, std::move(scope), std::move(selection));
-    co_await starting;
+    startDetached(
+        [self, steps = std::move(steps), mode, scope = std::move(scope),
+         selection = std::move(selection)]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            const std::shared_ptr<FixEngine> engine = self->m_fixEngine;
+            auto starting = engine->startFix(steps, mode, scope, selection);
+            co_await starting;
+        },
+        DetachedStart::afterCallerReturns);
 }
 
 void DashboardSharedViewModel::handleAction(std::function<void()> onCancel, std::function<void()> onCompleted)
 {
     DashboardLogger::viewModel().info(QStringLiteral("🟢 handleAction called with status: ") + statusName(scanStatus()));
-    startDetached(performAction(std::move(onCancel), std::move(onCompleted)));
+    const QPointer<DashboardSharedViewModel> self(this);
+    startDetached(
+        [self, onCancel = std::move(onCancel), onCompleted = std::move(onCompleted)]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            auto acting = self->performAction(onCancel, onCompleted);
+            co_await acting;
+        },
+        DetachedStart::afterCallerReturns);
 }
 
 QCoro::Task<void> DashboardSharedViewModel::performAction(std::function<void()> onCancel,
                                                           std::function<void()> onCompleted)
 {
     const QPointer<DashboardSharedViewModel> self(this);
-    co_await QCoro::sleepFor(0ms);
-    if (!self)
-        co_return;
-
     const AppLogger& log = DashboardLogger::viewModel();
     switch (scanStatus()) {
     case ActionStatus::idle:
@@ -209,7 +213,15 @@ void DashboardSharedViewModel::updateStatus(ActionStatus status)
         if (status == ActionStatus::fixCompleted
             && statusAfterReviewClean(before, status, true) != statusAfterReviewClean(before, status, false)) {
             setIsScanStarted(false);
-            startDetached(settleReviewClean(before));
+            const QPointer<DashboardSharedViewModel> self(this);
+            startDetached(
+                [self, before]() -> QCoro::Task<void> {
+                    if (!self)
+                        co_return;
+                    auto settling = self->settleReviewClean(before);
+                    co_await settling;
+                },
+                DetachedStart::afterCallerReturns);
             return;
         }
     }
@@ -235,8 +247,17 @@ void DashboardSharedViewModel::updateStepState(const DashboardStepId& id, StepSt
     if (id.type == DashboardOperationType::scan && state == StepState::inProgress
         && scanStatus() != ActionStatus::scanning)
         setScanStatus(ActionStatus::scanning);
-    if (id.step == DashboardMainStep::cleanup && state == StepState::completed)
-        startDetached(loadCleanupPayloadAfterScan());
+    if (id.step == DashboardMainStep::cleanup && state == StepState::completed) {
+        const QPointer<DashboardSharedViewModel> self(this);
+        startDetached(
+            [self]() -> QCoro::Task<void> {
+                if (!self)
+                    co_return;
+                auto loading = self->loadCleanupPayloadAfterScan();
+                co_await loading;
+            },
+            DetachedStart::afterCallerReturns);
+    }
 }
 
 void DashboardSharedViewModel::updateStepProgress(const DashboardStepId& id, double progress)
@@ -277,9 +298,6 @@ QCoro::Task<void> DashboardSharedViewModel::loadCleanupPayloadAfterScan()
 {
     const QPointer<DashboardSharedViewModel> self(this);
     const std::shared_ptr<DashboardStorageService> storage = m_storageService;
-    co_await QCoro::sleepFor(0ms);
-    if (!self)
-        co_return;
     const AppLogger& log = DashboardLogger::viewModel();
     log.info(QStringLiteral("Scan completed — loading payload..."));
 

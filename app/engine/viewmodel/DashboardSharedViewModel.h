@@ -183,8 +183,9 @@ signals:
     void cleanupGroupsChanged();
 
 private:
-    QCoro::Task<void> runFix(std::optional<std::vector<DashboardMainStep>> steps, GrandScanFixMode mode,
-                             std::optional<CleanupFixScope> scope, std::optional<CleanupDeletionSelection> selection);
+    // Starts the fix engine's fix once the caller has returned.
+    void startFixLater(std::optional<std::vector<DashboardMainStep>> steps, GrandScanFixMode mode,
+                       std::optional<CleanupFixScope> scope, std::optional<CleanupDeletionSelection> selection);
     QCoro::Task<void> performAction(std::function<void()> onCancel, std::function<void()> onCompleted);
     QCoro::Task<void> loadCleanupPayloadAfterScan();
     // A review's clean (DashboardSharedViewModel+ReviewClean.cpp).

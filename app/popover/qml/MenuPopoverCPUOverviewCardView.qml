@@ -24,7 +24,7 @@ MenuPopoverDetailsCardContainer {
         DSText {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("Load") + ": " + root.viewModel.cpuUsagePercent + "%"
+            text: root.viewModel.cpuLoadText
             fontSize: 13
             fontWeight: DSFontWeight.Semibold
             colorRole: DSColor.Text80
@@ -34,7 +34,7 @@ MenuPopoverDetailsCardContainer {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
-            DSText { text: "Temp:"; fontSize: 13; fontWeight: DSFontWeight.Semibold; colorRole: DSColor.Text80; lineLimit: 1 }
+            DSText { text: qsTr("Temp:"); fontSize: 13; fontWeight: DSFontWeight.Semibold; colorRole: DSColor.Text80; lineLimit: 1 }
             DSText { text: root.viewModel.thermalWord; fontSize: 13; fontWeight: DSFontWeight.Semibold; colorRole: root.viewModel.thermalColorRole; lineLimit: 1 }
         }
     }
@@ -60,14 +60,14 @@ MenuPopoverDetailsCardContainer {
             anchors.fill: parent
             // Redrawn with every new point, so the lines slide left as time passes.
             ShapePath {
-                strokeColor: "#0095FF"
+                strokeColor: DSColor.paintColor(DSColor.CpuSystemUsage)
                 strokeWidth: 1
                 fillColor: "transparent"
                 capStyle: ShapePath.FlatCap
                 PathSvg { path: root.history.pointCount >= 0 ? root.history.chartPath(CPUHistoryStore.SystemSeries, chart.width, chart.height) : "" }
             }
             ShapePath {
-                strokeColor: "#00FFBB"
+                strokeColor: DSColor.textColor(DSColor.Positive)
                 strokeWidth: 1
                 fillColor: "transparent"
                 capStyle: ShapePath.FlatCap
@@ -84,7 +84,7 @@ MenuPopoverDetailsCardContainer {
         anchors.leftMargin: 30
         anchors.verticalCenter: chart.verticalCenter
         spacing: 15
-        MenuPopoverDetailsUsageRow { dotColor: "#0095FF"; text: qsTr("System Usage") + " " + root.viewModel.cpuSystemPercent + "%" }
-        MenuPopoverDetailsUsageRow { dotColor: "#00FFBB"; text: qsTr("User Usage") + " " + root.viewModel.cpuUserPercent + "%" }
+        MenuPopoverDetailsUsageRow { dotColor: DSColor.paintColor(DSColor.CpuSystemUsage); text: root.viewModel.cpuSystemUsageText }
+        MenuPopoverDetailsUsageRow { dotColor: DSColor.textColor(DSColor.Positive); text: root.viewModel.cpuUserUsageText }
     }
 }

@@ -14,8 +14,8 @@ Item {
         opacity: root.isHovering ? 0.5 : 0.2
         Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
         gradient: Gradient {
-            GradientStop { position: 0; color: DSColor.hexWithOpacity("#5FC1CA", 0.7) }
-            GradientStop { position: 1; color: DSColor.hexWithOpacity("#139F73", 0.5) }
+            GradientStop { position: 0; color: DSColor.paintColor(DSColor.CardGlowStart) }
+            GradientStop { position: 1; color: DSColor.paintColor(DSColor.CardGlowEnd) }
         }
     }
     // The frosted material's tint; the popover's backdrop is its own dark
@@ -23,6 +23,6 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 10
-        color: DSColor.hexWithOpacity("#1B2B2E", 0.35)
+        color: DSColor.paintColor(DSColor.CardTint)
     }
 }

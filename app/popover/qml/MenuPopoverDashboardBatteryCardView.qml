@@ -38,8 +38,8 @@ MenuPopoverDashboardCardContainer {
             height: root.animatedFill * 44
             y: 51 - height
             gradient: Gradient {
-                GradientStop { position: 0; color: "#00FFBC" }
-                GradientStop { position: 1; color: "#00F6FF" }
+                GradientStop { position: 0; color: DSColor.paintColor(DSColor.MeterStart) }
+                GradientStop { position: 1; color: DSColor.paintColor(DSColor.MeterEnd) }
             }
         }
         Image { anchors.centerIn: parent; width: 16; height: 16; source: PopoverAssets.image("menu_popover_battery_lightning") }

@@ -66,8 +66,8 @@ MenuPopoverDashboardCardContainer {
                     radius: 3
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: "#0CC4B3" }
-                        GradientStop { position: 1; color: "#0498CE" }
+                        GradientStop { position: 0; color: DSColor.paintColor(DSColor.AccentStart) }
+                        GradientStop { position: 1; color: DSColor.paintColor(DSColor.AccentEnd) }
                     }
                 }
             }

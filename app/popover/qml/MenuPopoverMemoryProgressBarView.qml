@@ -28,8 +28,8 @@ Item {
         y: root.height - root.inset - height
         radius: 2
         gradient: Gradient {
-            GradientStop { position: 0; color: "#00FFBC" }
-            GradientStop { position: 1; color: "#00F6FF" }
+            GradientStop { position: 0; color: DSColor.paintColor(DSColor.MeterStart) }
+            GradientStop { position: 1; color: DSColor.paintColor(DSColor.MeterEnd) }
         }
     }
 }

@@ -40,7 +40,7 @@ Item {
                     y: 10
                     height: 30
                     verticalAlignment: Text.AlignVCenter
-                    text: qsTr("Pressure:") + " " + root.viewModel.memoryPressurePercent + "%"
+                    text: qsTr("Pressure: %1%").arg(root.viewModel.memoryPressurePercent)
                     fontSize: 13
                     fontWeight: DSFontWeight.Semibold
                     colorRole: DSColor.Text80
@@ -58,15 +58,15 @@ Item {
                     y: 74
                     spacing: 15
                     MenuPopoverDetailsUsageRow {
-                        text: qsTr("Used Memory") + " " + root.viewModel.memoryUsedPercent + "%"
+                        text: qsTr("Used Memory %1%").arg(root.viewModel.memoryUsedPercent)
                         dotGradient: Gradient {
-                            GradientStop { position: 0; color: "#00FFBC" }
-                            GradientStop { position: 1; color: "#00F6FF" }
+                            GradientStop { position: 0; color: DSColor.paintColor(DSColor.MeterStart) }
+                            GradientStop { position: 1; color: DSColor.paintColor(DSColor.MeterEnd) }
                         }
                     }
                     MenuPopoverDetailsUsageRow {
-                        text: qsTr("Free Memory") + " " + root.viewModel.memoryFreePercent + "%"
-                        dotColor: DSColor.hexWithOpacity("#000A08", 0.8)
+                        text: qsTr("Free Memory %1%").arg(root.viewModel.memoryFreePercent)
+                        dotColor: DSColor.paintColor(DSColor.Shade80)
                     }
                 }
                 MenuPopoverFreeUpButton {

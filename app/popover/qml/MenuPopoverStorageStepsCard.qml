@@ -123,7 +123,7 @@ MenuPopoverDetailsCardContainer {
         radius: 10
         color: highlighted ? DSColor.currentThemeShade20() : DSColor.shade40
         border.width: highlighted ? 1 : 0
-        border.color: "#0CC4B3"
+        border.color: DSColor.paintColor(DSColor.AccentStart)
 
         MouseArea {
             id: mouse
@@ -218,7 +218,7 @@ MenuPopoverDetailsCardContainer {
         radius: 10
         color: highlighted ? DSColor.currentThemeShade20() : DSColor.shade40
         border.width: highlighted ? 1 : 0
-        border.color: "#0CC4B3"
+        border.color: DSColor.paintColor(DSColor.AccentStart)
 
         MouseArea {
             id: mouse

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Vuruvizid.Design
 import Vuruvizid.Popover
 
 // The popover's content: the page of the current route, made anew each time
@@ -41,7 +42,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#0A1C24"
+        color: DSColor.paintColor(DSColor.PopoverBackground)
     }
     Loader {
         id: page

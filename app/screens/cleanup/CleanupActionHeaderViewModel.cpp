@@ -1,6 +1,7 @@
 #include "CleanupActionHeaderViewModel.h"
 
 #include "CleanupTexts.h"
+#include "shared/model/ClampedProgress.h"
 
 #include <QCoreApplication>
 
@@ -22,9 +23,7 @@ bool hasReclaimableBytes(const std::optional<CleanupScanData>& data)
 
 int CleanupActionHeaderViewModel::wholePercent(double progress)
 {
-    if (!std::isfinite(progress))
-        return 0;
-    return int(std::trunc(std::clamp(progress, 0.0, 1.0) * 100));
+    return int(std::trunc(clampedProgress(progress) * 100));
 }
 
 CleanupActionHeaderViewModel::Texts CleanupActionHeaderViewModel::texts() const

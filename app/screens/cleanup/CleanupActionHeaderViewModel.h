@@ -29,8 +29,8 @@ struct CleanupActionHeaderViewModel {
     // The subtitle the header draws: while fixing, the cleaning percentage.
     std::optional<QString> shownSubtitle() const;
 
-    // The whole percentage of a progress, truncated toward zero and kept
-    // within 0 to 100 (a value that is not a number gives 0).
+    // The whole percentage of clampedProgress(), truncated toward zero: 0
+    // to 100, an infinity at its end of the range, not a number 0.
     static int wholePercent(double progress);
 
     bool operator==(const CleanupActionHeaderViewModel&) const = default;

@@ -2,7 +2,8 @@
 
 #include "CleanupCardModel.h"
 
-#include <QAbstractListModel>
+#include "engine/viewmodel/RowListModel.h"
+
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -10,7 +11,7 @@
 // The three category cards as a list for the page: a card whose snapshot
 // changed is announced by dataChanged alone, so the page keeps its card items
 // (and their hover state) across the flow's changes.
-class CleanupCardListModel : public QAbstractListModel {
+class CleanupCardListModel : public ROW_LIST_MODEL(CleanupCardModel) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The Cleanup call to action keeps the cards")
@@ -34,17 +35,13 @@ public:
     enum class Layout { TitleOnly, SubtitleBeside, SubtitleAndValue };
     Q_ENUM(Layout)
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit CleanupCardListModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    const std::vector<CleanupCardModel>& cards() const { return m_cards; }
+    const std::vector<CleanupCardModel>& cards() const { return rows(); }
     // Takes the new snapshots: rows that changed are announced, rows that
     // came or went are inserted or removed.
     void setCards(std::vector<CleanupCardModel> cards);
 
 private:
-    std::vector<CleanupCardModel> m_cards;
+    QVariant roleData(const CleanupCardModel& card, int role) const override;
 };

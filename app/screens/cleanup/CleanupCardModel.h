@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardState.h"
+#include "shared/model/CardState.h"
 
 #include "design/DSColor.h"
 #include "shared/model/CleanupMetricStatus.h"

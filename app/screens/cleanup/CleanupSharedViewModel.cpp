@@ -7,13 +7,9 @@
 #include "shared/async/DetachedTask.h"
 #include "shared/async/ThreadPoolWork.h"
 
-#include <QCoroTimer>
 #include <QPointer>
 
 #include <algorithm>
-#include <chrono>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -173,21 +169,24 @@ bool CleanupSharedViewModel::startClean(CleanupSubStepId subStep, GrandScanFixMo
     setFixProgress(0.0);
     setScanStatus(ActionStatus::fixing);
     setScanSteps({cleanupFixStep()});
-    startDetached(runFix(mode, subStep, std::move(selection)));
+    startFixLater(mode, subStep, std::move(selection));
     return true;
 }
 
-QCoro::Task<void> CleanupSharedViewModel::runFix(GrandScanFixMode mode, CleanupSubStepId subStep,
-                                                 CleanupDeletionSelection selection)
+void CleanupSharedViewModel::startFixLater(GrandScanFixMode mode, CleanupSubStepId subStep,
+                                           CleanupDeletionSelection selection)
 {
     // Started like a task: it runs once the caller has returned.
     const QPointer<CleanupSharedViewModel> self(this);
-    const std::shared_ptr<FixEngine> engine = m_fixEngine;
-    co_await QCoro::sleepFor(0ms);
-    if (!self)
-        co_return;
-    auto starting = engine->startFix(cleanupOnly, mode, CleanupFixScope::only({subStep}), std::move(selection));
-    co_await starting;
+    startDetached(
+        [self, mode, subStep, selection = std::move(selection)]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            const std::shared_ptr<FixEngine> engine = self->m_fixEngine;
+            auto starting = engine->startFix(cleanupOnly, mode, CleanupFixScope::only({subStep}), selection);
+            co_await starting;
+        },
+        DetachedStart::afterCallerReturns);
 }
 
 void CleanupSharedViewModel::resetScanState()
@@ -208,19 +207,16 @@ void CleanupSharedViewModel::resetScanState()
     m_junkVersion.set(0);
     m_largeOldVersion.set(0);
     m_duplicateVersion.set(0);
-    startDetached(clearSectionPayloads());
-}
-
-QCoro::Task<void> CleanupSharedViewModel::clearSectionPayloads()
-{
     // The storage outlives this object for as long as the task needs it.
     // Only the section's own payloads go: the history file is every section's
     // record of the last scan (the dashboard greets the user from it), and the
     // section already ignores it until its next start.
-    const std::shared_ptr<DashboardStorageService> storage = m_storageService;
-    co_await QCoro::sleepFor(0ms);
-    auto clearingPayloads = storage->clearAllFixPayloads();
-    co_await clearingPayloads;
+    startDetached(
+        [storage = m_storageService]() -> QCoro::Task<void> {
+            auto clearingPayloads = storage->clearAllFixPayloads();
+            co_await clearingPayloads;
+        },
+        DetachedStart::afterCallerReturns);
 }
 
 QCoro::Task<std::optional<DiskSpace>> CleanupSharedViewModel::getDiskSpace()
@@ -275,8 +271,17 @@ void CleanupSharedViewModel::updateStepState(const DashboardStepId& id, StepStat
         QStringLiteral("🔁 [%1] Step %2 state → %3")
             .arg(id.type == DashboardOperationType::fix ? QStringLiteral("Fix") : QStringLiteral("Scan"),
                  areaName(id.step), QString::fromLatin1(stateRaw.data(), qsizetype(stateRaw.size()))));
-    if (id.step == DashboardMainStep::cleanup && state == StepState::completed)
-        startDetached(loadPayload());
+    if (id.step == DashboardMainStep::cleanup && state == StepState::completed) {
+        const QPointer<CleanupSharedViewModel> self(this);
+        startDetached(
+            [self]() -> QCoro::Task<void> {
+                if (!self)
+                    co_return;
+                auto loading = self->loadPayload();
+                co_await loading;
+            },
+            DetachedStart::afterCallerReturns);
+    }
 }
 
 void CleanupSharedViewModel::updateStepProgress(const DashboardStepId& id, double progress)
@@ -320,9 +325,6 @@ QCoro::Task<void> CleanupSharedViewModel::loadPayload()
 {
     const QPointer<CleanupSharedViewModel> self(this);
     const std::shared_ptr<DashboardStorageService> storage = m_storageService;
-    co_await QCoro::sleepFor(0ms);
-    if (!self)
-        co_return;
     const AppLogger& log = DashboardLogger::viewModel();
     log.info(QStringLiteral("✅ Cleanup scan completed — loading payload..."));
     auto loading = storage->loadCleanupFixPayload();

@@ -134,9 +134,9 @@ signals:
 
 private:
     bool startClean(CleanupSubStepId subStep, GrandScanFixMode mode, CleanupDeletionSelection selection);
-    QCoro::Task<void> runFix(GrandScanFixMode mode, CleanupSubStepId subStep, CleanupDeletionSelection selection);
+    // Starts the fix engine's clean of one sub-step once the caller has returned.
+    void startFixLater(GrandScanFixMode mode, CleanupSubStepId subStep, CleanupDeletionSelection selection);
     QCoro::Task<void> loadPayload();
-    QCoro::Task<void> clearSectionPayloads();
 
     void setScanStatus(ActionStatus status);
     void setScanSteps(std::vector<DashboardStep> steps);

@@ -1,7 +1,7 @@
 #include "screens/dashboard/DashboardFixHeaderViewModel.h"
 
-#include "screens/dashboard/DashboardProgress.h"
 #include "shared/formatting/LinuxWording.h"
+#include "shared/model/ClampedProgress.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "screens/dashboard/DashboardSearchTexts.h"
 
-#include "screens/dashboard/DashboardProgress.h"
+#include "shared/model/ClampedProgress.h"
 
 #include <QCoreApplication>
 

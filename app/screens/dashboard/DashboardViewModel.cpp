@@ -14,7 +14,7 @@
 namespace {
 
 std::unique_ptr<DashboardSharedViewModel> makeApplicationSharedViewModel(
-    const DashboardContext& context, const std::shared_ptr<DashboardStorageService>& storage)
+    const SharedServices& context, const std::shared_ptr<DashboardStorageService>& storage)
 {
     auto cleanup = std::make_shared<CleanupService>(context.fileSystemService, context.fileAccessPermissionsService);
     auto performance = std::make_shared<PerformanceService>(storage, context.ramOptimizingService);
@@ -31,12 +31,12 @@ QString message(const char* text)
 
 } // namespace
 
-DashboardViewModel::DashboardViewModel(DashboardContext context, QObject* parent)
+DashboardViewModel::DashboardViewModel(SharedServices context, QObject* parent)
     : DashboardViewModel(std::move(context), makeApplicationSharedViewModel, parent)
 {
 }
 
-DashboardViewModel::DashboardViewModel(DashboardContext context, SharedViewModelFactory factory, QObject* parent)
+DashboardViewModel::DashboardViewModel(SharedServices context, SharedViewModelFactory factory, QObject* parent)
     : QObject(parent)
     , m_context(std::move(context))
     , m_factory(std::move(factory))

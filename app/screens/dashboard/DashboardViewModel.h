@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/viewmodel/DashboardSharedViewModel.h"
-#include "screens/dashboard/DashboardContext.h"
+#include "shell/sections/SharedServices.h"
 #include "screens/dashboard/DashboardHomeViewModel.h"
 
 #include <QObject>
@@ -34,10 +34,10 @@ public:
     // Builds a shared view model over the section's storage facade; the
     // application's builds the real area services over the context.
     using SharedViewModelFactory = std::function<std::unique_ptr<DashboardSharedViewModel>(
-        const DashboardContext& context, const std::shared_ptr<DashboardStorageService>& storage)>;
+        const SharedServices& context, const std::shared_ptr<DashboardStorageService>& storage)>;
 
-    explicit DashboardViewModel(DashboardContext context, QObject* parent = nullptr);
-    DashboardViewModel(DashboardContext context, SharedViewModelFactory factory, QObject* parent = nullptr);
+    explicit DashboardViewModel(SharedServices context, QObject* parent = nullptr);
+    DashboardViewModel(SharedServices context, SharedViewModelFactory factory, QObject* parent = nullptr);
     ~DashboardViewModel() override;
 
     DashboardSharedViewModel* sharedViewModel() const { return m_sharedViewModel.get(); }
@@ -47,7 +47,7 @@ public:
     std::shared_ptr<DashboardSharedViewModel> sharedViewModelHandle() const { return m_sharedViewModel; }
     DashboardHomeViewModel* homeViewModel() const { return m_homeViewModel.get(); }
     const std::shared_ptr<DashboardStorageService>& storageService() const { return m_storageService; }
-    const DashboardContext& context() const { return m_context; }
+    const SharedServices& context() const { return m_context; }
 
     // Starts the section over: cancels the current scan and fix (without
     // waiting for them to wind down) and publishes a new shared view model,
@@ -76,7 +76,7 @@ signals:
 private:
     std::shared_ptr<DashboardSharedViewModel> makeSharedViewModel();
 
-    DashboardContext m_context;
+    SharedServices m_context;
     SharedViewModelFactory m_factory;
     std::shared_ptr<DashboardStorageService> m_storageService;
     std::shared_ptr<DashboardSharedViewModel> m_sharedViewModel;

@@ -1,6 +1,7 @@
 #include "screens/performance/BatteryHealthDetailsViewModel.h"
 
 #include "screens/performance/PerformanceTexts.h"
+#include "shared/model/BatteryHealthBands.h"
 
 namespace {
 
@@ -13,6 +14,11 @@ int rankOf(Status status)
     const auto& ranks = BatteryHealthDetailsViewModel::severityRank();
     const auto found = ranks.find(status);
     return found == ranks.end() ? 0 : found->second;
+}
+
+BatteryHealthBands bandsOf(const BatteryHealthDetailsViewModel::Input& input)
+{
+    return BatteryHealthBands::of(input.capacityPercent, input.cycleCount, input.temperatureCelsius);
 }
 
 Piece plain(const char* english)
@@ -37,29 +43,17 @@ const std::map<Status, int>& BatteryHealthDetailsViewModel::severityRank()
 
 Status BatteryHealthDetailsViewModel::capacityStatus(std::optional<std::int64_t> percent)
 {
-    if (!percent)
-        return Status::NotAvailable;
-    if (*percent < 80)
-        return Status::Critical;
-    return *percent <= 90 ? Status::Warning : Status::Good;
+    return DashboardComponentStatus::ofBatteryReading(BatteryHealthBands::capacityVerdict(percent));
 }
 
 Status BatteryHealthDetailsViewModel::cycleCountStatus(std::optional<std::int64_t> cycles)
 {
-    if (!cycles)
-        return Status::NotAvailable;
-    if (*cycles >= 1000)
-        return Status::Critical;
-    return *cycles >= 500 ? Status::Warning : Status::Good;
+    return DashboardComponentStatus::ofBatteryReading(BatteryHealthBands::cycleCountVerdict(cycles));
 }
 
 Status BatteryHealthDetailsViewModel::temperatureStatus(std::optional<std::int64_t> celsius)
 {
-    if (!celsius)
-        return Status::NotAvailable;
-    if (*celsius >= 51)
-        return Status::Critical;
-    return *celsius >= 40 ? Status::Warning : Status::Good;
+    return DashboardComponentStatus::ofBatteryReading(BatteryHealthBands::temperatureVerdict(celsius));
 }
 
 Status BatteryHealthDetailsViewModel::worse(Status first, Status second)
@@ -69,26 +63,17 @@ Status BatteryHealthDetailsViewModel::worse(Status first, Status second)
 
 BatteryHealthDetailsViewModel::Evaluation BatteryHealthDetailsViewModel::evaluate(const Input& input)
 {
-    Evaluation evaluation;
-    evaluation.capacity = capacityStatus(input.capacityPercent);
-    evaluation.cycleCount = cycleCountStatus(input.cycleCount);
-    evaluation.temperature = temperatureStatus(input.temperatureCelsius);
-    Status overall = Status::NotAvailable;
-    for (Status status : {evaluation.capacity, evaluation.cycleCount, evaluation.temperature})
-        overall = worse(overall, status);
-    evaluation.overall = overall;
-    return evaluation;
+    const BatteryHealthBands bands = bandsOf(input);
+    return {DashboardComponentStatus::ofBatteryReading(bands.capacity),
+            DashboardComponentStatus::ofBatteryReading(bands.cycleCount),
+            DashboardComponentStatus::ofBatteryReading(bands.temperature),
+            DashboardComponentStatus::ofBatteryReading(bands.overall)};
 }
 
 std::pair<BatteryHealthDetailsViewModel::Metric, Status> BatteryHealthDetailsViewModel::worstMetric(const Input& input)
 {
-    const Evaluation evaluation = evaluate(input);
-    std::pair<Metric, Status> worst{Metric::capacity, evaluation.capacity};
-    if (rankOf(evaluation.cycleCount) > rankOf(worst.second))
-        worst = {Metric::cycleCount, evaluation.cycleCount};
-    if (rankOf(evaluation.temperature) > rankOf(worst.second))
-        worst = {Metric::temperature, evaluation.temperature};
-    return worst;
+    const auto [metric, verdict] = bandsOf(input).worst();
+    return {metric, DashboardComponentStatus::ofBatteryReading(verdict)};
 }
 
 DSColor::Text BatteryHealthDetailsViewModel::colorRole(Status status)

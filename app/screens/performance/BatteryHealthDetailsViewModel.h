@@ -2,6 +2,7 @@
 
 #include "design/DSColor.h"
 #include "design/DashboardComponentStatus.h"
+#include "shared/model/BatteryMetric.h"
 
 #include <QColor>
 #include <QString>
@@ -12,8 +13,9 @@
 #include <utility>
 #include <vector>
 
-// Judges the battery from its three readings: a status for each, the overall
-// status and the worst reading, with the texts and the highlight colour the
+// Judges the battery from its three readings by BatteryHealthBands (the rules
+// the dashboard's card judges by too): a status for each, the overall status
+// and the worst reading, with the texts and the highlight colour the
 // screens show for a reading in a status. No state; every operation is a pure
 // function and may run on any thread.
 class BatteryHealthDetailsViewModel {
@@ -36,7 +38,7 @@ public:
         bool operator==(const Evaluation&) const = default;
     };
 
-    enum class Metric { capacity, cycleCount, temperature };
+    using Metric = BatteryMetric;
 
     // One piece of a description; a highlighted piece is drawn bold in the
     // highlight colour.

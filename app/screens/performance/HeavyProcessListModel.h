@@ -2,7 +2,8 @@
 
 #include "shared/model/ProcessCPUInfo.h"
 
-#include <QAbstractListModel>
+#include "engine/viewmodel/RowListModel.h"
+
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -10,7 +11,7 @@
 // The CPU-heavy processes of the last scan, one row each in stored order, as
 // the CPU optimizer page lists them. A quit process's row is removed; a new
 // scan replaces the rows.
-class HeavyProcessListModel : public QAbstractListModel {
+class HeavyProcessListModel : public ROW_LIST_MODEL(ProcessCPUInfo) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The Performance view model keeps the list")
@@ -18,10 +19,10 @@ class HeavyProcessListModel : public QAbstractListModel {
 public:
     enum Role { PidRole = Qt::UserRole + 1, TitleRole, UsageRole, IconNameRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit HeavyProcessListModel(QObject* parent = nullptr);
 
     void setProcesses(const std::vector<ProcessCPUInfo>& processes);
-    const std::vector<ProcessCPUInfo>& processes() const { return m_rows; }
+    const std::vector<ProcessCPUInfo>& processes() const { return rows(); }
 
     // "12.3%": the share with one fraction digit.
     static QString usageText(double cpuUsage);
@@ -31,10 +32,6 @@ public:
     // row shows the stand-in symbol.
     static QString iconName();
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
 private:
-    std::vector<ProcessCPUInfo> m_rows;
+    QVariant roleData(const ProcessCPUInfo& process, int role) const override;
 };

@@ -2,22 +2,18 @@
 
 #include "engine/logging/DashboardLogger.h"
 #include "screens/performance/PerformanceTexts.h"
-#include "shell/Vuruvizid.h"
-#include "shell/context/AppContext.h"
-#include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/NavigationPreferences.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Vuruvizid_PerformancePlugin)
 
-namespace {
-
 using namespace Routes;
 
-const QUrl pageComponent(QStringLiteral("qrc:/qt/qml/Vuruvizid/Performance/PerformanceView.qml"));
-
-} // namespace
+QUrl PerformanceSection::pageComponent()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Performance/PerformanceView.qml"));
+}
 
 PerformanceSection::PerformanceSection(PerformanceViewModel* viewModel, NavigateAction navigate,
                                        NavigationPreferences* preferences, QObject* parent)
@@ -28,17 +24,6 @@ PerformanceSection::PerformanceSection(PerformanceViewModel* viewModel, Navigate
 {
     if (m_viewModel && !m_viewModel->parent())
         m_viewModel->setParent(this);
-}
-
-PerformanceSection* PerformanceSection::install(Vuruvizid& application)
-{
-    const DashboardContext shared = application.context().dashboardContext();
-    auto* viewModel = new PerformanceViewModel(
-        PerformanceViewModel::Services::make({shared.analyticsManager, shared.ramOptimizingService}));
-    auto* section = new PerformanceSection(viewModel, application.navigation()->navigateAction(),
-                                           &application.navigationPreferences(), &application);
-    application.routePages().registerSection(Route::Section::performance, {pageComponent, section});
-    return section;
 }
 
 PerformanceSection::Page PerformanceSection::pageFor(const Performance::Route& subroute)

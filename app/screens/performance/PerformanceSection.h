@@ -3,7 +3,7 @@
 #include "screens/performance/PerformanceViewModel.h"
 #include "shell/navigation/LeaveDecision.h"
 #include "shell/navigation/NavigateAction.h"
-#include "shell/navigation/Route.h"
+#include "shared/navigation/Route.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -15,7 +15,6 @@
 #include <optional>
 
 class NavigationPreferences;
-class Vuruvizid;
 
 // The Performance section in the main window: its one view model, the page
 // it shows for each of the section's routes, the moves its cards and back
@@ -39,9 +38,8 @@ public:
     PerformanceSection(PerformanceViewModel* viewModel, NavigateAction navigate, NavigationPreferences* preferences,
                        QObject* parent = nullptr);
 
-    // Builds the section over the application's context and registers its
-    // page for every Performance route.
-    static PerformanceSection* install(Vuruvizid& application);
+    // The page of every Performance route in the route table.
+    static QUrl pageComponent();
 
     PerformanceViewModel* viewModel() const { return m_viewModel; }
 

@@ -68,10 +68,7 @@ PerformanceViewModel::PerformanceViewModel(Services services, std::optional<Perf
     bindServices();
 }
 
-PerformanceViewModel::~PerformanceViewModel()
-{
-    *m_alive = false;
-}
+PerformanceViewModel::~PerformanceViewModel() = default;
 
 void PerformanceViewModel::bindServices()
 {
@@ -154,7 +151,7 @@ void PerformanceViewModel::scanButtonTapped()
 
 QCoro::Task<void> PerformanceViewModel::runScan(CancellationToken run)
 {
-    std::shared_ptr<bool> alive = m_alive;
+    const QPointer<PerformanceViewModel> self(this);
     // Held here too, so a view model dropped mid-scan does not take the
     // service from under its running scan.
     const auto service = m_services.performanceService;
@@ -166,14 +163,14 @@ QCoro::Task<void> PerformanceViewModel::runScan(CancellationToken run)
     try {
         auto scanning = service->scan();
         const auto outcome = co_await scanning;
-        if (!*alive)
+        if (!self)
             co_return;
         if (m_scanRuns.isLatest(run)) {
             if (const PerformanceScanData* data = outcome.result.data.performance())
                 setScanData(*data);
         }
     } catch (const std::exception& error) {
-        if (!*alive)
+        if (!self)
             co_return;
         // Every scan that did not succeed is reported, a stale one included.
         if (m_services.analyticsManager)

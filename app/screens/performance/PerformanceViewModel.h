@@ -262,7 +262,6 @@ private:
     // newer scan (or a leave) has begun since.
     TaskHandle m_scanRuns;
     std::vector<Subscription> m_bindings;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     HeavyProcessListModel* m_heavyProcesses;
     StartupItemListModel* m_loginItemRows;

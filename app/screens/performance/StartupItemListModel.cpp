@@ -1,8 +1,11 @@
 #include "screens/performance/StartupItemListModel.h"
 
-#include "screens/performance/RowSync.h"
-
 #include <QFileInfo>
+
+StartupItemListModel::StartupItemListModel(QObject* parent)
+    : RowListModel({{TitleRole, "title"}, {IsOnRole, "isOn"}, {IconNameRole, "iconName"}}, parent)
+{
+}
 
 QString StartupItemListModel::loginItemTitle(const StartupEntry& entry)
 {
@@ -13,39 +16,22 @@ QString StartupItemListModel::loginItemTitle(const StartupEntry& entry)
 
 void StartupItemListModel::setLoginItems(const std::vector<StartupEntry>& entries)
 {
-    std::vector<Row> rows;
+    std::vector<StartupItemRow> rows;
     for (const StartupEntry& entry : entries) {
         if (entry.loginItem)
             rows.push_back({QString::fromStdString(entry.loginItem->id.toString()), loginItemTitle(entry), false,
                             QStringLiteral("performance_login_item")});
     }
-    setRows(rows);
+    replaceRowsByKey(std::move(rows), &StartupItemRow::key, Newcomers::reset);
 }
 
 void StartupItemListModel::setLaunchAgents(const std::vector<LaunchAgent>& agents)
 {
-    std::vector<Row> rows;
+    std::vector<StartupItemRow> rows;
     for (const LaunchAgent& agent : agents)
         rows.push_back({QString::fromStdString(agent.id.toString()), QString::fromStdString(agent.label),
                         agent.runAtLoad, QStringLiteral("performance_launch_agent")});
-    setRows(rows);
-}
-
-void StartupItemListModel::setRows(const std::vector<Row>& rows)
-{
-    syncRows(
-        m_rows, rows, [](const Row& row) { return row.key; },
-        [this](int row, auto erase) {
-            beginRemoveRows({}, row, row);
-            erase();
-            endRemoveRows();
-        },
-        [this](auto replace) {
-            beginResetModel();
-            replace();
-            endResetModel();
-        },
-        [this](int row) { emit dataChanged(index(row), index(row)); });
+    replaceRowsByKey(std::move(rows), &StartupItemRow::key, Newcomers::reset);
 }
 
 void StartupItemListModel::showPending(int row, bool isOn)
@@ -55,31 +41,19 @@ void StartupItemListModel::showPending(int row, bool isOn)
 
 void StartupItemListModel::settle(int row, bool stored)
 {
-    if (row < 0 || row >= rowCount() || m_rows[std::size_t(row)].isOn == stored)
+    if (row < 0 || row >= rowCount() || rows()[std::size_t(row)].isOn == stored)
         return;
-    m_rows[std::size_t(row)].isOn = stored;
-    emit dataChanged(index(row), index(row), {IsOnRole});
+    StartupItemRow settled = rows()[std::size_t(row)];
+    settled.isOn = stored;
+    setRow(row, std::move(settled), {IsOnRole});
 }
 
-int StartupItemListModel::rowCount(const QModelIndex& parent) const
+QVariant StartupItemListModel::roleData(const StartupItemRow& row, int role) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant StartupItemListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const Row& row = m_rows[std::size_t(index.row())];
     switch (role) {
     case TitleRole: return row.title;
     case IsOnRole: return row.isOn;
     case IconNameRole: return row.iconName;
     default: return {};
     }
-}
-
-QHash<int, QByteArray> StartupItemListModel::roleNames() const
-{
-    return {{TitleRole, "title"}, {IsOnRole, "isOn"}, {IconNameRole, "iconName"}};
 }

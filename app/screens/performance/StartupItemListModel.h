@@ -4,7 +4,9 @@
 #include "shared/model/LoginItem.h"
 #include "shared/model/StartupEntry.h"
 
-#include <QAbstractListModel>
+#include "engine/viewmodel/RowListModel.h"
+#include "screens/performance/StartupItemRow.h"
+
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -15,7 +17,7 @@
 //
 // A launch agent's switch shows the flipped value at once while the change is
 // carried out; when the change fails, the row shows the stored value again.
-class StartupItemListModel : public QAbstractListModel {
+class StartupItemListModel : public ROW_LIST_MODEL(StartupItemRow) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The Performance view model keeps the lists")
@@ -23,7 +25,7 @@ class StartupItemListModel : public QAbstractListModel {
 public:
     enum Role { TitleRole = Qt::UserRole + 1, IsOnRole, IconNameRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit StartupItemListModel(QObject* parent = nullptr);
 
     // The scan's login-item entries, in stored order; entries of other kinds are passed over.
     void setLoginItems(const std::vector<StartupEntry>& entries);
@@ -39,19 +41,6 @@ public:
     // Name=), else the last component of its entry's path.
     static QString loginItemTitle(const StartupEntry& entry);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
 private:
-    struct Row {
-        QString key;
-        QString title;
-        bool isOn = false;
-        QString iconName;
-        bool operator==(const Row&) const = default;
-    };
-    void setRows(const std::vector<Row>& rows);
-
-    std::vector<Row> m_rows;
+    QVariant roleData(const StartupItemRow& row, int role) const override;
 };

@@ -15,34 +15,16 @@ void log(const QString& line)
 
 } // namespace
 
-std::vector<FileUrl> CleanupDuplicatesDetailViewModel::selectedFileURLs() const
+std::vector<ReviewDetailViewModel::SelectedFile> CleanupDuplicatesDetailViewModel::selectedFiles() const
 {
-    std::vector<FileUrl> urls;
+    std::vector<SelectedFile> selected;
     for (const auto& group : m_groups) {
         for (const DuplicateFileViewModel& file : group->files()) {
             if (file.isSelected())
-                urls.push_back(file.path());
+                selected.push_back({file.path(), file.fileName(), file.formattedSize(), file.sizeBytes()});
         }
     }
-    return urls;
-}
-
-void CleanupDuplicatesDetailViewModel::logDeletionPlan() const
-{
-    std::vector<const DuplicateFileViewModel*> selected;
-    for (const auto& group : m_groups) {
-        for (const DuplicateFileViewModel& file : group->files()) {
-            if (file.isSelected())
-                selected.push_back(&file);
-        }
-    }
-    if (selected.empty()) {
-        log(QStringLiteral("🟡 No duplicate files selected for deletion"));
-        return;
-    }
-    log(QStringLiteral("🧹 Preparing to delete ") + QString::number(selected.size()) + QStringLiteral(" duplicate files:"));
-    for (const DuplicateFileViewModel* file : selected)
-        log(QStringLiteral("   • ") + file->fileName() + QStringLiteral(" (") + file->formattedSize() + QStringLiteral(")"));
+    return selected;
 }
 
 void CleanupDuplicatesDetailViewModel::applyDeletion()
@@ -99,34 +81,7 @@ QString CleanupDuplicatesDetailViewModel::lastCopyMessage()
     return message;
 }
 
-bool CleanupDuplicatesDetailViewModel::handOff(const std::function<bool(std::vector<FileUrl>)>& startFix)
+bool CleanupDuplicatesDetailViewModel::startFix(ReviewHost& host, std::vector<FileUrl> urls)
 {
-    std::vector<FileUrl> urls = selectedFileURLs();
-    logDeletionPlan();
-    if (!startFix(std::move(urls)))
-        return false;
-    m_awaitingFix = true;
-    applyDeletion();
-    return true;
-}
-
-void CleanupDuplicatesDetailViewModel::fixEnded(bool succeeded)
-{
-    if (!m_awaitingFix)
-        return;
-    m_awaitingFix = false;
-    if (!succeeded)
-        reload();
-}
-
-bool CleanupDuplicatesDetailViewModel::confirmDeletion()
-{
-    if (!m_host)
-        return false;
-    // Only the sets the confirmation named may lose every copy: the deletion
-    // keeps the last copy of any other.
-    std::vector<std::string> losingEveryCopy = std::exchange(m_setsNamedLosingEveryCopy, {});
-    return handOff([this, &losingEveryCopy](std::vector<FileUrl> urls) {
-        return m_host->cleanSelectedDuplicates(std::move(urls), std::move(losingEveryCopy));
-    });
+    return host.cleanSelectedDuplicates(std::move(urls), std::exchange(m_setsNamedLosingEveryCopy, {}));
 }

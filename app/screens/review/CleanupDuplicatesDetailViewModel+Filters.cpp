@@ -3,10 +3,18 @@
 void CleanupDuplicatesDetailViewModel::selectFilter(const DuplicateFilterButtonID& filter)
 {
     m_activeFilter = filter;
-    m_filterPanel->setActiveId(filter.description());
+    filterPanel()->setActiveId(filter.description());
     setFilteredGroups(applyFilter(m_groups));
     emit activeFilterChanged();
     updateSelectionSummary();
+}
+
+void CleanupDuplicatesDetailViewModel::filterTapped(const QString& id)
+{
+    for (const DuplicateFilterButtonModel& chip : m_filters) {
+        if (chip.id.description() == id)
+            selectFilter(chip.id);
+    }
 }
 
 DuplicateGroupList CleanupDuplicatesDetailViewModel::applyFilter(const DuplicateGroupList& groups) const
@@ -28,12 +36,7 @@ void CleanupDuplicatesDetailViewModel::updateFilterCleanFlags()
     for (const DuplicateFilterButtonModel& chip : m_filters)
         updated.push_back(filterWithCleanFlag(chip));
     m_filters = std::move(updated);
-    std::vector<FilterChip> chips;
-    for (const DuplicateFilterButtonModel& chip : m_filters)
-        chips.push_back({chip.id.description(), chip.text, chip.icon, chip.iconActive, chip.iconClean, chip.isClean});
-    m_filterPanel->setChips(std::move(chips));
-    m_filterPanel->setActiveId(m_activeFilter.description());
-    emit filtersChanged();
+    showFilters(m_filters, m_activeFilter);
 }
 
 // The flag counts files, not bytes: a set still holding its kept copy keeps

@@ -3,7 +3,6 @@
 #include "DuplicateGroupListModel.h"
 
 #include "engine/logging/DashboardLogger.h"
-#include "shared/formatting/Formatting.h"
 
 namespace {
 
@@ -55,24 +54,12 @@ void CleanupDuplicatesDetailViewModel::toggleFile(DuplicateGroupViewModel& group
 
 void CleanupDuplicatesDetailViewModel::updateSelectionSummary()
 {
-    std::int64_t count = 0;
-    std::int64_t bytes = 0;
-    for (const auto& group : m_groups) {
-        for (const DuplicateFileViewModel& file : group->files()) {
-            if (file.isSelected()) {
-                ++count;
-                bytes += file.sizeBytes();
-            }
-        }
-    }
     const DuplicateGroupList& visible = visibleGroups();
-    m_selectedCount = int(count);
-    m_selectedSize = formatByteCount(bytes, ByteCountStyle::file);
-    m_isAllSelected = !visible.empty() && areAllSelected(visible);
+    setSelectionSummary(!visible.empty() && areAllSelected(visible));
     m_groupList->selectionChanged();
     emit selectionChanged();
     updateFilterCleanFlags();
-    log(QStringLiteral("📊 Duplicates summary: ") + QString::number(count) + QStringLiteral(" selected — ")
-        + m_selectedSize + QStringLiteral(", visibleGroups=") + QString::number(visible.size())
-        + QStringLiteral(", isAllSelected=") + (m_isAllSelected ? QStringLiteral("true") : QStringLiteral("false")));
+    log(QStringLiteral("📊 Duplicates summary: ") + QString::number(selectedCount()) + QStringLiteral(" selected — ")
+        + selectedSize() + QStringLiteral(", visibleGroups=") + QString::number(visible.size())
+        + QStringLiteral(", isAllSelected=") + (isAllSelected() ? QStringLiteral("true") : QStringLiteral("false")));
 }

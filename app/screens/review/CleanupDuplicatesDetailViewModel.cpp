@@ -1,21 +1,13 @@
 #include "CleanupDuplicatesDetailViewModel.h"
 
 #include "DuplicateGroupListModel.h"
-#include "ReviewReloadBinding.h"
 
 #include <QCoreApplication>
 
 CleanupDuplicatesDetailViewModel::CleanupDuplicatesDetailViewModel(QObject* parent)
-    : QObject(parent)
+    : ReviewDetailViewModel(QStringLiteral("duplicate files"), parent)
     , m_groupList(new DuplicateGroupListModel(this))
-    , m_filterPanel(new FilterPanelModel(this))
 {
-    m_filterPanel->setOnChange([this](const QString& id) {
-        for (const DuplicateFilterButtonModel& chip : m_filters) {
-            if (chip.id.description() == id)
-                selectFilter(chip.id);
-        }
-    });
     updateFilterCleanFlags();
 }
 
@@ -29,36 +21,18 @@ CleanupDuplicatesDetailViewModel::CleanupDuplicatesDetailViewModel(const Cleanup
 
 CleanupDuplicatesDetailViewModel::~CleanupDuplicatesDetailViewModel() = default;
 
-void CleanupDuplicatesDetailViewModel::setHost(ReviewHost* host)
-{
-    // The findings of one section for the review's whole life.
-    if (!host || m_host)
-        return;
-    m_host = host;
-    connect(host, &ReviewHost::fixEnded, this, &CleanupDuplicatesDetailViewModel::fixEnded);
-    emit hostChanged();
-    start(host->provider());
-}
-
-void CleanupDuplicatesDetailViewModel::start(const CleanupDataProviding& provider)
-{
-    m_provider = &provider;
-    reload();
-    bind();
-}
-
 void CleanupDuplicatesDetailViewModel::reload()
 {
-    if (!m_provider)
+    if (!provider())
         return;
-    m_groups = makeDuplicateGroupViewModels(m_provider->duplicateGroups(), m_selectAllByDefault);
+    m_groups = makeDuplicateGroupViewModels(provider()->duplicateGroups(), m_selectAllByDefault);
     setFilteredGroups(applyFilter(m_groups));
     updateSelectionSummary();
 }
 
-void CleanupDuplicatesDetailViewModel::bind()
+Publisher<int> CleanupDuplicatesDetailViewModel::versionPublisher(const CleanupDataProviding& provider) const
 {
-    m_versionSubscription = bindReloads(this, m_provider->duplicateVersionPublisher(), [this] { reload(); });
+    return provider.duplicateVersionPublisher();
 }
 
 void CleanupDuplicatesDetailViewModel::setFilteredGroups(DuplicateGroupList groups)

@@ -2,21 +2,12 @@
 
 #include "DuplicateFilterButton.h"
 #include "DuplicateGroupViewModel.h"
-#include "FilterPanelModel.h"
-#include "ReviewHost.h"
+#include "ReviewDetailViewModel.h"
 
-#include "engine/contracts/CleanupDataProviding.h"
-#include "shared/async/Subscription.h"
-#include "shared/model/ActionStatus.h"
-#include "shared/model/FileUrl.h"
-
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-#include <optional>
 #include <vector>
 
 Q_MOC_INCLUDE("DuplicateGroupListModel.h")
@@ -32,19 +23,10 @@ class DuplicateGroupListModel;
 // loop (when the provider's version publisher first answers); a later version
 // equal to the one before changes nothing, and nothing follows once the model
 // is gone.
-class CleanupDuplicatesDetailViewModel : public QObject {
+class CleanupDuplicatesDetailViewModel : public ReviewDetailViewModel {
     Q_OBJECT
     QML_ELEMENT
 
-    // The section the review belongs to; the review is built from its
-    // findings once it is set (a page sets it once, when it opens).
-    Q_PROPERTY(ReviewHost* host READ host WRITE setHost NOTIFY hostChanged)
-    // The six chips and the active one.
-    Q_PROPERTY(FilterPanelModel* filterPanel READ filterPanel CONSTANT)
-    // Selected files over every set, whatever the filter.
-    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectedSize READ selectedSize NOTIFY selectionChanged)
-    Q_PROPERTY(bool isAllSelected READ isAllSelected NOTIFY selectionChanged)
     // The sets the list shows, in order.
     Q_PROPERTY(DuplicateGroupListModel* groupList READ groupList CONSTANT)
     // The active filter has no set: the empty state shows instead of the list.
@@ -59,7 +41,7 @@ public:
                                      QObject* parent = nullptr);
     ~CleanupDuplicatesDetailViewModel() override;
 
-    void reload();
+    void reload() override;
 
     const DuplicateGroupList& groups() const { return m_groups; }
     const DuplicateGroupList& filteredGroups() const { return m_filteredGroups; }
@@ -85,9 +67,7 @@ public:
     void updateSelectionSummary();
 
     // Deletion.
-    std::vector<FileUrl> selectedFileURLs() const;
-    void logDeletionPlan() const;
-    void applyDeletion();
+    void applyDeletion() override;
     // The titles of the sets whose every copy the selection would delete, in
     // order; the screen asks a confirmation of its own naming them.
     Q_INVOKABLE QStringList setsLosingEveryCopy() const;
@@ -95,43 +75,26 @@ public:
     // sets it named are the ones confirmDeletion() lets lose every copy.
     Q_INVOKABLE QString lastCopyMessage();
 
-    // Hands the selection to the provider: `startFix` says whether the
-    // provider really started the fix. Only then does the review drop the
-    // selected files from its copy. Returns whether it did.
-    bool handOff(const std::function<bool(std::vector<FileUrl>)>& startFix);
-    // A fix started by handOff() that fails or is
-    // cancelled brings the review back to the provider's lists, so it never
-    // shows a deletion that did not happen.
-    void fixEnded(bool succeeded);
-    // "Clean Files" confirmed on a page: the hand-off to the host's fix path.
-    Q_INVOKABLE bool confirmDeletion();
-
     // The QML side, by row of the list.
     Q_INVOKABLE void toggleGroupAt(int row);
     Q_INVOKABLE void toggleFileAt(int row, int fileIndex);
     Q_INVOKABLE void toggleExpandedAt(int row);
 
-    ReviewHost* host() const { return m_host; }
-    void setHost(ReviewHost* host);
-    FilterPanelModel* filterPanel() const { return m_filterPanel; }
-    int selectedCount() const { return m_selectedCount; }
-    QString selectedSize() const { return m_selectedSize; }
-    bool isAllSelected() const { return m_isAllSelected; }
     DuplicateGroupListModel* groupList() const { return m_groupList; }
     bool showsEmptyState() const { return m_filteredGroups.empty(); }
     QString emptyTitle() const;
     QString emptyImageName() const;
 
 signals:
-    void hostChanged();
-    void filtersChanged();
-    void activeFilterChanged();
-    void selectionChanged();
     void filteredGroupsChanged();
 
 private:
-    void start(const CleanupDataProviding& provider);
-    void bind();
+    std::vector<SelectedFile> selectedFiles() const override;
+    Publisher<int> versionPublisher(const CleanupDataProviding& provider) const override;
+    // Only the sets the confirmation named may lose every copy: the deletion
+    // keeps the last copy of any other.
+    bool startFix(ReviewHost& host, std::vector<FileUrl> urls) override;
+    void filterTapped(const QString& id) override;
     void setFilteredGroups(DuplicateGroupList groups);
     DuplicateGroupList groupsLosingEveryCopy() const;
 
@@ -139,16 +102,8 @@ private:
     DuplicateFilterButtonID m_activeFilter = DuplicateFilterButtonID::all();
     DuplicateGroupList m_filteredGroups;
     DuplicateGroupList m_groups;
-    int m_selectedCount = 0;
-    QString m_selectedSize = QStringLiteral("0 B");
-    bool m_isAllSelected = false;
     bool m_selectAllByDefault = false;
-    const CleanupDataProviding* m_provider = nullptr;
-    ReviewHost* m_host = nullptr;
     DuplicateGroupListModel* m_groupList;
-    FilterPanelModel* m_filterPanel;
-    Subscription m_versionSubscription;
-    bool m_awaitingFix = false;
     // The ids of the sets the last lastCopyMessage() named.
     std::vector<std::string> m_setsNamedLosingEveryCopy;
 };

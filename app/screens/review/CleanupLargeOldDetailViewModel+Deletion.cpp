@@ -11,34 +11,16 @@ void log(const QString& line)
 
 } // namespace
 
-std::vector<FileUrl> CleanupLargeOldDetailViewModel::selectedFileURLs() const
+std::vector<ReviewDetailViewModel::SelectedFile> CleanupLargeOldDetailViewModel::selectedFiles() const
 {
-    std::vector<FileUrl> urls;
+    std::vector<SelectedFile> selected;
     for (const auto& group : m_groups) {
         for (const LargeOldFileViewModel& file : group->files()) {
             if (file.isSelected())
-                urls.push_back(FileUrl::fromPath(file.path()));
+                selected.push_back({FileUrl::fromPath(file.path()), file.fileName(), file.formattedSize(), file.sizeBytes()});
         }
     }
-    return urls;
-}
-
-void CleanupLargeOldDetailViewModel::logDeletionPlan() const
-{
-    std::vector<const LargeOldFileViewModel*> selected;
-    for (const auto& group : m_groups) {
-        for (const LargeOldFileViewModel& file : group->files()) {
-            if (file.isSelected())
-                selected.push_back(&file);
-        }
-    }
-    if (selected.empty()) {
-        log(QStringLiteral("🟡 No large/old files selected for deletion"));
-        return;
-    }
-    log(QStringLiteral("🧹 Preparing to delete ") + QString::number(selected.size()) + QStringLiteral(" large/old files:"));
-    for (const LargeOldFileViewModel* file : selected)
-        log(QStringLiteral("   • ") + file->fileName() + QStringLiteral(" (") + file->formattedSize() + QStringLiteral(")"));
+    return selected;
 }
 
 void CleanupLargeOldDetailViewModel::applyDeletion()
@@ -70,29 +52,7 @@ void CleanupLargeOldDetailViewModel::applyDeletion()
     log(QStringLiteral("🧹 Large/Old deletion finished — groups preserved, clean flags updated"));
 }
 
-bool CleanupLargeOldDetailViewModel::handOff(const std::function<bool(std::vector<FileUrl>)>& startFix)
+bool CleanupLargeOldDetailViewModel::startFix(ReviewHost& host, std::vector<FileUrl> urls)
 {
-    logDeletionPlan();
-    std::vector<FileUrl> urls = selectedFileURLs();
-    if (!startFix(std::move(urls)))
-        return false;
-    m_awaitingFix = true;
-    applyDeletion();
-    return true;
-}
-
-void CleanupLargeOldDetailViewModel::fixEnded(bool succeeded)
-{
-    if (!m_awaitingFix)
-        return;
-    m_awaitingFix = false;
-    if (!succeeded)
-        reload();
-}
-
-bool CleanupLargeOldDetailViewModel::confirmDeletion()
-{
-    if (!m_host)
-        return false;
-    return handOff([this](std::vector<FileUrl> urls) { return m_host->cleanSelectedLargeOld(std::move(urls)); });
+    return host.cleanSelectedLargeOld(std::move(urls));
 }

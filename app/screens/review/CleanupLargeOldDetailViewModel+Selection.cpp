@@ -3,7 +3,6 @@
 #include "LargeOldGroupListModel.h"
 
 #include "engine/logging/DashboardLogger.h"
-#include "shared/formatting/Formatting.h"
 
 namespace {
 
@@ -26,21 +25,10 @@ LargeOldGroupList CleanupLargeOldDetailViewModel::visibleGroupsWithFiles() const
 
 void CleanupLargeOldDetailViewModel::updateSelectionSummary()
 {
-    std::int64_t count = 0;
-    std::int64_t bytes = 0;
-    for (const auto& group : m_groups) {
-        for (const LargeOldFileViewModel& file : group->files()) {
-            if (file.isSelected()) {
-                ++count;
-                bytes += file.sizeBytes();
-            }
-        }
-    }
-    m_selectedCount = int(count);
-    m_selectedSize = formatByteCount(bytes, ByteCountStyle::file);
     const LargeOldGroupList visible = visibleGroupsWithFiles();
-    m_isAllSelected = !visible.empty()
-        && std::all_of(visible.begin(), visible.end(), [](const auto& group) { return group->isSelected(); });
+    setSelectionSummary(!visible.empty() && std::all_of(visible.begin(), visible.end(), [](const auto& group) {
+        return group->isSelected();
+    }));
     m_groupList->groupsChanged();
     emit selectionChanged();
     updateFilterCleanFlags();
@@ -58,7 +46,7 @@ void CleanupLargeOldDetailViewModel::toggleSelectAll()
 {
     const LargeOldGroupList visible = visibleGroupsWithFiles();
     if (visible.empty()) {
-        m_isAllSelected = false;
+        setAllSelected(false);
         emit selectionChanged();
         log(QStringLiteral("🔘 Select All skipped: no selectable groups"));
         return;

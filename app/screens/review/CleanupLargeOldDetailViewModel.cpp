@@ -1,21 +1,13 @@
 #include "CleanupLargeOldDetailViewModel.h"
 
 #include "LargeOldGroupListModel.h"
-#include "ReviewReloadBinding.h"
 
 #include <QCoreApplication>
 
 CleanupLargeOldDetailViewModel::CleanupLargeOldDetailViewModel(QObject* parent)
-    : QObject(parent)
+    : ReviewDetailViewModel(QStringLiteral("large/old files"), parent)
     , m_groupList(new LargeOldGroupListModel(this))
-    , m_filterPanel(new FilterPanelModel(this))
 {
-    m_filterPanel->setOnChange([this](const QString& id) {
-        for (const LargeOldFilterButtonModel& chip : m_filters) {
-            if (chip.id.description() == id)
-                selectFilter(chip.id);
-        }
-    });
     updateFilterCleanFlags();
 }
 
@@ -23,24 +15,6 @@ CleanupLargeOldDetailViewModel::CleanupLargeOldDetailViewModel(const CleanupData
     : CleanupLargeOldDetailViewModel(parent)
 {
     start(provider);
-}
-
-void CleanupLargeOldDetailViewModel::setHost(ReviewHost* host)
-{
-    // The findings of one section for the review's whole life.
-    if (!host || m_host)
-        return;
-    m_host = host;
-    connect(host, &ReviewHost::fixEnded, this, &CleanupLargeOldDetailViewModel::fixEnded);
-    emit hostChanged();
-    start(host->provider());
-}
-
-void CleanupLargeOldDetailViewModel::start(const CleanupDataProviding& provider)
-{
-    m_provider = &provider;
-    reload();
-    bind();
 }
 
 CleanupLargeOldDetailViewModel::~CleanupLargeOldDetailViewModel() = default;
@@ -51,9 +25,9 @@ std::shared_ptr<LargeOldGroupViewModel> CleanupLargeOldDetailViewModel::makeGrou
     const std::string_view raw = rawValue(category);
     static const std::vector<FileEntry> none;
     const std::vector<FileEntry>* files = &none;
-    if (!m_provider)
+    if (!provider())
         return std::make_shared<LargeOldGroupViewModel>(std::string(raw), displayInfo(category).title, category, none);
-    for (const GroupedCleanupSnapshot::Group& group : m_provider->largeOldGroups()) {
+    for (const GroupedCleanupSnapshot::Group& group : provider()->largeOldGroups()) {
         if (group.id == raw) {
             files = &group.files;
             break;
@@ -73,9 +47,9 @@ void CleanupLargeOldDetailViewModel::reload()
     updateFilterCleanFlags();
 }
 
-void CleanupLargeOldDetailViewModel::bind()
+Publisher<int> CleanupLargeOldDetailViewModel::versionPublisher(const CleanupDataProviding& provider) const
 {
-    m_versionSubscription = bindReloads(this, m_provider->largeOldVersionPublisher(), [this] { reload(); });
+    return provider.largeOldVersionPublisher();
 }
 
 void CleanupLargeOldDetailViewModel::setFilteredGroups(LargeOldGroupList groups)
@@ -100,7 +74,7 @@ LargeOldGroupList CleanupLargeOldDetailViewModel::applyFilter(const LargeOldGrou
 void CleanupLargeOldDetailViewModel::selectFilter(const LargeOldFilterButtonID& filter)
 {
     m_activeFilter = filter;
-    m_filterPanel->setActiveId(filter.description());
+    filterPanel()->setActiveId(filter.description());
     setFilteredGroups(applyFilter(m_groups));
     emit activeFilterChanged();
     updateSelectionSummary();
@@ -120,12 +94,15 @@ void CleanupLargeOldDetailViewModel::updateFilterCleanFlags()
     for (LargeOldFilterButtonModel& chip : updated)
         chip.isClean = chip.id.isAll() ? everyTotalZero : totals[std::size_t(*chip.id.category)].value_or(0) == 0;
     m_filters = std::move(updated);
-    std::vector<FilterChip> chips;
-    for (const LargeOldFilterButtonModel& chip : m_filters)
-        chips.push_back({chip.id.description(), chip.text, chip.icon, chip.iconActive, chip.iconClean, chip.isClean});
-    m_filterPanel->setChips(std::move(chips));
-    m_filterPanel->setActiveId(m_activeFilter.description());
-    emit filtersChanged();
+    showFilters(m_filters, m_activeFilter);
+}
+
+void CleanupLargeOldDetailViewModel::filterTapped(const QString& id)
+{
+    for (const LargeOldFilterButtonModel& chip : m_filters) {
+        if (chip.id.description() == id)
+            selectFilter(chip.id);
+    }
 }
 
 bool CleanupLargeOldDetailViewModel::showsEmptyState() const

@@ -2,20 +2,12 @@
 
 #include "LargeOldFilterButton.h"
 #include "LargeOldGroupViewModel.h"
-#include "FilterPanelModel.h"
-#include "ReviewHost.h"
+#include "ReviewDetailViewModel.h"
 
-#include "engine/contracts/CleanupDataProviding.h"
-#include "shared/async/Subscription.h"
-#include "shared/model/ActionStatus.h"
-#include "shared/model/FileUrl.h"
-
-#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-#include <optional>
+#include <memory>
 #include <vector>
 
 Q_MOC_INCLUDE("LargeOldGroupListModel.h")
@@ -29,20 +21,12 @@ class LargeOldGroupListModel;
 //
 // Built from the provider at once and once more on the next turn of the event
 // loop; the filter chosen survives a reload, the selection does not.
-class CleanupLargeOldDetailViewModel : public QObject {
+class CleanupLargeOldDetailViewModel : public ReviewDetailViewModel {
     Q_OBJECT
     QML_ELEMENT
 
-    // The section the review belongs to; the review is built from its
-    // findings once it is set (a page sets it once, when it opens).
-    Q_PROPERTY(ReviewHost* host READ host WRITE setHost NOTIFY hostChanged)
-    // The six chips and the active one.
-    Q_PROPERTY(FilterPanelModel* filterPanel READ filterPanel CONSTANT)
     // "All": the five groups closed under a select-all row; a category: its group open.
     Q_PROPERTY(bool showsAllGroups READ showsAllGroups NOTIFY activeFilterChanged)
-    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
-    Q_PROPERTY(QString selectedSize READ selectedSize NOTIFY selectionChanged)
-    Q_PROPERTY(bool isAllSelected READ isAllSelected NOTIFY selectionChanged)
     Q_PROPERTY(LargeOldGroupListModel* groupList READ groupList CONSTANT)
     // The chosen category has no file (or nothing is shown at all).
     Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY groupsChanged)
@@ -55,7 +39,7 @@ public:
     explicit CleanupLargeOldDetailViewModel(const CleanupDataProviding& provider, QObject* parent = nullptr);
     ~CleanupLargeOldDetailViewModel() override;
 
-    void reload();
+    void reload() override;
     std::shared_ptr<LargeOldGroupViewModel> makeGroup(LargeAndOldFileCategory category) const;
 
     const LargeOldGroupList& groups() const { return m_groups; }
@@ -73,47 +57,27 @@ public:
     void setGroupSelection(LargeOldGroupViewModel& group, bool selected);
     void updateSelectionSummary();
 
-    std::vector<FileUrl> selectedFileURLs() const;
-    void logDeletionPlan() const;
-    void applyDeletion();
-
-    // Hands the selection to the provider: `startFix` says whether the
-    // provider really started the fix; only then does the review drop the
-    // files from its copy. Returns whether it did.
-    bool handOff(const std::function<bool(std::vector<FileUrl>)>& startFix);
-    // A fix started by handOff() that fails or is cancelled brings the review
-    // back to the provider's lists.
-    void fixEnded(bool succeeded);
-    // "Clean Files" confirmed on a page: the hand-off to the host's fix path.
-    Q_INVOKABLE bool confirmDeletion();
+    void applyDeletion() override;
 
     // A click on a closed group opens its category.
     Q_INVOKABLE void openGroupAt(int row);
     Q_INVOKABLE void toggleGroupAt(int row);
     Q_INVOKABLE void toggleFileAt(int row, int fileIndex);
 
-    ReviewHost* host() const { return m_host; }
-    void setHost(ReviewHost* host);
-    FilterPanelModel* filterPanel() const { return m_filterPanel; }
     bool showsAllGroups() const { return m_activeFilter.isAll(); }
-    int selectedCount() const { return m_selectedCount; }
-    QString selectedSize() const { return m_selectedSize; }
-    bool isAllSelected() const { return m_isAllSelected; }
     LargeOldGroupListModel* groupList() const { return m_groupList; }
     bool showsEmptyState() const;
     QString emptyTitle() const;
     QString emptyImageName() const;
 
 signals:
-    void hostChanged();
-    void filtersChanged();
-    void activeFilterChanged();
-    void selectionChanged();
     void groupsChanged();
 
 private:
-    void start(const CleanupDataProviding& provider);
-    void bind();
+    std::vector<SelectedFile> selectedFiles() const override;
+    Publisher<int> versionPublisher(const CleanupDataProviding& provider) const override;
+    bool startFix(ReviewHost& host, std::vector<FileUrl> urls) override;
+    void filterTapped(const QString& id) override;
     void setFilteredGroups(LargeOldGroupList groups);
     // `groups` when the filter is "All", else the filtered ones; without the empty groups.
     LargeOldGroupList visibleGroupsWithFiles() const;
@@ -122,13 +86,5 @@ private:
     LargeOldGroupList m_filteredGroups;
     LargeOldFilterButtonID m_activeFilter = LargeOldFilterButtonID::all();
     std::vector<LargeOldFilterButtonModel> m_filters = LargeOldFilterButtonModel::defaultFilters();
-    int m_selectedCount = 0;
-    QString m_selectedSize = QStringLiteral("0 B");
-    bool m_isAllSelected = false;
-    const CleanupDataProviding* m_provider = nullptr;
-    ReviewHost* m_host = nullptr;
     LargeOldGroupListModel* m_groupList;
-    FilterPanelModel* m_filterPanel;
-    Subscription m_versionSubscription;
-    bool m_awaitingFix = false;
 };

@@ -6,9 +6,19 @@
 
 #include <algorithm>
 
-int DuplicateGroupListModel::rowCount(const QModelIndex& parent) const
+DuplicateGroupListModel::DuplicateGroupListModel(QObject* parent)
+    : RowListModel({{TitleRole, "title"},
+                    {CountTextRole, "countText"},
+                    {SizeTextRole, "sizeText"},
+                    {IsSelectedRole, "isSelected"},
+                    {IsExpandedRole, "isExpanded"},
+                    {DescriptionRole, "groupDescription"},
+                    {PreviewImageNameRole, "previewImageName"},
+                    {PreviewImagePathRole, "previewImagePath"},
+                    {IsImageSetRole, "isImageSet"},
+                    {FilesRole, "files"}},
+                   parent)
 {
-    return parent.isValid() ? 0 : int(m_groups.size());
 }
 
 QString DuplicateGroupListModel::countText(std::int64_t totalFiles)
@@ -30,11 +40,8 @@ QVariantMap DuplicateGroupListModel::fileRow(const DuplicateFileViewModel& file)
     };
 }
 
-QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const
+QVariant DuplicateGroupListModel::roleData(const std::shared_ptr<DuplicateGroupViewModel>& group, int role) const
 {
-    const DuplicateGroupViewModel* group = groupAt(index.row());
-    if (!group || index.parent().isValid())
-        return {};
     switch (role) {
     case TitleRole: return group->title();
     case CountTextRole: return countText(group->totalFiles());
@@ -58,75 +65,32 @@ QVariant DuplicateGroupListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> DuplicateGroupListModel::roleNames() const
-{
-    return {
-        {TitleRole, "title"},
-        {CountTextRole, "countText"},
-        {SizeTextRole, "sizeText"},
-        {IsSelectedRole, "isSelected"},
-        {IsExpandedRole, "isExpanded"},
-        {DescriptionRole, "groupDescription"},
-        {PreviewImageNameRole, "previewImageName"},
-        {PreviewImagePathRole, "previewImagePath"},
-        {IsImageSetRole, "isImageSet"},
-        {FilesRole, "files"},
-    };
-}
-
 DuplicateGroupViewModel* DuplicateGroupListModel::groupAt(int row) const
 {
-    if (row < 0 || row >= int(m_groups.size()))
+    if (row < 0 || row >= int(rows().size()))
         return nullptr;
-    return m_groups[std::size_t(row)].get();
+    return rows()[std::size_t(row)].get();
 }
 
 void DuplicateGroupListModel::setGroups(DuplicateGroupList groups)
 {
-    // A handful of leavers (a deletion) are removed rows; a change of many
-    // scattered rows (a new filter over a long list) starts over, which is
-    // cheaper than thousands of separate removals.
-    constexpr std::size_t mostRemovedRanges = 64;
-    std::size_t next = 0;
-    std::vector<std::pair<int, int>> removed; // first and last row of each run
-    for (std::size_t row = 0; row < m_groups.size(); ++row) {
-        if (next < groups.size() && groups[next] == m_groups[row]) {
-            ++next;
-        } else if (!removed.empty() && removed.back().second == int(row) - 1) {
-            removed.back().second = int(row);
-        } else {
-            removed.emplace_back(int(row), int(row));
-        }
-    }
-    if (next != groups.size() || removed.size() > mostRemovedRanges) {
-        beginResetModel();
-        m_groups = std::move(groups);
-        endResetModel();
-        return;
-    }
-    // From the last, so the row numbers still to remove stay valid.
-    for (auto range = removed.rbegin(); range != removed.rend(); ++range) {
-        beginRemoveRows(QModelIndex(), range->first, range->second);
-        m_groups.erase(m_groups.begin() + range->first, m_groups.begin() + range->second + 1);
-        endRemoveRows();
-    }
-    if (!m_groups.empty())
-        emit dataChanged(index(0), index(int(m_groups.size()) - 1));
+    // A set is the same row while it is the same object; its selection and
+    // files change in place, so every row kept is told.
+    if (replaceRowsByKey(std::move(groups), [](const auto& group) { return group.get(); }, Newcomers::reset))
+        allRowsChanged();
 }
 
 void DuplicateGroupListModel::selectionChanged()
 {
-    if (m_groups.empty())
-        return;
-    emit dataChanged(index(0), index(int(m_groups.size()) - 1), {IsSelectedRole, FilesRole});
+    allRowsChanged({IsSelectedRole, FilesRole});
 }
 
 void DuplicateGroupListModel::rowChanged(const DuplicateGroupViewModel& group)
 {
-    const auto found = std::find_if(m_groups.begin(), m_groups.end(),
+    const auto found = std::find_if(rows().begin(), rows().end(),
                                     [&](const auto& shown) { return shown.get() == &group; });
-    if (found == m_groups.end())
+    if (found == rows().end())
         return;
-    const QModelIndex changed = index(int(found - m_groups.begin()));
-    emit dataChanged(changed, changed);
+    const int changed = int(found - rows().begin());
+    rowsChanged(changed, changed);
 }

@@ -2,14 +2,15 @@
 
 #include "DuplicateGroupViewModel.h"
 
-#include <QAbstractListModel>
+#include "engine/viewmodel/RowListModel.h"
+
 #include <QtQml/qqmlregistration.h>
 
 // The duplicate sets a review list shows, one row per set. A change of
 // selection or of an open set is a dataChanged of the rows concerned; sets
 // that leave the list after a deletion are removed rows, so a long list keeps
 // its place. Main thread.
-class DuplicateGroupListModel : public QAbstractListModel {
+class DuplicateGroupListModel : public ROW_LIST_MODEL(std::shared_ptr<DuplicateGroupViewModel>) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the duplicates review")
@@ -29,11 +30,7 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    explicit DuplicateGroupListModel(QObject* parent = nullptr);
 
     // The number followed by " duplicates", one copy or many.
     static QString countText(std::int64_t totalFiles);
@@ -41,7 +38,7 @@ public:
     // isRecommendedToKeep, isSelected}.
     static QVariantMap fileRow(const DuplicateFileViewModel& file);
 
-    const DuplicateGroupList& groups() const { return m_groups; }
+    const DuplicateGroupList& groups() const { return rows(); }
     DuplicateGroupViewModel* groupAt(int row) const;
     // Shows `groups`: rows that left are removed when the rest kept its order,
     // otherwise the list starts over.
@@ -52,5 +49,5 @@ public:
     void rowChanged(const DuplicateGroupViewModel& group);
 
 private:
-    DuplicateGroupList m_groups;
+    QVariant roleData(const std::shared_ptr<DuplicateGroupViewModel>& group, int role) const override;
 };

@@ -1,20 +1,19 @@
 #include "FilterPanelModel.h"
 
 FilterPanelModel::FilterPanelModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({{ChipIdRole, "chipId"},
+                    {TextRole, "text"},
+                    {IconRole, "icon"},
+                    {IconActiveRole, "iconActive"},
+                    {IconCleanRole, "iconClean"},
+                    {IsCleanRole, "isClean"},
+                    {IsActiveRole, "isActive"}},
+                   parent)
 {
 }
 
-int FilterPanelModel::rowCount(const QModelIndex& parent) const
+QVariant FilterPanelModel::roleData(const FilterChip& chip, int role) const
 {
-    return parent.isValid() ? 0 : int(m_chips.size());
-}
-
-QVariant FilterPanelModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(m_chips.size()))
-        return {};
-    const FilterChip& chip = m_chips[std::size_t(index.row())];
     switch (role) {
     case ChipIdRole: return chip.id;
     case TextRole: return chip.text;
@@ -27,30 +26,14 @@ QVariant FilterPanelModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> FilterPanelModel::roleNames() const
-{
-    return {{ChipIdRole, "chipId"},         {TextRole, "text"},       {IconRole, "icon"},
-            {IconActiveRole, "iconActive"}, {IconCleanRole, "iconClean"}, {IsCleanRole, "isClean"},
-            {IsActiveRole, "isActive"}};
-}
-
 void FilterPanelModel::setChips(std::vector<FilterChip> chips)
 {
-    const bool sameRows = chips.size() == m_chips.size()
-                          && std::equal(chips.begin(), chips.end(), m_chips.begin(),
-                                        [](const FilterChip& a, const FilterChip& b) { return a.id == b.id; });
-    if (!sameRows) {
-        beginResetModel();
-        m_chips = std::move(chips);
-        endResetModel();
-        return;
-    }
-    for (std::size_t row = 0; row < chips.size(); ++row) {
-        if (chips[row] == m_chips[row])
-            continue;
-        m_chips[row] = std::move(chips[row]);
-        emit dataChanged(index(int(row)), index(int(row)));
-    }
+    const bool sameRows = std::equal(chips.begin(), chips.end(), rows().begin(), rows().end(),
+                                     [](const FilterChip& a, const FilterChip& b) { return a.id == b.id; });
+    if (sameRows)
+        replaceRowsInPlace(std::move(chips));
+    else
+        resetRows(std::move(chips));
 }
 
 void FilterPanelModel::setActiveId(const QString& id)
@@ -58,9 +41,9 @@ void FilterPanelModel::setActiveId(const QString& id)
     if (id == m_activeId)
         return;
     const QString previous = std::exchange(m_activeId, id);
-    for (std::size_t row = 0; row < m_chips.size(); ++row) {
-        if (m_chips[row].id == previous || m_chips[row].id == id)
-            emit dataChanged(index(int(row)), index(int(row)), {IsActiveRole});
+    for (std::size_t row = 0; row < rows().size(); ++row) {
+        if (rows()[row].id == previous || rows()[row].id == id)
+            rowsChanged(int(row), int(row), {IsActiveRole});
     }
     emit activeIdChanged();
 }

@@ -2,7 +2,8 @@
 
 #include "FilterChip.h"
 
-#include <QAbstractListModel>
+#include "engine/viewmodel/RowListModel.h"
+
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -12,7 +13,7 @@
 // active. The panel keeps no state of its own: its owner (the review model)
 // sets the chips and the active id, and hears a tapped chip through
 // `onChange`. A chip whose flags change is told with dataChanged.
-class FilterPanelModel : public QAbstractListModel {
+class FilterPanelModel : public ROW_LIST_MODEL(FilterChip) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("A review model owns its filter panel")
@@ -34,11 +35,7 @@ public:
 
     explicit FilterPanelModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    const std::vector<FilterChip>& chips() const { return m_chips; }
+    const std::vector<FilterChip>& chips() const { return rows(); }
     // Same ids in the same order: only the changed rows are told.
     void setChips(std::vector<FilterChip> chips);
     QString activeId() const { return m_activeId; }
@@ -52,7 +49,8 @@ signals:
     void activeIdChanged();
 
 private:
-    std::vector<FilterChip> m_chips;
+    QVariant roleData(const FilterChip& chip, int role) const override;
+
     QString m_activeId;
     std::function<void(const QString&)> m_onChange;
 };

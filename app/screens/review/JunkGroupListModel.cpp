@@ -2,23 +2,20 @@
 
 #include "JunkGroupViewModel.h"
 #include "JunkReviewTexts.h"
-#include "screens/performance/RowSync.h"
 
 JunkGroupListModel::JunkGroupListModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({{GroupIdRole, "groupId"},
+                    {TitleRole, "title"},
+                    {IconRole, "icon"},
+                    {IsSelectedRole, "isSelected"},
+                    {FilesTextRole, "filesText"},
+                    {SizeTextRole, "sizeText"}},
+                   parent)
 {
 }
 
-int JunkGroupListModel::rowCount(const QModelIndex& parent) const
+QVariant JunkGroupListModel::roleData(const Row& row, int role) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant JunkGroupListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
-        return {};
-    const Row& row = m_rows[std::size_t(index.row())];
     switch (role) {
     case GroupIdRole: return row.id;
     case TitleRole: return row.title;
@@ -30,12 +27,6 @@ QVariant JunkGroupListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> JunkGroupListModel::roleNames() const
-{
-    return {{GroupIdRole, "groupId"},       {TitleRole, "title"},         {IconRole, "icon"},
-            {IsSelectedRole, "isSelected"}, {FilesTextRole, "filesText"}, {SizeTextRole, "sizeText"}};
-}
-
 void JunkGroupListModel::show(const std::vector<JunkGroupViewModel>& groups)
 {
     std::vector<Row> next;
@@ -43,17 +34,5 @@ void JunkGroupListModel::show(const std::vector<JunkGroupViewModel>& groups)
     for (const JunkGroupViewModel& group : groups)
         next.push_back({QString::fromStdString(group.id()), group.title(), group.icon(), group.isSelected(),
                         group.totalFiles(), group.totalSizeBytes()});
-    syncRows(
-        m_rows, next, [](const Row& row) { return row.id; },
-        [this](int row, auto erase) {
-            beginRemoveRows({}, row, row);
-            erase();
-            endRemoveRows();
-        },
-        [this](auto replace) {
-            beginResetModel();
-            replace();
-            endResetModel();
-        },
-        [this](int row) { emit dataChanged(index(row), index(row)); });
+    replaceRowsByKey(std::move(next), &Row::id, Newcomers::reset);
 }

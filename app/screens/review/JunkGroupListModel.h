@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QString>
+#include "JunkGroupRow.h"
+
+#include "engine/viewmodel/RowListModel.h"
+
 #include <QtQml/qqmlregistration.h>
 
-#include <cstdint>
 #include <vector>
 
 class JunkGroupViewModel;
@@ -12,7 +13,7 @@ class JunkGroupViewModel;
 // The junk review's five category rows of the All view. The review model
 // hands it the groups after each change; only the rows whose figures or
 // selection changed are told.
-class JunkGroupListModel : public QAbstractListModel {
+class JunkGroupListModel : public ROW_LIST_MODEL(JunkGroupRow) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The junk review owns its rows")
@@ -21,26 +22,12 @@ public:
     enum Role { GroupIdRole = Qt::UserRole + 1, TitleRole, IconRole, IsSelectedRole, FilesTextRole, SizeTextRole };
     Q_ENUM(Role)
 
-    struct Row {
-        QString id;
-        QString title;
-        QString icon;
-        bool isSelected = false;
-        std::int64_t totalFiles = 0;
-        std::int64_t totalSizeBytes = 0;
-
-        bool operator==(const Row&) const = default;
-    };
+    using Row = JunkGroupRow;
 
     explicit JunkGroupListModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     void show(const std::vector<JunkGroupViewModel>& groups);
-    const std::vector<Row>& rows() const { return m_rows; }
 
 private:
-    std::vector<Row> m_rows;
+    QVariant roleData(const Row& row, int role) const override;
 };

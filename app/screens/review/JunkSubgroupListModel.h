@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QAbstractListModel>
-#include <QString>
+#include "JunkSubgroupRow.h"
+
+#include "engine/viewmodel/RowListModel.h"
+
 #include <QtQml/qqmlregistration.h>
 
-#include <cstdint>
 #include <vector>
 
 class JunkSubgroupViewModel;
 
 // The folder rows of the category the junk review shows. Removing cleaned
 // folders removes their rows; a changed selection is told row by row.
-class JunkSubgroupListModel : public QAbstractListModel {
+class JunkSubgroupListModel : public ROW_LIST_MODEL(JunkSubgroupRow) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The junk review owns its rows")
@@ -28,27 +29,12 @@ public:
     };
     Q_ENUM(Role)
 
-    struct Row {
-        QString id;
-        QString title;
-        QString description;
-        QString icon;
-        bool isSelected = false;
-        std::int64_t fileCount = 0;
-        std::int64_t totalSizeBytes = 0;
-
-        bool operator==(const Row&) const = default;
-    };
+    using Row = JunkSubgroupRow;
 
     explicit JunkSubgroupListModel(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     void show(const std::vector<JunkSubgroupViewModel>& subgroups);
-    const std::vector<Row>& rows() const { return m_rows; }
 
 private:
-    std::vector<Row> m_rows;
+    QVariant roleData(const Row& row, int role) const override;
 };

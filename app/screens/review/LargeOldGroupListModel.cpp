@@ -6,9 +6,17 @@
 
 #include <QCoreApplication>
 
-int LargeOldGroupListModel::rowCount(const QModelIndex& parent) const
+LargeOldGroupListModel::LargeOldGroupListModel(QObject* parent)
+    : RowListModel({{TitleRole, "title"},
+                    {CountTextRole, "countText"},
+                    {SizeTextRole, "sizeText"},
+                    {IconRole, "icon"},
+                    {DescriptionRole, "groupDescription"},
+                    {IsSelectedRole, "isSelected"},
+                    {HasFilesRole, "hasFiles"},
+                    {FilesRole, "files"}},
+                   parent)
 {
-    return parent.isValid() ? 0 : int(m_groups.size());
 }
 
 QString LargeOldGroupListModel::countText(std::size_t files)
@@ -31,11 +39,8 @@ QVariantMap LargeOldGroupListModel::fileRow(const LargeOldFileViewModel& file)
     };
 }
 
-QVariant LargeOldGroupListModel::data(const QModelIndex& index, int role) const
+QVariant LargeOldGroupListModel::roleData(const std::shared_ptr<LargeOldGroupViewModel>& group, int role) const
 {
-    const LargeOldGroupViewModel* group = groupAt(index.row());
-    if (!group || index.parent().isValid())
-        return {};
     switch (role) {
     case TitleRole: return group->title();
     case CountTextRole: return countText(group->files().size());
@@ -56,37 +61,25 @@ QVariant LargeOldGroupListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> LargeOldGroupListModel::roleNames() const
-{
-    return {
-        {TitleRole, "title"},           {CountTextRole, "countText"},     {SizeTextRole, "sizeText"},
-        {IconRole, "icon"},             {DescriptionRole, "groupDescription"}, {IsSelectedRole, "isSelected"},
-        {HasFilesRole, "hasFiles"},     {FilesRole, "files"},
-    };
-}
-
 LargeOldGroupViewModel* LargeOldGroupListModel::groupAt(int row) const
 {
-    if (row < 0 || row >= int(m_groups.size()))
+    if (row < 0 || row >= int(rows().size()))
         return nullptr;
-    return m_groups[std::size_t(row)].get();
+    return rows()[std::size_t(row)].get();
 }
 
 void LargeOldGroupListModel::setGroups(LargeOldGroupList groups, bool open)
 {
-    if (groups == m_groups && open == m_open) {
+    if (groups == rows() && open == m_open) {
         groupsChanged();
         return;
     }
     // A new filter or a reload: few rows (at most five), drawn anew.
-    beginResetModel();
-    m_groups = std::move(groups);
     m_open = open;
-    endResetModel();
+    resetRows(std::move(groups));
 }
 
 void LargeOldGroupListModel::groupsChanged()
 {
-    if (!m_groups.empty())
-        emit dataChanged(index(0), index(int(m_groups.size()) - 1));
+    allRowsChanged();
 }

@@ -2,14 +2,15 @@
 
 #include "LargeOldGroupViewModel.h"
 
-#include <QAbstractListModel>
+#include "engine/viewmodel/RowListModel.h"
+
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 // The groups a large-and-old review list shows, one row per category. A
 // selection change is a dataChanged of the rows; the files of a group are
 // listed only while the groups are open. Main thread.
-class LargeOldGroupListModel : public QAbstractListModel {
+class LargeOldGroupListModel : public ROW_LIST_MODEL(std::shared_ptr<LargeOldGroupViewModel>) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the large-and-old review")
@@ -27,11 +28,7 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    explicit LargeOldGroupListModel(QObject* parent = nullptr);
 
     // The number followed by " files", one file or many.
     static QString countText(std::size_t files);
@@ -43,6 +40,7 @@ public:
     void groupsChanged();
 
 private:
-    LargeOldGroupList m_groups;
+    QVariant roleData(const std::shared_ptr<LargeOldGroupViewModel>& group, int role) const override;
+
     bool m_open = false;
 };

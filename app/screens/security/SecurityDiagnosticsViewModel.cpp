@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace {
 
@@ -56,28 +57,27 @@ SecurityDiagnosticsViewModel::SecurityDiagnosticsViewModel(Source libraryDiagnos
 {
 }
 
-SecurityDiagnosticsViewModel::~SecurityDiagnosticsViewModel()
-{
-    *m_alive = false;
-}
+SecurityDiagnosticsViewModel::~SecurityDiagnosticsViewModel() = default;
 
 void SecurityDiagnosticsViewModel::loadDiagnostics()
 {
     ++m_loadsInFlight;
-    const int generation = ++m_loadGeneration;
+    const CancellationToken load = m_diagnosticsLoads.begin();
     emit changed();
-    startDetached([this, alive = m_alive, source = m_libraryDiagnostics, generation]() -> QCoro::Task<void> {
+    QPointer<SecurityDiagnosticsViewModel> self(this);
+    startDetached([self, source = m_libraryDiagnostics, load]() -> QCoro::Task<void> {
         // The report reads files and folders: never on the main thread.
         auto reading = runInThreadPool([source] { return source ? source() : QVariantMap(); });
         const QVariantMap diagnostics = co_await reading;
-        if (!*alive)
+        if (!self)
             co_return;
-        --m_loadsInFlight;
+        --self->m_loadsInFlight;
         // A newer read (a second "Refresh") has the last word.
-        if (generation == m_loadGeneration)
-            applyDiagnostics(diagnostics);
-        emit changed();
-        emit loaded();
+        if (self->m_diagnosticsLoads.isLatest(load))
+            self->applyDiagnostics(diagnostics);
+        self->m_diagnosticsLoads.finish(load);
+        emit self->changed();
+        emit self->loaded();
     });
 }
 
@@ -122,15 +122,16 @@ void SecurityDiagnosticsViewModel::copyToClipboard() const
 
 void SecurityDiagnosticsViewModel::showCodeSigningInfo()
 {
-    startDetached([this, alive = m_alive, source = m_codeSigningDiagnostics]() -> QCoro::Task<void> {
+    QPointer<SecurityDiagnosticsViewModel> self(this);
+    startDetached([self, source = m_codeSigningDiagnostics]() -> QCoro::Task<void> {
         auto reading = runInThreadPool([source] { return source ? source() : QVariantMap(); });
         const QVariantMap diagnostics = co_await reading;
-        if (!*alive)
+        if (!self)
             co_return;
         copyText(SecurityDiagnosticsReport::codeSigningReport(diagnostics));
-        m_showCodeSigningAlert = true;
-        emit changed();
-        emit codeSigningCopied();
+        self->m_showCodeSigningAlert = true;
+        emit self->changed();
+        emit self->codeSigningCopied();
     });
 }
 

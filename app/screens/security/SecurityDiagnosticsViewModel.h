@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/async/TaskHandle.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -80,9 +82,9 @@ signals:
 private:
     Source m_libraryDiagnostics;
     Source m_codeSigningDiagnostics;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     int m_loadsInFlight = 0;
-    int m_loadGeneration = 0;
+    // One run per read of the library report: only the newest one's result is shown.
+    TaskHandle m_diagnosticsLoads;
 
     bool m_isInitialized = false;
     bool m_isQuarantineInitialized = false;

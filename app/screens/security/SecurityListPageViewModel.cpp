@@ -22,11 +22,11 @@ QString capitalised(const QString& actionId)
 } // namespace
 
 SecurityListPageViewModel::SecurityListPageViewModel(SecurityListKind list, SecurityViewModel* securityViewModel,
-                                                     bool isDashboardContext, QObject* parent)
+                                                     bool isSharedServices, QObject* parent)
     : QObject(parent)
     , m_list(list)
     , m_securityViewModel(securityViewModel)
-    , m_isDashboardContext(isDashboardContext)
+    , m_isSharedServices(isSharedServices)
     , m_rows(list)
 {
     connect(securityViewModel, &SecurityViewModel::allThreatsChanged, this, &SecurityListPageViewModel::refresh);
@@ -116,7 +116,7 @@ QVariantList SecurityListPageViewModel::actions() const
 
 bool SecurityListPageViewModel::shouldNavigateToHome() const
 {
-    if (m_list == SecurityListKind::threats || m_isDashboardContext)
+    if (m_list == SecurityListKind::threats || m_isSharedServices)
         return false;
     const auto& threats = m_securityViewModel->allThreats().threats;
     return std::none_of(threats.begin(), threats.end(),

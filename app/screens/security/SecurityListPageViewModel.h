@@ -57,7 +57,7 @@ public:
     using Work = void (SecurityViewModel::*)(const QSet<QUuid>&);
 
     SecurityListPageViewModel(SecurityListKind list, SecurityViewModel* securityViewModel,
-                              bool isDashboardContext = false, QObject* parent = nullptr);
+                              bool isSharedServices = false, QObject* parent = nullptr);
 
     SecurityListKind list() const { return m_list; }
     QString title() const;
@@ -109,7 +109,7 @@ private:
 
     SecurityListKind m_list;
     SecurityViewModel* m_securityViewModel;
-    bool m_isDashboardContext;
+    bool m_isSharedServices;
     ThreatRowsModel m_rows;
     QSet<QUuid> m_selectedThreatIds;
     QString m_confirmingAction;

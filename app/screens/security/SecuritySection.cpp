@@ -8,9 +8,6 @@
 #include "engine/logging/DashboardLogger.h"
 #include "engine/viewmodel/ElasticAnalyticsSender.h"
 #include "security/MalwareScannerService.h"
-#include "shell/Vuruvizid.h"
-#include "shell/context/AppContext.h"
-#include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/navigation/Router.h"
 #include "shell/pages/RoutePageTable.h"
@@ -62,11 +59,6 @@ QUrl SecuritySection::pageComponent()
     return QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Security/SecurityPage.qml"));
 }
 
-SecurityContext SecuritySection::contextOf(const AppContext& context)
-{
-    return contextOf(context.dashboardContext().analyticsManager, context.malwareScannerService());
-}
-
 SecurityContext SecuritySection::contextOf(std::shared_ptr<AnalyticsEventSending> analyticsManager,
                                            std::shared_ptr<MalwareScanning> scanner)
 {
@@ -79,15 +71,6 @@ SecurityContext SecuritySection::contextOf(std::shared_ptr<AnalyticsEventSending
         security.codeSigningDiagnostics = [service] { return service->getCodeSigningDiagnostics(); };
     }
     return security;
-}
-
-SecuritySection* SecuritySection::install(Vuruvizid& application)
-{
-    auto* section = new SecuritySection(contextOf(application.context()), &application.router(),
-                                        application.navigation()->navigateAction(),
-                                        &application.navigationPreferences(), &application);
-    section->registerWith(application.routePages());
-    return section;
 }
 
 SecuritySection::SecuritySection(SecurityContext context, Router* router, NavigateAction navigate,

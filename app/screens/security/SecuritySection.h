@@ -4,7 +4,7 @@
 
 #include "shell/navigation/LeaveDecision.h"
 #include "shell/navigation/NavigateAction.h"
-#include "shell/navigation/Route.h"
+#include "shared/navigation/Route.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,7 +18,6 @@ Q_MOC_INCLUDE("SecurityListPageViewModel.h")
 Q_MOC_INCLUDE("SecurityViewModel.h")
 
 class AnalyticsEventSending;
-class AppContext;
 class MalwareScanning;
 class NavigationPreferences;
 class RoutePageTable;
@@ -27,7 +26,6 @@ class SecurityDiagnosticsViewModel;
 class SecurityHomePageViewModel;
 class SecurityListPageViewModel;
 class SecurityViewModel;
-class Vuruvizid;
 
 // The Security section of the main window: its one view model for the life of
 // the window, the page of each Security route with that page's own view
@@ -56,17 +54,11 @@ public:
 
     // The page of the Security routes in the route table.
     static QUrl pageComponent();
-    // The section's members of the application's context.
-    static SecurityContext contextOf(const AppContext& context);
-    // The same over one analytics sender and one scanner; the scanner's facts
+    // The section's context over one analytics sender and one scanner; the scanner's facts
     // (definitions date, diagnostics) are read only from the application's
     // scanner service, and stay empty over any other scanner.
     static SecurityContext contextOf(std::shared_ptr<AnalyticsEventSending> analyticsManager,
                                      std::shared_ptr<MalwareScanning> scanner);
-    // Builds the section over the application and registers its page. The
-    // application owns it: it goes after the application's windows, so no
-    // page outlives the view models it reads.
-    static SecuritySection* install(Vuruvizid& application);
 
     SecuritySection(SecurityContext context, Router* router, NavigateAction navigate,
                     NavigationPreferences* preferences, QObject* parent = nullptr);

@@ -4,6 +4,8 @@
 #include "engine/viewmodel/AnalyticsEventSending.h"
 #include "shared/async/DetachedTask.h"
 
+#include <QPointer>
+
 namespace {
 
 struct ActionMembers {
@@ -63,7 +65,7 @@ void SecurityViewModel::startThreatAction(ThreatAction action, const QSet<QUuid>
 
 QCoro::Task<void> SecurityViewModel::runThreatAction(ThreatAction action, QSet<QUuid> ids)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<SecurityViewModel> self(this);
     const std::shared_ptr<SecurityService> service = m_securityService;
     // Each action over two or more threats counts itself in, so the flag stays
     // set until the last of overlapping actions ends.
@@ -83,7 +85,7 @@ QCoro::Task<void> SecurityViewModel::runThreatAction(ThreatAction action, QSet<Q
         return service->disinfectThreats(ids);
     }();
     co_await work;
-    if (!*alive)
+    if (!self)
         co_return;
 
     // The lists the service has now, not the copies still on their way here:

@@ -6,8 +6,8 @@
 #include "shared/analytics/AnalyticsEventInfo.h"
 #include "shared/async/DetachedTask.h"
 
-#include <QCoroSignal>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -40,10 +40,7 @@ SecurityViewModel::SecurityViewModel(SecurityContext context, std::optional<Secu
     syncThreatsFromService();
 }
 
-SecurityViewModel::~SecurityViewModel()
-{
-    *m_alive = false;
-}
+SecurityViewModel::~SecurityViewModel() = default;
 
 template<typename Apply>
 void SecurityViewModel::deliverLater(Apply apply)
@@ -128,33 +125,23 @@ void SecurityViewModel::startScan()
     emit stateChanged();
     log(QStringLiteral("🔍 Starting security scan from SecurityViewModel"));
 
-    // A new generation: the scan before it (cancelled or not) may still be
-    // winding down; it keeps running but no longer writes anything here.
-    const CancellationToken token = m_scanRun.restart();
-    auto previousEnded = m_lastScanEnded;
-    m_lastScanEnded = std::make_shared<bool>(false);
-    startDetached(runScan(token, std::move(previousEnded), m_lastScanEnded));
+    // A new run: the scan before it (cancelled or not) may still be winding
+    // down; it keeps running but no longer writes anything here.
+    startDetached(runScan(m_scanRun.restart()));
 }
 
-QCoro::Task<void> SecurityViewModel::runScan(CancellationToken token, std::shared_ptr<bool> previousEnded,
-                                             std::shared_ptr<bool> ended)
+QCoro::Task<void> SecurityViewModel::runScan(CancellationToken token)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<SecurityViewModel> self(this);
     // Two scans never run over one service at once: the newer one starts
     // after the older one's end.
-    while (previousEnded && !*previousEnded) {
-        co_await qCoro(this, &SecurityViewModel::scanTaskEnded);
-        if (!*alive)
-            co_return;
-    }
-    const auto finish = [this, ended] {
-        *ended = true;
-        emit scanTaskEnded();
-    };
+    AsyncMutex::Lock turn = co_await m_scanTurns.lock();
+    if (!self)
+        co_return;
     try {
         auto scanning = m_securityService->scan();
         const SecurityService::Outcome outcome = co_await scanning;
-        if (!*alive)
+        if (!self)
             co_return;
         if (m_scanRun.isLatest(token)) {
             const auto summary = outcome.result.data.security();
@@ -169,9 +156,8 @@ QCoro::Task<void> SecurityViewModel::runScan(CancellationToken token, std::share
                 + QStringLiteral(" threats"));
         }
         m_scanRun.finish(token);
-        finish();
     } catch (const std::exception& error) {
-        if (!*alive)
+        if (!self)
             co_return;
         if (m_scanRun.isLatest(token)) {
             m_isScanning = false;
@@ -188,7 +174,6 @@ QCoro::Task<void> SecurityViewModel::runScan(CancellationToken token, std::share
             log(QStringLiteral("❌ Security scan failed: ") + QString::fromUtf8(error.what()));
         }
         m_scanRun.finish(token);
-        finish();
     }
 }
 

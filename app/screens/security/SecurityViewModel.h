@@ -3,6 +3,7 @@
 #include "screens/security/SecurityContext.h"
 
 #include "security/area/SecurityService.h"
+#include "shared/async/AsyncMutex.h"
 #include "shared/async/Subscription.h"
 #include "shared/async/TaskHandle.h"
 #include "shared/model/SecurityScanData.h"
@@ -23,8 +24,8 @@
 // the service's two threat lists, and the one way the pages start and cancel a
 // scan and act on threats. Main thread only.
 //
-// One scan writes at a time: every start takes a new generation token, waits
-// for the scan before it to end, and only the newest scan writes the scan
+// One scan writes at a time: every start begins a new run, takes its turn
+// after the scan before it has ended, and only the newest run writes the scan
 // flags and the summary. The busy flag counts the actions over two or more
 // threats in flight, so overlapping actions keep it set until the last ends.
 class SecurityViewModel : public QObject {
@@ -100,13 +101,11 @@ signals:
     void stateChanged();
     void allThreatsChanged();
     void quarantinedThreatsChanged();
-    // A scan task ended; a newer scan waiting for it may start.
-    void scanTaskEnded();
 
 private:
     enum class ThreatAction { quarantine, remove, restore, disinfect };
 
-    QCoro::Task<void> runScan(CancellationToken token, std::shared_ptr<bool> previousEnded, std::shared_ptr<bool> ended);
+    QCoro::Task<void> runScan(CancellationToken token);
     QCoro::Task<void> runThreatAction(ThreatAction action, QSet<QUuid> ids);
     void startThreatAction(ThreatAction action, const QSet<QUuid>& ids);
     int countFailures(ThreatAction action, const QSet<QUuid>& ids) const;
@@ -131,9 +130,7 @@ private:
     ThreatsUIModel m_allThreats;
     QuarantineUIModel m_quarantinedThreats;
     TaskHandle m_scanRun;
-    // Set once the newest scan task has ended; the next scan waits for it.
-    std::shared_ptr<bool> m_lastScanEnded;
+    // Held by the running scan task; the next scan waits for its turn.
+    AsyncMutex m_scanTurns;
     std::vector<Subscription> m_cancellables;
-    // Tasks hold this; they touch nothing once it is false.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

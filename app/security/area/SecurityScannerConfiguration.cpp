@@ -1,13 +1,16 @@
 #include "security/area/SecurityScannerConfiguration.h"
 
+#include "platform/HomeFolder.h"
+
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace {
 
 QString homeJoined(const QString& relative)
 {
-    return QDir(QDir::homePath()).filePath(relative);
+    return QDir(QFile::decodeName(platform::homeFolderPath().c_str())).filePath(relative);
 }
 
 // The XDG download folder (user-dirs.dirs), ~/Downloads when none is set.

@@ -1,10 +1,9 @@
 #include "shared/model/JunkLocations.h"
 
+#include "platform/HomeFolder.h"
+
 #include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -65,8 +64,8 @@ JunkLocations JunkLocations::current()
     // of their own, so that they never empty the real /var folders.
     const char* root = std::getenv(systemRootVariable);
     if (root && root[0] == '/')
-        return linuxTable(currentHomeFolderPath(), root);
-    return linuxTable(currentHomeFolderPath());
+        return linuxTable(platform::homeFolderPath(), root);
+    return linuxTable(platform::homeFolderPath());
 }
 
 JunkLocations JunkLocations::linuxTable(std::string home, std::string systemRoot)
@@ -89,24 +88,4 @@ FileUrl JunkLocations::folderURL(JunkFileGroup group) const
 bool JunkLocations::isOutsideHome(JunkFileGroup group) const
 {
     return !ruleFor(table, group).underHome;
-}
-
-std::string currentHomeFolderPath()
-{
-    std::string home;
-    if (const char* variable = std::getenv("HOME"); variable && variable[0] == '/') {
-        home = variable;
-    } else {
-        // The re-entrant form: the scanners ask from worker threads.
-        passwd entry{};
-        passwd* found = nullptr;
-        std::vector<char> buffer(16384);
-        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-            home = found->pw_dir;
-        else
-            home = "/";
-    }
-    while (home.size() > 1 && home.back() == '/')
-        home.pop_back();
-    return home;
 }

@@ -34,7 +34,3 @@ struct JunkLocations {
     // ones: counted and emptied only when not running as root).
     bool isOutsideHome(JunkFileGroup group) const;
 };
-
-// The home folder of the running user: $HOME when set and absolute, else the
-// user database's entry; without a trailing "/".
-std::string currentHomeFolderPath();

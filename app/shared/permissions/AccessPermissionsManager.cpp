@@ -1,10 +1,9 @@
 #include "shared/permissions/AccessPermissionsManager.h"
 
-#include "shared/model/JunkLocations.h"
+#include "platform/HomeFolder.h"
 
 #include <QGuiApplication>
 
-#include <dirent.h>
 #include <utility>
 
 AccessPermissionsManager::AccessPermissionsManager(std::shared_ptr<DiskAccessAuthorizing> fileAccessPermissionsService,
@@ -24,11 +23,7 @@ AccessPermissionsManager::~AccessPermissionsManager()
 
 bool AccessPermissionsManager::homeFolderIsReadable()
 {
-    DIR* folder = ::opendir(currentHomeFolderPath().c_str());
-    if (!folder)
-        return false;
-    ::closedir(folder);
-    return true;
+    return platform::homeFolderCanBeListed();
 }
 
 void AccessPermissionsManager::setAccessAlertPresented(bool presented)

@@ -1,7 +1,7 @@
 #include "shared/permissions/FileAccessPermissionsService.h"
 
+#include "platform/HomeFolder.h"
 #include "shared/model/JsonCoding.h"
-#include "shared/model/JunkLocations.h"
 #include "shared/permissions/HomeBookmark.h"
 
 #include <QDir>
@@ -27,7 +27,7 @@ FileAccessPermissionsService::FileAccessPermissionsService(QString bookmarkKey, 
 
 QString FileAccessPermissionsService::ensureHomeBookmark()
 {
-    const QString home = resolvedFolder(QString::fromStdString(currentHomeFolderPath()));
+    const QString home = resolvedFolder(QString::fromStdString(platform::homeFolderPath()));
 
     if (const auto stored = storedBookmarkData()) {
         // A bookmark that cannot be read is simply made anew.

@@ -1,23 +1,23 @@
 #include "shared/permissions/HomeBookmark.h"
 
+#include "platform/FileStatus.h"
 #include "shared/model/JsonCoding.h"
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 bool HomeBookmark::capture(const std::string& path, HomeBookmark& bookmark, std::string& error)
 {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    const auto status = platform::followedStatus(path);
+    if (!status) {
         error = std::strerror(errno);
         return false;
     }
-    if (!S_ISDIR(status.st_mode)) {
+    if (!status->isFolder()) {
         error = "not a folder";
         return false;
     }
-    bookmark = HomeBookmark{path, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    bookmark = HomeBookmark{path, status->device, status->inode};
     return true;
 }
 

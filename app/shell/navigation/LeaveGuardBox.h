@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/navigation/LeaveDecision.h"
-#include "shell/navigation/Route.h"
+#include "shared/navigation/Route.h"
 
 #include <functional>
 #include <memory>

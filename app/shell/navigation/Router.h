@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shared/logging/AppLogger.h"
-#include "shell/navigation/Route.h"
+#include "shared/navigation/Route.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/navigation/Route.h"
+#include "shared/navigation/Route.h"
 #include "shell/pages/RoutePage.h"
 
 #include <QObject>

@@ -12,7 +12,7 @@ Window {
     id: window
     objectName: "MainWindow"
 
-    required property Vuruvizid shell
+    required property ShellFrame shell
 
     width: 1202
     height: 762
@@ -20,7 +20,7 @@ Window {
     maximumWidth: 1202
     minimumHeight: 762
     maximumHeight: 762
-    color: "#050F16"
+    color: DSColor.paintColor(DSColor.WindowBackground)
     title: "Vuruvizid"
 
     onClosing: window.shell.mainWindow.dismissLogin()

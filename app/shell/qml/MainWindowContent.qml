@@ -6,7 +6,7 @@ import Vuruvizid.Shell
 LayoutMainView {
     id: root
 
-    required property Vuruvizid shell
+    required property ShellFrame shell
 
     backgroundImageName: root.shell.mainWindow.backgroundImageName
     sidebar: root.shell.sidebar

@@ -59,8 +59,8 @@ Pressable {
             anchors.fill: parent
             radius: 12
             gradient: Gradient {
-                GradientStop { position: 0; color: DSColor.hexWithOpacity("#7EFFEA", 0.4) }
-                GradientStop { position: 1; color: DSColor.hexWithOpacity("#7EFFEA", 0.12) }
+                GradientStop { position: 0; color: DSColor.paintColor(DSColor.SidebarSelectionStart) }
+                GradientStop { position: 1; color: DSColor.paintColor(DSColor.SidebarSelectionEnd) }
             }
         }
     }

@@ -33,8 +33,8 @@ Item {
             radius: 30
             opacity: 0.02
             gradient: Gradient {
-                GradientStop { position: 0; color: DSColor.hexWithOpacity("#63C07F", 0.4) }
-                GradientStop { position: 1; color: "#00BADB" }
+                GradientStop { position: 0; color: DSColor.paintColor(DSColor.SidebarSheenStart) }
+                GradientStop { position: 1; color: DSColor.paintColor(DSColor.SidebarSheenEnd) }
             }
         }
         Rectangle {

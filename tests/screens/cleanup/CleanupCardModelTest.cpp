@@ -1,6 +1,6 @@
-#include "screens/cleanup/CardState.h"
 #include "screens/cleanup/CleanupCardListModel.h"
 #include "screens/cleanup/CleanupCardModel.h"
+#include "shared/model/CardState.h"
 
 #include <QSignalSpy>
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using Header = CleanupActionHeaderViewModel;
@@ -66,7 +68,10 @@ TEST(CleanupHeaderTest, TheScanningLineShowsTheWholePercentage)
                                   {0.999, QStringLiteral("Please wait...99%")},
                                   {1.0, QStringLiteral("Please wait...100%")},
                                   {std::nan(""), QStringLiteral("Please wait...0%")},
-                                  {1.7, QStringLiteral("Please wait...100%")}};
+                                  {1.7, QStringLiteral("Please wait...100%")},
+                                  // As on the dashboard: an infinity (n/0) is the end of the range.
+                                  {std::numeric_limits<double>::infinity(), QStringLiteral("Please wait...100%")},
+                                  {-std::numeric_limits<double>::infinity(), QStringLiteral("Please wait...0%")}};
     for (const Case& c : cases) {
         const Header header{ActionStatus::scanning, std::nullopt, c.progress, std::nullopt};
         EXPECT_EQ(header.texts().title, QStringLiteral("Scanning for Junk, Large, Old and Duplicate files"));

@@ -36,7 +36,7 @@ protected:
         return guard ? guard->box->evaluate(from, to) : LeaveDecision::allow();
     }
 
-    CleanupSharedViewModel& shared() const { return *shell.application->cleanup().sharedViewModel(); }
+    CleanupSharedViewModel& shared() const { return *shell.cleanup().sharedViewModel(); }
 
     ShellHarness shell;
 };
@@ -137,7 +137,7 @@ TEST_F(CleanupLeaveGuardTest, ACardOpensItsCategorysReview)
         {CleanupUiSubStepId::duplicateFiles, Cleanup::Detail::duplicates, QUrl(reviews + "DuplicatesReviewPage.qml")}};
     for (const Case& c : cases) {
         shared().updateStatus(ActionStatus::scanning);  // moves inside the section are never asked
-        shell.application->cleanup().openReview(int(c.card));
+        shell.cleanup().openReview(int(c.card));
         const Route review = Route::cleanup(Cleanup::Route::detailOf(c.review));
         EXPECT_TRUE(testsupport::waitUntil([&] { return shell.application->router().currentRoute() == review; }))
             << int(c.card);

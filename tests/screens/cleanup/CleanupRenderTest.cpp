@@ -108,7 +108,7 @@ protected:
         return testsupport::waitUntil([&] { return shared().scanStatus() == status; }, std::chrono::seconds(seconds));
     }
 
-    CleanupSharedViewModel& shared() const { return *shell->application->cleanup().sharedViewModel(); }
+    CleanupSharedViewModel& shared() const { return *shell->cleanup().sharedViewModel(); }
 
     QTemporaryDir systemRoot;
     std::unique_ptr<ShellHarness> shell;

@@ -27,10 +27,10 @@ protected:
     std::shared_ptr<RAMOptimizingService> memory = std::make_shared<RAMOptimizingService>();
     std::shared_ptr<FakeMalwareScanner> scanner = std::make_shared<FakeMalwareScanner>();
 
-    DashboardContext context() const
+    SharedServices context() const
     {
         const auto clock = std::make_shared<TimeProvider>();
-        DashboardContext context;
+        SharedServices context;
         context.timeProvider = clock;
         context.fileAccessPermissionsService =
             std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));

@@ -27,7 +27,7 @@
 #include "shared/time/TimeProvider.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/navigation/Router.h"
-#include "shell/notifications/InAppNotificationCenter.h"
+#include "notifications/InAppNotificationCenter.h"
 
 #include "screens/review/DashboardReviewHost.h"
 #include "screens/review/JunkReviewRoute.h"
@@ -145,7 +145,7 @@ protected:
     void SetUp() override
     {
         const auto clock = std::make_shared<TimeProvider>();
-        DashboardContext context;
+        SharedServices context;
         context.timeProvider = clock;
         context.fileAccessPermissionsService =
             std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
@@ -262,7 +262,7 @@ TEST_F(DashboardHosting, EditsOnThePerformancePagesAreWrittenBackInPlace)
 // the application's own factory lists every one of them.
 TEST_F(DashboardHosting, TheHostedCPUPageListsTheHeavyProcessesOfARealScan)
 {
-    PerformanceService scanner(
+    const auto scanner = std::make_shared<PerformanceService>(
         PerformanceService::Collaborators{
             .diskHealthService = std::make_shared<DiskHealthService>(),
             .ramService = performance.ram,
@@ -275,7 +275,7 @@ TEST_F(DashboardHosting, TheHostedCPUPageListsTheHeavyProcessesOfARealScan)
         PerformanceService::Timing{.cpuLoadWindow = 100ms, .heavyProcessSampling = 2s});
     BusyThreads busy;
     busy.start();
-    const auto outcome = testsupport::runTask(scanner.scan());
+    const auto outcome = testsupport::runTask(scanner->scan());
     busy.stop();
     shared().storeStepResult(outcome.result);
 

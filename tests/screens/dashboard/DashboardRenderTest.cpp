@@ -18,9 +18,9 @@
 #include "shared/model/Date.h"
 #include "shared/model/ScanStepData.h"
 #include "shared/model/StepResult.h"
-#include "shell/context/AppContext.h"
+#include "app/context/AppContext.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
-#include "shell/notifications/InAppNotificationCenter.h"
+#include "notifications/InAppNotificationCenter.h"
 
 #include <QDir>
 #include <QImage>
@@ -54,8 +54,8 @@ protected:
     void SetUp() override
     {
         dashboard = std::make_unique<DashboardViewModel>(
-            shell.application->context().dashboardContext(),
-            [this](const DashboardContext&, const std::shared_ptr<DashboardStorageService>& storage) {
+            shell.application->context().sharedServices(),
+            [this](const SharedServices&, const std::shared_ptr<DashboardStorageService>& storage) {
                 // The result cards read the memory optimiser's figures.
                 return std::make_unique<DashboardSharedViewModel>(storage, cleanup, performance, security, nullptr,
                                                                   nullptr, std::make_shared<RAMOptimizingService>());

@@ -9,7 +9,7 @@
 #include "shared/permissions/FileAccessPermissionsService.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/navigation/Router.h"
-#include "shell/notifications/InAppNotificationCenter.h"
+#include "notifications/InAppNotificationCenter.h"
 
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
@@ -51,11 +51,11 @@ public:
 
     void SetUp() override
     {
-        DashboardContext context;
+        SharedServices context;
         context.fileAccessPermissionsService =
             std::make_shared<FileAccessPermissionsService>(QStringLiteral("SecurityScopedBookmarkKey"));
         dashboard = std::make_unique<DashboardViewModel>(
-            context, [this](const DashboardContext&, const std::shared_ptr<DashboardStorageService>& storage) {
+            context, [this](const SharedServices&, const std::shared_ptr<DashboardStorageService>& storage) {
                 Areas fresh;
                 prepareAreas(fresh);
                 areas.push_back(fresh);

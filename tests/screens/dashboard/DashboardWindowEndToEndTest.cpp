@@ -2,12 +2,13 @@
 
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
-#include "screens/dashboard/pages/DashboardPages.h"
+#include "screens/cleanup/CleanupSectionInstaller.h"
+#include "screens/dashboard/pages/DashboardSectionInstaller.h"
 #include "screens/dashboard/pages/DashboardView.h"
 #include "security/MalwareScannerService.h"
 #include "shared/storage/UserDefaults.h"
-#include "shell/Vuruvizid.h"
-#include "shell/context/AppContext.h"
+#include "app/Vuruvizid.h"
+#include "app/context/AppContext.h"
 #include "shell/terms/TermsGateModel.h"
 
 #include "support/QtTestLoop.h"
@@ -157,7 +158,10 @@ protected:
         configuration.set(QStringLiteral("ACCOUNTSURL"), QStringLiteral("http://127.0.0.1:9"));
         configuration.set(QStringLiteral("MYACCOUNTURL"), QStringLiteral("https://my.example.test/account"));
         application = std::make_unique<Vuruvizid>(configuration, std::make_shared<FakeNotificationCenter>());
-        registerDashboardPages(*application);
+        auto dashboard = makeDashboardSection();
+        dashboardSection = dashboard.get();
+        application->install(std::move(dashboard));
+        application->install(makeCleanupSection());
     }
 
     void TearDown() override
@@ -236,7 +240,9 @@ protected:
         EXPECT_TRUE(window()->grabWindow().save(screens.filePath(QStringLiteral("dashboard-e2e-") + state + ".png")));
     }
 
-    DashboardSharedViewModel& flow() const { return *application->dashboard().sharedViewModel(); }
+    DashboardSharedViewModel& flow() const { return *dashboardSection->viewModel()->sharedViewModel(); }
+
+    DashboardSectionInstaller* dashboardSection = nullptr;
 };
 
 TEST_F(DashboardWindowEndToEnd, ScanResultsFixAllNowAndFixed)

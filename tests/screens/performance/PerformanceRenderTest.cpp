@@ -1,6 +1,7 @@
 #include "PerformanceTestSupport.h"
 
 #include "screens/performance/PerformanceSection.h"
+#include "screens/performance/PerformanceSectionInstaller.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/navigation/Router.h"
@@ -62,7 +63,7 @@ protected:
 TEST_F(PerformanceRender, ScanFillsTheFiveCardsFromThisMachine)
 {
     ShellHarness shell;
-    PerformanceSection* section = PerformanceSection::install(*shell.application);
+    PerformanceSection* section = shell.install(makePerformanceSection())->section();
     ASSERT_TRUE(shell.show());
     go(shell, Performance::Route::home());
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("performanceScanButton")));

@@ -11,7 +11,7 @@
 
 #include "dashboard_cards/SmartScanHome.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
-#include "shell/notifications/InAppNotificationCenter.h"
+#include "notifications/InAppNotificationCenter.h"
 #include "shell/sidebar/SidebarViewModel.h"
 
 #include <QRandomGenerator>
@@ -221,7 +221,7 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     picture(QStringLiteral("duplicates-selected"));
     click(QStringLiteral("reviewRemoveButton"));
     picture(QStringLiteral("duplicates-confirm"));
-    EXPECT_EQ(confirmationMessage(shell->application->cleanup().reviewHost()),
+    EXPECT_EQ(confirmationMessage(shell->cleanup().reviewHost()),
               QStringLiteral("Are you sure you want to clean the selected? This action is "
                                                     "permanent and the files cannot be recovered from the Trash."));
     confirm();

@@ -75,7 +75,7 @@ protected:
 
     void click(const QString& objectName) { click(shell->waitForItem(objectName)); }
 
-    CleanupSharedViewModel& shared() const { return *shell->application->cleanup().sharedViewModel(); }
+    CleanupSharedViewModel& shared() const { return *shell->cleanup().sharedViewModel(); }
 
     bool waitForStatus(ActionStatus status, int seconds = 60)
     {

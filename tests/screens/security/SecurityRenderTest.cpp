@@ -13,6 +13,8 @@
 #include "screens/security/SecurityHomePageViewModel.h"
 #include "screens/security/SecurityListPageViewModel.h"
 #include "screens/security/SecuritySection.h"
+#include "screens/security/SecuritySectionInstaller.h"
+#include "shell/ShellFrame.h"
 #include "screens/security/SecurityViewModel.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/Router.h"
@@ -251,8 +253,8 @@ TEST_F(SecurityRender, HomeStatesThreatsAndQuarantine)
 TEST(SecurityWindowClose, InstalledSectionOutlivesItsPage)
 {
     ShellHarness shell;
-    SecuritySection* section = SecuritySection::install(*shell.application);
-    ASSERT_EQ(section->parent(), shell.application.get());
+    SecuritySection* section = shell.install(makeSecuritySection())->section();
+    ASSERT_EQ(section->parent(), static_cast<QObject*>(&shell.application->frame()));
     ASSERT_TRUE(shell.show());
     shell.application->router().go(Route::security(Routes::Security::Route::home()));
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("statusCircle")));

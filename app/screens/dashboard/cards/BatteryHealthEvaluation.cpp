@@ -2,6 +2,8 @@
 
 #include "CardTexts.h"
 
+#include "shared/model/BatteryHealthBands.h"
+
 namespace dashboardcards::batteryhealth {
 
 namespace {
@@ -19,54 +21,39 @@ QString sentence(const char* before, const char* words, const char* after, const
     return cardText(before).toHtmlEscaped() + highlighted(cardText(words), colour) + cardText(after).toHtmlEscaped();
 }
 
+BatteryHealthBands bandsOf(const BatteryReadingsInput& readings)
+{
+    return BatteryHealthBands::of(readings.capacityPercent, readings.cycleCount, readings.temperatureCelsius);
+}
+
 } // namespace
 
 Status::Value capacityStatus(std::optional<std::int64_t> percent)
 {
-    if (!percent)
-        return Status::NotAvailable;
-    if (*percent <= 79)
-        return Status::Critical;
-    return *percent <= 90 ? Status::Warning : Status::Good;
+    return Status::ofBatteryReading(BatteryHealthBands::capacityVerdict(percent));
 }
 
 Status::Value cycleCountStatus(std::optional<std::int64_t> cycles)
 {
-    if (!cycles)
-        return Status::NotAvailable;
-    if (*cycles < 500)
-        return Status::Good;
-    return *cycles < 1000 ? Status::Warning : Status::Critical;
+    return Status::ofBatteryReading(BatteryHealthBands::cycleCountVerdict(cycles));
 }
 
 Status::Value temperatureStatus(std::optional<std::int64_t> celsius)
 {
-    if (!celsius)
-        return Status::NotAvailable;
-    if (*celsius < 40)
-        return Status::Good;
-    return *celsius <= 50 ? Status::Warning : Status::Critical;
+    return Status::ofBatteryReading(BatteryHealthBands::temperatureVerdict(celsius));
 }
 
 BatteryEvaluation evaluate(const BatteryReadingsInput& readings)
 {
-    BatteryEvaluation evaluation;
-    evaluation.capacity = capacityStatus(readings.capacityPercent);
-    evaluation.cycleCount = cycleCountStatus(readings.cycleCount);
-    evaluation.temperature = temperatureStatus(readings.temperatureCelsius);
-    evaluation.overall = Status::worst({evaluation.capacity, evaluation.cycleCount, evaluation.temperature});
-    return evaluation;
+    const BatteryHealthBands bands = bandsOf(readings);
+    return {Status::ofBatteryReading(bands.capacity), Status::ofBatteryReading(bands.cycleCount),
+            Status::ofBatteryReading(bands.temperature), Status::ofBatteryReading(bands.overall)};
 }
 
 WorstBatteryMetric worstMetric(const BatteryReadingsInput& readings)
 {
-    const BatteryEvaluation evaluation = evaluate(readings);
-    WorstBatteryMetric worst{BatteryMetric::capacity, evaluation.capacity};
-    if (Status::severity(evaluation.cycleCount) > Status::severity(worst.status))
-        worst = {BatteryMetric::cycleCount, evaluation.cycleCount};
-    if (Status::severity(evaluation.temperature) > Status::severity(worst.status))
-        worst = {BatteryMetric::temperature, evaluation.temperature};
-    return worst;
+    const auto [metric, verdict] = bandsOf(readings).worst();
+    return {metric, Status::ofBatteryReading(verdict)};
 }
 
 DSColor::Text color(Status::Value status)

@@ -2,6 +2,7 @@
 
 #include "design/DSColor.h"
 #include "design/DashboardComponentStatus.h"
+#include "shared/model/BatteryMetric.h"
 
 #include <QColor>
 #include <QString>
@@ -18,8 +19,6 @@ struct BatteryReadingsInput {
     std::optional<std::int64_t> temperatureCelsius;
 };
 
-enum class BatteryMetric { capacity, cycleCount, temperature };
-
 struct BatteryEvaluation {
     DashboardComponentStatus::Value capacity = DashboardComponentStatus::NotAvailable;
     DashboardComponentStatus::Value cycleCount = DashboardComponentStatus::NotAvailable;
@@ -35,10 +34,8 @@ struct WorstBatteryMetric {
     bool operator==(const WorstBatteryMetric&) const = default;
 };
 
-// The battery evaluation shared with the battery screens. Bands: capacity up
-// to 79 critical, 80 to 90 warning, from 91 good; cycles below 500 good, to
-// 999 warning, from 1000 critical; temperature below 40 °C good, to 50
-// warning, from 51 critical.
+// The battery's verdicts by BatteryHealthBands (the rules the Performance
+// page judges by too) as component statuses, and the card's words for them.
 namespace batteryhealth {
 DashboardComponentStatus::Value capacityStatus(std::optional<std::int64_t> percent);
 DashboardComponentStatus::Value cycleCountStatus(std::optional<std::int64_t> cycles);

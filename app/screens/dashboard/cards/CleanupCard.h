@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CardFront.h"
-#include "CardState.h"
+#include "shared/model/CardState.h"
 #include "ResultCardDestination.h"
 #include "SubstepRowModel.h"
 

@@ -40,7 +40,7 @@ StepAndResult stepAndResult(DashboardMainStep area, const std::vector<DashboardS
 
 CardState cardState(const std::optional<DashboardStep>& step, ActionStatus status)
 {
-    return dashboardcards::cardState(step ? std::optional(step->state) : std::nullopt, status);
+    return ::cardState(step ? std::optional(step->state) : std::nullopt, status);
 }
 
 bool shouldHideActionButton(DashboardMainStep area, CardState state, bool hasBack,

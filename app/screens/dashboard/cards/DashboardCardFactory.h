@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardState.h"
+#include "shared/model/CardState.h"
 #include "ResultCardDestination.h"
 #include "SecurityCard.h"
 

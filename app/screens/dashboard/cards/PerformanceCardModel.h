@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardState.h"
+#include "shared/model/CardState.h"
 #include "CardTexts.h"
 
 #include "design/DashboardComponentStatus.h"

@@ -20,6 +20,12 @@ void ResultCardPresenter::setPresentation(CardPresentation presentation)
     emit changed();
 }
 
+QString ResultCardPresenter::cardState() const
+{
+    const std::string_view text = rawValue(m_presentation.state);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
 QString ResultCardPresenter::area() const
 {
     const auto text = rawValue(m_presentation.area);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CardPresentation.h"
+#include "DashboardCardStyle.h"
 #include "SubstepRowListModel.h"
 
 #include <QColor>
@@ -70,7 +71,7 @@ public:
 
     QString area() const;
     QString title() const { return m_presentation.title; }
-    QString cardState() const { return name(m_presentation.state); }
+    QString cardState() const;
     QColor borderColor() const { return style(m_presentation.state).borderColor; }
     QColor backgroundColor() const { return style(m_presentation.state).backgroundColor; }
     double contentOpacity() const { return style(m_presentation.state).contentOpacity; }

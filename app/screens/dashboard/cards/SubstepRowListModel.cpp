@@ -29,46 +29,33 @@ bool sameDetails(const std::optional<RowDetails>& a, const std::optional<RowDeta
 } // namespace
 
 SubstepRowListModel::SubstepRowListModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : RowListModel({{RowIdRole, "rowId"},
+                    {IconSourceRole, "iconSource"},
+                    {TitleRole, "title"},
+                    {SubtitleTextRole, "subtitleText"},
+                    {SubtitleColorRole, "subtitleColorRole"},
+                    {StatusRole, "status"},
+                    {HasActionRole, "hasAction"},
+                    {ActionTextRole, "actionText"},
+                    {ActionColorRole, "actionColorRole"},
+                    {IsFlipRowRole, "isFlipRow"},
+                    {IsAccentedRole, "isAccented"},
+                    {MinHeightRole, "minHeight"},
+                    {BackHeightRole, "backHeight"},
+                    {BackStatusTextRole, "backStatusText"},
+                    {BackStatusColorRole, "backStatusColorRole"},
+                    {BackColumnsRole, "backColumns"},
+                    {DetailsRole, "details"},
+                    {ListModelRole, "listModel"}},
+                   parent)
 {
 }
 
 SubstepRowListModel::~SubstepRowListModel() = default;
 
-int SubstepRowListModel::rowCount(const QModelIndex& parent) const
+QVariant SubstepRowListModel::roleData(const SubstepShownRow& shown, int role) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QHash<int, QByteArray> SubstepRowListModel::roleNames() const
-{
-    return {
-        {RowIdRole, "rowId"},
-        {IconSourceRole, "iconSource"},
-        {TitleRole, "title"},
-        {SubtitleTextRole, "subtitleText"},
-        {SubtitleColorRole, "subtitleColorRole"},
-        {StatusRole, "status"},
-        {HasActionRole, "hasAction"},
-        {ActionTextRole, "actionText"},
-        {ActionColorRole, "actionColorRole"},
-        {IsFlipRowRole, "isFlipRow"},
-        {IsAccentedRole, "isAccented"},
-        {MinHeightRole, "minHeight"},
-        {BackHeightRole, "backHeight"},
-        {BackStatusTextRole, "backStatusText"},
-        {BackStatusColorRole, "backStatusColorRole"},
-        {BackColumnsRole, "backColumns"},
-        {DetailsRole, "details"},
-        {ListModelRole, "listModel"},
-    };
-}
-
-QVariant SubstepRowListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
-        return {};
-    const SubstepRowView& row = m_rows[size_t(index.row())];
+    const SubstepRowView& row = shown.view;
     switch (role) {
     case RowIdRole: return row.id;
     case IconSourceRole: return cardImage(row.iconName);
@@ -86,7 +73,7 @@ QVariant SubstepRowListModel::data(const QModelIndex& index, int role) const
     case BackStatusTextRole: return backStatusText(row.status).text;
     case BackStatusColorRole: return int(backStatusText(row.status).color);
     case BackColumnsRole: return columnsValue(row.backContent);
-    case DetailsRole: return QVariant::fromValue(m_details[size_t(index.row())].data());
+    case DetailsRole: return QVariant::fromValue(shown.details.get());
     case ListModelRole: return QVariant::fromValue(const_cast<SubstepRowListModel*>(this));
     default: return {};
     }
@@ -100,47 +87,35 @@ bool SubstepRowListModel::sameContent(const SubstepRowView& a, const SubstepRowV
         && sameDetails(a.details, b.details);
 }
 
-DetailsPopoverVM* SubstepRowListModel::makeDetails(const SubstepRowView& view)
+std::shared_ptr<DetailsPopoverVM> SubstepRowListModel::makeDetails(const SubstepRowView& view)
 {
     if (!view.details)
         return nullptr;
     const RowDetails details = *view.details;
-    return new DetailsPopoverVM(
-        details.status, details.message, details.titleBuilder,
-        [role = details.highlightRole](DSColor::ColorScheme scheme) { return DSColor::color(role, scheme); }, this);
+    // A view may still hold a popover of a row that changed: it goes once
+    // control is back in the event loop.
+    return std::shared_ptr<DetailsPopoverVM>(
+        new DetailsPopoverVM(
+            details.status, details.message, details.titleBuilder,
+            [role = details.highlightRole](DSColor::ColorScheme scheme) { return DSColor::color(role, scheme); },
+            this),
+        [](DetailsPopoverVM* popover) { popover->deleteLater(); });
 }
 
-void SubstepRowListModel::setRows(std::vector<SubstepRowView> rows)
+void SubstepRowListModel::setRows(std::vector<SubstepRowView> views)
 {
-    const size_t common = std::min(rows.size(), m_rows.size());
-    for (size_t i = 0; i < common; ++i) {
-        const bool changed = !sameContent(m_rows[i], rows[i]);
-        // The actions are closures over the newest state: always taken.
-        m_rows[i] = rows[i];
-        if (!changed)
-            continue;
-        if (m_details[i])
-            m_details[i]->deleteLater();
-        m_details[i] = makeDetails(rows[i]);
-        emit dataChanged(index(int(i)), index(int(i)));
+    // A row whose content is unchanged keeps its details popover; the actions
+    // are closures over the newest state, so the new view is always taken.
+    std::vector<SubstepShownRow> next;
+    next.reserve(views.size());
+    for (std::size_t row = 0; row < views.size(); ++row) {
+        const bool unchanged = row < rows().size() && sameContent(rows()[row].view, views[row]);
+        std::shared_ptr<DetailsPopoverVM> details = unchanged ? rows()[row].details : makeDetails(views[row]);
+        next.push_back({std::move(views[row]), std::move(details)});
     }
-    if (rows.size() < m_rows.size()) {
-        beginRemoveRows({}, int(rows.size()), int(m_rows.size()) - 1);
-        for (size_t i = rows.size(); i < m_details.size(); ++i) {
-            if (m_details[i])
-                m_details[i]->deleteLater();
-        }
-        m_rows.resize(rows.size());
-        m_details.resize(rows.size());
-        endRemoveRows();
-    } else if (rows.size() > m_rows.size()) {
-        beginInsertRows({}, int(m_rows.size()), int(rows.size()) - 1);
-        for (size_t i = m_rows.size(); i < rows.size(); ++i) {
-            m_rows.push_back(rows[i]);
-            m_details.push_back(makeDetails(rows[i]));
-        }
-        endInsertRows();
-    }
+    replaceRowsInPlace(std::move(next), [](const SubstepShownRow& shown, const SubstepShownRow& next) {
+        return sameContent(shown.view, next.view);
+    });
 }
 
 void SubstepRowListModel::tap(int row)
@@ -148,7 +123,7 @@ void SubstepRowListModel::tap(int row)
     if (row < 0 || row >= rowCount())
         return;
     // A copy: the action may refresh the rows.
-    const std::function<void()> action = m_rows[size_t(row)].onTap;
+    const std::function<void()> action = rows()[size_t(row)].view.onTap;
     if (action)
         action();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SubstepRowModel.h"
+#include "SubstepShownRow.h"
 
-#include <QAbstractListModel>
-#include <QPointer>
+#include "engine/viewmodel/RowListModel.h"
+
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -15,7 +15,7 @@ namespace dashboardcards {
 // The rows of a card back. A new list replaces the old row by row: a row
 // whose content changed emits dataChanged, rows come and go by insert and
 // remove, so a row's own view state (turned, popover open) survives a refresh.
-class SubstepRowListModel : public QAbstractListModel {
+class SubstepRowListModel : public ROW_LIST_MODEL(SubstepShownRow) {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Rows are made by the card presenters")
@@ -46,22 +46,15 @@ public:
     explicit SubstepRowListModel(QObject* parent = nullptr);
     ~SubstepRowListModel() override;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    void setRows(std::vector<SubstepRowView> rows);
-    const std::vector<SubstepRowView>& rows() const { return m_rows; }
+    void setRows(std::vector<SubstepRowView> views);
 
     // The row's own action (navigation, purge); the row view decides when.
     Q_INVOKABLE void tap(int row);
 
 private:
+    QVariant roleData(const SubstepShownRow& row, int role) const override;
     static bool sameContent(const SubstepRowView& a, const SubstepRowView& b);
-    DetailsPopoverVM* makeDetails(const SubstepRowView& view);
-
-    std::vector<SubstepRowView> m_rows;
-    std::vector<QPointer<DetailsPopoverVM>> m_details;
+    std::shared_ptr<DetailsPopoverVM> makeDetails(const SubstepRowView& view);
 };
 
 } // namespace dashboardcards

@@ -2,7 +2,7 @@
 
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "screens/dashboard/DashboardFixFooterViewModel.h"
-#include "screens/dashboard/DashboardProgress.h"
+#include "shared/model/ClampedProgress.h"
 
 #include <QCoreApplication>
 

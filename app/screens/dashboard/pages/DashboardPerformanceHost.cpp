@@ -4,7 +4,7 @@
 #include "screens/dashboard/DashboardHostedData.h"
 #include "screens/dashboard/DashboardViewModel.h"
 
-DashboardPerformanceHost::ViewModelFactory DashboardPerformanceHost::standardFactory(const DashboardContext& context)
+DashboardPerformanceHost::ViewModelFactory DashboardPerformanceHost::standardFactory(const SharedServices& context)
 {
     const PerformanceContext performance{context.analyticsManager, context.ramOptimizingService};
     return [performance](const PerformanceScanData& data) {

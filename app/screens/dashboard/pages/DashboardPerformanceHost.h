@@ -1,10 +1,10 @@
 #pragma once
 
-#include "screens/dashboard/DashboardContext.h"
+#include "shell/sections/SharedServices.h"
 #include "screens/performance/PerformanceSection.h"
 #include "screens/performance/PerformanceViewModel.h"
 #include "shell/navigation/NavigateAction.h"
-#include "shell/navigation/Route.h"
+#include "shared/navigation/Route.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -41,7 +41,7 @@ public:
 
     // The application's: the Performance section's own services over the
     // context's memory optimiser and analytics sender.
-    static ViewModelFactory standardFactory(const DashboardContext& context);
+    static ViewModelFactory standardFactory(const SharedServices& context);
 
     DashboardPerformanceHost(DashboardViewModel* dashboard, NavigateAction navigate, ViewModelFactory factory,
                              QObject* parent = nullptr);

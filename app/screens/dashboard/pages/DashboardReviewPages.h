@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/navigation/NavigateAction.h"
-#include "shell/navigation/Route.h"
+#include "shared/navigation/Route.h"
 
 #include <QObject>
 #include <QPointer>

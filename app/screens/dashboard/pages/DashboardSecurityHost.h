@@ -5,7 +5,7 @@
 #include "screens/security/SecurityListPageViewModel.h"
 #include "screens/security/SecurityViewModel.h"
 #include "shell/navigation/NavigateAction.h"
-#include "shell/navigation/Route.h"
+#include "shared/navigation/Route.h"
 
 #include <QObject>
 #include <QPointer>

@@ -14,7 +14,7 @@
 #include "shell/navigation/LeaveGuardBox.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/navigation/Router.h"
-#include "shell/notifications/InAppNotificationCenter.h"
+#include "notifications/InAppNotificationCenter.h"
 #include "shell/pages/RoutePageTable.h"
 #include "shell/pages/RoutedPage.h"
 
@@ -45,7 +45,7 @@ DashboardView::DashboardView(DashboardViewModel* viewModel, Router* router, Navi
     m_willLeave = FeatureWillLeaveBox::make([self]() -> QCoro::Task<void> {
         return self ? self->onWillLeave() : nothingToDo();
     });
-    const DashboardContext& context = m_viewModel->context();
+    const SharedServices& context = m_viewModel->context();
     m_performanceHost = new DashboardPerformanceHost(
         m_viewModel, m_navigate, DashboardPerformanceHost::standardFactory(context), this);
     m_securityHost = new DashboardSecurityHost(

@@ -2,7 +2,7 @@
 
 #include "shell/navigation/LeaveDecision.h"
 #include "shell/navigation/NavigateAction.h"
-#include "shell/navigation/Route.h"
+#include "shared/navigation/Route.h"
 #include "screens/dashboard/cards/ResultCardDestination.h"
 
 #include <QCoroTask>

@@ -21,8 +21,8 @@ Item {
         opacity: root.isHovered ? 0.2 : 0.05
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#3AFF51" }
-            GradientStop { position: 1; color: "#00EEFF" }
+            GradientStop { position: 0; color: DSColor.paintColor(DSColor.RowHighlightStart) }
+            GradientStop { position: 1; color: DSColor.paintColor(DSColor.RowHighlightEnd) }
         }
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
     }

@@ -48,7 +48,7 @@ Pressable {
         anchors.fill: parent
         anchors.margins: -4
         radius: 20
-        color: "#00FFAE"
+        color: DSColor.paintColor(DSColor.AccentGlow)
         opacity: look.glowOpacity
     }
     Rectangle {
@@ -128,7 +128,7 @@ Pressable {
         width: 150
         height: menuColumn.implicitHeight + 20
         radius: 6
-        color: "#1E2B2A"
+        color: DSColor.paintColor(DSColor.MenuBackground)
         border.color: DSColor.white10
 
         Column {

@@ -29,7 +29,7 @@ Item {
             text: statusRow.status ? "✔" : "✖"
             textFormat: Text.PlainText
             fontSize: 16
-            color: statusRow.status ? "#34C759" : "#FF453A"
+            color: statusRow.status ? DSColor.paintColor(DSColor.DiagnosticPass) : DSColor.paintColor(DSColor.DiagnosticFail)
         }
         Column {
             spacing: 2
@@ -55,17 +55,17 @@ Item {
                 text: fileRow.exists ? "✔" : "✖"
                 textFormat: Text.PlainText
                 fontSize: 16
-                color: fileRow.exists ? "#34C759" : "#FF453A"
+                color: fileRow.exists ? DSColor.paintColor(DSColor.DiagnosticPass) : DSColor.paintColor(DSColor.DiagnosticFail)
             }
         }
         Caption { width: fileRow.width; text: fileRow.path; wrapMode: Text.WrapAnywhere; lineLimit: 2 }
-        Caption { visible: fileRow.size !== ""; text: qsTr("Size: ") + fileRow.size; fontSize: 11 }
+        Caption { visible: fileRow.size !== ""; text: qsTr("Size: %1").arg(fileRow.size); fontSize: 11 }
         DSText {
             visible: fileRow.isQuarantined
-            text: "⚠ " + qsTr("Quarantined by the desktop")
+            text: qsTr("⚠ Quarantined by the desktop")
             textFormat: Text.PlainText
             fontSize: 12
-            color: "#FF9F0A"
+            color: DSColor.paintColor(DSColor.DiagnosticNotice)
         }
     }
     component PathRow: Column {

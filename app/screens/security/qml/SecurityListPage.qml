@@ -39,39 +39,11 @@ Item {
                 spacing: 0
                 Row {
                     spacing: 10
-                    Pressable {
-                        id: backButton
+                    RootBackMiniButton {
                         objectName: "backButton"
-                        readonly property string title: root.model.shouldNavigateToHome ? qsTr("Back to Security Home") : qsTr("Back to Home")
-                        width: 32
-                        height: 32
                         anchors.verticalCenter: parent.verticalCenter
-                        focusRingRadius: 16
-                        onKeyboardPressed: root.backTapped(root.model.shouldNavigateToHome)
-                        Accessible.role: Accessible.Button
-                        Accessible.name: backButton.title
-                        Accessible.focusable: true
-                        Accessible.onPressAction: root.backTapped(root.model.shouldNavigateToHome)
-                        Shortcut {
-                            sequences: ["Alt+Left", "Ctrl+Left"]
-                            enabled: backButton.visible
-                            onActivated: root.backTapped(root.model.shouldNavigateToHome)
-                        }
-                        Image {
-                            anchors.fill: parent
-                            sourceSize.width: 32
-                            sourceSize.height: 32
-                            source: backHover.hovered ? "assets/back-hover.svg" : "assets/back.svg"
-                        }
-                        HoverHandler { id: backHover }
-                        TapHandler {
-                            onTapped: root.backTapped(root.model.shouldNavigateToHome)
-                        }
-                        DSToolTip {
-                            visible: backHover.hovered
-                            delay: 500
-                            text: backButton.title
-                        }
+                        toolTip: root.model.shouldNavigateToHome ? qsTr("Back to Security Home") : qsTr("Back to Home")
+                        onClicked: root.backTapped(root.model.shouldNavigateToHome)
                     }
                     DSText {
                         objectName: "pageTitle"

@@ -97,7 +97,7 @@ Item {
                         visible: root.isTooltipVisible
                         onClosed: root.isTooltipVisible = false
                         padding: 10
-                        background: Rectangle { color: "#1B2A2A"; radius: 10; border.color: DSColor.white10 }
+                        background: Rectangle { color: DSColor.paintColor(DSColor.BubbleBackground); radius: 10; border.color: DSColor.white10 }
                         contentItem: DSText {
                             width: 160
                             text: root.tooltipText

@@ -1,0 +1,7 @@
+#include "notifications/InAppNotificationCenter.h"
+
+InAppNotificationCenter& InAppNotificationCenter::defaultCenter()
+{
+    static InAppNotificationCenter center;
+    return center;
+}

@@ -1,0 +1,44 @@
+#include "platform/HomeFolder.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::string userDatabaseHome()
+{
+    // The re-entrant form: the scanners ask from worker threads.
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
+} // namespace
+
+std::string homeFolderPath()
+{
+    const char* variable = std::getenv("HOME");
+    std::string home = variable && variable[0] == '/' ? std::string(variable) : userDatabaseHome();
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    return home;
+}
+
+bool homeFolderCanBeListed()
+{
+    DIR* folder = ::opendir(homeFolderPath().c_str());
+    if (!folder)
+        return false;
+    ::closedir(folder);
+    return true;
+}
+
+} // namespace platform

@@ -1,7 +1,0 @@
-#include "shell/notifications/InAppNotificationCenter.h"
-
-InAppNotificationCenter& InAppNotificationCenter::defaultCenter()
-{
-    static InAppNotificationCenter center;
-    return center;
-}
