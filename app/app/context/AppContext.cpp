@@ -78,20 +78,17 @@ AppContext::AppContext(const AppConfiguration& configuration,
     m_myAccountUrl = configuration.text(configurationkey::myAccountUrl);
 
     m_scanServices = ScanServices::make();
-    m_timeProvider = m_scanServices.clock;
-    m_fileAccessPermissionsService = m_scanServices.fileAccess;
-    m_fileSystemService = m_scanServices.fileSystem;
     m_keychainHelper = std::make_shared<KeychainHelper>();
     m_userDefaultsService = std::make_shared<UserDefaultsHelper>(UserDefaults::standard());
     m_systemIDService =
-        std::make_shared<SystemIDService>(m_environment, m_keychainHelper, m_userDefaultsService, m_timeProvider);
+        std::make_shared<SystemIDService>(m_environment, m_keychainHelper, m_userDefaultsService, m_scanServices.clock);
     m_network = std::make_unique<QNetworkAccessManager>();
     m_accountsAPIService = std::make_shared<AccountsAPIService>(
         *m_network, configuration.text(configurationkey::authBaseUrl), m_accountsUrl);
     m_partnerTrackingAPIService = std::make_shared<ParterTrackingAPIService>(
         *m_network, configuration.text(configurationkey::partnerTrackingUrl),
         configuration.text(configurationkey::installCompleteUrl), m_userDefaultsService);
-    m_analyticsManager = std::make_shared<ElasticAnalyticsManager>(m_systemIDService, m_timeProvider, configuration,
+    m_analyticsManager = std::make_shared<ElasticAnalyticsManager>(m_systemIDService, m_scanServices.clock, configuration,
                                                                    UserDefaults::standard(), m_keychainHelper);
     m_signInConfiguration = makeSignInConfiguration();
     m_accountUserManager = std::make_shared<UserManager>(m_signInConfiguration, m_environment, makeUserManagerServices());
@@ -101,11 +98,19 @@ AppContext::AppContext(const AppConfiguration& configuration,
     auto cpuOptimizingService = std::make_shared<CPUOptimizingService>();
     m_localNotificationsManager = std::make_unique<LocalNotificationsManager>(
         std::move(notificationCenter), m_analyticsManager.get(), std::move(cpuOptimizingService));
-    m_ramOptimizingService = m_scanServices.ramOptimizer;
-    m_malwareScannerService = m_scanServices.malwareScanner;
 }
 
 AppContext::~AppContext() = default;
+
+std::shared_ptr<TimeProviding> AppContext::timeProvider() const
+{
+    return m_scanServices.clock;
+}
+
+std::shared_ptr<FileSystemServiceProviding> AppContext::fileSystemService() const
+{
+    return m_scanServices.fileSystem;
+}
 
 SharedServices AppContext::sharedServices() const
 {
@@ -131,7 +136,7 @@ UserManager::Services AppContext::makeUserManagerServices() const
     services.systemIDService = m_systemIDService;
     // The Secret Service; without one the tokens last the session, never in a file.
     services.keychain = m_keychainHelper;
-    services.clock = m_timeProvider;
+    services.clock = m_scanServices.clock;
     // Not QDesktopServices: its warning about a missing browser prints the whole sign-in address.
     services.openBrowser = BrowserLauncher().asUrlOpener();
     return services;

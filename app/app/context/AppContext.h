@@ -61,12 +61,12 @@ public:
     // The stored install identifier, or a new upper-case UUID that is stored.
     static QString installIdentifier(UserDefaultsHelper& userDefaults);
 
-    const std::shared_ptr<TimeProviding>& timeProvider() const { return m_timeProvider; }
+    std::shared_ptr<TimeProviding> timeProvider() const;
     const std::shared_ptr<FileAccessPermissionsService>& fileAccessPermissionsService() const
     {
-        return m_fileAccessPermissionsService;
+        return m_scanServices.fileAccess;
     }
-    const std::shared_ptr<FileSystemServiceProviding>& fileSystemService() const { return m_fileSystemService; }
+    std::shared_ptr<FileSystemServiceProviding> fileSystemService() const;
     const std::shared_ptr<KeychainAbstracting>& keychainHelper() const { return m_keychainHelper; }
     const std::shared_ptr<UserDefaultsHelper>& userDefaultsService() const { return m_userDefaultsService; }
     const std::shared_ptr<UserManaging>& userManager() const { return m_userManager; }
@@ -82,8 +82,8 @@ public:
     const std::shared_ptr<SystemIDService>& systemIDService() const { return m_systemIDService; }
     ElasticAnalyticsManager* analyticsManager() const { return m_analyticsManager.get(); }
     LocalNotificationsManager* localNotificationsManager() const { return m_localNotificationsManager.get(); }
-    RAMOptimizingService* ramOptimizingService() const { return m_ramOptimizingService.get(); }
-    const std::shared_ptr<MalwareScannerService>& malwareScannerService() const { return m_malwareScannerService; }
+    RAMOptimizingService* ramOptimizingService() const { return m_scanServices.ramOptimizer.get(); }
+    const std::shared_ptr<MalwareScannerService>& malwareScannerService() const { return m_scanServices.malwareScanner; }
     // The services every section builds its own over.
     SharedServices sharedServices() const;
     const UserManagerConfiguration& signInConfiguration() const { return m_signInConfiguration; }
@@ -102,9 +102,6 @@ private:
     QString m_environment;
     QString m_accountsUrl;
     QString m_myAccountUrl;
-    std::shared_ptr<TimeProviding> m_timeProvider;
-    std::shared_ptr<FileAccessPermissionsService> m_fileAccessPermissionsService;
-    std::shared_ptr<FileSystemServiceProviding> m_fileSystemService;
     std::shared_ptr<KeychainAbstracting> m_keychainHelper;
     std::shared_ptr<UserDefaultsHelper> m_userDefaultsService;
     std::shared_ptr<SystemIDService> m_systemIDService;
@@ -116,6 +113,4 @@ private:
     std::shared_ptr<UserManager> m_accountUserManager;
     std::shared_ptr<UserManaging> m_userManager;
     std::unique_ptr<LocalNotificationsManager> m_localNotificationsManager;
-    std::shared_ptr<RAMOptimizingService> m_ramOptimizingService;
-    std::shared_ptr<MalwareScannerService> m_malwareScannerService;
 };
