@@ -402,17 +402,19 @@ TEST_F(DashboardSharedViewModelTest, TheTwoFixEntriesHandTheEngineWhatTheScreens
 TEST_F(DashboardSharedViewModelTest, FixAllNowIsRefusedWhileAScanOrAFixRuns)
 {
     const auto fixCalls = [&] { return cleanup->fixCalls + performance->fixCalls + security->fixCalls; };
+    const auto eventsSince = [&](qsizetype count) { return analytics->lines.mid(count).join(", ").toStdString(); };
+    const auto status = [&] { return DashboardSharedViewModel::statusName(viewModel->scanStatus()).toStdString(); };
     cleanup->scanPayload = payloadWithGroups();
     cleanup->scanBehaviour = FakeBehaviour::holdUntilReleased;
     testsupport::runTask(viewModel->startScan());
     ASSERT_TRUE(testsupport::waitUntil([&] { return cleanup->scanCalls == 1; }));
-    QStringList eventsBefore = analytics->lines;
+    qsizetype eventsBefore = analytics->lines.size();
     viewModel->startFix();
     settle();
-    EXPECT_EQ(viewModel->scanStatus(), ActionStatus::scanning);
+    EXPECT_EQ(status(), "scanning");
     ASSERT_FALSE(viewModel->scanSteps().empty());
     EXPECT_EQ(viewModel->scanSteps().front().id, (DashboardStepId{DashboardOperationType::scan, Area::cleanup}));
-    EXPECT_EQ(analytics->lines, eventsBefore);
+    EXPECT_EQ(eventsSince(eventsBefore), "");
     EXPECT_EQ(fixCalls(), 0);
     cleanup->release();
     waitForStatus(ActionStatus::scanCompleted);
@@ -421,11 +423,11 @@ TEST_F(DashboardSharedViewModelTest, FixAllNowIsRefusedWhileAScanOrAFixRuns)
     viewModel->startFix();
     ASSERT_TRUE(testsupport::waitUntil([&] { return performance->fixCalls == 1; }));
     const int callsWhileFixing = fixCalls();
-    eventsBefore = analytics->lines;
+    eventsBefore = analytics->lines.size();
     viewModel->startFix();
     settle();
-    EXPECT_EQ(viewModel->scanStatus(), ActionStatus::fixing);
-    EXPECT_EQ(analytics->lines, eventsBefore);
+    EXPECT_EQ(status(), "fixing");
+    EXPECT_EQ(eventsSince(eventsBefore), "");
     EXPECT_EQ(fixCalls(), callsWhileFixing);
     viewModel->fixEngine().cancelFix();
     waitForStatus(ActionStatus::fixCanceled);
