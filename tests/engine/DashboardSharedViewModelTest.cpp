@@ -396,6 +396,43 @@ TEST_F(DashboardSharedViewModelTest, TheTwoFixEntriesHandTheEngineWhatTheScreens
     EXPECT_EQ(analytics->lines, (QStringList{"ClickButton Success FixAllNow", "FixNow Started", "FixNow Finished"}));
 }
 
+// "Fix All Now" acts on the findings of a finished flow: while a scan runs
+// (its findings are about to replace them) or a fix runs, a request starts
+// nothing and sends nothing.
+TEST_F(DashboardSharedViewModelTest, FixAllNowIsRefusedWhileAScanOrAFixRuns)
+{
+    const auto fixCalls = [&] { return cleanup->fixCalls + performance->fixCalls + security->fixCalls; };
+    const auto eventsSince = [&](qsizetype count) { return analytics->lines.mid(count).join(", ").toStdString(); };
+    const auto status = [&] { return DashboardSharedViewModel::statusName(viewModel->scanStatus()).toStdString(); };
+    cleanup->scanPayload = payloadWithGroups();
+    cleanup->scanBehaviour = FakeBehaviour::holdUntilReleased;
+    testsupport::runTask(viewModel->startScan());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cleanup->scanCalls == 1; }));
+    qsizetype eventsBefore = analytics->lines.size();
+    viewModel->startFix();
+    settle();
+    EXPECT_EQ(status(), "scanning");
+    ASSERT_FALSE(viewModel->scanSteps().empty());
+    EXPECT_EQ(viewModel->scanSteps().front().id, (DashboardStepId{DashboardOperationType::scan, Area::cleanup}));
+    EXPECT_EQ(eventsSince(eventsBefore), "");
+    EXPECT_EQ(fixCalls(), 0);
+    cleanup->release();
+    waitForStatus(ActionStatus::scanCompleted);
+
+    performance->fixBehaviour = FakeBehaviour::waitForCancel;
+    viewModel->startFix();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return performance->fixCalls == 1; }));
+    const int callsWhileFixing = fixCalls();
+    eventsBefore = analytics->lines.size();
+    viewModel->startFix();
+    settle();
+    EXPECT_EQ(status(), "fixing");
+    EXPECT_EQ(eventsSince(eventsBefore), "");
+    EXPECT_EQ(fixCalls(), callsWhileFixing);
+    viewModel->fixEngine().cancelFix();
+    waitForStatus(ActionStatus::fixCanceled);
+}
+
 TEST_F(DashboardSharedViewModelTest, FailuresSendTheirEventThenAnErrorEvent)
 {
     viewModel->updateStatus(ActionStatus::scanning);

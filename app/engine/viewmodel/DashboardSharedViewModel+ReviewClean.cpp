@@ -3,6 +3,7 @@
 #include "engine/logging/DashboardLogger.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 
 ActionStatus DashboardSharedViewModel::statusAfterReviewClean(ActionStatus before, ActionStatus ended,
                                                               bool fixableRemains)
@@ -49,7 +50,7 @@ QCoro::Task<void> DashboardSharedViewModel::settleReviewClean(ActionStatus befor
     const ActionStatus status = statusAfterReviewClean(before, ActionStatus::fixCompleted, junkRemains || otherAreasFixable());
     DashboardLogger::viewModel().info(QStringLiteral("🧹 Review clean ended: ") + statusName(status));
     if (status != ActionStatus::scanCompleted) {
-        setScanStatus(status);
+        m_flow.setStatus(status);
         co_return;
     }
     // "scanCompleted" here says what the page offers again, not that a scan
@@ -60,7 +61,6 @@ QCoro::Task<void> DashboardSharedViewModel::settleReviewClean(ActionStatus befor
 
 void DashboardSharedViewModel::setScanStatusUntracked(ActionStatus status)
 {
-    m_scanStatus.set(status);
-    emit scanStatusChanged();
-    emit currentProgressChanged();
+    const QScopedValueRollback untracked(m_tracksStatusChanges, false);
+    m_flow.setStatus(status);
 }

@@ -35,11 +35,11 @@ DashboardSharedViewModel::DashboardSharedViewModel(std::shared_ptr<DashboardStor
     : QObject(parent)
     , m_scanSessionId(Uuid::random())
     , m_storageService(std::move(storageService))
+    , m_flow(m_storageService, [this](EngineFlowState::Change what) { emitFlowChange(what); })
     , m_scanEngine(ScanEngine::create(m_storageService, cleanupService, performanceService, securityService))
     , m_fixEngine(FixEngine::create(m_storageService, cleanupService, performanceService, securityService))
     , m_analyticsManager(std::move(analyticsManager))
     , m_timeProvider(std::move(timeProvider))
-    , m_overallProgressLogger(DashboardLogger::sharedViewModel(), 1)
     , m_ramOptimizingService(std::move(ramOptimizingService))
     , m_securityService(std::move(securityService))
 {
@@ -77,9 +77,7 @@ QCoro::Task<void> DashboardSharedViewModel::startScan()
     }
     trackButtonClick(QStringLiteral("StartScan"), dashboardPage);
     m_statusBeforeReviewClean.reset();
-    setScanProgress(0.0);
-    setScanStatus(ActionStatus::scanning);
-    setScanSteps(freshRows(DashboardOperationType::scan, allAreas));
+    m_flow.beginScan(allAreas);
     log.info(QStringLiteral("📋 scanSteps initialized: ") + rowIdentifiers(scanSteps()));
     setIsScanStarted(true);
 
@@ -102,11 +100,13 @@ void DashboardSharedViewModel::cancelScanFromScanningPage()
 
 void DashboardSharedViewModel::startFix()
 {
+    if (!m_flow.acceptsFixStart()) {
+        DashboardLogger::viewModel().info(QStringLiteral("⚠️ A scan or a fix is running, ignoring startFix() call"));
+        return;
+    }
     trackButtonClick(QStringLiteral("FixAllNow"), dashboardPage);
     m_statusBeforeReviewClean.reset();
-    setFixProgress(0.0);
-    setScanStatus(ActionStatus::fixing);
-    setScanSteps(freshRows(DashboardOperationType::fix, allAreas));
+    m_flow.beginFix(allAreas);
     DashboardLogger::viewModel().info(QStringLiteral("📋 fixSteps initialized: ") + rowIdentifiers(scanSteps()));
     startFixLater(std::nullopt, GrandScanFixMode::automatic, CleanupFixScope::only({CleanupSubStepId::junkFiles}),
                   std::nullopt);
@@ -115,13 +115,10 @@ void DashboardSharedViewModel::startFix()
 bool DashboardSharedViewModel::startFix(GrandScanFixMode mode, CleanupFixScope scope,
                                         std::optional<CleanupDeletionSelection> selection)
 {
-    if (!acceptsReviewClean(scanStatus()))
+    if (!m_flow.acceptsFixStart())
         return false;
     m_statusBeforeReviewClean = scanStatus();
-    setScanProgress(0.0);
-    setFixProgress(0.0);
-    setScanStatus(ActionStatus::fixing);
-    setScanSteps(freshRows(DashboardOperationType::fix, {DashboardMainStep::cleanup}));
+    m_flow.beginFix({DashboardMainStep::cleanup});
     startFixLater(std::vector{DashboardMainStep::cleanup}, mode, std::move(scope),
                   selection.value_or(CleanupDeletionSelection{}));
     return true;
@@ -225,7 +222,7 @@ void DashboardSharedViewModel::updateStatus(ActionStatus status)
             return;
         }
     }
-    setScanStatus(status);
+    m_flow.setStatus(status);
     if (status == ActionStatus::scanFailed || status == ActionStatus::scanCanceled
         || status == ActionStatus::fixCompleted)
         setIsScanStarted(false);
@@ -233,99 +230,22 @@ void DashboardSharedViewModel::updateStatus(ActionStatus status)
 
 void DashboardSharedViewModel::updateStepState(const DashboardStepId& id, StepState state)
 {
-    std::vector<DashboardStep> rows = scanSteps();
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const DashboardStep& step) { return step.id == id; });
-    if (row == rows.end())
-        return;
-    row->state = state;
-    setScanSteps(std::move(rows));
-
-    if (state == StepState::inProgress) {
-        m_currentStepId.set(id);
-        emit currentStepIdChanged();
-    }
-    if (id.type == DashboardOperationType::scan && state == StepState::inProgress
-        && scanStatus() != ActionStatus::scanning)
-        setScanStatus(ActionStatus::scanning);
-    if (id.step == DashboardMainStep::cleanup && state == StepState::completed) {
-        const QPointer<DashboardSharedViewModel> self(this);
-        startDetached(
-            [self]() -> QCoro::Task<void> {
-                if (!self)
-                    co_return;
-                auto loading = self->loadCleanupPayloadAfterScan();
-                co_await loading;
-            },
-            DetachedStart::afterCallerReturns);
-    }
+    m_flow.updateStepState(id, state);
 }
 
 void DashboardSharedViewModel::updateStepProgress(const DashboardStepId& id, double progress)
 {
-    std::vector<DashboardStep> rows = scanSteps();
-    const auto row = std::find_if(rows.begin(), rows.end(), [&](const DashboardStep& step) { return step.id == id; });
-    if (row == rows.end())
-        return;
-    row->progress = progress;
-    setScanSteps(std::move(rows));
+    m_flow.updateStepProgress(id, progress);
 }
 
 void DashboardSharedViewModel::updateOverallProgress(double progress)
 {
-    if (scanStatus() == ActionStatus::fixing) {
-        m_overallProgressLogger.log(QStringLiteral("Fix"), progress);
-        setFixProgress(progress);
-    } else if (scanStatus() == ActionStatus::scanning) {
-        m_overallProgressLogger.log(QStringLiteral("Scan"), progress);
-        setScanProgress(progress);
-    }
+    m_flow.updateOverallProgress(progress);
 }
 
 void DashboardSharedViewModel::storeStepResult(const StepResult& result)
 {
-    std::vector<StepResult> results = scanResults();
-    const auto existing = std::find_if(results.begin(), results.end(),
-                                       [&](const StepResult& stored) { return stored.stepId == result.stepId; });
-    if (existing != results.end())
-        *existing = result;
-    else
-        results.push_back(result);
-    m_scanResults.set(std::move(results));
-    emit scanResultsChanged();
-}
-
-QCoro::Task<void> DashboardSharedViewModel::loadCleanupPayloadAfterScan()
-{
-    const QPointer<DashboardSharedViewModel> self(this);
-    const std::shared_ptr<DashboardStorageService> storage = m_storageService;
-    const AppLogger& log = DashboardLogger::viewModel();
-    log.info(QStringLiteral("Scan completed — loading payload..."));
-
-    auto loading = storage->loadCleanupFixPayload();
-    const std::optional<CleanupFixPayload> payload = co_await loading;
-    if (!self)
-        co_return;
-    if (!payload) {
-        log.warning(QStringLiteral("payload not found after scan completion"));
-        co_return;
-    }
-    m_junkGroups.set(payload->junk);
-    m_largeOldGroups.set(payload->largeOld);
-    m_duplicateGroups.set(payload->duplicates);
-    emit cleanupGroupsChanged();
-    log.info(QStringList{QStringLiteral("📦 Cleanup payload loaded:"),
-                         QStringLiteral("• junk=%1").arg(payload->junk.size()),
-                         QStringLiteral("• largeOld=%1").arg(payload->largeOld.size()),
-                         QStringLiteral("• duplicates=%1").arg(payload->duplicates.size())});
-}
-
-double DashboardSharedViewModel::currentProgress() const
-{
-    switch (scanStatus()) {
-    case ActionStatus::fixing: return fixProgress();
-    case ActionStatus::scanning: return scanProgress();
-    default: return 0.0;
-    }
+    m_flow.storeStepResult(result);
 }
 
 void DashboardSharedViewModel::setScanSessionId(const Uuid& id)
@@ -342,58 +262,29 @@ void DashboardSharedViewModel::setIsScanStarted(bool started)
     emit isScanStartedChanged();
 }
 
-void DashboardSharedViewModel::setScanStatus(ActionStatus status)
+void DashboardSharedViewModel::emitFlowChange(EngineFlowState::Change what)
 {
-    const ActionStatus previous = scanStatus();
-    m_scanStatus.set(status);
-    emit scanStatusChanged();
-    emit currentProgressChanged();
-    handleStatusChange(previous);
-}
-
-void DashboardSharedViewModel::setScanSteps(std::vector<DashboardStep> steps)
-{
-    m_scanSteps.set(std::move(steps));
-    emit scanStepsChanged();
-}
-
-void DashboardSharedViewModel::setScanProgress(double progress)
-{
-    m_scanProgress.set(progress);
-    emit scanProgressChanged();
-    emit currentProgressChanged();
-}
-
-void DashboardSharedViewModel::setFixProgress(double progress)
-{
-    m_fixProgress.set(progress);
-    emit fixProgressChanged();
-    emit currentProgressChanged();
-}
-
-std::vector<DashboardStep> DashboardSharedViewModel::freshRows(DashboardOperationType operation,
-                                                               std::vector<DashboardMainStep> areas) const
-{
-    std::vector<DashboardStep> rows;
-    for (DashboardMainStep area : areas)
-        rows.push_back(DashboardStep{DashboardStepId{operation, area}, StepState::idle, 0.0});
-    return rows;
-}
-
-QString DashboardSharedViewModel::statusName(ActionStatus status)
-{
-    switch (status) {
-    case ActionStatus::idle: return QStringLiteral("idle");
-    case ActionStatus::scanning: return QStringLiteral("scanning");
-    case ActionStatus::scanFailed: return QStringLiteral("scanFailed");
-    case ActionStatus::scanCompleted: return QStringLiteral("scanCompleted");
-    case ActionStatus::scanCanceled: return QStringLiteral("scanCanceled");
-    case ActionStatus::fixing: return QStringLiteral("fixing");
-    case ActionStatus::fixCompleted: return QStringLiteral("fixCompleted");
-    case ActionStatus::fixFailed: return QStringLiteral("fixFailed");
-    case ActionStatus::fixCanceled: return QStringLiteral("fixCanceled");
+    using Change = EngineFlowState::Change;
+    switch (what) {
+    case Change::status:
+        emit scanStatusChanged();
+        emit currentProgressChanged();
+        if (m_tracksStatusChanges)
+            handleStatusChange(m_flow.previousStatus());
+        break;
+    case Change::steps: emit scanStepsChanged(); break;
+    case Change::results: emit scanResultsChanged(); break;
+    case Change::scanProgress:
+        emit scanProgressChanged();
+        emit currentProgressChanged();
+        break;
+    case Change::fixProgress:
+        emit fixProgressChanged();
+        emit currentProgressChanged();
+        break;
+    case Change::currentStep: emit currentStepIdChanged(); break;
+    case Change::cleanupGroups: emit cleanupGroupsChanged(); break;
     }
-    return {};
 }
 
 QVariantList DashboardSharedViewModel::scanStepRows() const

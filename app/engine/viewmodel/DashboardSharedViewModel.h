@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineFlowState.h"
 #include "engine/FixEngine.h"
 #include "engine/ScanEngine.h"
 #include "engine/contracts/CleanupDataProviding.h"
@@ -9,7 +10,6 @@
 #include "shared/analytics/AnalyticsEventInfo.h"
 #include "shared/async/PublishedValue.h"
 #include "shared/async/Subscription.h"
-#include "shared/logging/ScanProgressLogger.h"
 #include "shared/model/ActionStatus.h"
 #include "shared/model/DashboardStep.h"
 #include "shared/model/Date.h"
@@ -82,7 +82,8 @@ public:
     Q_INVOKABLE void cancelScanFromScanningPage();
     // Fixes everything the scan found: all three areas, the Cleanup area in
     // automatic mode scoped to junk files (large and old files and duplicates
-    // are deleted only from the review pages).
+    // are deleted only from the review pages). Ignored, with nothing sent,
+    // while a scan or a fix runs.
     Q_INVOKABLE void startFix();
     // Fixes a selection of the Cleanup area alone (the review pages); false,
     // with nothing started, while a scan or a fix runs.
@@ -106,21 +107,18 @@ public:
     void storeStepResult(const StepResult& result) override;
 
     // CleanupDataProviding
-    const std::vector<GroupedCleanupSnapshot::Group>& junkGroups() const override { return m_junkGroups.value(); }
-    int junkVersion() const override { return m_junkVersion.value(); }
-    Publisher<int> junkVersionPublisher() const override { return m_junkVersion; }
+    const std::vector<GroupedCleanupSnapshot::Group>& junkGroups() const override { return m_flow.junkGroups(); }
+    int junkVersion() const override { return m_flow.junkVersion(); }
+    Publisher<int> junkVersionPublisher() const override { return m_flow.junkVersionPublisher(); }
     const std::vector<GroupedCleanupSnapshot::DuplicateGroup>& duplicateGroups() const override
     {
-        return m_duplicateGroups.value();
+        return m_flow.duplicateGroups();
     }
-    int duplicateVersion() const override { return m_duplicateVersion.value(); }
-    Publisher<int> duplicateVersionPublisher() const override { return m_duplicateVersion; }
-    const std::vector<GroupedCleanupSnapshot::Group>& largeOldGroups() const override
-    {
-        return m_largeOldGroups.value();
-    }
-    int largeOldVersion() const override { return m_largeOldVersion.value(); }
-    Publisher<int> largeOldVersionPublisher() const override { return m_largeOldVersion; }
+    int duplicateVersion() const override { return m_flow.duplicateVersion(); }
+    Publisher<int> duplicateVersionPublisher() const override { return m_flow.duplicateVersionPublisher(); }
+    const std::vector<GroupedCleanupSnapshot::Group>& largeOldGroups() const override { return m_flow.largeOldGroups(); }
+    int largeOldVersion() const override { return m_flow.largeOldVersion(); }
+    Publisher<int> largeOldVersionPublisher() const override { return m_flow.largeOldVersionPublisher(); }
 
     // Analytics of the smart scan (DashboardSharedViewModel+Analytics.cpp).
     void handleStatusChange(ActionStatus previous);
@@ -137,16 +135,16 @@ public:
     // Published state and its publishers.
     const Uuid& scanSessionId() const { return m_scanSessionId.value(); }
     void setScanSessionId(const Uuid& id);
-    ActionStatus scanStatus() const { return m_scanStatus.value(); }
-    Publisher<ActionStatus> scanStatusPublisher() const { return m_scanStatus; }
-    const std::vector<DashboardStep>& scanSteps() const { return m_scanSteps.value(); }
-    Publisher<std::vector<DashboardStep>> scanStepsPublisher() const { return m_scanSteps; }
-    const std::vector<StepResult>& scanResults() const { return m_scanResults.value(); }
-    Publisher<std::vector<StepResult>> scanResultsPublisher() const { return m_scanResults; }
-    double scanProgress() const { return m_scanProgress.value(); }
-    double fixProgress() const { return m_fixProgress.value(); }
-    double currentProgress() const;
-    const std::optional<DashboardStepId>& currentStepId() const { return m_currentStepId.value(); }
+    ActionStatus scanStatus() const { return m_flow.status(); }
+    Publisher<ActionStatus> scanStatusPublisher() const { return m_flow.statusPublisher(); }
+    const std::vector<DashboardStep>& scanSteps() const { return m_flow.steps(); }
+    Publisher<std::vector<DashboardStep>> scanStepsPublisher() const { return m_flow.stepsPublisher(); }
+    const std::vector<StepResult>& scanResults() const { return m_flow.results(); }
+    Publisher<std::vector<StepResult>> scanResultsPublisher() const { return m_flow.resultsPublisher(); }
+    double scanProgress() const { return m_flow.scanProgress(); }
+    double fixProgress() const { return m_flow.fixProgress(); }
+    double currentProgress() const { return m_flow.currentProgress(); }
+    const std::optional<DashboardStepId>& currentStepId() const { return m_flow.currentStepId(); }
     bool isAllocatingPurgeableMemory() const { return m_isAllocatingPurgeableMemory.value(); }
     const std::optional<std::uint64_t>& reclaimedMemory() const { return m_reclaimedMemory.value(); }
     const std::optional<Date>& lastPurgeDate() const { return m_lastPurgeDate.value(); }
@@ -162,7 +160,7 @@ public:
     RAMOptimizingServiceType& ramOptimizingService() const { return *m_ramOptimizingService; }
 
     // The case name of a status, as the log lines and QML show it.
-    static QString statusName(ActionStatus status);
+    static QString statusName(ActionStatus status) { return EngineFlowState::statusName(status); }
 
 signals:
     void scanSessionIdChanged();
@@ -187,17 +185,13 @@ private:
     void startFixLater(std::optional<std::vector<DashboardMainStep>> steps, GrandScanFixMode mode,
                        std::optional<CleanupFixScope> scope, std::optional<CleanupDeletionSelection> selection);
     QCoro::Task<void> performAction(std::function<void()> onCancel, std::function<void()> onCompleted);
-    QCoro::Task<void> loadCleanupPayloadAfterScan();
     // A review's clean (DashboardSharedViewModel+ReviewClean.cpp).
     QCoro::Task<void> settleReviewClean(ActionStatus before);
     bool otherAreasFixable() const;
     void setScanStatusUntracked(ActionStatus status);
 
-    void setScanStatus(ActionStatus status);
-    void setScanSteps(std::vector<DashboardStep> steps);
-    void setScanProgress(double progress);
-    void setFixProgress(double progress);
-    std::vector<DashboardStep> freshRows(DashboardOperationType operation, std::vector<DashboardMainStep> areas) const;
+    // The flow's changes as this object's signals; a status change is tracked for the analytics.
+    void emitFlowChange(EngineFlowState::Change what);
     std::optional<std::int64_t> scanDurationSeconds() const;
     void sendEvent(const QString& type, const QString& status, const std::function<void(AnalyticsEventInfo&)>& fill = {});
 
@@ -209,32 +203,22 @@ private:
     QDateTime lastPurgeDateValue() const;
 
     PublishedValue<Uuid> m_scanSessionId;
-    PublishedValue<ActionStatus> m_scanStatus{ActionStatus::idle};
-    PublishedValue<std::vector<DashboardStep>> m_scanSteps;
-    PublishedValue<std::vector<StepResult>> m_scanResults;
-    PublishedValue<double> m_scanProgress{0.0};
-    PublishedValue<double> m_fixProgress{0.0};
-    PublishedValue<std::optional<DashboardStepId>> m_currentStepId;
     PublishedValue<bool> m_isAllocatingPurgeableMemory{false};
     PublishedValue<std::optional<std::uint64_t>> m_reclaimedMemory;
     PublishedValue<std::optional<Date>> m_lastPurgeDate;
     std::shared_ptr<DashboardStorageService> m_storageService;
+    EngineFlowState m_flow;
+    // False while a status is set that the analytics must not hear of.
+    bool m_tracksStatusChanges = true;
     std::shared_ptr<ScanEngine> m_scanEngine;
     std::shared_ptr<FixEngine> m_fixEngine;
     std::shared_ptr<AnalyticsEventSending> m_analyticsManager;
     std::shared_ptr<const TimeProviding> m_timeProvider;
-    ScanProgressLogger m_overallProgressLogger;
     bool m_isScanStarted = false;
     // The results page's status when a review's clean began, while it runs.
     std::optional<ActionStatus> m_statusBeforeReviewClean;
     std::optional<Date> m_scanStartDate;
     std::shared_ptr<RAMOptimizingServiceType> m_ramOptimizingService;
     std::shared_ptr<DashboardSecurityServiceType> m_securityService;
-    PublishedValue<std::vector<GroupedCleanupSnapshot::Group>> m_junkGroups;
-    PublishedValue<std::vector<GroupedCleanupSnapshot::Group>> m_largeOldGroups;
-    PublishedValue<std::vector<GroupedCleanupSnapshot::DuplicateGroup>> m_duplicateGroups;
-    PublishedValue<int> m_junkVersion{0};
-    PublishedValue<int> m_largeOldVersion{0};
-    PublishedValue<int> m_duplicateVersion{0};
     Subscriptions m_cancellables;
 };

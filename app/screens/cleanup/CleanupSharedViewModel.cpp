@@ -36,11 +36,11 @@ CleanupSharedViewModel::CleanupSharedViewModel(std::shared_ptr<DashboardStorageS
                                                QObject* parent)
     : QObject(parent)
     , m_storageService(std::move(storageService))
+    , m_flow(m_storageService, [this](EngineFlowState::Change what) { emitFlowChange(what); })
     , m_scanEngine(ScanEngine::create(m_storageService, cleanupService, nullptr, nullptr))
     , m_fixEngine(FixEngine::create(m_storageService, cleanupService, nullptr, nullptr))
     , m_fileSystemService(std::move(fileSystemService))
     , m_analyticsManager(std::move(analyticsManager))
-    , m_overallProgressLogger(DashboardLogger::sharedViewModel(), 1)
 {
     m_scanEngine->setCoordinator(this);
     m_fixEngine->setCoordinator(this);
@@ -50,12 +50,12 @@ CleanupSharedViewModel::~CleanupSharedViewModel() = default;
 
 DashboardStep CleanupSharedViewModel::cleanupScanStep()
 {
-    return DashboardStep{DashboardStepId{DashboardOperationType::scan, DashboardMainStep::cleanup}, StepState::idle, 0.0};
+    return EngineFlowState::freshRow(DashboardOperationType::scan, DashboardMainStep::cleanup);
 }
 
 DashboardStep CleanupSharedViewModel::cleanupFixStep()
 {
-    return DashboardStep{DashboardStepId{DashboardOperationType::fix, DashboardMainStep::cleanup}, StepState::idle, 0.0};
+    return EngineFlowState::freshRow(DashboardOperationType::fix, DashboardMainStep::cleanup);
 }
 
 std::optional<CleanupScanData> CleanupSharedViewModel::cleanupScanData() const
@@ -118,12 +118,8 @@ QCoro::Task<void> CleanupSharedViewModel::startScan()
 {
     trackButtonClick(QStringLiteral("StartScan"), QString::fromLatin1(pageName));
     m_ignoreHistory.set(false);
-    std::vector<StepResult> results = scanResults();
-    std::erase_if(results, [](const StepResult& result) { return result.stepId == DashboardMainStep::cleanup; });
-    setScanResults(std::move(results));
-    setScanProgress(0.0);
-    setScanStatus(ActionStatus::scanning);
-    setScanSteps({cleanupScanStep()});
+    m_flow.removeResults(DashboardMainStep::cleanup);
+    m_flow.beginScan(cleanupOnly);
     DashboardLogger::sharedViewModel().info(QStringLiteral("▶️ Starting Scan — step=cleanup"));
 
     const std::shared_ptr<ScanEngine> engine = m_scanEngine;
@@ -161,14 +157,11 @@ bool CleanupSharedViewModel::cleanSelectedLargeOld(std::vector<FileUrl> urls)
 bool CleanupSharedViewModel::startClean(CleanupSubStepId subStep, GrandScanFixMode mode,
                                         CleanupDeletionSelection selection)
 {
-    if (!acceptsReviewClean(scanStatus()))
+    if (!m_flow.acceptsFixStart())
         return false;
     trackButtonClick(QStringLiteral("CleanJunkFiles"), QString::fromLatin1(pageName));
     m_ignoreHistory.set(false);
-    setScanProgress(0.0);
-    setFixProgress(0.0);
-    setScanStatus(ActionStatus::fixing);
-    setScanSteps({cleanupFixStep()});
+    m_flow.beginFix(cleanupOnly);
     startFixLater(mode, subStep, std::move(selection));
     return true;
 }
@@ -193,20 +186,7 @@ void CleanupSharedViewModel::resetScanState()
 {
     DashboardLogger::sharedViewModel().info(QStringLiteral("🔁 resetScanState() called"));
     m_ignoreHistory.set(true);
-    setScanStatus(ActionStatus::idle);
-    setScanSteps({});
-    setScanResults({});
-    setScanProgress(0.0);
-    setFixProgress(0.0);
-    setCurrentStepId(std::nullopt);
-    m_overallProgressLogger = ScanProgressLogger(DashboardLogger::sharedViewModel(), 1);
-    m_junkGroups.set({});
-    m_largeOldGroups.set({});
-    m_duplicateGroups.set({});
-    emit cleanupGroupsChanged();
-    m_junkVersion.set(0);
-    m_largeOldVersion.set(0);
-    m_duplicateVersion.set(0);
+    m_flow.reset();
     // The storage outlives this object for as long as the task needs it.
     // Only the section's own payloads go: the history file is every section's
     // record of the last scan (the dashboard greets the user from it), and the
@@ -250,149 +230,49 @@ void CleanupSharedViewModel::trackButtonClick(const QString& button, const QStri
 
 void CleanupSharedViewModel::updateStatus(ActionStatus status)
 {
-    setScanStatus(status);
+    m_flow.setStatus(status);
 }
 
 void CleanupSharedViewModel::updateStepState(const DashboardStepId& id, StepState state)
 {
-    std::vector<DashboardStep> steps = scanSteps();
-    const auto step = std::find_if(steps.begin(), steps.end(), [&](const DashboardStep& row) { return row.id == id; });
-    if (step == steps.end())
+    if (!m_flow.updateStepState(id, state))
         return;
-    step->state = state;
-    setScanSteps(std::move(steps));
-    setCurrentStepId(id);
-    if (id.type == DashboardOperationType::scan && state == StepState::inProgress
-        && scanStatus() != ActionStatus::scanning)
-        setScanStatus(ActionStatus::scanning);
-
     const std::string_view stateRaw = rawValue(state);
     DashboardLogger::sharedViewModel().info(
         QStringLiteral("🔁 [%1] Step %2 state → %3")
             .arg(id.type == DashboardOperationType::fix ? QStringLiteral("Fix") : QStringLiteral("Scan"),
                  areaName(id.step), QString::fromLatin1(stateRaw.data(), qsizetype(stateRaw.size()))));
-    if (id.step == DashboardMainStep::cleanup && state == StepState::completed) {
-        const QPointer<CleanupSharedViewModel> self(this);
-        startDetached(
-            [self]() -> QCoro::Task<void> {
-                if (!self)
-                    co_return;
-                auto loading = self->loadPayload();
-                co_await loading;
-            },
-            DetachedStart::afterCallerReturns);
-    }
 }
 
 void CleanupSharedViewModel::updateStepProgress(const DashboardStepId& id, double progress)
 {
-    std::vector<DashboardStep> steps = scanSteps();
-    const auto step = std::find_if(steps.begin(), steps.end(), [&](const DashboardStep& row) { return row.id == id; });
-    if (step == steps.end())
-        return;
-    step->progress = progress;
-    setScanSteps(std::move(steps));
+    m_flow.updateStepProgress(id, progress);
 }
 
 void CleanupSharedViewModel::updateOverallProgress(double progress)
 {
-    if (scanStatus() == ActionStatus::fixing) {
-        m_overallProgressLogger.log(QStringLiteral("Fix"), progress);
-        setFixProgress(progress);
-    } else if (scanStatus() == ActionStatus::scanning) {
-        m_overallProgressLogger.log(QStringLiteral("Scan"), progress);
-        setScanProgress(progress);
-    }
+    m_flow.updateOverallProgress(progress);
 }
 
 void CleanupSharedViewModel::storeStepResult(const StepResult& result)
 {
-    std::vector<StepResult> results = scanResults();
-    const auto existing = std::find_if(results.begin(), results.end(),
-                                       [&](const StepResult& stored) { return stored.stepId == result.stepId; });
-    if (existing != results.end())
-        *existing = result;
-    else
-        results.push_back(result);
-    setScanResults(std::move(results));
+    m_flow.storeStepResult(result);
     DashboardLogger::sharedViewModel().info(
         QStringLiteral("📦 [%1] Step %2 -> %3")
             .arg(scanStatus() == ActionStatus::fixing ? QStringLiteral("Fix") : QStringLiteral("Scan"),
                  areaName(result.stepId), capitalisedWord(rawValue(result.state))));
 }
 
-QCoro::Task<void> CleanupSharedViewModel::loadPayload()
+void CleanupSharedViewModel::emitFlowChange(EngineFlowState::Change what)
 {
-    const QPointer<CleanupSharedViewModel> self(this);
-    const std::shared_ptr<DashboardStorageService> storage = m_storageService;
-    const AppLogger& log = DashboardLogger::viewModel();
-    log.info(QStringLiteral("✅ Cleanup scan completed — loading payload..."));
-    auto loading = storage->loadCleanupFixPayload();
-    const std::optional<CleanupFixPayload> payload = co_await loading;
-    if (!self)
-        co_return;
-    if (!payload) {
-        log.warning(QStringLiteral("⚠️ Cleanup payload not found after scan completion"));
-        co_return;
+    using Change = EngineFlowState::Change;
+    switch (what) {
+    case Change::status: emit scanStatusChanged(); break;
+    case Change::steps: emit scanStepsChanged(); break;
+    case Change::results: emit scanResultsChanged(); break;
+    case Change::scanProgress: emit scanProgressChanged(); break;
+    case Change::fixProgress: emit fixProgressChanged(); break;
+    case Change::currentStep: emit currentStepIdChanged(); break;
+    case Change::cleanupGroups: emit cleanupGroupsChanged(); break;
     }
-    m_junkGroups.set(payload->junk);
-    m_largeOldGroups.set(payload->largeOld);
-    m_duplicateGroups.set(payload->duplicates);
-    emit cleanupGroupsChanged();
-    log.info(QStringList{QStringLiteral("📦 Cleanup payload loaded:"),
-                         QStringLiteral("• junk=%1").arg(payload->junk.size()),
-                         QStringLiteral("• largeOld=%1").arg(payload->largeOld.size()),
-                         QStringLiteral("• duplicates=%1").arg(payload->duplicates.size())});
-}
-
-void CleanupSharedViewModel::setScanStatus(ActionStatus status)
-{
-    m_scanStatus.set(status);
-    emit scanStatusChanged();
-}
-
-void CleanupSharedViewModel::setScanSteps(std::vector<DashboardStep> steps)
-{
-    m_scanSteps.set(std::move(steps));
-    emit scanStepsChanged();
-}
-
-void CleanupSharedViewModel::setScanResults(std::vector<StepResult> results)
-{
-    m_scanResults.set(std::move(results));
-    emit scanResultsChanged();
-}
-
-void CleanupSharedViewModel::setScanProgress(double progress)
-{
-    m_scanProgress.set(progress);
-    emit scanProgressChanged();
-}
-
-void CleanupSharedViewModel::setFixProgress(double progress)
-{
-    m_fixProgress.set(progress);
-    emit fixProgressChanged();
-}
-
-void CleanupSharedViewModel::setCurrentStepId(std::optional<DashboardStepId> id)
-{
-    m_currentStepId.set(std::move(id));
-    emit currentStepIdChanged();
-}
-
-QString CleanupSharedViewModel::statusName(ActionStatus status)
-{
-    switch (status) {
-    case ActionStatus::idle: return QStringLiteral("idle");
-    case ActionStatus::scanning: return QStringLiteral("scanning");
-    case ActionStatus::scanFailed: return QStringLiteral("scanFailed");
-    case ActionStatus::scanCompleted: return QStringLiteral("scanCompleted");
-    case ActionStatus::scanCanceled: return QStringLiteral("scanCanceled");
-    case ActionStatus::fixing: return QStringLiteral("fixing");
-    case ActionStatus::fixCompleted: return QStringLiteral("fixCompleted");
-    case ActionStatus::fixFailed: return QStringLiteral("fixFailed");
-    case ActionStatus::fixCanceled: return QStringLiteral("fixCanceled");
-    }
-    return {};
 }

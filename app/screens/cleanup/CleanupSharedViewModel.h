@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineFlowState.h"
 #include "engine/FixEngine.h"
 #include "engine/ScanEngine.h"
 #include "engine/contracts/CleanupDataProviding.h"
@@ -7,7 +8,6 @@
 #include "engine/contracts/FileSystemServiceProviding.h"
 #include "engine/viewmodel/AnalyticsEventSending.h"
 #include "shared/async/PublishedValue.h"
-#include "shared/logging/ScanProgressLogger.h"
 #include "shared/model/ActionStatus.h"
 #include "shared/model/CleanupScanData.h"
 #include "shared/model/DashboardStep.h"
@@ -84,35 +84,32 @@ public:
     void storeStepResult(const StepResult& result) override;
 
     // CleanupDataProviding
-    const std::vector<GroupedCleanupSnapshot::Group>& junkGroups() const override { return m_junkGroups.value(); }
-    int junkVersion() const override { return m_junkVersion.value(); }
-    Publisher<int> junkVersionPublisher() const override { return m_junkVersion; }
+    const std::vector<GroupedCleanupSnapshot::Group>& junkGroups() const override { return m_flow.junkGroups(); }
+    int junkVersion() const override { return m_flow.junkVersion(); }
+    Publisher<int> junkVersionPublisher() const override { return m_flow.junkVersionPublisher(); }
     const std::vector<GroupedCleanupSnapshot::DuplicateGroup>& duplicateGroups() const override
     {
-        return m_duplicateGroups.value();
+        return m_flow.duplicateGroups();
     }
-    int duplicateVersion() const override { return m_duplicateVersion.value(); }
-    Publisher<int> duplicateVersionPublisher() const override { return m_duplicateVersion; }
-    const std::vector<GroupedCleanupSnapshot::Group>& largeOldGroups() const override
-    {
-        return m_largeOldGroups.value();
-    }
-    int largeOldVersion() const override { return m_largeOldVersion.value(); }
-    Publisher<int> largeOldVersionPublisher() const override { return m_largeOldVersion; }
+    int duplicateVersion() const override { return m_flow.duplicateVersion(); }
+    Publisher<int> duplicateVersionPublisher() const override { return m_flow.duplicateVersionPublisher(); }
+    const std::vector<GroupedCleanupSnapshot::Group>& largeOldGroups() const override { return m_flow.largeOldGroups(); }
+    int largeOldVersion() const override { return m_flow.largeOldVersion(); }
+    Publisher<int> largeOldVersionPublisher() const override { return m_flow.largeOldVersionPublisher(); }
 
     // Published state.
-    ActionStatus scanStatus() const { return m_scanStatus.value(); }
-    Publisher<ActionStatus> scanStatusPublisher() const { return m_scanStatus; }
-    const std::vector<DashboardStep>& scanSteps() const { return m_scanSteps.value(); }
-    Publisher<std::vector<DashboardStep>> scanStepsPublisher() const { return m_scanSteps; }
-    const std::vector<StepResult>& scanResults() const { return m_scanResults.value(); }
-    Publisher<std::vector<StepResult>> scanResultsPublisher() const { return m_scanResults; }
-    double scanProgress() const { return m_scanProgress.value(); }
-    Publisher<double> scanProgressPublisher() const { return m_scanProgress; }
-    double fixProgress() const { return m_fixProgress.value(); }
-    Publisher<double> fixProgressPublisher() const { return m_fixProgress; }
-    const std::optional<DashboardStepId>& currentStepId() const { return m_currentStepId.value(); }
-    Publisher<std::optional<DashboardStepId>> currentStepIdPublisher() const { return m_currentStepId; }
+    ActionStatus scanStatus() const { return m_flow.status(); }
+    Publisher<ActionStatus> scanStatusPublisher() const { return m_flow.statusPublisher(); }
+    const std::vector<DashboardStep>& scanSteps() const { return m_flow.steps(); }
+    Publisher<std::vector<DashboardStep>> scanStepsPublisher() const { return m_flow.stepsPublisher(); }
+    const std::vector<StepResult>& scanResults() const { return m_flow.results(); }
+    Publisher<std::vector<StepResult>> scanResultsPublisher() const { return m_flow.resultsPublisher(); }
+    double scanProgress() const { return m_flow.scanProgress(); }
+    Publisher<double> scanProgressPublisher() const { return m_flow.scanProgressPublisher(); }
+    double fixProgress() const { return m_flow.fixProgress(); }
+    Publisher<double> fixProgressPublisher() const { return m_flow.fixProgressPublisher(); }
+    const std::optional<DashboardStepId>& currentStepId() const { return m_flow.currentStepId(); }
+    Publisher<std::optional<DashboardStepId>> currentStepIdPublisher() const { return m_flow.currentStepIdPublisher(); }
     bool ignoreHistory() const { return m_ignoreHistory.value(); }
 
     ScanEngine& scanEngine() const { return *m_scanEngine; }
@@ -121,7 +118,7 @@ public:
     const std::shared_ptr<DashboardStorageService>& sharedStorageService() const { return m_storageService; }
 
     // The case name of a status, as the log lines show it.
-    static QString statusName(ActionStatus status);
+    static QString statusName(ActionStatus status) { return EngineFlowState::statusName(status); }
 
 signals:
     void scanStatusChanged();
@@ -136,34 +133,17 @@ private:
     bool startClean(CleanupSubStepId subStep, GrandScanFixMode mode, CleanupDeletionSelection selection);
     // Starts the fix engine's clean of one sub-step once the caller has returned.
     void startFixLater(GrandScanFixMode mode, CleanupSubStepId subStep, CleanupDeletionSelection selection);
-    QCoro::Task<void> loadPayload();
 
-    void setScanStatus(ActionStatus status);
-    void setScanSteps(std::vector<DashboardStep> steps);
-    void setScanResults(std::vector<StepResult> results);
-    void setScanProgress(double progress);
-    void setFixProgress(double progress);
-    void setCurrentStepId(std::optional<DashboardStepId> id);
+    // The flow's changes as this object's signals.
+    void emitFlowChange(EngineFlowState::Change what);
     QString scanStatusName() const { return statusName(scanStatus()); }
 
-    PublishedValue<ActionStatus> m_scanStatus{ActionStatus::idle};
-    PublishedValue<std::vector<DashboardStep>> m_scanSteps;
-    PublishedValue<std::vector<StepResult>> m_scanResults;
-    PublishedValue<double> m_scanProgress{0.0};
-    PublishedValue<double> m_fixProgress{0.0};
-    PublishedValue<std::optional<DashboardStepId>> m_currentStepId;
-    PublishedValue<std::vector<GroupedCleanupSnapshot::Group>> m_junkGroups;
-    PublishedValue<std::vector<GroupedCleanupSnapshot::Group>> m_largeOldGroups;
-    PublishedValue<std::vector<GroupedCleanupSnapshot::DuplicateGroup>> m_duplicateGroups;
-    PublishedValue<int> m_junkVersion{0};
-    PublishedValue<int> m_largeOldVersion{0};
-    PublishedValue<int> m_duplicateVersion{0};
     PublishedValue<bool> m_ignoreHistory{false};
 
     std::shared_ptr<DashboardStorageService> m_storageService;
+    EngineFlowState m_flow;
     std::shared_ptr<ScanEngine> m_scanEngine;
     std::shared_ptr<FixEngine> m_fixEngine;
     std::shared_ptr<const FileSystemServiceProviding> m_fileSystemService;
     std::shared_ptr<AnalyticsEventSending> m_analyticsManager;
-    ScanProgressLogger m_overallProgressLogger;
 };

@@ -33,11 +33,3 @@ constexpr std::optional<FixStatus> fixStatus(ActionStatus status)
     }
     return std::nullopt;
 }
-
-// Whether a review's clean may start: not while a fix runs, nor while a scan
-// runs, whose findings are about to replace the ones the clean would act on
-// and whose reports would overwrite the clean's status.
-constexpr bool acceptsReviewClean(ActionStatus status)
-{
-    return status != ActionStatus::fixing && status != ActionStatus::scanning;
-}
