@@ -9,7 +9,8 @@ cmake --build --preset default --parallel "$(nproc)"
 ctest --preset default --parallel "$(nproc)"
 
 # libkwvc alone under ThreadSanitizer, in a build tree of its own that holds
-# only the library and its tests (a few minutes on two cores).
+# only the library and all of its tests (the preset says which cases it
+# leaves out and why).
 cmake --preset tsan
 cmake --build --preset tsan --parallel "$(nproc)"
 ctest --preset tsan
