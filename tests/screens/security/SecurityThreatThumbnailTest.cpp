@@ -13,6 +13,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -69,6 +71,36 @@ QString linkTo(const TemporaryHome& home, const QString& target, const QString& 
     EXPECT_TRUE(QFile::link(target, link));
     return link;
 }
+
+// Keeps every worker of the shared pool busy until let go, so a thumbnail
+// asked for meanwhile stays open however fast its file would decode.
+class HeldThreadPool {
+public:
+    HeldThreadPool()
+        : m_workers(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QSemaphore running;
+        for (int worker = 0; worker < m_workers; ++worker)
+            QThreadPool::globalInstance()->start([this, &running] {
+                running.release();
+                m_release.acquire();
+            });
+        running.acquire(m_workers);
+    }
+    ~HeldThreadPool() { letGo(); }
+    HeldThreadPool(const HeldThreadPool&) = delete;
+    HeldThreadPool& operator=(const HeldThreadPool&) = delete;
+
+    void letGo()
+    {
+        m_release.release(m_workers);
+        m_workers = 0;
+    }
+
+private:
+    int m_workers;
+    QSemaphore m_release;
+};
 
 class ThreatThumbnail : public testing::Test {
 protected:
@@ -169,14 +201,18 @@ TEST_F(ThreatThumbnail, AnOversizedPictureDoesNotHoldTheMainThread)
 }
 
 // A row that shows another file before the first one's picture came shows
-// the new file's state, never the late picture of the old one.
+// the new file's state, never the late picture of the old one. The pool is
+// held so the first picture is still being made when the path changes.
 TEST_F(ThreatThumbnail, ALateAnswerForTheFormerPathIsDropped)
 {
     const std::unique_ptr<QQuickItem> thumbnail = thumbnailOf(QString());
     ASSERT_TRUE(thumbnail);
-    thumbnail->setProperty("filePath", writePicture(home, QStringLiteral("Downloads/first.png")));
-    EXPECT_TRUE(loader(*thumbnail)->property("isLoading").toBool());
+    const QString first = writePicture(home, QStringLiteral("Downloads/first.png"));
+    HeldThreadPool pool;
+    thumbnail->setProperty("filePath", first);
+    ASSERT_TRUE(loader(*thumbnail)->property("isLoading").toBool());
     thumbnail->setProperty("filePath", home.filePath(QStringLiteral("Downloads/gone.png")));
+    pool.letGo();
     testsupport::processEventsFor(std::chrono::milliseconds(500));
     EXPECT_FALSE(loader(*thumbnail)->property("isLoading").toBool());
     EXPECT_FALSE(showsPicture(*thumbnail));
