@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Design
 
@@ -42,8 +44,8 @@ Text {
     // Extra spacing goes between lines only, so a single line keeps its own
     // height. Whether the text wraps is known after layout; it is taken up
     // after the layout pass, since the spacing itself changes the layout.
-    // (Qt 6.4's linter takes the method Qt.callLater for a property.)
     property bool wrapsOverLines: false
+    // Kept: Qt 6.4's linter takes the method Qt.callLater for a QJSValue property.
     onLineCountChanged: Qt.callLater(() => { wrapsOverLines = lineCount > 1 }) // qmllint disable type
     lineHeightMode: resolvedLineSpacing > 0 && wrapsOverLines ? Text.FixedHeight : Text.ProportionalHeight
     lineHeight: resolvedLineSpacing > 0 && wrapsOverLines ? DSFont.fixedLineHeight(font, resolvedLineSpacing) : 1
@@ -52,8 +54,7 @@ Text {
 
     layer.enabled: gradient !== undefined
     layer.smooth: true
-    // Qt 6.4's linter does not see the file's ids inside a layer effect (they resolve at run time).
     layer.effect: TextGradientFill {
-        gradientValue: DSColor.gradientFor(root.gradient === undefined ? DSColor.MgrText1 : root.gradient) // qmllint disable unqualified
+        gradientValue: DSColor.gradientFor(root.gradient === undefined ? DSColor.MgrText1 : root.gradient)
     }
 }

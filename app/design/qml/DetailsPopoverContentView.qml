@@ -16,6 +16,7 @@ Column {
         id: title
         property bool wrapsOverLines: false
         // As in DSText: taken up after the layout pass.
+        // Kept: Qt 6.4's linter takes the method Qt.callLater for a QJSValue property.
         onLineCountChanged: Qt.callLater(() => { wrapsOverLines = lineCount > 1 }) // qmllint disable type
         width: root.width
         text: root.viewModel ? root.viewModel.title(root.colorScheme) : ""

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Shell
 import Vuruvizid.Security
@@ -32,21 +34,21 @@ Item {
     Component {
         id: homePage
         SecurityHomePage {
-            home: root.section.home // qmllint disable unqualified
+            home: root.section.home
         }
     }
     Component {
         id: listPage
         SecurityListPage {
-            isThreats: root.section.page === SecuritySection.Threats // qmllint disable unqualified
-            model: root.section.page === SecuritySection.Threats ? root.section.threatsPage : root.section.quarantinePage // qmllint disable unqualified
-            onBackTapped: toHome => toHome ? root.section.backToHome() : root.section.backOneStep() // qmllint disable unqualified
+            isThreats: root.section.page === SecuritySection.Threats
+            model: root.section.page === SecuritySection.Threats ? root.section.threatsPage : root.section.quarantinePage
+            onBackTapped: toHome => toHome ? root.section.backToHome() : root.section.backOneStep()
         }
     }
     Component {
         id: diagnosticsPage
         SecurityDiagnosticsPage {
-            viewModel: root.section.diagnostics // qmllint disable unqualified
+            viewModel: root.section.diagnostics
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Account
@@ -94,27 +96,27 @@ Item {
     Component {
         id: signedOutCard
         NotLoggedInView {
-            onSignInRequested: root.viewModel.signIn() // qmllint disable unqualified
-            onSignUpRequested: root.viewModel.signUp() // qmllint disable unqualified
+            onSignInRequested: root.viewModel.signIn()
+            onSignUpRequested: root.viewModel.signUp()
         }
     }
     Component {
         id: failedCard
         FailedLoginView {
-            onRetryRequested: root.viewModel.retrySignIn() // qmllint disable unqualified
+            onRetryRequested: root.viewModel.retrySignIn()
             onCancelRequested: {
-                root.viewModel.cancelSignIn() // qmllint disable unqualified
-                root.cancelRequested() // qmllint disable unqualified
+                root.viewModel.cancelSignIn()
+                root.cancelRequested()
             }
         }
     }
     Component {
         id: signedInCard
         LoggedInPremiumView {
-            name: root.viewModel.name // qmllint disable unqualified
-            email: root.viewModel.email // qmllint disable unqualified
-            onSignOutRequested: root.viewModel.signOut() // qmllint disable unqualified
-            onMyAccountRequested: root.viewModel.openMyAccount() // qmllint disable unqualified
+            name: root.viewModel.name
+            email: root.viewModel.email
+            onSignOutRequested: root.viewModel.signOut()
+            onMyAccountRequested: root.viewModel.openMyAccount()
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Dashboard
 import Vuruvizid.Performance
@@ -21,15 +23,15 @@ Item {
     Component {
         id: cpuOptimizer
         CPUOptimizerView {
-            section: root.host.section // qmllint disable unqualified
-            viewModel: root.host.viewModel // qmllint disable unqualified
+            section: root.host.section
+            viewModel: root.host.viewModel
         }
     }
     Component {
         id: startupManager
         StartupManagerView {
-            section: root.host.section // qmllint disable unqualified
-            viewModel: root.host.viewModel // qmllint disable unqualified
+            section: root.host.section
+            viewModel: root.host.viewModel
         }
     }
 }

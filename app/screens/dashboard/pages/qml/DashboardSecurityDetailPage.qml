@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Dashboard
 import Vuruvizid.Security
@@ -20,15 +22,15 @@ Item {
     Component {
         id: listPage
         SecurityListPage {
-            model: root.host.listPage // qmllint disable unqualified
-            isThreats: root.host.page === DashboardSecurityHost.Threats // qmllint disable unqualified
-            onBackTapped: root.host.backOneStep() // qmllint disable unqualified
+            model: root.host.listPage
+            isThreats: root.host.page === DashboardSecurityHost.Threats
+            onBackTapped: root.host.backOneStep()
         }
     }
     Component {
         id: diagnostics
         SecurityDiagnosticsPage {
-            viewModel: root.host.diagnostics // qmllint disable unqualified
+            viewModel: root.host.diagnostics
         }
     }
 }
