@@ -153,6 +153,25 @@ TEST(TextView, WidthCapLineSpacingAndMiddleTruncation)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+TEST(TextView, LineSpacingOnlyOnceTheTextWraps)
+{
+    ComponentHarness harness(R"(
+        DSText { objectName: "single"; text: "Line"; fontSize: 15; targetLineHeight: 40 }
+        DSText { objectName: "wrapped"; y: 60; widthCap: 120; fontSize: 15; targetLineHeight: 40
+                 text: "A text long enough to wrap over several lines at this width" }
+    )");
+    QQuickItem* single = harness.item("single");
+    EXPECT_FALSE(single->property("wrapsOverLines").toBool());
+    EXPECT_EQ(single->property("lineHeightMode").toInt(), 0 /* Text.ProportionalHeight */);
+    EXPECT_EQ(number(single, "lineHeight"), 1);
+    QQuickItem* wrapped = harness.item("wrapped");
+    EXPECT_GT(wrapped->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(wrapped->property("wrapsOverLines").toBool());
+    EXPECT_EQ(wrapped->property("lineHeightMode").toInt(), 1 /* Text.FixedHeight */);
+    EXPECT_GT(number(wrapped, "lineHeight"), 25);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 TEST(ProgressRing, ClampsProgressAndFollowsSpin)
 {
     ComponentHarness harness(R"(

@@ -44,9 +44,11 @@ Text {
     // Extra spacing goes between lines only, so a single line keeps its own
     // height. Whether the text wraps is known after layout; it is taken up
     // after the layout pass, since the spacing itself changes the layout.
-    property bool wrapsOverLines: false
-    // Kept: Qt 6.4's linter takes the method Qt.callLater for a QJSValue property.
-    onLineCountChanged: Qt.callLater(() => { wrapsOverLines = lineCount > 1 }) // qmllint disable type
+    readonly property bool wrapsOverLines: wrapping.value
+    DeferredFlag {
+        id: wrapping
+        source: root.lineCount > 1
+    }
     lineHeightMode: resolvedLineSpacing > 0 && wrapsOverLines ? Text.FixedHeight : Text.ProportionalHeight
     lineHeight: resolvedLineSpacing > 0 && wrapsOverLines ? DSFont.fixedLineHeight(font, resolvedLineSpacing) : 1
     fontSizeMode: minimumScaleFactor === undefined ? Text.FixedSize : Text.HorizontalFit
