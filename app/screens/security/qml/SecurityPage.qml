@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import Vuruvizid.Design
 import Vuruvizid.Shell
 import Vuruvizid.Security
 
@@ -12,7 +13,8 @@ Item {
     required property RoutedPage page
     readonly property SecuritySection section: page.viewModel as SecuritySection
 
-    Loader {
+    // Not a Loader: Qt 6.4's Loader refuses this file's bound components.
+    BoundLoader {
         id: content
         objectName: "securityContent"
         anchors.fill: parent

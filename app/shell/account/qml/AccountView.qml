@@ -55,7 +55,8 @@ Item {
         // Clicks on the card stay on the card.
         MouseArea { anchors.fill: parent }
 
-        Loader {
+        // Not a Loader: Qt 6.4's Loader refuses this file's bound components.
+        BoundLoader {
             anchors.fill: parent
             sourceComponent: {
                 switch (root.viewModel.card) {

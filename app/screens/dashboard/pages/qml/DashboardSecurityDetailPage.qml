@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import Vuruvizid.Design
 import Vuruvizid.Dashboard
 import Vuruvizid.Security
 
@@ -14,7 +15,8 @@ Item {
     required property DashboardView section
     readonly property DashboardSecurityHost host: root.section.securityHost
 
-    Loader {
+    // Not a Loader: Qt 6.4's Loader refuses this file's bound components.
+    BoundLoader {
         anchors.fill: parent
         sourceComponent: root.host.listPage !== null ? listPage : root.host.diagnostics !== null ? diagnostics : null
     }
