@@ -20,14 +20,15 @@ namespace {
 // gives access to its named items and to the warnings QML reported.
 class ComponentHarness {
 public:
-    explicit ComponentHarness(const QByteArray& body)
+    // `pragmas` go before the imports (e.g. "pragma ComponentBehavior: Bound").
+    explicit ComponentHarness(const QByteArray& body, const QByteArray& pragmas = {})
     {
         DesignSystem::prepareEngine(*m_view.engine());
         QObject::connect(m_view.engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
             for (const QQmlError& error : errors)
                 m_warnings.append(error.toString());
         });
-        const QByteArray source = "import QtQuick\nimport Vuruvizid.Design\nItem {\n width: 800; height: 600\n"
+        const QByteArray source = pragmas + "\nimport QtQuick\nimport Vuruvizid.Design\nItem {\n width: 800; height: 600\n"
                                   + body + "\n}\n";
         QQmlComponent component(m_view.engine());
         component.setData(source, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
@@ -151,6 +152,92 @@ TEST(TextView, WidthCapLineSpacingAndMiddleTruncation)
     EXPECT_EQ(harness.item("narrowMiddle")->property("elide").toInt(), int(Qt::ElideRight));
     EXPECT_TRUE(harness.item("gradientWins")->property("layer").value<QObject*>()->property("enabled").toBool());
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(TextView, LineSpacingOnlyOnceTheTextWraps)
+{
+    ComponentHarness harness(R"(
+        DSText { objectName: "single"; text: "Line"; fontSize: 15; targetLineHeight: 40 }
+        DSText { objectName: "wrapped"; y: 60; widthCap: 120; fontSize: 15; targetLineHeight: 40
+                 text: "A text long enough to wrap over several lines at this width" }
+    )");
+    QQuickItem* single = harness.item("single");
+    EXPECT_FALSE(single->property("wrapsOverLines").toBool());
+    EXPECT_EQ(single->property("lineHeightMode").toInt(), 0 /* Text.ProportionalHeight */);
+    EXPECT_EQ(number(single, "lineHeight"), 1);
+    QQuickItem* wrapped = harness.item("wrapped");
+    EXPECT_GT(wrapped->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(wrapped->property("wrapsOverLines").toBool());
+    EXPECT_EQ(wrapped->property("lineHeightMode").toInt(), 1 /* Text.FixedHeight */);
+    EXPECT_GT(number(wrapped, "lineHeight"), 25);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// A page's inline components that read the page's ids, in a file with bound
+// components and in one without: the loader makes each once, in place, and
+// the one it replaces stops reading the page at once.
+TEST(BoundLoader, MakesThePagesOwnComponentsBoundOrNot)
+{
+    for (const QByteArray pragmas : {QByteArray("pragma ComponentBehavior: Bound"), QByteArray()}) {
+        SCOPED_TRACE(pragmas.isEmpty() ? "unbound" : "bound");
+        ComponentHarness harness(R"(
+            id: page
+            property int which: 1
+            property bool shows: true
+            property int made: 0
+            property QtObject source: QtObject { property int value: 3 }
+            BoundLoader {
+                objectName: "slot"
+                width: 120; height: 40
+                active: page.shows
+                sourceComponent: page.which === 1 ? reading : page.which === 2 ? fixed : null
+            }
+            BoundLoader { objectName: "unsized"; y: 60; sourceComponent: fixed }
+            Component {
+                id: reading
+                Item { objectName: "reading"; property int value: page.source.value
+                       Component.onCompleted: page.made += 1 }
+            }
+            Component {
+                id: fixed
+                Item { objectName: "fixed"; implicitWidth: 30; implicitHeight: 12
+                       Component.onCompleted: page.made += 1 }
+            }
+        )",
+                                 pragmas);
+        QQuickItem* slot = harness.item("slot");
+        const auto item = [&](QQuickItem* loader) { return loader->property("item").value<QQuickItem*>(); };
+        ASSERT_TRUE(item(slot));
+        EXPECT_EQ(item(slot)->objectName(), QStringLiteral("reading"));
+        EXPECT_EQ(item(slot)->property("value").toInt(), 3);
+        EXPECT_EQ(item(slot)->parentItem(), slot);
+        EXPECT_EQ(item(slot)->size(), QSizeF(120, 40)) << "the item fills the loader";
+        QQuickItem* unsized = harness.item("unsized");
+        ASSERT_TRUE(item(unsized));
+        EXPECT_EQ(unsized->size(), QSizeF(30, 12)) << "a loader without a size takes the item's";
+        EXPECT_EQ(item(unsized)->size(), QSizeF(30, 12));
+        EXPECT_EQ(harness.root()->property("made").toInt(), 2);
+
+        QObject* source = harness.root()->property("source").value<QObject*>();
+        source->setProperty("value", 4);
+        EXPECT_EQ(item(slot)->property("value").toInt(), 4);
+
+        // Leaving the reading component as its source goes away.
+        harness.root()->setProperty("which", 2);
+        harness.root()->setProperty("source", QVariant::fromValue<QObject*>(nullptr));
+        ASSERT_TRUE(item(slot));
+        EXPECT_EQ(item(slot)->objectName(), QStringLiteral("fixed"));
+        EXPECT_EQ(harness.root()->property("made").toInt(), 3) << "one new item, made once";
+
+        harness.root()->setProperty("shows", false);
+        EXPECT_EQ(item(slot), nullptr);
+        harness.root()->setProperty("shows", true);
+        harness.root()->setProperty("which", 0);
+        EXPECT_EQ(item(slot), nullptr);
+        testsupport::processEventsFor(std::chrono::milliseconds(30));
+        EXPECT_EQ(slot->childItems().size(), 1) << "the items replaced are gone (the Repeater stays)";
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
 }
 
 TEST(ProgressRing, ClampsProgressAndFollowsSpin)

@@ -121,7 +121,8 @@ Pressable {
             opacity: look.showsLoader ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 200 } }
 
-            Loader {
+            // Not a Loader: the screen's component may be bound to its file.
+            BoundLoader {
                 anchors.fill: parent
                 active: root.loader !== null
                 sourceComponent: root.loader

@@ -84,7 +84,8 @@ Pressable {
             }
         }
 
-        Loader {
+        // Not a Loader: the screen's component may be bound to its file.
+        BoundLoader {
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: root.label
             active: root.label !== null

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Design
 
@@ -42,9 +44,11 @@ Text {
     // Extra spacing goes between lines only, so a single line keeps its own
     // height. Whether the text wraps is known after layout; it is taken up
     // after the layout pass, since the spacing itself changes the layout.
-    // (Qt 6.4's linter takes the method Qt.callLater for a property.)
-    property bool wrapsOverLines: false
-    onLineCountChanged: Qt.callLater(() => { wrapsOverLines = lineCount > 1 }) // qmllint disable type
+    readonly property bool wrapsOverLines: wrapping.value
+    DeferredFlag {
+        id: wrapping
+        source: root.lineCount > 1
+    }
     lineHeightMode: resolvedLineSpacing > 0 && wrapsOverLines ? Text.FixedHeight : Text.ProportionalHeight
     lineHeight: resolvedLineSpacing > 0 && wrapsOverLines ? DSFont.fixedLineHeight(font, resolvedLineSpacing) : 1
     fontSizeMode: minimumScaleFactor === undefined ? Text.FixedSize : Text.HorizontalFit
@@ -52,8 +56,7 @@ Text {
 
     layer.enabled: gradient !== undefined
     layer.smooth: true
-    // Qt 6.4's linter does not see the file's ids inside a layer effect (they resolve at run time).
     layer.effect: TextGradientFill {
-        gradientValue: DSColor.gradientFor(root.gradient === undefined ? DSColor.MgrText1 : root.gradient) // qmllint disable unqualified
+        gradientValue: DSColor.gradientFor(root.gradient === undefined ? DSColor.MgrText1 : root.gradient)
     }
 }

@@ -14,9 +14,12 @@ Column {
 
     Text {
         id: title
-        property bool wrapsOverLines: false
         // As in DSText: taken up after the layout pass.
-        onLineCountChanged: Qt.callLater(() => { wrapsOverLines = lineCount > 1 }) // qmllint disable type
+        readonly property bool wrapsOverLines: titleWrapping.value
+        DeferredFlag {
+            id: titleWrapping
+            source: title.lineCount > 1
+        }
         width: root.width
         text: root.viewModel ? root.viewModel.title(root.colorScheme) : ""
         textFormat: Text.StyledText

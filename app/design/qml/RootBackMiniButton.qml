@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Vuruvizid.Design
 
 // The back button of every detail page: "back", cross-fading to "back-hover"

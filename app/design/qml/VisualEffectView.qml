@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
@@ -65,13 +67,12 @@ Item {
         id: surface
         anchors.fill: parent
         layer.enabled: root.radius > 0
-        // Qt 6.4's linter does not see the file's ids inside a layer effect (they resolve at run time).
         layer.effect: OpacityMask {
             id: mask
             maskSource: ContinuousShape {
                 width: mask.width
                 height: mask.height
-                radius: root.radius // qmllint disable unqualified
+                radius: root.radius
             }
         }
 

@@ -72,16 +72,6 @@ void ResultCardsPresenter::setSharedViewModel(DashboardSharedViewModel* shared)
     refresh();
 }
 
-QObject* ResultCardsPresenter::sharedViewModelObject() const
-{
-    return m_shared;
-}
-
-void ResultCardsPresenter::setSharedViewModelObject(QObject* shared)
-{
-    setSharedViewModel(qobject_cast<DashboardSharedViewModel*>(shared));
-}
-
 void ResultCardsPresenter::setClock(std::function<Date()> now)
 {
     m_now = std::move(now);

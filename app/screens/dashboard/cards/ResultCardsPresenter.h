@@ -30,8 +30,8 @@ class ResultCardsPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    // The dashboard's DashboardSharedViewModel (any other object counts as none).
-    Q_PROPERTY(QObject* sharedViewModel READ sharedViewModelObject WRITE setSharedViewModelObject
+    // The dashboard's shared view model; a new one after each reset, which the cards follow.
+    Q_PROPERTY(DashboardSharedViewModel* sharedViewModel READ sharedViewModel WRITE setSharedViewModel
                    NOTIFY sharedViewModelChanged)
     Q_PROPERTY(dashboardcards::ResultCardPresenter* cleanupCard READ cleanupCard CONSTANT)
     Q_PROPERTY(dashboardcards::ResultCardPresenter* performanceCard READ performanceCard CONSTANT)
@@ -45,8 +45,6 @@ public:
 
     DashboardSharedViewModel* sharedViewModel() const { return m_shared; }
     void setSharedViewModel(DashboardSharedViewModel* shared);
-    QObject* sharedViewModelObject() const;
-    void setSharedViewModelObject(QObject* shared);
     ResultCardPresenter* cleanupCard() const { return m_cleanup; }
     ResultCardPresenter* performanceCard() const { return m_performance; }
     ResultCardPresenter* securityCard() const { return m_security; }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "screens/dashboard/DashboardHomeViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
 
@@ -8,20 +7,15 @@
 #include <QtQml/qqml.h>
 
 // The section's view models live in libraries without Qt Quick (the headless
-// driver runs them); the pages' QML knows them by these names.
+// driver runs them); the pages' QML knows them by these names. The shared
+// view model's name comes from Vuruvizid.DashboardCards, whose presenter
+// takes it too.
 
 struct DashboardViewModelForeign {
     Q_GADGET
     QML_FOREIGN(DashboardViewModel)
     QML_NAMED_ELEMENT(DashboardViewModel)
     QML_UNCREATABLE("Built by the application")
-};
-
-struct DashboardSharedViewModelForeign {
-    Q_GADGET
-    QML_FOREIGN(DashboardSharedViewModel)
-    QML_NAMED_ELEMENT(DashboardSharedViewModel)
-    QML_UNCREATABLE("Built by the section's composition root")
 };
 
 struct DashboardHomeViewModelForeign {

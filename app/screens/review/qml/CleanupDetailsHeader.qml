@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Review
@@ -92,10 +94,10 @@ Item {
     Component {
         id: ring
         GradientProgressRing {
-            progress: root.fixProgress // qmllint disable unqualified
+            progress: root.fixProgress
             ringStyle: GradientProgressRingPresets.style(24, 3)
             theme: GradientProgressRingPresets.standardTheme
-            spin: look.ringSpins // qmllint disable unqualified
+            spin: look.ringSpins
             spinPeriod: 1
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Review
 
@@ -32,10 +34,10 @@ Item {
             reuseItems: false
             model: root.viewModel.groupList
             delegate: CleanupDuplicateGroupBlock {
-                width: groups.width // qmllint disable unqualified
-                showInFolderTitle: root.showInFolderTitle // qmllint disable unqualified
-                onGroupCheckChanged: root.viewModel.toggleGroupAt(index) // qmllint disable unqualified
-                onToggleExpand: root.viewModel.toggleExpandedAt(index) // qmllint disable unqualified
+                width: groups.width
+                showInFolderTitle: root.showInFolderTitle
+                onGroupCheckChanged: root.viewModel.toggleGroupAt(index)
+                onToggleExpand: root.viewModel.toggleExpandedAt(index)
                 onFileToggled: fileIndex => root.viewModel.toggleFileAt(index, fileIndex)
                 onRevealRequested: path => root.revealRequested(path)
             }

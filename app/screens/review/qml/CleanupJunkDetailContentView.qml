@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Review
 
@@ -40,11 +42,11 @@ Flickable {
                     required sizeText
                     required isSelected
                     objectName: "junkGroup_" + groupId
-                    width: content.width // qmllint disable unqualified
+                    width: content.width
                     rowHeaderHeight: 70
                     iconSize: Qt.size(34, 36)
-                    onCheck: root.viewModel.toggleGroupAt(index) // qmllint disable unqualified
-                    onTap: root.viewModel.openGroupAt(index) // qmllint disable unqualified
+                    onCheck: root.viewModel.toggleGroupAt(index)
+                    onTap: root.viewModel.openGroupAt(index)
                 }
             }
         }
@@ -83,10 +85,10 @@ Flickable {
                     required sizeText
                     required isSelected
                     objectName: "junkSubgroup_" + subgroupId
-                    width: content.width // qmllint disable unqualified
+                    width: content.width
                     rowHeight: 70
                     iconSize: Qt.size(28, 28)
-                    onTap: root.viewModel.toggleSubgroupAt(index) // qmllint disable unqualified
+                    onTap: root.viewModel.toggleSubgroupAt(index)
                 }
             }
         }

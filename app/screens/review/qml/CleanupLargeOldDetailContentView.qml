@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Review
 
@@ -33,11 +35,11 @@ Item {
             spacing: 8
             model: root.viewModel.groupList
             delegate: CleanupLargeOldGroupBlock {
-                width: groups.width // qmllint disable unqualified
-                isExpanded: !root.viewModel.showsAllGroups // qmllint disable unqualified
-                showInFolderTitle: root.showInFolderTitle // qmllint disable unqualified
-                onClicked: root.viewModel.openGroupAt(index) // qmllint disable unqualified
-                onGroupCheckChanged: root.viewModel.toggleGroupAt(index) // qmllint disable unqualified
+                width: groups.width
+                isExpanded: !root.viewModel.showsAllGroups
+                showInFolderTitle: root.showInFolderTitle
+                onClicked: root.viewModel.openGroupAt(index)
+                onGroupCheckChanged: root.viewModel.toggleGroupAt(index)
                 onFileToggled: fileIndex => root.viewModel.toggleFileAt(index, fileIndex)
                 onRevealRequested: path => root.revealRequested(path)
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Vuruvizid.Design
@@ -182,14 +184,14 @@ Item {
                 delegate: CleanupLargeOldDetailListRow {
                     required property var modelData
                     required property int index
-                    width: fileList.width // qmllint disable unqualified
+                    width: fileList.width
                     path: modelData.path
                     badge: modelData.badge
                     formattedSize: modelData.formattedSize
                     isSelected: modelData.isSelected
-                    showInFolderTitle: root.showInFolderTitle // qmllint disable unqualified
-                    onToggled: root.fileToggled(index) // qmllint disable unqualified
-                    onRevealRequested: root.revealRequested(modelData.path) // qmllint disable unqualified
+                    showInFolderTitle: root.showInFolderTitle
+                    onToggled: root.fileToggled(index)
+                    onRevealRequested: root.revealRequested(modelData.path)
                 }
             }
         }

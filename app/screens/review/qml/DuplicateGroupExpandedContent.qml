@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Vuruvizid.Design
@@ -64,16 +66,16 @@ Item {
         delegate: CleanupDuplicatesDetailListRow {
             required property var modelData
             required property int index
-            width: fileList.width // qmllint disable unqualified
+            width: fileList.width
             fileName: modelData.fileName
             location: modelData.location
             formattedSize: modelData.formattedSize
             isRecommendedToKeep: modelData.isRecommendedToKeep
             isSelected: modelData.isSelected
-            fullWidth: !root.isImageSet // qmllint disable unqualified
-            showInFolderTitle: root.showInFolderTitle // qmllint disable unqualified
-            onToggled: root.fileToggled(index) // qmllint disable unqualified
-            onRevealRequested: root.revealRequested(modelData.path) // qmllint disable unqualified
+            fullWidth: !root.isImageSet
+            showInFolderTitle: root.showInFolderTitle
+            onToggled: root.fileToggled(index)
+            onRevealRequested: root.revealRequested(modelData.path)
         }
     }
 }

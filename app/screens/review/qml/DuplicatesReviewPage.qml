@@ -34,20 +34,20 @@ Item {
         header: CleanupDetailsHeader {
             title: qsTr("Duplicate Files Review")
             subtitle: qsTr("Review and safely remove duplicates")
-            selectedCount: review.selectedCount // qmllint disable unqualified
-            selectedSize: review.selectedSize // qmllint disable unqualified
-            isFixing: root.host.isFixing // qmllint disable unqualified
-            fixProgress: root.host.fixProgress // qmllint disable unqualified
-            onTapRemove: root.removeTapped() // qmllint disable unqualified
-            onBack: root.host.backOneStep() // qmllint disable unqualified
+            selectedCount: review.selectedCount
+            selectedSize: review.selectedSize
+            isFixing: root.host.isFixing
+            fixProgress: root.host.fixProgress
+            onTapRemove: root.removeTapped()
+            onBack: root.host.backOneStep()
         }
         filterPanel: FilterPanelView {
-            model: review.filterPanel // qmllint disable unqualified
+            model: review.filterPanel
         }
         list: CleanupDuplicatesDetailContentView {
-            viewModel: review // qmllint disable unqualified
-            showInFolderTitle: root.host.revealTitle // qmllint disable unqualified
-            onRevealRequested: path => root.host.revealInFileManager(path) // qmllint disable unqualified
+            viewModel: review
+            showInFolderTitle: root.host.revealTitle
+            onRevealRequested: path => root.host.revealInFileManager(path)
         }
     }
 
@@ -55,7 +55,7 @@ Item {
         objectName: "duplicatesConfirmDelete"
         isPresented: root.showConfirmDelete && root.lastCopyMessage === ""
         title: qsTr("Confirm Cleaning")
-        message: root.host.duplicatesConfirmMessage // qmllint disable unqualified
+        message: root.host.duplicatesConfirmMessage
         primaryTitle: qsTr("Clean Files")
         primaryRole: AlertButtonRole.Destructive
         secondaryTitle: qsTr("Cancel")

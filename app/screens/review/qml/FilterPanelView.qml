@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Review
 
@@ -37,7 +39,7 @@ Item {
                     iconClean: slot.iconClean
                     isClean: slot.isClean
                     isActive: slot.isActive
-                    onTapped: root.model.tap(slot.chipId) // qmllint disable unqualified
+                    onTapped: root.model.tap(slot.chipId)
                 }
             }
         }

@@ -23,20 +23,20 @@ Item {
         header: CleanupDetailsHeader {
             title: qsTr("Large and Old Files Review")
             subtitle: qsTr("Review and select categories to clean")
-            selectedCount: review.selectedCount // qmllint disable unqualified
-            selectedSize: review.selectedSize // qmllint disable unqualified
-            isFixing: root.host.isFixing // qmllint disable unqualified
-            fixProgress: root.host.fixProgress // qmllint disable unqualified
-            onTapRemove: root.showConfirmDelete = true // qmllint disable unqualified
-            onBack: root.host.backOneStep() // qmllint disable unqualified
+            selectedCount: review.selectedCount
+            selectedSize: review.selectedSize
+            isFixing: root.host.isFixing
+            fixProgress: root.host.fixProgress
+            onTapRemove: root.showConfirmDelete = true
+            onBack: root.host.backOneStep()
         }
         filterPanel: FilterPanelView {
-            model: review.filterPanel // qmllint disable unqualified
+            model: review.filterPanel
         }
         list: CleanupLargeOldDetailContentView {
-            viewModel: review // qmllint disable unqualified
-            showInFolderTitle: root.host.revealTitle // qmllint disable unqualified
-            onRevealRequested: path => root.host.revealInFileManager(path) // qmllint disable unqualified
+            viewModel: review
+            showInFolderTitle: root.host.revealTitle
+            onRevealRequested: path => root.host.revealInFileManager(path)
         }
     }
 

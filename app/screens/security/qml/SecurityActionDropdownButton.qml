@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Security
@@ -143,7 +145,7 @@ Pressable {
                 delegate: Rectangle {
                     id: entry
                     required property var modelData
-                    width: menuColumn.width // qmllint disable unqualified
+                    width: menuColumn.width
                     height: 30
                     radius: 4
                     color: entryHover.hovered || activeFocus ? DSColor.white10 : "transparent"
@@ -155,10 +157,10 @@ Pressable {
                     Keys.onSpacePressed: entry.choose()
                     Keys.onReturnPressed: entry.choose()
                     Keys.onEnterPressed: entry.choose()
-                    Keys.onEscapePressed: root.isExpanded = false // qmllint disable unqualified
+                    Keys.onEscapePressed: root.isExpanded = false
                     function choose() {
-                        root.isExpanded = false // qmllint disable unqualified
-                        root.actionChosen(entry.modelData.id) // qmllint disable unqualified
+                        root.isExpanded = false
+                        root.actionChosen(entry.modelData.id)
                     }
                     DSText {
                         x: 14
@@ -173,7 +175,7 @@ Pressable {
                     HoverHandler { id: entryHover }
                     TapHandler {
                         onTapped: {
-                            root.isExpanded = false // qmllint disable unqualified
+                            root.isExpanded = false
                             root.actionChosen(entry.modelData.id)
                         }
                     }

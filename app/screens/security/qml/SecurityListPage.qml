@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import Vuruvizid.Design
@@ -179,7 +181,7 @@ Item {
                 model: root.model.rows
                 ScrollBar.vertical: DSScrollBar {}
                 delegate: SecurityThreatRow {
-                    width: list.width - 8 // qmllint disable unqualified
+                    width: list.width - 8
                     onToggled: threatId => root.model.toggleSelection(threatId)
                     onActionRequested: (actionId, threatId) => root.model.requestRowAction(actionId, threatId)
                 }

@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import Vuruvizid.Design
 import Vuruvizid.Shell
 import Vuruvizid.Security
 
@@ -10,7 +13,8 @@ Item {
     required property RoutedPage page
     readonly property SecuritySection section: page.viewModel as SecuritySection
 
-    Loader {
+    // Not a Loader: Qt 6.4's Loader refuses this file's bound components.
+    BoundLoader {
         id: content
         objectName: "securityContent"
         anchors.fill: parent
@@ -32,21 +36,21 @@ Item {
     Component {
         id: homePage
         SecurityHomePage {
-            home: root.section.home // qmllint disable unqualified
+            home: root.section.home
         }
     }
     Component {
         id: listPage
         SecurityListPage {
-            isThreats: root.section.page === SecuritySection.Threats // qmllint disable unqualified
-            model: root.section.page === SecuritySection.Threats ? root.section.threatsPage : root.section.quarantinePage // qmllint disable unqualified
-            onBackTapped: toHome => toHome ? root.section.backToHome() : root.section.backOneStep() // qmllint disable unqualified
+            isThreats: root.section.page === SecuritySection.Threats
+            model: root.section.page === SecuritySection.Threats ? root.section.threatsPage : root.section.quarantinePage
+            onBackTapped: toHome => toHome ? root.section.backToHome() : root.section.backOneStep()
         }
     }
     Component {
         id: diagnosticsPage
         SecurityDiagnosticsPage {
-            viewModel: root.section.diagnostics // qmllint disable unqualified
+            viewModel: root.section.diagnostics
         }
     }
 }

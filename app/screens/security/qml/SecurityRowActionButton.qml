@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Vuruvizid.Design
 
 // One icon button of a row's action panel: its hover icon, a turning spinner

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
-import QtQuick.Controls.Basic
 import Vuruvizid.Design
 
 // One item of a Security list: its check box, thumbnail, name, path and date,
@@ -170,7 +171,7 @@ Item {
                         tooltipTitle: modelData.tooltipTitle
                         isProcessing: modelData.isProcessing
                         isOtherProcessing: modelData.isOtherProcessing
-                        onClicked: root.actionRequested(actionButton.modelData.action, root.threatId) // qmllint disable unqualified
+                        onClicked: root.actionRequested(actionButton.modelData.action, root.threatId)
                     }
                 }
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Account
@@ -53,7 +55,8 @@ Item {
         // Clicks on the card stay on the card.
         MouseArea { anchors.fill: parent }
 
-        Loader {
+        // Not a Loader: Qt 6.4's Loader refuses this file's bound components.
+        BoundLoader {
             anchors.fill: parent
             sourceComponent: {
                 switch (root.viewModel.card) {
@@ -94,27 +97,27 @@ Item {
     Component {
         id: signedOutCard
         NotLoggedInView {
-            onSignInRequested: root.viewModel.signIn() // qmllint disable unqualified
-            onSignUpRequested: root.viewModel.signUp() // qmllint disable unqualified
+            onSignInRequested: root.viewModel.signIn()
+            onSignUpRequested: root.viewModel.signUp()
         }
     }
     Component {
         id: failedCard
         FailedLoginView {
-            onRetryRequested: root.viewModel.retrySignIn() // qmllint disable unqualified
+            onRetryRequested: root.viewModel.retrySignIn()
             onCancelRequested: {
-                root.viewModel.cancelSignIn() // qmllint disable unqualified
-                root.cancelRequested() // qmllint disable unqualified
+                root.viewModel.cancelSignIn()
+                root.cancelRequested()
             }
         }
     }
     Component {
         id: signedInCard
         LoggedInPremiumView {
-            name: root.viewModel.name // qmllint disable unqualified
-            email: root.viewModel.email // qmllint disable unqualified
-            onSignOutRequested: root.viewModel.signOut() // qmllint disable unqualified
-            onMyAccountRequested: root.viewModel.openMyAccount() // qmllint disable unqualified
+            name: root.viewModel.name
+            email: root.viewModel.email
+            onSignOutRequested: root.viewModel.signOut()
+            onMyAccountRequested: root.viewModel.openMyAccount()
         }
     }
 }

@@ -38,7 +38,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             presenter: ResultCardsPresenter {
                 // A new shared view model after each reset: the cards follow it.
-                sharedViewModel: root.sharedViewModel // qmllint disable
+                sharedViewModel: root.sharedViewModel
                 onNavigationRequested: destination => root.cardDestinationRequested(destination)
             }
         }

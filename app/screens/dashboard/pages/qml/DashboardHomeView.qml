@@ -1,6 +1,7 @@
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Dashboard
+import Vuruvizid.DashboardCards
 
 // The dashboard home: the still ball, the question, the last scan's date (or
 // an invitation) and "Check My Computer". The access alert and its waiting

@@ -1,6 +1,7 @@
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Dashboard
+import Vuruvizid.DashboardCards
 
 // The page layout of the dashboard home and the scan page: the video circle
 // (with a spinning half ring on the scan page), the title and description,

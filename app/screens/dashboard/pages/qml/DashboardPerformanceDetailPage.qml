@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import Vuruvizid.Design
 import Vuruvizid.Dashboard
 import Vuruvizid.Performance
 
@@ -12,7 +15,8 @@ Item {
     required property DashboardView section
     readonly property DashboardPerformanceHost host: root.section.performanceHost
 
-    Loader {
+    // Not a Loader: Qt 6.4's Loader refuses this file's bound components.
+    BoundLoader {
         anchors.fill: parent
         active: root.host.viewModel !== null
         sourceComponent: root.host.page === PerformanceSection.CpuOptimizer ? cpuOptimizer : startupManager
@@ -21,15 +25,15 @@ Item {
     Component {
         id: cpuOptimizer
         CPUOptimizerView {
-            section: root.host.section // qmllint disable unqualified
-            viewModel: root.host.viewModel // qmllint disable unqualified
+            section: root.host.section
+            viewModel: root.host.viewModel
         }
     }
     Component {
         id: startupManager
         StartupManagerView {
-            section: root.host.section // qmllint disable unqualified
-            viewModel: root.host.viewModel // qmllint disable unqualified
+            section: root.host.section
+            viewModel: root.host.viewModel
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import Vuruvizid.Dashboard
+import Vuruvizid.DashboardCards
 
 // The scan page: the looping ball with its spinning half ring, "Analyzing
 // <area> N%" over the step being run, and "Cancel".

@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import Vuruvizid.Design
 import Vuruvizid.Dashboard
 import Vuruvizid.Security
 
@@ -12,7 +15,8 @@ Item {
     required property DashboardView section
     readonly property DashboardSecurityHost host: root.section.securityHost
 
-    Loader {
+    // Not a Loader: Qt 6.4's Loader refuses this file's bound components.
+    BoundLoader {
         anchors.fill: parent
         sourceComponent: root.host.listPage !== null ? listPage : root.host.diagnostics !== null ? diagnostics : null
     }
@@ -20,15 +24,15 @@ Item {
     Component {
         id: listPage
         SecurityListPage {
-            model: root.host.listPage // qmllint disable unqualified
-            isThreats: root.host.page === DashboardSecurityHost.Threats // qmllint disable unqualified
-            onBackTapped: root.host.backOneStep() // qmllint disable unqualified
+            model: root.host.listPage
+            isThreats: root.host.page === DashboardSecurityHost.Threats
+            onBackTapped: root.host.backOneStep()
         }
     }
     Component {
         id: diagnostics
         SecurityDiagnosticsPage {
-            viewModel: root.host.diagnostics // qmllint disable unqualified
+            viewModel: root.host.diagnostics
         }
     }
 }
