@@ -89,8 +89,11 @@ private:
 
 std::string sourcePath(const std::string& relative)
 {
+    // The build's own source tree when the environment names none: CTest
+    // lists the cases without the tests' environment, and cases made from
+    // the tree's files must be listed too.
     const char* root = std::getenv("TEST_SOURCE_DIR");
-    return std::string(root && *root ? root : ".") + "/" + relative;
+    return std::string(root && *root ? root : VURUVIZID_SOURCE_DIR) + "/" + relative;
 }
 
 ServerProcess::ServerProcess(const std::string& script, const std::vector<std::string>& arguments)

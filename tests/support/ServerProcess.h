@@ -34,7 +34,7 @@ std::string controlCommand(int port, const std::string& line, bool countedLines 
 // a line with its length and then that many bytes; returns the records.
 std::vector<std::string> controlRecords(int port, const std::string& line);
 
-// A file of the source tree (TEST_SOURCE_DIR, "." without it).
+// A file of the source tree (TEST_SOURCE_DIR, the build's own tree without it).
 std::string sourcePath(const std::string& relative);
 
 } // namespace testsupport
