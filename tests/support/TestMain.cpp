@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     // yet: listing needs no application.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    testsupport::useSharedVirtualDisplay();
+    testsupport::useVirtualDisplay();
     testsupport::QmlWarningWatch::install();
     int result = 0;
     {
