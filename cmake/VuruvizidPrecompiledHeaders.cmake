@@ -6,9 +6,13 @@
 # target reuses it (REUSE_FROM). GCC uses a precompiled header only when the
 # options that shape code generation match, so there are two hosts: one for
 # libraries (-fPIC) and one for executables (-fPIE). -Winvalid-pch shows any
-# target that falls back to parsing the headers.
+# target that falls back to parsing the headers. The tests' own code is
+# compiled without optimisation (cmake/VuruvizidTesting.cmake), and the level
+# shapes code generation too, so the test kinds have hosts of their own at
+# that level: TEST and PLAIN_TEST for test programs, TEST_LIBRARY for the test
+# kit's libraries.
 #
-#   vuruvizid_use_precompiled_headers(<target> LIBRARY|EXECUTABLE|TEST|PLAIN_TEST)
+#   vuruvizid_use_precompiled_headers(<target> LIBRARY|EXECUTABLE|TEST|PLAIN_TEST|TEST_LIBRARY)
 
 set(VURUVIZID_PCH_HEADERS
   <algorithm> <chrono> <cstdint> <functional> <map> <memory> <mutex> <optional>
@@ -33,13 +37,16 @@ function(_vuruvizid_pch_host name kind)
   if(NOT EXISTS ${source})
     file(WRITE ${source} "// Host of a shared precompiled header.\n")
   endif()
-  if(kind STREQUAL "LIBRARY")
+  if(kind MATCHES "LIBRARY$")
     add_library(${name} STATIC ${source})
   else()
     file(WRITE ${source} "// Host of a shared precompiled header.\nint main() { return 0; }\n")
     add_executable(${name} ${source})
   endif()
   set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  if(kind MATCHES "TEST")
+    vuruvizid_compile_as_test(${name})
+  endif()
   if(kind STREQUAL "PLAIN_TEST")
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
     target_precompile_headers(${name} PRIVATE ${VURUVIZID_PCH_PLAIN_TEST_HEADERS})
@@ -48,7 +55,7 @@ function(_vuruvizid_pch_host name kind)
   # Only what every user also has: GCC refuses a precompiled header made with a
   # macro (such as QT_QML_LIB) that the translation unit does not define.
   target_link_libraries(${name} PRIVATE Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
-  if(kind STREQUAL "TEST")
+  if(kind STREQUAL "TEST" OR kind STREQUAL "TEST_LIBRARY")
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
     target_precompile_headers(${name} PRIVATE ${VURUVIZID_PCH_TEST_HEADERS})
   else()

@@ -1,48 +1,235 @@
-# vuruvizid_add_test(NAME SOURCES files... [LINKS targets...] [RENDERS] [NO_QT] [ENV k=v...]
-#                    [TIMEOUT seconds] [LABELS labels...])
+# vuruvizid_add_test(NAME SOURCES files... [LINKS targets...] [RENDERS|WINDOW] [NO_QT] [ENV k=v...]
+#                    [TIMEOUT seconds] [LABELS labels...] [PROGRAM target])
 #
-# One GoogleTest executable registered with CTest as one test. Tests that draw
-# nothing run on Qt's offscreen platform. RENDERS tests grab pixels, so they run
-# under xvfb-run with the xcb platform and Mesa's software OpenGL: the offscreen
-# platform has no OpenGL and silently drops blur, glow and shadow effects.
-# NO_QT tests (the C library, the SDK) use GoogleTest's own main and no Qt.
+# Adds a group of GoogleTest cases to its area's test program: one program per
+# folder of tests/ (tests/screens/review is the area "screens_review", its
+# program `screens_review_tests`), since linking the application's libraries
+# into a program per group cost most of the build's time and disk. The groups
+# that draw (RENDERS) or open the application's window (WINDOW) go into the
+# area's second program, `<area>_render_tests`, so that only it links the
+# screens and the whole application; the rules and models link their services.
+# PROGRAM names another program where a group must not share its link line
+# (libkwvc's public interface links the shared library alone).
+#
+# Each case is its own CTest test, "NAME.Suite.Case", found by listing the
+# program's cases when CTest starts (so building runs nothing) and run alone,
+# with the group's ENV, TIMEOUT and LABELS. A group's cases are those of the
+# suites its own sources define, so a suite belongs to one group of an area.
+#
+# Tests that draw nothing run on Qt's offscreen platform. RENDERS groups grab
+# pixels, so they run with the xcb platform and Mesa's software OpenGL on one
+# virtual X server that CTest starts for the whole run (the offscreen platform
+# has no OpenGL and silently drops blur, glow and shadow effects). NO_QT groups
+# (the C library, the SDK) use GoogleTest's own main and no Qt.
 find_package(GTest REQUIRED)
+include(GoogleTest)
 
-# Each test links most of the application; with its debug information copied
-# into every one of 130-odd executables a build took more than 10 GB of disk,
-# more than a CI machine has. The objects keep theirs (a debugger session on a
-# test rebuilds with this off); the sanitizer builds keep it for their reports.
-option(VURUVIZID_STRIP_TEST_DEBUG_INFO "Link the test executables without debug information" ON)
+# Test code is compiled once and run once, so optimising it only costs build
+# time; the application's libraries keep the build type's optimisation, which
+# the benchmarks measure.
+set(VURUVIZID_TEST_COMPILE_OPTIONS -O0 CACHE STRING "Options for the tests' own sources")
+
+# Compiles `target` as test code (see VURUVIZID_TEST_COMPILE_OPTIONS).
+function(vuruvizid_compile_as_test target)
+  target_compile_options(${target} PRIVATE ${VURUVIZID_TEST_COMPILE_OPTIONS})
+endfunction()
+
+# Links the executable `target` without debug information (see
+# VURUVIZID_STRIP_TEST_DEBUG_INFO in the top-level CMakeLists.txt).
+function(vuruvizid_strip_debug_info target)
+  if(VURUVIZID_STRIP_TEST_DEBUG_INFO)
+    target_link_options(${target} PRIVATE LINKER:--strip-debug)
+  endif()
+endfunction()
+
+# The area of the calling folder: its path below tests/, "/" made "_".
+function(_vuruvizid_test_area out_var)
+  file(RELATIVE_PATH area ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" area "${area}")
+  set(${out_var} ${area} PARENT_SCOPE)
+endfunction()
+
+# vuruvizid_test_program(<out-var> [RENDERS|WINDOW] [PROGRAM target]): the
+# program a group of the calling folder goes into, for settings the whole
+# program shares.
+function(vuruvizid_test_program out_var)
+  cmake_parse_arguments(ARG "RENDERS;WINDOW" "PROGRAM" "" ${ARGN})
+  if(ARG_PROGRAM)
+    set(${out_var} ${ARG_PROGRAM} PARENT_SCOPE)
+    return()
+  endif()
+  _vuruvizid_test_area(area)
+  if(ARG_RENDERS OR ARG_WINDOW)
+    set(${out_var} ${area}_render_tests PARENT_SCOPE)
+  else()
+    set(${out_var} ${area}_tests PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(_vuruvizid_make_test_program program no_qt)
+  if(TARGET ${program})
+    get_target_property(program_no_qt ${program} VURUVIZID_NO_QT)
+    if(NOT program_no_qt STREQUAL no_qt)
+      message(FATAL_ERROR "${program}: groups with and without Qt cannot share a program")
+    endif()
+    return()
+  endif()
+  add_executable(${program})
+  set_target_properties(${program} PROPERTIES VURUVIZID_NO_QT ${no_qt} AUTOMOC ON)
+  target_link_libraries(${program} PRIVATE GTest::gtest GTest::gmock)
+  if(NOT no_qt AND TARGET vuruvizid_test_support)
+    target_link_libraries(${program} PRIVATE vuruvizid_test_support)
+    vuruvizid_use_precompiled_headers(${program} TEST)
+  else()
+    target_link_libraries(${program} PRIVATE GTest::gtest_main)
+    vuruvizid_use_precompiled_headers(${program} PLAIN_TEST)
+  endif()
+  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app)
+  vuruvizid_compile_as_test(${program})
+  vuruvizid_strip_debug_info(${program})
+endfunction()
+
+# The suites that `sources` define, as a GoogleTest filter ("Suite.*" and, for
+# parameterised suites, "*/Suite.*").
+function(_vuruvizid_suite_filter out_var)
+  set(suites)
+  foreach(source ${ARGN})
+    if(NOT source MATCHES "\\.(cpp|c)$")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(STRINGS ${path} lines REGEX "^[ \t]*TEST(_F|_P)?\\([ \t]*[A-Za-z0-9_]+[ \t]*,")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*TEST(_F|_P)?\\([ \t]*([A-Za-z0-9_]+).*" "\\2" suite "${line}")
+      list(APPEND suites ${suite})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(patterns)
+  foreach(suite ${suites})
+    list(APPEND patterns "${suite}.*" "*/${suite}.*")
+  endforeach()
+  list(JOIN patterns ":" filter)
+  set(${out_var} "${filter}" PARENT_SCOPE)
+endfunction()
+
+# A suite in two groups of one program would run under both names.
+function(_vuruvizid_claim_suites program name filter)
+  string(REPLACE ":" ";" patterns "${filter}")
+  foreach(pattern ${patterns})
+    get_property(owner GLOBAL PROPERTY VURUVIZID_SUITE_${program}_${pattern})
+    if(owner AND NOT owner STREQUAL name)
+      message(FATAL_ERROR "${name} and ${owner} both define the suite ${pattern} in ${program}: rename one")
+    endif()
+    set_property(GLOBAL PROPERTY VURUVIZID_SUITE_${program}_${pattern} ${name})
+  endforeach()
+endfunction()
+
+# One virtual X server for every RENDERS case of a CTest run: started before
+# the first, stopped after the last (tests/support/virtual_display.sh). It
+# picks a free display itself, so build trees test side by side; the cases
+# read its number from the file it writes (tests/support/VirtualDisplay.cpp).
+function(_vuruvizid_virtual_display_fixture out_environment)
+  set(state ${PROJECT_BINARY_DIR}/tests/virtual-display)
+  set(${out_environment} VURUVIZID_VIRTUAL_DISPLAY_FILE=${state}/display PARENT_SCOPE)
+  # Once for the whole tree: CTest knows a fixture by its name alone.
+  get_property(defined GLOBAL PROPERTY VURUVIZID_VIRTUAL_DISPLAY_FIXTURE)
+  if(defined)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY VURUVIZID_VIRTUAL_DISPLAY_FIXTURE ON)
+  set(script ${PROJECT_SOURCE_DIR}/tests/support/virtual_display.sh)
+  add_test(NAME vuruvizid_virtual_display_start COMMAND sh ${script} start ${state})
+  add_test(NAME vuruvizid_virtual_display_stop COMMAND sh ${script} stop ${state})
+  set_tests_properties(vuruvizid_virtual_display_start PROPERTIES FIXTURES_SETUP vuruvizid_virtual_display
+                       TIMEOUT 60 LABELS display)
+  set_tests_properties(vuruvizid_virtual_display_stop PROPERTIES FIXTURES_CLEANUP vuruvizid_virtual_display
+                       TIMEOUT 60 LABELS display)
+endfunction()
+
+# Sets the group's properties on its discovered cases. gtest_discover_tests
+# would flatten a list-valued ENVIRONMENT, so this file, which CTest reads after
+# the discovery's, sets them itself.
+function(_vuruvizid_case_properties list_var environment timeout labels fixtures)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${list_var}_properties.cmake)
+  set(properties "ENVIRONMENT [==[${environment}]==] TIMEOUT ${timeout}")
+  if(labels)
+    string(APPEND properties " LABELS [==[${labels}]==]")
+  endif()
+  if(fixtures)
+    string(APPEND properties " FIXTURES_REQUIRED ${fixtures}")
+  endif()
+  file(WRITE ${file}
+    "if(${list_var})\n"
+    "  set_tests_properties(\${${list_var}} PROPERTIES ${properties})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
 
 function(vuruvizid_add_test name)
-  cmake_parse_arguments(ARG "RENDERS;NO_QT" "TIMEOUT" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
-  if(NOT ARG_NO_QT AND TARGET vuruvizid_test_support)
-    target_link_libraries(${name} PRIVATE vuruvizid_test_support)
-    vuruvizid_use_precompiled_headers(${name} TEST)
-  else()
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
-    vuruvizid_use_precompiled_headers(${name} PLAIN_TEST)
+  cmake_parse_arguments(ARG "RENDERS;WINDOW;NO_QT" "TIMEOUT;PROGRAM" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
+  set(no_qt FALSE)
+  if(ARG_NO_QT OR NOT TARGET vuruvizid_test_support)
+    set(no_qt TRUE)
   endif()
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app)
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  if(VURUVIZID_STRIP_TEST_DEBUG_INFO)
-    target_link_options(${name} PRIVATE LINKER:--strip-debug)
+  set(kind)
+  if(ARG_RENDERS)
+    set(kind RENDERS)
+  elseif(ARG_WINDOW)
+    set(kind WINDOW)
+  endif()
+  vuruvizid_test_program(program ${kind} PROGRAM ${ARG_PROGRAM})
+  _vuruvizid_make_test_program(${program} ${no_qt})
+  target_sources(${program} PRIVATE ${ARG_SOURCES})
+  target_link_libraries(${program} PRIVATE ${ARG_LINKS})
+  # The shared headers are C++: C sources parse their own.
+  set(c_sources ${ARG_SOURCES})
+  list(FILTER c_sources INCLUDE REGEX "\\.c$")
+  if(c_sources)
+    set_source_files_properties(${c_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
 
+  _vuruvizid_suite_filter(filter ${ARG_SOURCES})
+  if(NOT filter)
+    message(FATAL_ERROR "${name}: its sources define no test suite")
+  endif()
+  _vuruvizid_claim_suites(${program} ${name} "${filter}")
+
   set(environment "TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TEST_BINARY_DIR=${PROJECT_BINARY_DIR}" ${ARG_ENV})
+  set(fixtures)
   if(ARG_RENDERS)
-    add_test(NAME ${name}
-             COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
-    list(APPEND environment QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_BACKEND=)
+    _vuruvizid_virtual_display_fixture(display_environment)
+    list(APPEND environment QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_BACKEND= ${display_environment})
+    set(fixtures vuruvizid_virtual_display)
   else()
-    add_test(NAME ${name} COMMAND ${name})
     list(APPEND environment QT_QPA_PLATFORM=offscreen)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${ARG_TIMEOUT}
-                       LABELS "${ARG_LABELS}")
+
+  set(list_var vuruvizid_cases_${name})
+  gtest_discover_tests(${program}
+    TEST_FILTER "${filter}"
+    TEST_PREFIX "${name}."
+    TEST_LIST ${list_var}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120)
+  _vuruvizid_case_properties(${list_var} "${environment}" ${ARG_TIMEOUT} "${ARG_LABELS}" "${fixtures}")
+endfunction()
+
+# vuruvizid_add_test_library(NAME SOURCES files... [LINKS targets...] [NO_QT])
+#
+# A library of the test kit (tests/support): helpers that several programs
+# share, compiled once as test code.
+function(vuruvizid_add_test_library name)
+  cmake_parse_arguments(ARG "NO_QT" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} GTest::gtest GTest::gmock)
+  vuruvizid_compile_as_test(${name})
+  if(NOT ARG_NO_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    vuruvizid_use_precompiled_headers(${name} TEST_LIBRARY)
+  endif()
 endfunction()

@@ -6,6 +6,7 @@
 
 #include "AccountPageFixture.h"
 #include "support/QtTestLoop.h"
+#include "support/window/Pictures.h"
 
 #include <QDir>
 #include <QImage>
@@ -75,10 +76,7 @@ Rectangle {
         if (!m_root)
             return {};
         testsupport::processEventsFor(std::chrono::milliseconds(600));
-        QImage picture = m_view->grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("account-") + state + QStringLiteral(".png"))));
+        QImage picture = testsupport::keepPicture(*m_view, QStringLiteral("account-") + state);
         EXPECT_TRUE(m_warnings.isEmpty()) << qPrintable(m_warnings.join('\n'));
         // The page goes before the caller's view model does.
         m_root.reset();

@@ -3,36 +3,30 @@
 // The fake accounts, sign-in and tracking service (tests/servers/accounts_server.py)
 // for one test: started on 127.0.0.1, stopped with this object.
 #include "support/QtTestLoop.h"
+#include "support/ServerProcess.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 class AccountsServer {
 public:
     AccountsServer()
     {
-        m_process.start(QStringLiteral("python3"),
-                        {qEnvironmentVariable("TEST_SOURCE_DIR") + QStringLiteral("/tests/servers/accounts_server.py")});
-        if (!m_process.waitForStarted(5000) || !testsupport::waitUntil([this] { return m_process.canReadLine(); })) {
+        try {
+            m_process = std::make_unique<testsupport::ServerProcess>("accounts_server.py", std::vector<std::string>{});
+            m_port = std::stoi(m_process->firstLine());
+        } catch (const std::exception&) {
             m_problem = "the fake accounts server did not start";
-            return;
         }
-        m_port = m_process.readLine().trimmed().toInt();
-    }
-    ~AccountsServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
     }
 
     const std::string& problem() const { return m_problem; }
@@ -77,7 +71,7 @@ private:
         return nlohmann::json::parse(answer.toStdString(), nullptr, false);
     }
 
-    QProcess m_process;
+    std::unique_ptr<testsupport::ServerProcess> m_process;
     QNetworkAccessManager m_network;
     int m_port = 0;
     std::string m_problem;

@@ -1,4 +1,5 @@
-#include "CleanupTestTree.h"
+#include "support/cleanup/CleanupTestTree.h"
+#include "support/Privilege.h"
 
 #include "cleanup/CleanupFileManager.h"
 #include "cleanup/HomeItemWalk.h"
@@ -216,15 +217,7 @@ TEST_F(CleanupFileManagerTest, EmptyingNeverFollowsALinkHigherUpThePath)
 // contents; so does a bind mount inside a package chosen for deletion.
 TEST_F(CleanupFileManagerTest, EmptyingAndDeletingNeverCrossMountPoints)
 {
-    std::string reason;
-    switch (runInPrivateMountNamespace(reason)) {
-    case Privilege::cannotDrop:
-        GTEST_SKIP() << reason;
-    case Privilege::doneInChild:
-        return;
-    case Privilege::runHere:
-        break;
-    }
+    RUN_IN_PRIVATE_MOUNTS_OR_SKIP();
     QTemporaryDir outside;
     const std::string precious = outside.path().toStdString() + "/precious.txt";
     writePatternFile(precious, 10, 1);
@@ -255,15 +248,7 @@ TEST_F(CleanupFileManagerTest, EmptyingAndDeletingNeverCrossMountPoints)
 // trash) holds files that live elsewhere: it is left as it is, not emptied.
 TEST_F(CleanupFileManagerTest, AJunkFolderThatIsItselfAMountPointIsLeftAlone)
 {
-    std::string reason;
-    switch (runInPrivateMountNamespace(reason)) {
-    case Privilege::cannotDrop:
-        GTEST_SKIP() << reason;
-    case Privilege::doneInChild:
-        return;
-    case Privilege::runHere:
-        break;
-    }
+    RUN_IN_PRIVATE_MOUNTS_OR_SKIP();
     QTemporaryDir outside;
     const std::string precious = outside.path().toStdString() + "/files/precious.txt";
     writePatternFile(precious, 10, 1);
@@ -368,15 +353,7 @@ TEST_F(CleanupFileManagerTest, AsRootMachineWideFoldersAreNeverEmptied)
 
 TEST_F(CleanupFileManagerTest, WhatTheUserMayNotDeleteStays)
 {
-    std::string reason;
-    switch (runUnprivileged(reason)) {
-    case Privilege::cannotDrop:
-        GTEST_SKIP() << reason;
-    case Privilege::doneInChild:
-        return;
-    case Privilege::runHere:
-        break;
-    }
+    RUN_UNPRIVILEGED_OR_SKIP();
     writePatternFile(at("locked/file.txt"), 10, 1);
     writePatternFile(at("cache/locked/inner.txt"), 10, 1);
     writePatternFile(at("cache/free.txt"), 10, 1);

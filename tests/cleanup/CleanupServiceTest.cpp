@@ -1,4 +1,4 @@
-#include "CleanupTestTree.h"
+#include "support/cleanup/CleanupTestTree.h"
 
 #include "cleanup/CleanupError.h"
 #include "cleanup/CleanupScanError.h"

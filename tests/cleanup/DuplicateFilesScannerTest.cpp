@@ -1,4 +1,4 @@
-#include "CleanupTestTree.h"
+#include "support/cleanup/CleanupTestTree.h"
 
 #include "cleanup/ContentHasher.h"
 #include "cleanup/DuplicateFilesScanner.h"

@@ -1,4 +1,5 @@
-#include "CleanupTestTree.h"
+#include "support/cleanup/CleanupTestTree.h"
+#include "support/Privilege.h"
 
 #include "platform/FileTreeWalker.h"
 #include "platform/FolderBeneath.h"
@@ -154,15 +155,7 @@ TEST(FileTreeWalkerTest, AnAncestorSwappedMidWalkIsReportedNotEntered)
 
 TEST(FileTreeWalkerTest, MountPointsAreLeftAloneWhenTheWalkStaysOnItsMount)
 {
-    std::string reason;
-    switch (runInPrivateMountNamespace(reason)) {
-    case Privilege::cannotDrop:
-        GTEST_SKIP() << reason;
-    case Privilege::doneInChild:
-        return;
-    case Privilege::runHere:
-        break;
-    }
+    RUN_IN_PRIVATE_MOUNTS_OR_SKIP();
     QTemporaryDir root;
     QTemporaryDir outside;
     const std::string r = root.path().toStdString();

@@ -1,4 +1,4 @@
-#include "CleanupTestTree.h"
+#include "support/cleanup/CleanupTestTree.h"
 
 #include "support/TemporaryHome.h"
 

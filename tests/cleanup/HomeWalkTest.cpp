@@ -1,4 +1,5 @@
-#include "CleanupTestTree.h"
+#include "support/cleanup/CleanupTestTree.h"
+#include "support/Privilege.h"
 
 #include "cleanup/DuplicateFilesScanner.h"
 #include "cleanup/HomeItemWalk.h"
@@ -147,15 +148,7 @@ TEST(HomeItemWalkTest, WalksNoMoreRootsAtOnceThanAllowed)
 
 TEST(HomeItemWalkTest, AnUnreadableFolderIsPassedOver)
 {
-    std::string reason;
-    switch (runUnprivileged(reason)) {
-    case Privilege::cannotDrop:
-        GTEST_SKIP() << reason;
-    case Privilege::doneInChild:
-        return;
-    case Privilege::runHere:
-        break;
-    }
+    RUN_UNPRIVILEGED_OR_SKIP();
     testsupport::TemporaryHome home;
     const std::string h = home.path().toStdString();
     writePatternFile(h + "/Documents/seen.bin", 10, 1);

@@ -1,4 +1,5 @@
-#include "CleanupTestTree.h"
+#include "support/cleanup/CleanupTestTree.h"
+#include "support/Privilege.h"
 
 #include "cleanup/JunkScanner.h"
 #include "shared/logging/LogCapture.h"
@@ -107,15 +108,7 @@ TEST_F(JunkScannerTest, AFolderReachedThroughALinkHigherUpCountsNothing)
 
 TEST_F(JunkScannerTest, MountPointsInsideAFolderAreNotCounted)
 {
-    std::string reason;
-    switch (runInPrivateMountNamespace(reason)) {
-    case Privilege::cannotDrop:
-        GTEST_SKIP() << reason;
-    case Privilege::doneInChild:
-        return;
-    case Privilege::runHere:
-        break;
-    }
+    RUN_IN_PRIVATE_MOUNTS_OR_SKIP();
     QTemporaryDir outside;
     writePatternFile(outside.path().toStdString() + "/disk-image.bin", 9'000, 1);
     const std::string trash = folder(JunkFileGroup::trash);
@@ -131,15 +124,7 @@ TEST_F(JunkScannerTest, MountPointsInsideAFolderAreNotCounted)
 // Nor is a junk folder that is itself a mount point: its files live elsewhere.
 TEST_F(JunkScannerTest, AJunkFolderThatIsItselfAMountPointIsNotCounted)
 {
-    std::string reason;
-    switch (runInPrivateMountNamespace(reason)) {
-    case Privilege::cannotDrop:
-        GTEST_SKIP() << reason;
-    case Privilege::doneInChild:
-        return;
-    case Privilege::runHere:
-        break;
-    }
+    RUN_IN_PRIVATE_MOUNTS_OR_SKIP();
     QTemporaryDir outside;
     writePatternFile(outside.path().toStdString() + "/files/disk-image.bin", 9'000, 1);
     const std::string trash = folder(JunkFileGroup::trash);
@@ -195,15 +180,7 @@ TEST_F(JunkScannerTest, ACancelledScanReturnsZerosAndEmptyLists)
 
 TEST_F(JunkScannerTest, FilesTheUserCannotDeleteAreNotCounted)
 {
-    std::string reason;
-    switch (runUnprivileged(reason)) {
-    case Privilege::cannotDrop:
-        GTEST_SKIP() << reason;
-    case Privilege::doneInChild:
-        return;
-    case Privilege::runHere:
-        break;
-    }
+    RUN_UNPRIVILEGED_OR_SKIP();
     const std::string logs = folder(JunkFileGroup::userLogs);
     writePatternFile(logs + "/mine.log", 100, 1);
     writePatternFile(logs + "/locked/readable.log", 100, 1);

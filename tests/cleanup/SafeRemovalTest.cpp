@@ -1,4 +1,5 @@
-#include "CleanupTestTree.h"
+#include "support/cleanup/CleanupTestTree.h"
+#include "support/Privilege.h"
 
 #include "platform/SafeRemoval.h"
 
@@ -56,15 +57,7 @@ TEST(SafeRemovalTest, ALinkOnTheWayToTheItemRefusesTheRemoval)
 // contents, and so does an item that is itself a mount point.
 TEST(SafeRemovalTest, NeverDescendsIntoAMountPoint)
 {
-    std::string reason;
-    switch (runInPrivateMountNamespace(reason)) {
-    case Privilege::cannotDrop:
-        GTEST_SKIP() << reason;
-    case Privilege::doneInChild:
-        return;
-    case Privilege::runHere:
-        break;
-    }
+    RUN_IN_PRIVATE_MOUNTS_OR_SKIP();
     QTemporaryDir root;
     QTemporaryDir outside;
     const std::string r = root.path().toStdString();

@@ -15,6 +15,7 @@
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
+#include "support/window/Pictures.h"
 
 #include <QDir>
 #include <QImage>
@@ -116,10 +117,7 @@ Item {
     QImage keep(Scene& scene, const QString& state)
     {
         testsupport::processEventsFor(2500ms);
-        const QImage picture = scene.view.grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("dashboard-cards-") + state + QStringLiteral(".png"))));
+        const QImage picture = testsupport::keepPicture(scene.view, QStringLiteral("dashboard-cards-") + state);
         return picture;
     }
 

@@ -6,7 +6,8 @@
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "performance/RAMOptimizingService.h"
 #include "security/area/SecurityService.h"
-#include "security_area/FakeMalwareScanner.h"
+#include "support/fakes/FakeMalwareScanner.h"
+#include "support/fakes/FixedClock.h"
 
 #include <QCoroTimer>
 #include <QSignalSpy>
@@ -34,18 +35,13 @@ public:
     }
 };
 
-class FixedClock : public TimeProviding {
-public:
-    Date now() const override { return Date(800'000'000); }
-};
-
 class ResultCardsPresenterTest : public EngineTestBase {
 public:
     std::shared_ptr<FakeMalwareScanner> scanner = std::make_shared<FakeMalwareScanner>();
     std::shared_ptr<SecurityService> securityService = SecurityService::make(scanner);
     std::shared_ptr<CountingMemoryOptimizer> memory = std::make_shared<CountingMemoryOptimizer>();
     std::unique_ptr<DashboardSharedViewModel> shared = std::make_unique<DashboardSharedViewModel>(
-        storage, cleanup, performance, securityService, nullptr, std::make_shared<FixedClock>(), memory);
+        storage, cleanup, performance, securityService, nullptr, std::make_shared<FixedClock>(Date(800'000'000)), memory);
     ResultCardsPresenter presenter;
     QSignalSpy navigations{&presenter, &ResultCardsPresenter::navigationRequested};
 

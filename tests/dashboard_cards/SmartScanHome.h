@@ -5,7 +5,7 @@
 // and the trash, a large file, an old file, two old duplicate copies and the
 // antivirus test file in the download folder. The result cards' and the
 // dashboard's render tests both scan it.
-#include "KwSdkTestSupport.h"
+#include "support/kwsdk/KwSdkTestSupport.h"
 
 #include "shell/sections/SharedServices.h"
 

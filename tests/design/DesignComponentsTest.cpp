@@ -98,7 +98,7 @@ TEST(ActionButtonLayout, StyleSizesAndGrowthWithTheTitle)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
-TEST(ActionButtonInput, OnlyTheNormalStateClicks)
+TEST(ActionButtonComponentInput, OnlyTheNormalStateClicks)
 {
     ComponentHarness harness(R"(
         property int clicks: 0

@@ -1,6 +1,7 @@
 #include "design/DesignSystem.h"
 
 #include "support/QtTestLoop.h"
+#include "support/window/Pictures.h"
 
 #include <QDir>
 #include <QImage>
@@ -39,11 +40,7 @@ QImage render(const QByteArray& body, const QString& name, QStringList& warnings
     view.show();
     testsupport::waitUntil([&] { return view.isExposed(); });
     testsupport::processEventsFor(std::chrono::milliseconds(400));
-    QImage picture = view.grabWindow();
-    const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-    QDir().mkpath(screens.path());
-    picture.save(screens.filePath(QStringLiteral("design-") + name + QStringLiteral(".png")));
-    return picture;
+    return testsupport::keepPicture(view, QStringLiteral("design-") + name);
 }
 
 // The text gradient runs from #83DAEE at the right to white at the left. With

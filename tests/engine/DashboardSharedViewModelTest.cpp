@@ -1,6 +1,7 @@
 #include "EngineTestFixture.h"
 
 #include "engine/viewmodel/DashboardSharedViewModel.h"
+#include "support/fakes/FixedClock.h"
 
 using Area = DashboardMainStep;
 using nlohmann::json;
@@ -40,12 +41,6 @@ public:
         }
         return nullptr;
     }
-};
-
-class FixedClock : public TimeProviding {
-public:
-    Date current{1000.0};
-    Date now() const override { return current; }
 };
 
 class FakeMemoryOptimizer : public RAMOptimizingServiceType {

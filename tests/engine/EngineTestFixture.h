@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeAreaServices.h"
+#include "support/fakes/FakeAreaServices.h"
 
 #include "engine/storage/DashboardScanHistoryStorage.h"
 #include "engine/storage/DashboardStorageService.h"

@@ -1,7 +1,7 @@
 // The quarantine library through dlopen: items come in through the engine's
 // quarantine action, then are listed, restored and deleted.
 
-#include "KwSdkTestSupport.h"
+#include "support/kwsdk/KwSdkTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The engine library driven through dlopen, as the application drives it.
 
-#include "KwSdkTestSupport.h"
+#include "support/kwsdk/KwSdkTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The definitions updater through dlopen, fed from a folder (file://) and
 // from a local HTTPS server whose test CA is made for the run.
 
-#include "KwSdkTestSupport.h"
-#include "TestFeedServer.h"
+#include "support/kwsdk/KwSdkTestSupport.h"
+#include "support/kwsdk/TestFeedServer.h"
 
 #include <gtest/gtest.h>
 

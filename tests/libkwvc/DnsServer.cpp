@@ -38,13 +38,13 @@ DnsServer::DnsServer(const std::vector<std::string> &listen, const std::vector<s
 
 void DnsServer::setZone(const std::string &json)
 {
-    if (controlCommand(m_controlPort, "ZONE " + oneLine(json)) != "OK")
+    if (testsupport::controlCommand(m_controlPort, "ZONE " + oneLine(json)) != "OK")
         throw std::runtime_error("zone refused");
 }
 
 std::vector<DnsServer::Query> DnsServer::queries()
 {
-    std::istringstream lines(controlCommand(m_controlPort, "QUERIES", true));
+    std::istringstream lines(testsupport::controlCommand(m_controlPort, "QUERIES", true));
     std::string line;
     std::getline(lines, line); // the count
     std::vector<Query> queries;
@@ -64,7 +64,7 @@ std::vector<DnsServer::Query> DnsServer::queries()
 
 void DnsServer::reset()
 {
-    if (controlCommand(m_controlPort, "RESET") != "OK")
+    if (testsupport::controlCommand(m_controlPort, "RESET") != "OK")
         throw std::runtime_error("reset refused");
 }
 

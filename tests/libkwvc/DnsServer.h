@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "libkwvc/ServerProcess.h"
+#include "support/ServerProcess.h"
 
 namespace kwvctest {
 
@@ -28,7 +28,7 @@ public:
     void reset();
 
 private:
-    ServerProcess m_process;
+    testsupport::ServerProcess m_process;
     int m_controlPort = 0;
 };
 

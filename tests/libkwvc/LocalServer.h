@@ -4,9 +4,10 @@
 // input closes, so it never outlives the test.
 #pragma once
 
+#include "support/ServerProcess.h"
+
 #include <cstdlib>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace kwvctest {
@@ -14,21 +15,18 @@ namespace kwvctest {
 class LocalServer {
 public:
     LocalServer(const std::string &script, const std::vector<std::string> &arguments);
-    ~LocalServer();
-    LocalServer(const LocalServer &) = delete;
-    LocalServer &operator=(const LocalServer &) = delete;
 
     int port() const { return m_port; }
     // "127.0.0.1:<port>"
     std::string address() const;
-    // One control command; with `multi` the answer is "<n>" followed by n
-    // length-prefixed records, returned split.
+    // One control command and its one-line answer.
     std::string command(const std::string &line);
+    // One control command answered by "<n>" and n length-prefixed records,
+    // returned split.
     std::vector<std::string> records(const std::string &line);
 
 private:
-    pid_t m_pid = -1;
-    int m_stdin = -1;
+    testsupport::ServerProcess m_process;
     int m_port = 0;
     int m_controlPort = 0;
 };

@@ -138,6 +138,9 @@ TEST_F(Options, clientIdentifierFollowsTheHeaderRule)
 
 TEST_F(Options, processWideFlagsReadBack)
 {
+    // Setting a flag that asks for a bootstrap needs a server to ask: one on
+    // this machine's discard port, where nothing answers.
+    ASSERT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_SERVER_NAME, "127.0.0.1:9"), 0);
     int value = -1;
     EXPECT_EQ(kwvapora_get_option(nullptr, KWVAPORA_OPT_WAIT_FIRST_BOOTSTRAP, &value), 0);
     EXPECT_EQ(value, 1);

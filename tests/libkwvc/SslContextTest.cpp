@@ -18,7 +18,7 @@
 #include "kwvapora.h"
 #include "kwvc_error.h"
 #include "libkwvc/CloudServer.h"
-#include "libkwvc/ServerProcess.h"
+#include "libkwvc/TlsTestServers.h"
 #include "libkwvc/TestCertificates.h"
 #include "ssl/ssl_ctx.h"
 

@@ -10,7 +10,7 @@
 #include "kwvapora.h"
 #include "libkwvc/AskOnce.h"
 #include "libkwvc/CloudServer.h"
-#include "libkwvc/ServerProcess.h"
+#include "libkwvc/TlsTestServers.h"
 #include "libkwvc/TestCertificates.h"
 #include "ssl/ssl_ctx.h"
 

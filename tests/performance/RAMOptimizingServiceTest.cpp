@@ -1,4 +1,4 @@
-#include "MonitorFakes.h"
+#include "support/fakes/MonitorFakes.h"
 
 #include "performance/MemoryPurgeLimits.h"
 #include "performance/RAMOptimizingService.h"

@@ -8,6 +8,7 @@
 #include "popover/MenuPopoverNetworkCardViewModel.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
+#include "support/fakes/FixedDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -304,12 +305,6 @@ TEST(PopoverNetworkCardTest, RateInKilobitsASecond)
     EXPECT_FALSE(MenuPopoverNetworkCardViewModel::rate(Counters{10, 0}, Counters{5, 0}, 1.0)); // restarted
     EXPECT_FALSE(MenuPopoverNetworkCardViewModel::rate(Counters{0, 0}, Counters{5, 0}, 0.0));
 }
-
-class FixedDisk final : public FileSystemServiceProviding {
-public:
-    std::optional<DiskSpace> disk;
-    std::optional<DiskSpace> getDiskSpace() const override { return disk; }
-};
 
 TEST(PopoverDiskCardTest, RealFiguresAndAnEmptyBarForNoSize)
 {

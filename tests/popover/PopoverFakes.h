@@ -1,6 +1,6 @@
 #pragma once
 
-#include "performance/MonitorFakes.h"
+#include "support/fakes/MonitorFakes.h"
 #include "performance/RAMOptimizingService.h"
 #include "popover/MenuPopoverDashboardViewModel.h"
 

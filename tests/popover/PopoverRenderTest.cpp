@@ -7,6 +7,7 @@
 #include "popover/MenuPopover.h"
 #include "shared/time/TimeProvider.h"
 #include "support/QtTestLoop.h"
+#include "support/window/Pictures.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -92,9 +93,8 @@ protected:
         const QImage picture = view.grabWindow();
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.width(), 480);
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("popover-") + page + QStringLiteral(".png"))));
+        const QString file = testsupport::picturePath(QStringLiteral("popover-") + page);
+        EXPECT_TRUE(picture.save(file)) << file.toStdString();
     }
 
     void show(MenuPopoverRoute::Value route)

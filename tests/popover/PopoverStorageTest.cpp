@@ -1,6 +1,7 @@
 #include "MockStorageService.h"
 
-#include "cleanup/CleanupTestTree.h"
+#include "support/cleanup/CleanupTestTree.h"
+#include "support/Privilege.h"
 
 #include "popover/CleanupStorageService.h"
 #include "popover/MenuPopoverStorageOverviewCardViewModel.h"
@@ -11,6 +12,7 @@
 #include "shared/model/JunkFileCategory.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
+#include "support/fakes/FixedDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -270,11 +272,6 @@ private:
     std::optional<FileScannerScanResult> m_result;
 };
 
-class FixedDisk final : public FileSystemServiceProviding {
-public:
-    std::optional<DiskSpace> getDiskSpace() const override { return DiskSpace{400, 600, 1000}; }
-};
-
 FileScannerScanResult junkWithTrash(int64_t junk, int64_t trash)
 {
     FileScannerScanResult result;
@@ -313,7 +310,7 @@ CleanupStorageService::Scanners scanners(std::optional<FileScannerScanResult> ju
 TEST(PopoverCleanupStorageServiceTest, RealScannersGiveTheStepsTheirBytes)
 {
     auto service = std::make_shared<CleanupStorageService>(scanners(junkWithTrash(300, 20), 0, 70),
-                                                           std::make_shared<FixedDisk>());
+                                                           std::make_shared<FixedDisk>(DiskSpace{400, 600, 1000}));
     std::vector<Routes::Cleanup::Route> opened;
     MenuPopoverStorageViewModel page(service, DiskSpace{400, 600, 1000},
                                      [&](Routes::Cleanup::Route route) { opened.push_back(route); });
@@ -361,7 +358,7 @@ TEST(PopoverCleanupStorageServiceTest, SystemScannersOverAHomeSurviveLeavingTheP
     home.writeFile(QStringLiteral("Pictures/holiday copy.jpg"), QByteArray(150000, 'h'));
     const auto openPage = [] {
         auto service = std::make_shared<CleanupStorageService>(CleanupStorageService::Scanners::system(),
-                                                               std::make_shared<FixedDisk>());
+                                                               std::make_shared<FixedDisk>(DiskSpace{400, 600, 1000}));
         return std::make_unique<MenuPopoverStorageViewModel>(service, DiskSpace{400, 600, 1000},
                                                              [](Routes::Cleanup::Route) {});
     };
@@ -399,7 +396,7 @@ TEST(PopoverCleanupStorageServiceTest, SystemScannersOverAHomeSurviveLeavingTheP
 TEST(PopoverCleanupStorageServiceTest, AFailingScannerFailsItsStepOnly)
 {
     auto service = std::make_shared<CleanupStorageService>(scanners(std::nullopt, 10, std::nullopt),
-                                                           std::make_shared<FixedDisk>());
+                                                           std::make_shared<FixedDisk>(DiskSpace{400, 600, 1000}));
     MenuPopoverStorageViewModel page(service, std::nullopt, {});
     page.startScan();
     ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
@@ -439,15 +436,7 @@ TEST(PopoverCategoryMeasurerTest, CountsFilesWithoutFollowingLinks)
 // as every walk that measures what the user could free leaves it.
 TEST(PopoverCategoryMeasurerTest, CountsHiddenFilesAndStaysOnTheFoldersMount)
 {
-    std::string reason;
-    switch (cleanuptest::runInPrivateMountNamespace(reason)) {
-    case cleanuptest::Privilege::cannotDrop:
-        GTEST_SKIP() << reason;
-    case cleanuptest::Privilege::doneInChild:
-        return;
-    case cleanuptest::Privilege::runHere:
-        break;
-    }
+    RUN_IN_PRIVATE_MOUNTS_OR_SKIP();
     QTemporaryDir root;
     QTemporaryDir outside;
     const std::string folder = root.path().toStdString();

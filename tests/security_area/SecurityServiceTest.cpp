@@ -1,7 +1,7 @@
 #include "security/area/SecurityError.h"
 #include "security/area/SecurityService.h"
 #include "security/MalwareScannerServiceError.h"
-#include "security_area/FakeMalwareScanner.h"
+#include "support/fakes/FakeMalwareScanner.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
 

@@ -1,6 +1,6 @@
 // The Security area's service over the real malware scanner and the build
 // tree's SDK: a threat goes from detection to quarantine and back.
-#include "KwSdkTestSupport.h"
+#include "support/kwsdk/KwSdkTestSupport.h"
 
 #include "security/MalwareScannerService.h"
 #include "security/area/SecurityService.h"

@@ -2,7 +2,7 @@
 """A fake accounts, sign-in and partner-tracking service on 127.0.0.1, for tests.
 
 Prints the port it listens on as the first line of standard output, then
-serves until killed. Plain http: the application sends tokens over plain http
+serves until its standard input closes. Plain http: the application sends tokens over plain http
 to a loopback address only.
 
 What it serves by default:
@@ -37,6 +37,8 @@ import sys
 import threading
 import time
 import urllib.parse
+
+from listener import serve_until_input_closes
 
 CLIENT_ID = "wmfqtucik-roksnid-2"
 
@@ -208,11 +210,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    print(server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    serve_until_input_closes(str(server.server_address[1]), server)
     return 0
 
 

@@ -41,10 +41,11 @@ import json
 import socket
 import socketserver
 import ssl
-import sys
 import threading
 import time
 import zlib
+
+from listener import listen, records_reply, serve_until_input_closes
 
 
 class Cloud:
@@ -211,22 +212,13 @@ class ControlHandler(socketserver.StreamRequestHandler):
             elif command == "RECORDED":
                 with CLOUD.lock:
                     requests = list(CLOUD.requests)
-                out = b"%d\n" % len(requests)
-                for raw in requests:
-                    out += b"%d\n" % len(raw) + raw
-                self.wfile.write(out)
+                self.wfile.write(records_reply(requests))
             elif command == "CONNECTIONS":
                 with CLOUD.lock:
                     self.wfile.write(b"%d\n" % CLOUD.connections)
             else:
                 self.wfile.write(b"ERR\n")
             self.wfile.flush()
-
-
-class Server(socketserver.ThreadingTCPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-    request_queue_size = 512  # the library opens one connection per concurrent request
 
 
 def main():
@@ -236,18 +228,14 @@ def main():
     parser.add_argument("--listen", default="127.0.0.1:0")
     options = parser.parse_args()
     host, _, port = options.listen.rpartition(":")
-    cloud = Server((host, int(port)), CloudHandler)
+    # The library opens one connection per concurrent request.
+    cloud = listen(CloudHandler, (host, int(port)), backlog=512)
     cloud.context = None
     if options.cert:
         cloud.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         cloud.context.load_cert_chain(options.cert, options.key)
-    control = Server(("127.0.0.1", 0), ControlHandler)
-    for server in (cloud, control):
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("PORTS %d %d" % (cloud.server_address[1], control.server_address[1]), flush=True)
-    # Ends with the test that started it: its standard input closes.
-    while sys.stdin.buffer.read(4096):
-        pass
+    control = listen(ControlHandler, backlog=512)
+    serve_until_input_closes("PORTS %d %d" % (cloud.server_address[1], control.server_address[1]), cloud, control)
 
 
 if __name__ == "__main__":

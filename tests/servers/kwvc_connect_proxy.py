@@ -21,8 +21,9 @@ import json
 import select
 import socket
 import socketserver
-import sys
 import threading
+
+from listener import listen, serve_until_input_closes
 
 LOCK = threading.Lock()
 HEADS = []
@@ -114,24 +115,14 @@ class ControlHandler(socketserver.StreamRequestHandler):
             self.wfile.flush()
 
 
-class Server(socketserver.ThreadingTCPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-    request_queue_size = 256
-
-
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
     parser.add_argument("--basic")
     OPTIONS = parser.parse_args()
-    proxy = Server(("127.0.0.1", 0), ProxyHandler)
-    control = Server(("127.0.0.1", 0), ControlHandler)
-    for server in (proxy, control):
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("PORTS %d %d" % (proxy.server_address[1], control.server_address[1]), flush=True)
-    while sys.stdin.buffer.read(4096):
-        pass
+    proxy = listen(ProxyHandler, backlog=256)
+    control = listen(ControlHandler, backlog=256)
+    serve_until_input_closes("PORTS %d %d" % (proxy.server_address[1], control.server_address[1]), proxy, control)
 
 
 if __name__ == "__main__":

@@ -41,8 +41,9 @@ import json
 import socket
 import socketserver
 import struct
-import sys
 import threading
+
+from listener import listen, serve_until_input_closes
 
 LOCK = threading.Lock()
 ZONE = {"names": {}}
@@ -193,11 +194,6 @@ class ControlHandler(socketserver.StreamRequestHandler):
             self.wfile.flush()
 
 
-class ControlServer(socketserver.ThreadingTCPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--listen", action="append", default=[])
@@ -209,11 +205,8 @@ def main():
         sock.bind((address, options.port))
         silent = address not in options.listen
         threading.Thread(target=serve, args=(sock, address, silent), daemon=True).start()
-    control = ControlServer(("127.0.0.1", 0), ControlHandler)
-    threading.Thread(target=control.serve_forever, daemon=True).start()
-    print("PORT %d" % control.server_address[1], flush=True)
-    while sys.stdin.buffer.read(4096):
-        pass
+    control = listen(ControlHandler)
+    serve_until_input_closes("PORT %d" % control.server_address[1], control)
 
 
 if __name__ == "__main__":

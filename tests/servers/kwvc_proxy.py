@@ -28,9 +28,10 @@ import base64
 import select
 import socket
 import socketserver
-import sys
 import threading
 from urllib.parse import urlsplit
+
+from listener import listen, records_reply, serve_until_input_closes
 
 
 class State:
@@ -210,21 +211,13 @@ class ControlHandler(socketserver.StreamRequestHandler):
             if command == "RECORDED":
                 with STATE.lock:
                     heads = list(STATE.heads)
-                out = b"%d\n" % len(heads)
-                for head in heads:
-                    out += b"%d\n" % len(head) + head
-                self.wfile.write(out)
+                self.wfile.write(records_reply(heads))
             elif command == "CONNECTIONS":
                 with STATE.lock:
                     self.wfile.write(b"%d\n" % STATE.connections)
             else:
                 self.wfile.write(b"ERR\n")
             self.wfile.flush()
-
-
-class Server(socketserver.ThreadingTCPServer):
-    daemon_threads = True
-    allow_reuse_address = True
 
 
 def main():
@@ -239,14 +232,9 @@ def main():
     options = parser.parse_args()
     options.schemes = [scheme for scheme in options.schemes.split(",") if scheme]
     STATE = State(options)
-    proxy = Server(("127.0.0.1", 0), ProxyHandler)
-    control = Server(("127.0.0.1", 0), ControlHandler)
-    for server in (proxy, control):
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("PORTS %d %d" % (proxy.server_address[1], control.server_address[1]), flush=True)
-    # Ends with the test that started it: its standard input closes.
-    while sys.stdin.buffer.read(4096):
-        pass
+    proxy = listen(ProxyHandler)
+    control = listen(ControlHandler)
+    serve_until_input_closes("PORTS %d %d" % (proxy.server_address[1], control.server_address[1]), proxy, control)
 
 
 if __name__ == "__main__":

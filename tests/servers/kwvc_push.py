@@ -30,7 +30,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kwvc_cloud import Server, build_reply, read_request  # noqa: E402
+from kwvc_cloud import build_reply, read_request  # noqa: E402
+from listener import listen, records_reply, serve_until_input_closes  # noqa: E402
 
 
 class Routes:
@@ -104,10 +105,7 @@ class ControlHandler(socketserver.StreamRequestHandler):
             elif command == "RECORDED":
                 with ROUTES.lock:
                     requests = list(ROUTES.requests)
-                out = b"%d\n" % len(requests)
-                for raw in requests:
-                    out += b"%d\n" % len(raw) + raw
-                self.wfile.write(out)
+                self.wfile.write(records_reply(requests))
             elif command == "CONNECTIONS":
                 with ROUTES.lock:
                     self.wfile.write(b"%d\n" % ROUTES.connections)
@@ -123,17 +121,13 @@ def main():
     parser.add_argument("--listen", default="127.0.0.1:0")
     options = parser.parse_args()
     host, _, port = options.listen.rpartition(":")
-    service = Server((host, int(port)), PushHandler)
+    service = listen(PushHandler, (host, int(port)), backlog=512)
     service.context = None
     if options.cert:
         service.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         service.context.load_cert_chain(options.cert, options.key)
-    control = Server(("127.0.0.1", 0), ControlHandler)
-    for server in (service, control):
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("PORTS %d %d" % (service.server_address[1], control.server_address[1]), flush=True)
-    while sys.stdin.buffer.read(4096):
-        pass
+    control = listen(ControlHandler, backlog=512)
+    serve_until_input_closes("PORTS %d %d" % (service.server_address[1], control.server_address[1]), service, control)
 
 
 if __name__ == "__main__":

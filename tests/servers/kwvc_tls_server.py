@@ -24,8 +24,8 @@ import json
 import socket
 import socketserver
 import ssl
-import sys
-import threading
+
+from listener import listen, serve_until_input_closes
 
 
 def read_request(stream):
@@ -81,12 +81,6 @@ class TlsHandler(socketserver.BaseRequestHandler):
             stream.close()
 
 
-class Server(socketserver.ThreadingTCPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-    request_queue_size = 256
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert", required=True)
@@ -95,12 +89,9 @@ def main():
     parser.add_argument("--ciphers")
     parser.add_argument("--tickets", type=int, default=2)
     options = parser.parse_args()
-    server = Server(("127.0.0.1", 0), TlsHandler)
+    server = listen(TlsHandler, backlog=256)
     server.context = make_context(options)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("PORT %d" % server.server_address[1], flush=True)
-    while sys.stdin.buffer.read(4096):
-        pass
+    serve_until_input_closes("PORT %d" % server.server_address[1], server)
 
 
 if __name__ == "__main__":

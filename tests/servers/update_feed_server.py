@@ -4,7 +4,7 @@
 Serves the files of --root, each request --delay-ms late when asked, and the
 file named by --dribble a few bytes a second (a feed on a bad line). Prints
 the port it listens on as the first line of standard output, then serves
-until killed. Each request's path is appended to --log (one per line), so a
+until its standard input closes. Each request's path is appended to --log (one per line), so a
 test can tell what was fetched.
 """
 import argparse
@@ -13,6 +13,8 @@ import os
 import ssl
 import sys
 import time
+
+from listener import serve_until_input_closes
 
 
 def main():
@@ -63,11 +65,7 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(arguments.cert, arguments.key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
-    print(server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    serve_until_input_closes(str(server.server_address[1]), server)
     return 0
 
 

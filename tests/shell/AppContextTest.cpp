@@ -3,7 +3,7 @@
 #include "app/context/AppContext.h"
 #include "shared/configuration/StartupConfigurationError.h"
 
-#include "ShellFakes.h"
+#include "support/fakes/ShellFakes.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "notifications/GuestReminder.h"
 #include "app/startup/LaunchTasks.h"
 
-#include "ShellFakes.h"
+#include "support/fakes/ShellFakes.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
 
@@ -19,7 +19,7 @@ protected:
     CallLog log;
     std::shared_ptr<FakeUserManager> user = std::make_shared<FakeUserManager>(log);
     std::shared_ptr<FakeLaunchAnalytics> analytics = std::make_shared<FakeLaunchAnalytics>(log);
-    std::shared_ptr<FakeMalwareScanner> scanner = std::make_shared<FakeMalwareScanner>(log);
+    std::shared_ptr<CallLoggingMalwareScanner> scanner = std::make_shared<CallLoggingMalwareScanner>(log);
     FakeLocalNotifications notifications{log};
 
     std::unique_ptr<LaunchTasks> makeTasks()

@@ -3,7 +3,7 @@
 #include "notifications/InAppNotificationCenter.h"
 #include "notifications/LocalNotificationsManager.h"
 
-#include "ShellFakes.h"
+#include "support/fakes/ShellFakes.h"
 #include "support/QtTestLoop.h"
 
 #include <gtest/gtest.h>

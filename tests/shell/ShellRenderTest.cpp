@@ -3,7 +3,8 @@
 #include "shell/window/MainWindowViewModel.h"
 #include "shell/window/WindowPlacement.h"
 
-#include "ShellHarness.h"
+#include "support/window/ShellHarness.h"
+#include "support/window/Pictures.h"
 
 #include <QColor>
 #include <QDir>
@@ -27,10 +28,7 @@ protected:
     {
         // Animations (0.1-0.2 s) and asynchronous page loads settle well within this.
         testsupport::processEventsFor(std::chrono::milliseconds(900));
-        QImage picture = shell.window()->grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("shell-") + state + QStringLiteral(".png"))));
+        QImage picture = testsupport::keepPicture(*shell.window(), QStringLiteral("shell-") + state);
         return picture;
     }
 

@@ -5,7 +5,7 @@
 #include "shell/pages/RoutedPage.h"
 #include "shell/sidebar/SidebarViewModel.h"
 
-#include "ShellHarness.h"
+#include "support/window/ShellHarness.h"
 
 #include <QQuickItem>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/NavigationPreferences.h"
 
-#include "ShellFakes.h"
+#include "support/fakes/ShellFakes.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
 

@@ -1,4 +1,5 @@
 #include "support/QmlWarningWatch.h"
+#include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,11 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // CTest lists the cases before it runs them, where there is no display
+    // yet: listing needs no application.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    testsupport::useVirtualDisplay();
     testsupport::QmlWarningWatch::install();
     int result = 0;
     {

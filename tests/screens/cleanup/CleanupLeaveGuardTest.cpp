@@ -2,7 +2,7 @@
 #include "screens/cleanup/CleanupViewModel.h"
 #include "shared/model/CleanupUiSubStepId.h"
 
-#include "shell/ShellHarness.h"
+#include "support/window/ShellHarness.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/navigation/Router.h"

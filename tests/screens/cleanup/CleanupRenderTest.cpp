@@ -2,8 +2,9 @@
 #include "screens/cleanup/CleanupViewModel.h"
 
 #include "shared/formatting/Formatting.h"
-#include "shell/ShellHarness.h"
+#include "support/window/ShellHarness.h"
 #include "shell/sidebar/SidebarViewModel.h"
+#include "support/window/Pictures.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -80,13 +81,9 @@ protected:
     QString picture(const QString& state)
     {
         testsupport::processEventsFor(std::chrono::milliseconds(700));
-        const QImage image = shell->window()->grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        const QString file = screens.filePath(QStringLiteral("cleanup-") + state + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
+        const QImage image = testsupport::keepPicture(*shell->window(), QStringLiteral("cleanup-") + state);
         EXPECT_EQ(image.size(), QSize(1202, 762));
-        return file;
+        return testsupport::picturePath(QStringLiteral("cleanup-") + state);
     }
 
     QString text(const QString& objectName) const

@@ -7,7 +7,7 @@
 #include "shared/permissions/FileAccessPermissionsService.h"
 #include "shared/time/TimeProvider.h"
 
-#include "security_area/FakeMalwareScanner.h"
+#include "support/fakes/FakeMalwareScanner.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
 

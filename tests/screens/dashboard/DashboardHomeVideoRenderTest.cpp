@@ -2,6 +2,7 @@
 #include "screens/dashboard/pages/QtMediaVideoPlayer.h"
 
 #include "support/QtTestLoop.h"
+#include "support/window/Pictures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,11 +111,7 @@ protected:
     {
         if (qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software"))
             name += QStringLiteral("-software");
-        QImage scene = view.grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        EXPECT_TRUE(scene.save(screens.filePath(QStringLiteral("dashboard-video-") + name + QStringLiteral(".png"))));
-        return scene;
+        return testsupport::keepPicture(view, QStringLiteral("dashboard-video-") + name);
     }
 };
 

@@ -35,7 +35,7 @@
 
 #include "BusyThreads.h"
 #include "screens/performance/PerformanceTestSupport.h"
-#include "security_area/FakeMalwareScanner.h"
+#include "support/fakes/FakeMalwareScanner.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
 

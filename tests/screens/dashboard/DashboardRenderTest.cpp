@@ -1,7 +1,7 @@
 #include "BusyThreads.h"
 #include "dashboard_cards/SmartScanHome.h"
-#include "engine/FakeAreaServices.h"
-#include "shell/ShellHarness.h"
+#include "support/fakes/FakeAreaServices.h"
+#include "support/window/ShellHarness.h"
 
 #include "engine/storage/DashboardStorageService.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
@@ -21,6 +21,7 @@
 #include "app/context/AppContext.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "notifications/InAppNotificationCenter.h"
+#include "support/window/Pictures.h"
 
 #include <QDir>
 #include <QImage>
@@ -74,10 +75,7 @@ protected:
     QImage settledPicture(const QString& state)
     {
         testsupport::processEventsFor(std::chrono::milliseconds(1200));
-        QImage picture = shell.window()->grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("dashboard-") + state + QStringLiteral(".png"))));
+        QImage picture = testsupport::keepPicture(*shell.window(), QStringLiteral("dashboard-") + state);
         return picture;
     }
 
@@ -261,10 +259,7 @@ protected:
     {
         // Software rendering on a busy machine draws few frames of the cards' turns.
         testsupport::processEventsFor(std::chrono::milliseconds(2500));
-        const QImage picture = shell.window()->grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("dashboard-") + state + QStringLiteral(".png"))));
+        testsupport::keepPicture(*shell.window(), QStringLiteral("dashboard-") + state);
     }
 
     dashboardcards::FlipCardState* flipState(const QString& card) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FakeAreaServices.h"
+#include "support/fakes/FakeAreaServices.h"
 
 #include "engine/storage/DashboardStorageService.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"

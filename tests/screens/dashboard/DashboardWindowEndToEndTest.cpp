@@ -1,4 +1,4 @@
-#include "shell/ShellFakes.h"
+#include "support/fakes/ShellFakes.h"
 
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
@@ -13,6 +13,7 @@
 
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
+#include "support/window/Pictures.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -235,9 +236,7 @@ protected:
 
     void keepPictureNow(const QString& state)
     {
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        EXPECT_TRUE(window()->grabWindow().save(screens.filePath(QStringLiteral("dashboard-e2e-") + state + ".png")));
+        testsupport::keepPicture(*window(), QStringLiteral("dashboard-e2e-") + state);
     }
 
     DashboardSharedViewModel& flow() const { return *dashboardSection->viewModel()->sharedViewModel(); }

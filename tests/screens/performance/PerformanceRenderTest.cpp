@@ -6,7 +6,8 @@
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/navigation/Router.h"
 
-#include "../../shell/ShellHarness.h"
+#include "support/window/ShellHarness.h"
+#include "support/window/Pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,10 +28,7 @@ protected:
     {
         // Animations (0.2-0.4 s) and the asynchronous page load settle well within this.
         testsupport::processEventsFor(std::chrono::milliseconds(900));
-        const QImage picture = shell.window()->grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("performance-") + state + QStringLiteral(".png"))));
+        const QImage picture = testsupport::keepPicture(*shell.window(), QStringLiteral("performance-") + state);
         EXPECT_EQ(picture.size(), QSize(1202, 762));
     }
 

@@ -6,8 +6,8 @@
 #include "shared/async/CancellablePause.h"
 #include "shared/model/ScanStepData.h"
 
-#include "../../engine/FakeAreaServices.h"
-#include "../../performance/MonitorFakes.h"
+#include "support/fakes/FakeAreaServices.h"
+#include "support/fakes/MonitorFakes.h"
 
 #include <filesystem>
 #include <QStringList>

@@ -3,7 +3,8 @@
 #include "screens/cleanup/CleanupSharedViewModel.h"
 #include "screens/cleanup/CleanupViewModel.h"
 
-#include "shell/ShellHarness.h"
+#include "support/window/ShellHarness.h"
+#include "support/window/Pictures.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -56,11 +57,7 @@ protected:
     void picture(const QString& name)
     {
         testsupport::processEventsFor(std::chrono::milliseconds(700));
-        const QImage image = shell->window()->grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        const QString file = screens.filePath(QStringLiteral("review-") + name + QStringLiteral(".png"));
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
+        testsupport::keepPicture(*shell->window(), QStringLiteral("review-") + name);
     }
 
     // A click at `at` inside `item`, its centre by default.

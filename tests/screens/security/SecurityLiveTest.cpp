@@ -1,7 +1,7 @@
 // The Security section over the real malware scanner and the build tree's
 // SDK: the antivirus test file in the download folder of a temporary home is
 // found, quarantined, restored byte for byte and deleted, through the pages.
-#include "KwSdkTestSupport.h"
+#include "support/kwsdk/KwSdkTestSupport.h"
 
 #include "SecurityListPageViewModel.h"
 #include "SecurityViewModel.h"

@@ -2,11 +2,7 @@
 // fake malware scanner, through its six home states, the threats page with a
 // failed action and the quarantine; each picture stays as
 // screens/security-<state>.png in the build folder, to be looked at.
-// The shell's harness brings a fake scanner of its own under the same name as
-// the Security area's; it is renamed here, as the section uses the area's one.
-#define FakeMalwareScanner ShellFakeMalwareScanner
-#include "ShellHarness.h"
-#undef FakeMalwareScanner
+#include "support/window/ShellHarness.h"
 
 #include "SecurityTestSupport.h"
 
@@ -18,6 +14,7 @@
 #include "screens/security/SecurityViewModel.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/Router.h"
+#include "support/window/Pictures.h"
 
 #include <QDir>
 #include <QPainter>
@@ -60,10 +57,7 @@ protected:
     QImage settled(const QString& state)
     {
         processEventsFor(std::chrono::milliseconds(1200));
-        QImage picture = shell.window()->grabWindow();
-        const QDir screens(qEnvironmentVariable("TEST_BINARY_DIR") + QStringLiteral("/screens"));
-        QDir().mkpath(screens.path());
-        EXPECT_TRUE(picture.save(screens.filePath(QStringLiteral("security-") + state + QStringLiteral(".png"))));
+        QImage picture = testsupport::keepPicture(*shell.window(), QStringLiteral("security-") + state);
         for (const QString& warning : shell.application->qmlWarnings())
             ADD_FAILURE() << warning.toStdString();
         expectScrollBarsOnlyWhereContentOverflows(state);

@@ -3,7 +3,7 @@
 // What the Security section's tests share: an analytics sender that records,
 // a malware scanner whose scans wait for the test, and a section context.
 
-#include "security_area/FakeMalwareScanner.h"
+#include "support/fakes/FakeMalwareScanner.h"
 
 #include "SecurityContext.h"
 #include "engine/viewmodel/AnalyticsEventSending.h"

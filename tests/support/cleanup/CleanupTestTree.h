@@ -55,16 +55,6 @@ private:
     unsigned long m_previous = 0;
 };
 
-// Runs a test body as the unprivileged user "nobody" when the tests run as root
-// (permissions mean nothing to root): re-runs this very test in a child process
-// through setpriv. Returns true when the caller should run the body itself.
-// Skips (GTEST_SKIP in the caller via the returned reason) when impossible.
-enum class Privilege { runHere, doneInChild, cannotDrop };
-Privilege runUnprivileged(std::string& reason);
-// Runs a test body as root in a private mount namespace (unshare -m), where it
-// may mount freely: re-runs this very test in such a child. Mounts made there
-// vanish with the child.
-Privilege runInPrivateMountNamespace(std::string& reason);
 // Mounts `source` over `target` (a bind mount), or a fresh tmpfs when `source` is empty.
 void mountOver(const std::string& source, const std::string& target);
 

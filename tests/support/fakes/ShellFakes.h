@@ -94,9 +94,10 @@ private:
     CallLog& m_log;
 };
 
-class FakeMalwareScanner final : public MalwareScanning {
+// A malware scanner that only records the calls the start-up makes.
+class CallLoggingMalwareScanner final : public MalwareScanning {
 public:
-    explicit FakeMalwareScanner(CallLog& log)
+    explicit CallLoggingMalwareScanner(CallLog& log)
         : m_log(log)
     {
     }

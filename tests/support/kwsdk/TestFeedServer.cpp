@@ -1,8 +1,4 @@
-#include "TestFeedServer.h"
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/kwsdk/TestFeedServer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,13 +39,8 @@ TestFeedServer::TestFeedServer(const std::string& root, const TestCertificates& 
                                const std::string& requestLog, int delayMilliseconds,
                                const std::string& dribbledFile)
 {
-    int output[2];
-    if (::pipe(output) != 0)
-        return;
-    const std::string script = std::string(TEST_SOURCE_DIR) + "/tests/servers/update_feed_server.py";
-    std::vector<std::string> arguments = {"python3", script, "--root", root, "--cert", certificates.certFile,
-                                          "--key", certificates.keyFile,
-                                          "--delay-ms", std::to_string(delayMilliseconds)};
+    std::vector<std::string> arguments = {"--root", root, "--cert", certificates.certFile, "--key",
+                                          certificates.keyFile, "--delay-ms", std::to_string(delayMilliseconds)};
     if (!dribbledFile.empty()) {
         arguments.push_back("--dribble");
         arguments.push_back(dribbledFile);
@@ -58,33 +49,14 @@ TestFeedServer::TestFeedServer(const std::string& root, const TestCertificates& 
         arguments.push_back("--log");
         arguments.push_back(requestLog);
     }
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        ::dup2(output[1], STDOUT_FILENO);
-        ::close(output[0]);
-        ::close(output[1]);
-        ::execvp("python3", argv.data());
-        ::_exit(127);
-    }
-    ::close(output[1]);
-    FILE* stream = ::fdopen(output[0], "r");
-    if (stream) {
-        if (std::fscanf(stream, "%d", &m_port) != 1)
-            m_port = 0;
-        std::fclose(stream);
+    try {
+        m_process = std::make_unique<testsupport::ServerProcess>("update_feed_server.py", arguments);
+        m_port = std::atoi(m_process->firstLine().c_str());
+    } catch (const std::runtime_error&) {
+        m_port = 0;  // running() says so
     }
 }
 
-TestFeedServer::~TestFeedServer()
-{
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-}
+TestFeedServer::~TestFeedServer() = default;
 
 } // namespace kwsdktest

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <sys/types.h>
+#include "support/ServerProcess.h"
 
+#include <memory>
 #include <string>
 
 namespace kwsdktest {
@@ -29,7 +30,7 @@ public:
     std::string url() const { return "https://127.0.0.1:" + std::to_string(m_port); }
 
 private:
-    pid_t m_pid = -1;
+    std::unique_ptr<testsupport::ServerProcess> m_process;
     int m_port = 0;
 };
 

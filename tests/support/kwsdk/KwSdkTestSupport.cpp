@@ -1,4 +1,4 @@
-#include "KwSdkTestSupport.h"
+#include "support/kwsdk/KwSdkTestSupport.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

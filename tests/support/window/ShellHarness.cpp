@@ -1,0 +1,47 @@
+#include "support/window/ShellHarness.h"
+
+ShellHarness::ShellHarness(Terms terms)
+{
+    // No session bus: a fresh home's keyring would wait for a person to
+    // answer its prompt, so the keychain keeps its secrets in memory.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath(QStringLiteral("no-session-bus")).toUtf8());
+    if (terms == Terms::Accepted)
+        UserDefaults::standard().setValue(TermsGateModel::acceptedVersionKey, TermsGateModel::currentTermsVersion);
+    AppConfiguration configuration = AppConfiguration::builtIn();
+    configuration.set(QStringLiteral("ACCOUNTSURL"), QStringLiteral("http://127.0.0.1:9"));
+    configuration.set(QStringLiteral("MYACCOUNTURL"), QStringLiteral("https://my.example.test/account"));
+    application = std::make_unique<Vuruvizid>(configuration, std::make_shared<FakeNotificationCenter>());
+    // The Cleanup section is in every window the tests open; the others
+    // join where a test installs them.
+    cleanupSection = install(makeCleanupSection());
+}
+
+bool ShellHarness::show()
+{
+    if (!application->showMainWindow())
+        return false;
+    const bool shown = testsupport::waitUntil([this] { return window()->isExposed(); })
+                       && waitForItem(QStringLiteral("sidebarItem3")) != nullptr;
+    testsupport::processEventsFor(std::chrono::milliseconds(100));
+    return shown;
+}
+
+QQuickItem* ShellHarness::waitForItem(const QString& name) const
+{
+    QQuickItem* found = nullptr;
+    testsupport::waitUntil([&] { return (found = item(name)) != nullptr; });
+    return found;
+}
+
+QQuickItem* ShellHarness::find(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = find(child, name))
+            return found;
+    }
+    return nullptr;
+}
