@@ -1,5 +1,6 @@
 #include "cleanup/ContentHasher.h"
 
+#include "cleanup/ContentNameDigest.h"
 #include "cleanup/ContentReading.h"
 
 #include <algorithm>
@@ -25,31 +26,40 @@ struct Member {
     char* chunk = nullptr;  // this member's share of the thread's buffer
 };
 
-// Members whose bytes read so far are equal.
-using EqualSoFar = std::vector<Member*>;
+// Members whose bytes read so far are equal, and the digest of those bytes
+// that will name them if they stay equal to the end.
+struct EqualSoFar {
+    std::vector<Member*> members;
+    ContentNameDigest name;
+};
 
 // Reads [offset, offset + length) of every member and splits each class into
 // the members that read equal bytes. A member that cannot read the whole range
 // (unreadable, or shorter than the walk recorded) drops out, and so does a
-// class left with one member.
-std::vector<EqualSoFar> splitByRange(const std::vector<EqualSoFar>& classes, std::int64_t offset, std::size_t length)
+// class left with one member. The classes left are fed the range for their
+// names: a class that splits gives each part a copy of the digest so far.
+std::vector<EqualSoFar> splitByRange(std::vector<EqualSoFar> classes, std::int64_t offset, std::size_t length)
 {
     std::vector<EqualSoFar> parts;
-    for (const EqualSoFar& group : classes) {
+    for (EqualSoFar& group : classes) {
         const std::size_t first = parts.size();
-        for (Member* member : group) {
+        for (Member* member : group.members) {
             if (readAt(member->file.fd(), member->chunk, length, offset) != ssize_t(length))
                 continue;
             const auto same = std::find_if(parts.begin() + std::ptrdiff_t(first), parts.end(), [&](const EqualSoFar& part) {
-                return std::memcmp(part.front()->chunk, member->chunk, length) == 0;
+                return std::memcmp(part.members.front()->chunk, member->chunk, length) == 0;
             });
             if (same != parts.end())
-                same->push_back(member);
+                same->members.push_back(member);
+            else if (parts.size() == first)
+                parts.push_back({{member}, std::move(group.name)});
             else
-                parts.push_back({member});
+                parts.push_back({{member}, parts[first].name});
         }
     }
-    std::erase_if(parts, [](const EqualSoFar& part) { return part.size() < 2; });
+    std::erase_if(parts, [](const EqualSoFar& part) { return part.members.size() < 2; });
+    for (EqualSoFar& part : parts)
+        part.name.feed(offset, part.members.front()->chunk, length);
     return parts;
 }
 
@@ -59,7 +69,7 @@ std::vector<EqualSoFar> splitByRange(const std::vector<EqualSoFar>& classes, std
 std::int64_t sharedHoleEnd(const std::vector<EqualSoFar>& classes, std::int64_t offset, std::int64_t end)
 {
     for (const EqualSoFar& group : classes)
-        for (const Member* member : group) {
+        for (const Member* member : group.members) {
             end = holeEnd(member->file.fd(), offset, end);
             if (end == offset)
                 return offset;
@@ -82,52 +92,46 @@ std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std
     if (members.size() < 2)
         return {};
     const std::size_t share = std::min(largestChunkBytes, threadBufferBytes / members.size());
-    std::vector<EqualSoFar> classes(1);
+    std::vector<EqualSoFar> classes;
+    classes.push_back({{}, ContentNameDigest(size)});
     for (std::size_t i = 0; i < members.size(); ++i) {
         members[i].chunk = threadBuffer() + i * share;
-        classes.front().push_back(&members[i]);
+        classes.front().members.push_back(&members[i]);
     }
 
     // The start and the end tell most unequal files apart; then the middle.
     const std::int64_t head = std::min(ContentHasher::probeBytes, size);
-    classes = splitByRange(classes, 0, std::size_t(head));
+    classes = splitByRange(std::move(classes), 0, std::size_t(head));
     std::int64_t middleEnd = size;
     if (size - head > ContentHasher::probeBytes) {
         middleEnd = size - ContentHasher::probeBytes;
-        classes = splitByRange(classes, middleEnd, std::size_t(ContentHasher::probeBytes));
+        classes = splitByRange(std::move(classes), middleEnd, std::size_t(ContentHasher::probeBytes));
     }
     std::size_t chunk = std::min(firstChunkBytes, share);
     for (std::int64_t offset = head; offset < middleEnd && !classes.empty();) {
         if (token.isCancelled())
             return {};
         if (const std::int64_t skipped = sharedHoleEnd(classes, offset, middleEnd); skipped > offset) {
+            for (EqualSoFar& group : classes)
+                group.name.feedZeros(offset, skipped - offset);
             offset = skipped;
             continue;
         }
         const std::size_t length = std::size_t(std::min<std::int64_t>(std::int64_t(chunk), middleEnd - offset));
-        classes = splitByRange(classes, offset, length);
+        classes = splitByRange(std::move(classes), offset, length);
         offset += std::int64_t(length);
         chunk = std::min(chunk * 2, share);
     }
 
-    // Equal to the last byte: only now is one member of each set hashed, and
-    // only as much as the set's name needs. The members' chunks are done with,
-    // so the thread's buffer is free for it.
+    // Equal to the last byte, and named by what was read on the way.
     std::vector<ContentHasher::EqualContent> equal;
     for (EqualSoFar& group : classes) {
         // A file written to while it was read is not a copy of anything.
-        std::erase_if(group, [size](const Member* member) { return member->file.regularFileSize() != size; });
-        if (group.size() < 2)
+        std::erase_if(group.members, [size](const Member* member) { return member->file.regularFileSize() != size; });
+        if (group.members.size() < 2 || !group.name.isComplete())
             continue;
-        DigestContext digest;
-        const int fd = group.front()->file.fd();
-        const bool named = size <= ContentHasher::largestFileNamedWhole
-                               ? feedWholeFile(fd, digest, size, token)
-                               : feedHeadAndTail(fd, digest, size, ContentHasher::nameChunkBytes);
-        if (!named)
-            continue;
-        ContentHasher::EqualContent found{digest.finish(), {}};
-        for (const Member* member : group)
+        ContentHasher::EqualContent found{group.name.finish(), {}};
+        for (const Member* member : group.members)
             found.members.push_back(member->index);
         equal.push_back(std::move(found));
     }

@@ -39,10 +39,11 @@ public:
     // ascending order), each with its name (see largestFileNamedWhole). Files
     // are compared before anything is hashed: their starts and ends, then the
     // rest side by side in growing chunks, each file dropping out as soon as it
-    // differs from every other; only one member of each group is then hashed.
-    // Groups too large to compare side by side are hashed whole, file by file,
-    // and named by that digest.
-    // Memory stays within one read buffer per thread whatever the set's size.
+    // differs from every other; the bytes that name a group are hashed as the
+    // comparison reads them, so nothing is read twice. Groups too large to
+    // compare side by side are hashed whole, file by file, and named by that
+    // digest. Memory stays within one read buffer per thread whatever the
+    // set's size, and a few KiB per group still compared.
     // Nothing is returned when cancelled.
     struct EqualContent {
         std::string digest;

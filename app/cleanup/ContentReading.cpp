@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 namespace contentreading {
 
@@ -17,6 +18,24 @@ DigestContext::DigestContext()
     : m_context(EVP_MD_CTX_new())
 {
     EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr);
+}
+
+DigestContext::DigestContext(const DigestContext& other)
+    : m_context(EVP_MD_CTX_new())
+{
+    EVP_MD_CTX_copy_ex(m_context, other.m_context);
+}
+
+DigestContext::DigestContext(DigestContext&& other) noexcept
+    : m_context(other.m_context)
+{
+    other.m_context = nullptr;
+}
+
+DigestContext& DigestContext::operator=(DigestContext&& other) noexcept
+{
+    std::swap(m_context, other.m_context);
+    return *this;
 }
 
 DigestContext::~DigestContext()
@@ -117,21 +136,6 @@ bool feedWholeFile(int fd, DigestContext& digest, std::optional<std::int64_t> ex
     if (length)
         *length = total;
     return !expected || total == *expected;
-}
-
-bool feedHeadAndTail(int fd, DigestContext& digest, std::int64_t size, std::int64_t chunk)
-{
-    char* const buffer = threadBuffer();
-    const std::int64_t head = std::min(chunk, size);
-    if (readAt(fd, buffer, std::size_t(head), 0) != head)
-        return false;
-    digest.feed(buffer, std::size_t(head));
-    if (size <= chunk)
-        return true;
-    if (readAt(fd, buffer, std::size_t(chunk), size - chunk) != chunk)
-        return false;
-    digest.feed(buffer, std::size_t(chunk));
-    return true;
 }
 
 } // namespace contentreading

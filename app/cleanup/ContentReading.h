@@ -21,8 +21,12 @@ class DigestContext {
 public:
     DigestContext();
     ~DigestContext();
-    DigestContext(const DigestContext&) = delete;
+    // A copy goes on from the same state: files equal so far share what they
+    // have been fed, and a set that splits gives each part a copy.
+    DigestContext(const DigestContext& other);
+    DigestContext(DigestContext&& other) noexcept;
     DigestContext& operator=(const DigestContext&) = delete;
+    DigestContext& operator=(DigestContext&& other) noexcept;
 
     void feed(const void* data, std::size_t length);
     // The digest as 64 lower-case hexadecimal digits.
@@ -71,10 +75,5 @@ char* threadBuffer();
 // error, a cancel, or a length other than `expected` (when given).
 bool feedWholeFile(int fd, DigestContext& digest, std::optional<std::int64_t> expected,
                    const CancellationToken& token, std::int64_t* length = nullptr);
-
-// Feeds the first `chunk` bytes of an open file of `size` bytes, then its last
-// `chunk` bytes (from `size` − `chunk`) when it is longer than that; false on
-// a short read.
-bool feedHeadAndTail(int fd, DigestContext& digest, std::int64_t size, std::int64_t chunk);
 
 } // namespace contentreading

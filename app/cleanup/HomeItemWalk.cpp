@@ -4,10 +4,9 @@
 #include "cleanup/HomeFolderCheck.h"
 #include "cleanup/WalkProblemText.h"
 #include "platform/FileTreeWalker.h"
+#include "platform/SharedTreeWalk.h"
 #include "shared/async/ThreadPoolWork.h"
 #include "shared/logging/UnifiedLogger.h"
-
-#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -76,41 +75,65 @@ std::vector<HomeItemWalk::Root> HomeItemWalk::roots() const
     return roots;
 }
 
+platform::FileTreeWalker HomeItemWalk::walker() const
+{
+    platform::FileTreeWalker walker;
+    walker.setInvalidNameReporter(m_invalidNameReporter);
+    walker.setFolderProblemReporter(logFolderProblem);
+    return walker;
+}
+
+platform::WalkDecision HomeItemWalk::visit(const platform::WalkEntry& entry, bool recursive, const Keep& keep,
+                                           const CancellationToken& token, std::vector<HomeItem>& items) const
+{
+    if (token.isCancelled())
+        return platform::WalkDecision::Stop;
+    if (!recursive && ScanExclusions::isHomeLibraryName(entry.name()))
+        return platform::WalkDecision::SkipChildren;
+    bool excludesDescendants = false;
+    if (m_exclusions.isExcludedEntry(entry.name(), excludesDescendants))
+        return excludesDescendants ? platform::WalkDecision::SkipChildren : platform::WalkDecision::Continue;
+    const bool isFolder = entry.kind() == platform::WalkEntryKind::Directory;
+    const bool isPackage = isFolder && ScanExclusions::isPackageName(entry.name());
+    if (isFolder && !isPackage)
+        return recursive ? platform::WalkDecision::Continue : platform::WalkDecision::SkipChildren;
+    if (!isPackage && entry.kind() != platform::WalkEntryKind::RegularFile)
+        return platform::WalkDecision::Continue;  // links, devices, sockets: never items
+    const struct statx* status = entry.status();
+    if (!status || !entry.isDeletable())
+        return isPackage ? platform::WalkDecision::SkipChildren : platform::WalkDecision::Continue;
+    HomeItem item = itemFrom(entry, status);
+    item.isPackage = isPackage;
+    item.sizeBytes = isPackage ? packageSize(entry.path()) : std::int64_t(status->stx_size);
+    if (keep(item))
+        items.push_back(std::move(item));
+    return isPackage ? platform::WalkDecision::SkipChildren : platform::WalkDecision::Continue;
+}
+
 std::vector<HomeItem> HomeItemWalk::walkRoot(const Root& root, const Keep& keep, const CancellationToken& token) const
 {
     std::vector<HomeItem> items;
     items.reserve(4096);
-    platform::FileTreeWalker walker;
-    walker.setInvalidNameReporter(m_invalidNameReporter);
-    walker.setFolderProblemReporter(logFolderProblem);
-    const auto visit = [&](const platform::WalkEntry& entry) {
-        if (token.isCancelled())
-            return platform::WalkDecision::Stop;
-        if (!root.recursive && ScanExclusions::isHomeLibraryName(entry.name()))
-            return platform::WalkDecision::SkipChildren;
-        bool excludesDescendants = false;
-        if (m_exclusions.isExcludedEntry(entry.name(), excludesDescendants))
-            return excludesDescendants ? platform::WalkDecision::SkipChildren : platform::WalkDecision::Continue;
-        const bool isFolder = entry.kind() == platform::WalkEntryKind::Directory;
-        const bool isPackage = isFolder && ScanExclusions::isPackageName(entry.name());
-        if (isFolder && !isPackage)
-            return root.recursive ? platform::WalkDecision::Continue : platform::WalkDecision::SkipChildren;
-        if (!isPackage && entry.kind() != platform::WalkEntryKind::RegularFile)
-            return platform::WalkDecision::Continue;  // links, devices, sockets: never items
-        const struct statx* status = entry.status();
-        if (!status || !entry.isDeletable())
-            return isPackage ? platform::WalkDecision::SkipChildren : platform::WalkDecision::Continue;
-        HomeItem item = itemFrom(entry, status);
-        item.isPackage = isPackage;
-        item.sizeBytes = isPackage ? packageSize(entry.path()) : std::int64_t(status->stx_size);
-        if (keep(item))
-            items.push_back(std::move(item));
-        return isPackage ? platform::WalkDecision::SkipChildren : platform::WalkDecision::Continue;
-    };
+    const auto visitor = [&](const platform::WalkEntry& entry) { return visit(entry, root.recursive, keep, token, items); };
     if (root.recursive)
-        walker.walk(root.path, visit);
+        walker().walk(root.path, visitor);
     else
-        walker.list(root.path, visit);
+        walker().list(root.path, visitor);
+    return items;
+}
+
+std::vector<HomeItem> HomeItemWalk::walkHome(const Keep& keep, const CancellationToken& token) const
+{
+    const std::vector<Root> roots = this->roots();
+    std::vector<HomeItem> items = walkRoot(roots.front(), keep, token);
+    std::vector<std::string> folders;
+    for (auto root = roots.begin() + 1; root != roots.end(); ++root)
+        folders.push_back(root->path);
+    const platform::SharedTreeWalk<HomeItem> shared(walker(), m_maxParallelWalks);
+    std::vector<HomeItem> below = shared.walk(folders, [&](const platform::WalkEntry& entry, std::vector<HomeItem>& kept) {
+        return visit(entry, true, keep, token, kept);
+    });
+    items.insert(items.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
     return items;
 }
 
@@ -122,21 +145,10 @@ QCoro::Task<std::vector<HomeItem>> HomeItemWalk::collect(Keep keep, Cancellation
         walkLogger().error(QString::fromStdString(*reason));
         co_return {};
     }
-    const std::vector<Root> roots = this->roots();
-    // The pool's size is the bound: every walk is queued at once and waits for
-    // a thread; gathering in root order keeps the result independent of which
-    // walk ends first. A walk that gets its thread after a cancel finds nothing.
-    QThreadPool walkers;
-    walkers.setMaxThreadCount(std::max(1, std::min<int>(int(roots.size()), m_maxParallelWalks)));
-    std::vector<QCoro::Task<std::vector<HomeItem>>> walks;
-    walks.reserve(roots.size());
-    for (const Root& root : roots)
-        walks.push_back(runInThreadPool([this, root, keep, token] { return walkRoot(root, keep, token); }, &walkers));
-    std::vector<HomeItem> items;
-    for (auto& walk : walks) {
-        std::vector<HomeItem> found = co_await walk;
-        items.insert(items.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    }
+    // One thread of the pool walks the home's own top level, then shares the
+    // folders below it with at most `m_maxParallelWalks` − 1 more threads.
+    auto walking = runInThreadPool([this, keep, token] { return walkHome(keep, token); });
+    std::vector<HomeItem> items = co_await walking;
     if (token.isCancelled())
         co_return {};
     co_return items;

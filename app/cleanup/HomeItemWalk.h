@@ -2,6 +2,7 @@
 
 #include "cleanup/HomeItem.h"
 #include "cleanup/ScanExclusions.h"
+#include "platform/FileTreeWalker.h"
 #include "shared/async/CancellationToken.h"
 
 #include <QCoroTask>
@@ -12,10 +13,11 @@
 #include <vector>
 
 // The walk of the home folder shared by the large-and-old and the duplicate
-// scanners. Each top-level folder of the home is one root, walked on a pool
-// thread, at most `maxParallelWalks` at once (a pool of that many threads); the home's own
-// top-level files and packages form one more root, so every item is met exactly
-// once. Excluded, hidden and undeletable items, symbolic links and everything
+// scanners. The home's own top-level files and packages are met first, then
+// every top-level folder as one root of a walk shared by at most
+// `maxParallelWalks` threads, which hand each other folders at any depth
+// (platform::SharedTreeWalk): a home whose files all sit under one folder is
+// walked as fast as a wide one, and every item is met exactly once. Excluded, hidden and undeletable items, symbolic links and everything
 // inside packages are never offered; items whose path is not valid UTF-8 are
 // left out with one log line each; every folder that could not be walked gets
 // one log line too. A home that cannot be the scope of a cleanup (see HomeFolderCheck)
@@ -35,8 +37,8 @@ public:
 
     void setInvalidNameReporter(InvalidNameReporter reporter);
 
-    // Kept items in root order (the home's top level first). Empty when the
-    // token was cancelled.
+    // Kept items in root order (the home's top level first), each root's in the
+    // order of a one-thread walk. Empty when the token was cancelled.
     QCoro::Task<std::vector<HomeItem>> collect(Keep keep, CancellationToken token) const;
 
     std::vector<Root> roots() const;
@@ -48,6 +50,12 @@ public:
     static std::int64_t packageSize(const std::string& path);
 
 private:
+    platform::FileTreeWalker walker() const;
+    // Whether the entry is kept (appended to `items`) and entered.
+    platform::WalkDecision visit(const platform::WalkEntry& entry, bool recursive, const Keep& keep,
+                                 const CancellationToken& token, std::vector<HomeItem>& items) const;
+    std::vector<HomeItem> walkHome(const Keep& keep, const CancellationToken& token) const;
+
     ScanExclusions m_exclusions;
     int m_maxParallelWalks;
     InvalidNameReporter m_invalidNameReporter;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 namespace platform {
 
@@ -14,6 +15,11 @@ public:
     // journal fields so a reader can filter one component's lines.
     static void write(int syslogPriority, const QByteArray& subsystem, const QByteArray& category,
                       const QByteArray& message);
+
+    // The same for several messages, each an entry (a line) of its own, written
+    // together: standard error gets them in one write.
+    static void writeEach(int syslogPriority, const QByteArray& subsystem, const QByteArray& category,
+                          const QList<QByteArray>& messages);
 
     static bool journalAvailable();
 };

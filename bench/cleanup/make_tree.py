@@ -12,6 +12,9 @@ Regular, non-hidden files above 200,000 bytes only (no packages, no hard links).
              that hashes every size candidate whole.
   wide       many small files in many folders (junk and documents) around a few
              large and old ones: a tree where walking, not reading, is the work.
+  one-folder 100,000 small files, a tenth of them old, in 2,500 folders that all
+             sit under one top-level folder: a walk that shares out only whole
+             top-level folders gets no help from a second thread.
 
 Usage: make_tree.py HOME [TOTAL_MIB] [--shape mixed|same-size|wide]
 """
@@ -23,7 +26,7 @@ import time
 parser = argparse.ArgumentParser()
 parser.add_argument("home")
 parser.add_argument("total_mib", nargs="?", type=int, default=2048)
-parser.add_argument("--shape", choices=["mixed", "same-size", "wide"], default="mixed")
+parser.add_argument("--shape", choices=["mixed", "same-size", "wide", "one-folder"], default="mixed")
 arguments = parser.parse_args()
 
 home = arguments.home
@@ -160,5 +163,15 @@ def wide():
     junk_folders(25_000)
 
 
-{"mixed": mixed, "same-size": same_size, "wide": wide}[arguments.shape]()
+def one_folder():
+    for area in range(50):
+        for part in range(50):
+            base = os.path.join(home, "Documents", "area%02d" % area, "part%02d" % part)
+            for n in range(40):
+                note = write(os.path.join(base, "note%03d.txt" % n), os.urandom(rng.randint(50, 3000)))
+                if n % 10 == 0:
+                    os.utime(note, (two_years_ago, two_years_ago))
+
+
+{"mixed": mixed, "same-size": same_size, "wide": wide, "one-folder": one_folder}[arguments.shape]()
 print("generated %d MiB in %d files (%s)" % (written // (1024 * 1024), files, arguments.shape))

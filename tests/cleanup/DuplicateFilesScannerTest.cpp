@@ -471,6 +471,68 @@ TEST(ContentHasherTest, EqualContentsAreEqualToTheLastByteWhereverFilesDiffer)
     }
 }
 
+// A set's name is what it always was, the SHA-256 of the whole content up to
+// 511,999 bytes and of the first and last 65,536 bytes above, now that it is
+// hashed from the comparison's own reads: for every size on either side of
+// the probes, the first chunk and the naming limit, for sets that split into
+// several (each part going on from a copy of the digest so far), and for
+// holes that the comparison passes over instead of reading.
+TEST(ContentHasherTest, SetsAreNamedAsTheirWholeOrTheirStartAndEndWhateverTheirSize)
+{
+    testsupport::TemporaryHome home;
+    struct Case {
+        const char* description;
+        std::int64_t size;
+        // Per file, the byte flipped in its copy of the pattern (-1: none).
+        std::vector<std::int64_t> flipped;
+        bool sparse;  // the pattern written only near the middle, holes around it
+    };
+    const std::vector<Case> cases = {
+        {"one byte", 1, {-1, -1}, false},
+        {"within the start probe", 4'096, {-1, -1}, false},
+        {"one byte past the start probe", 4'097, {-1, -1}, false},
+        {"start and end probes touch", 8'192, {-1, -1}, false},
+        {"start and end probes apart", 8'193, {-1, -1}, false},
+        {"past the first chunk", 69'633, {-1, -1}, false},
+        {"largest named whole", 511'999, {-1, -1, -1}, false},
+        {"smallest named by start and end", 512'000, {-1, -1}, false},
+        {"named whole, split in two sets half-way", 400'000, {-1, -1, 200'000, 200'000}, false},
+        {"named by start and end, split in the first chunk", 2'000'000, {-1, -1, 30'000, 30'000}, false},
+        {"named whole, holes at both ends", 450'000, {-1, -1}, true},
+        {"named by start and end, holes at both ends", 9'000'000, {-1, -1}, true},
+    };
+    int caseIndex = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < c.flipped.size(); ++i) {
+            paths.push_back(home.path().toStdString() + "/named-" + std::to_string(caseIndex) + "/" + std::to_string(i));
+            if (c.sparse) {
+                writeSparseFile(paths.back(), c.size);
+                const int fd = ::open(paths.back().c_str(), O_WRONLY);
+                const std::string middle(std::size_t(c.size / 10), 'm');
+                ASSERT_EQ(::pwrite(fd, middle.data(), middle.size(), c.size / 2), ssize_t(middle.size()));
+                ::close(fd);
+            } else {
+                writePatternFile(paths.back(), c.size, 7);
+            }
+            if (c.flipped[i] >= 0)
+                patchByte(paths.back(), c.flipped[i], char(readAll(paths.back())[std::size_t(c.flipped[i])] ^ 0x01));
+        }
+
+        const auto equal = ContentHasher::equalContents(paths, c.size, {});
+
+        std::set<std::int64_t> kinds(c.flipped.begin(), c.flipped.end());
+        EXPECT_EQ(equal.size(), kinds.size()) << c.description;
+        for (const auto& found : equal) {
+            std::string named = readAll(paths[found.members.front()]);
+            if (c.size > ContentHasher::largestFileNamedWhole)
+                named = named.substr(0, 65'536) + named.substr(named.size() - 65'536);
+            EXPECT_EQ(found.digest, sha256(named)) << c.description;
+        }
+        ++caseIndex;
+    }
+}
+
 // Sparse files compare by what they read, holes as zeros: the same layout,
 // a hole written out as zeros, a byte in one file's hole, a changed byte in
 // data. The holes lie in the middle, where files are compared side by side.

@@ -19,14 +19,15 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace cleanuptest;
 
 namespace {
 
-std::set<std::string> walkedPaths(const std::string& home)
+std::set<std::string> walkedPaths(const std::string& home, int threads = 3)
 {
-    HomeItemWalk walk(ScanExclusions(home), 3);
+    HomeItemWalk walk(ScanExclusions(home), threads);
     std::set<std::string> paths;
     for (const HomeItem& item : await(walk.collect([](const HomeItem&) { return true; }, CancellationToken())))
         EXPECT_TRUE(paths.insert(item.path).second) << "met twice: " << item.path;
@@ -146,6 +147,45 @@ TEST(HomeItemWalkTest, WalksNoMoreRootsAtOnceThanAllowed)
     }
 }
 
+// The files of one top-level folder, many folders deep: however many threads
+// share the walk, and however they happen to hand folders to each other, the
+// items are those of a plain one-thread walk, in its order (the home's own
+// files first, then each top-level folder in name order).
+TEST(HomeItemWalkTest, ThreadsSharingOneFolderFindWhatOneThreadFindsInItsOrder)
+{
+    testsupport::TemporaryHome home;
+    const std::string h = home.path().toStdString();
+    writePatternFile(h + "/top.bin", 10, 1);
+    writePatternFile(h + "/Music/after.bin", 10, 1);
+    for (int a = 0; a < 5; ++a) {
+        const std::string upper = h + "/Documents/a" + std::to_string(a);
+        writePatternFile(upper + "/m.bin", 10, 1);
+        for (int b = 0; b < 6; ++b)
+            for (int c = 0; c < 3; ++c)
+                for (int f = 0; f < 3; ++f)
+                    writePatternFile(upper + "/b" + std::to_string(b) + "/c" + std::to_string(c) + "/f"
+                                         + std::to_string(f) + ".bin",
+                                     10, 1);
+    }
+    std::vector<std::string> expected{h + "/top.bin"};
+    for (const char* folder : {"/Documents", "/Music"})
+        platform::FileTreeWalker().walk(h + folder, [&](const platform::WalkEntry& entry) {
+            if (entry.kind() == platform::WalkEntryKind::RegularFile)
+                expected.push_back(entry.path());
+            return platform::WalkDecision::Continue;
+        });
+    ASSERT_EQ(expected.size(), 2u + 5u * (1u + 6u * 3u * 3u));
+
+    for (const int threads : {1, 2, 3, 8, 16})
+        for (int round = 0; round < 5; ++round) {
+            HomeItemWalk walk(ScanExclusions(h), threads);
+            std::vector<std::string> paths;
+            for (const HomeItem& item : await(walk.collect([](const HomeItem&) { return true; }, CancellationToken())))
+                paths.push_back(item.path);
+            EXPECT_EQ(paths, expected) << threads << " threads, round " << round;
+        }
+}
+
 TEST(HomeItemWalkTest, AnUnreadableFolderIsPassedOver)
 {
     RUN_UNPRIVILEGED_OR_SKIP();
@@ -158,6 +198,39 @@ TEST(HomeItemWalkTest, AnUnreadableFolderIsPassedOver)
     const std::set<std::string> paths = walkedPaths(h);
     ::chmod((h + "/Documents/closed").c_str(), 0755);
     EXPECT_EQ(paths, (std::set<std::string>{h + "/Documents/seen.bin", h + "/Music/after.bin"}));
+}
+
+// A folder that cannot be read, deep in a folder whose subfolders the walk's
+// threads hand each other: passed over, reported once, its siblings walked.
+TEST(HomeItemWalkTest, AnUnreadableFolderDeepInASharedWalkIsReportedOnceAndPassedOver)
+{
+    std::string reason;
+    switch (runUnprivileged(reason)) {
+    case Privilege::cannotDrop:
+        GTEST_SKIP() << reason;
+    case Privilege::doneInChild:
+        return;
+    case Privilege::runHere:
+        break;
+    }
+    testsupport::TemporaryHome home;
+    const std::string h = home.path().toStdString();
+    std::set<std::string> expected;
+    for (int a = 0; a < 8; ++a)
+        for (int b = 0; b < 4; ++b) {
+            const std::string path = h + "/Documents/a" + std::to_string(a) + "/b" + std::to_string(b) + "/seen.bin";
+            writePatternFile(path, 10, 1);
+            expected.insert(path);
+        }
+    const std::string closed = h + "/Documents/a5/b2/closed";
+    writePatternFile(closed + "/inner/unseen.bin", 10, 1);
+    ASSERT_EQ(::chmod(closed.c_str(), 0), 0);
+    LogCapture log;
+    const std::set<std::string> paths = walkedPaths(h, 8);
+    ::chmod(closed.c_str(), 0755);
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Could not walk ")).size(), 1) << log.messages().join("\n").toStdString();
+    EXPECT_EQ(log.messages().filter(QString::fromStdString(closed)).size(), 1);
 }
 
 } // namespace

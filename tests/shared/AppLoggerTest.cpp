@@ -184,4 +184,39 @@ TEST(AppLoggerEscaping, TheStandardErrorWriterGetsOneEscapedLine)
     EXPECT_EQ(written, (QStringLiteral("❌ [Cleanup] Could not remove ") + escapedName + u'\n').toUtf8());
 }
 
+// Lines written together (a Select All logs one per set) are still each a
+// record of their own, prefixed and escaped as info() writes one, whether a
+// sink or standard error receives them.
+TEST(AppLoggerEscaping, LinesWrittenTogetherAreEachALineOfTheirOwn)
+{
+    const QStringList messages{QStringLiteral("Could not remove ") + hostileName, QStringLiteral("second")};
+    const QStringList expected{QStringLiteral("ℹ️ [Cleanup] Could not remove ") + escapedName,
+                               QStringLiteral("ℹ️ [Cleanup] second")};
+    {
+        LogCapture capture;
+        AppLogger(QStringLiteral("Cleanup")).infoEach(messages);
+        const auto records = capture.records();
+        ASSERT_EQ(records.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(records[i].message, expected[i]);
+            EXPECT_EQ(records[i].type, LogType::info);
+        }
+    }
+    if (platform::JournalWriter::journalAvailable())
+        return;  // the journal takes each as an entry; there is no standard error to read
+    QTemporaryFile captured;
+    ASSERT_TRUE(captured.open());
+    std::fflush(stderr);
+    const int savedError = ::dup(STDERR_FILENO);
+    ASSERT_GE(savedError, 0);
+    ASSERT_GE(::dup2(captured.handle(), STDERR_FILENO), 0);
+    AppLogger(QStringLiteral("Cleanup")).infoEach(messages);
+    std::fflush(stderr);
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+
+    captured.seek(0);
+    EXPECT_EQ(captured.readAll(), (expected.join(u'\n') + u'\n').toUtf8());
+}
+
 } // namespace

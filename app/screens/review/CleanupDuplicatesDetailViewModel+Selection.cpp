@@ -23,13 +23,16 @@ void CleanupDuplicatesDetailViewModel::toggleSelectAll()
     const DuplicateGroupList visible = visibleGroups();
     const bool allSelectedBefore = areAllSelected(visible);
     const bool selected = !allSelectedBefore;
-    if (!visible.empty()) {
-        for (const auto& group : visible) {
-            group->setSelected(selected);
-            log((selected ? QStringLiteral("✅") : QStringLiteral("❌")) + QStringLiteral(" Select All → Group ")
-                + text(group->id()));
-        }
+    // A line per set, as the log has always had; written together after the
+    // selection, since writing them one by one cost several times the selection.
+    const QString head = selected ? QStringLiteral("✅ Select All → Group ") : QStringLiteral("❌ Select All → Group ");
+    QStringList lines;
+    lines.reserve(qsizetype(visible.size()));
+    for (const auto& group : visible) {
+        group->setSelected(selected);
+        lines.append(head + text(group->id()));
     }
+    DashboardLogger::sharedViewModel().infoEach(std::move(lines));
     updateSelectionSummary();
     log((allSelectedBefore ? QStringLiteral("⚪️") : QStringLiteral("🟢")) + QStringLiteral(" Select All toggled for ")
         + QString::number(visible.size()) + QStringLiteral(" visible groups"));

@@ -59,7 +59,11 @@ JunkGroupViewModel CleanupJunkDetailViewModel::makeGroup(JunkFileCategory catego
                                     [&](const GroupedCleanupSnapshot::Group& group) { return group.id == id; });
     const JunkDisplayInfo info = displayInfo(category);
     std::vector<JunkSubgroupViewModel> subgroups;
+    // Each folder kind's texts are translated once, not once per folder: a
+    // large scan lists a hundred thousand folders of some ten kinds.
+    std::map<JunkFileGroup, JunkDisplayInfo> folderTexts;
     if (found != groups.end() && found->subgroups) {
+        subgroups.reserve(found->subgroups->size());
         for (const GroupedCleanupSnapshot::Group::Subgroup& subgroup : *found->subgroups) {
             // A folder kind the clean cannot name is neither counted nor
             // offered: selecting it would promise a deletion that never comes.
@@ -68,7 +72,10 @@ JunkGroupViewModel CleanupJunkDetailViewModel::makeGroup(JunkFileCategory catego
                 log(QStringLiteral("🟡 Skipped unknown junk subgroup: ") + QString::fromStdString(subgroup.id));
                 continue;
             }
-            const JunkDisplayInfo folder = displayInfo(*kind);
+            auto texts = folderTexts.find(*kind);
+            if (texts == folderTexts.end())
+                texts = folderTexts.emplace(*kind, displayInfo(*kind)).first;
+            const JunkDisplayInfo& folder = texts->second;
             subgroups.emplace_back(subgroup.id, folder.title, folder.description, folder.icon, subgroup.count,
                                    subgroup.totalSizeBytes);
         }

@@ -1,5 +1,7 @@
 #include "shared/logging/AppLogger.h"
 
+#include "shared/logging/LogOutput.h"
+
 #include <QMetaType>
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -55,6 +57,16 @@ void AppLogger::info(const QStringList& lines) const
         prefixed.append(QString());
     prefixed.first().prepend(linePrefix(QStringLiteral("ℹ️")));
     m_logger.logLines(LogType::info, prefixed);
+}
+
+void AppLogger::infoEach(QStringList messages) const
+{
+    if (!m_logger.isEnabled(LogType::info))
+        return;
+    const QString prefix = linePrefix(QStringLiteral("ℹ️"));
+    for (QString& message : messages)
+        message.prepend(prefix);
+    LogOutput::writeEach(LogRecord{LogType::info, m_logger.subsystem(), m_logger.category(), QString()}, messages);
 }
 
 void AppLogger::notice(const QString& message) const

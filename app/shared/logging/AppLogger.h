@@ -25,6 +25,10 @@ public:
     // A message of several lines, such as a summary with one line per figure;
     // the first line gets the emoji and category (see LogOutput::writeLines).
     void info(const QStringList& lines) const;
+    // Many info lines at once, each a record of its own as info() writes it,
+    // written together: a selection of thousands of items logs a line for
+    // each without paying for each line's trip to the journal.
+    void infoEach(QStringList messages) const;
     void notice(const QString& message) const;
     void success(const QString& message) const;
     void error(const QString& message) const;

@@ -1,5 +1,7 @@
 #include "shared/logging/LogLineEscaping.h"
 
+#include <algorithm>
+
 namespace {
 
 // C0 controls, DEL, and the C1 controls (U+0080…U+009F), which some
@@ -29,6 +31,10 @@ void appendEscape(QString& out, char16_t c)
 
 QString escapedLogLine(QStringView line)
 {
+    // Nearly every line holds no control character: one copy, not one append per character.
+    const auto control = std::find_if(line.begin(), line.end(), [](QChar c) { return isControlCharacter(c.unicode()); });
+    if (control == line.end())
+        return line.toString();
     QString out;
     out.reserve(line.size());
     for (const QChar character : line) {

@@ -65,6 +65,24 @@ void LogOutput::writeLines(const LogRecord& record, const QStringList& lines)
     deliver(escaped);
 }
 
+void LogOutput::writeEach(const LogRecord& record, const QStringList& messages)
+{
+    LogRecord escaped = record;
+    if (const auto sink = currentSink()) {
+        for (const QString& message : messages) {
+            escaped.message = escapedLogLine(message);
+            (*sink)(escaped);
+        }
+        return;
+    }
+    QList<QByteArray> lines;
+    lines.reserve(messages.size());
+    for (const QString& message : messages)
+        lines.append(escapedLogLine(message).toUtf8());
+    platform::JournalWriter::writeEach(syslogPriority(record.type), record.subsystem.toUtf8(), record.category.toUtf8(),
+                                       lines);
+}
+
 LogSink LogOutput::setSink(LogSink sink)
 {
     std::lock_guard lock(sinkMutex);

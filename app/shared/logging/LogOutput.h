@@ -24,6 +24,10 @@ public:
     // escaped on its own and the lines are joined by the only newlines the
     // record holds. `record.message` is ignored.
     static void writeLines(const LogRecord& record, const QStringList& lines);
+    // Writes each message as a record of its own, as write() would one after
+    // another, but together: the sink is looked up once and the journal or
+    // standard error is written in one go. `record.message` is ignored.
+    static void writeEach(const LogRecord& record, const QStringList& messages);
 
     // An empty sink restores the journal. Returns the sink that was installed.
     static LogSink setSink(LogSink sink);
