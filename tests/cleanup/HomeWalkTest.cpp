@@ -204,15 +204,7 @@ TEST(HomeItemWalkTest, AnUnreadableFolderIsPassedOver)
 // threads hand each other: passed over, reported once, its siblings walked.
 TEST(HomeItemWalkTest, AnUnreadableFolderDeepInASharedWalkIsReportedOnceAndPassedOver)
 {
-    std::string reason;
-    switch (runUnprivileged(reason)) {
-    case Privilege::cannotDrop:
-        GTEST_SKIP() << reason;
-    case Privilege::doneInChild:
-        return;
-    case Privilege::runHere:
-        break;
-    }
+    RUN_UNPRIVILEGED_OR_SKIP();
     testsupport::TemporaryHome home;
     const std::string h = home.path().toStdString();
     std::set<std::string> expected;
