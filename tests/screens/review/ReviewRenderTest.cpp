@@ -393,7 +393,10 @@ TEST_F(DashboardReviewRender, TheSmartScanAndFixAllNowWorkByKeyboardAlone)
 
     ASSERT_TRUE(tabTo(QStringLiteral("fixFooterButton")));
     QTest::keyClick(shell->window(), Qt::Key_Space);
+    // The fix frees this machine's memory for real, which takes minutes on a
+    // busy machine with much of it: the wait is bounded by the test's timeout,
+    // not by a guess at the machine's speed.
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixCompleted; },
-                                       std::chrono::seconds(120)));
+                                       std::chrono::seconds(400)));
     EXPECT_FALSE(QFileInfo::exists(trashed)) << "the fix emptied the trash the scan found";
 }
