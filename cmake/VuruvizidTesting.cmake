@@ -201,6 +201,10 @@ function(vuruvizid_add_test name)
     _vuruvizid_virtual_display_fixture(display_environment)
     list(APPEND environment QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_BACKEND= ${display_environment})
     set(fixtures vuruvizid_virtual_display)
+    # The sanitizer run leaves the drawing cases out by this label: they
+    # compare pixels, which the sanitizers do not look at, at many times
+    # the cost.
+    list(APPEND ARG_LABELS renders)
   else()
     list(APPEND environment QT_QPA_PLATFORM=offscreen)
   endif()
