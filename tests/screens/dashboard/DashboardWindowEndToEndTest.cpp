@@ -1,4 +1,5 @@
 #include "support/fakes/ShellFakes.h"
+#include "support/window/ShellHarness.h"
 
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
@@ -204,18 +205,7 @@ protected:
         return found ? found->property(property).toString() : QString();
     }
 
-    static QQuickItem* find(QQuickItem* root, const QString& name)
-    {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem* child : root->childItems()) {
-            if (QQuickItem* found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem* find(QQuickItem* root, const QString& name) { return ShellHarness::find(root, name); }
 
     // Looked up right before the click: a page the shell builds again (the
     // home page is, once the start-up chain has settled) leaves no stale item.
