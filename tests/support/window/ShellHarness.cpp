@@ -1,5 +1,7 @@
 #include "support/window/ShellHarness.h"
 
+#include "shell/sidebar/SidebarViewModel.h"
+
 ShellHarness::ShellHarness(Terms terms)
 {
     // No session bus: a fresh home's keyring would wait for a person to
@@ -20,8 +22,12 @@ bool ShellHarness::show()
 {
     if (!application->showMainWindow())
         return false;
-    const bool shown = testsupport::waitUntil([this] { return window()->isExposed(); })
-                       && waitForItem(QStringLiteral("sidebarItem3")) != nullptr;
+    // The sidebar's buttons are incubated one by one, in no set order (a slow
+    // build, under the sanitizers, makes the last one first): wait for each.
+    bool shown = testsupport::waitUntil([this] { return window()->isExposed(); });
+    const int buttons = application->sidebar()->rowCount();
+    for (int index = 0; shown && index < buttons; ++index)
+        shown = waitForItem(QStringLiteral("sidebarItem%1").arg(index)) != nullptr;
     testsupport::processEventsFor(std::chrono::milliseconds(100));
     return shown;
 }

@@ -38,7 +38,7 @@ public:
     CleanupViewModel& cleanup() const { return *cleanupSection->viewModel(); }
 
     // Shows the main window and waits for its content, which is made
-    // asynchronously (the sidebar's last button comes last), and its layout.
+    // asynchronously (every sidebar button), and its layout.
     bool show();
 
     QQuickWindow* window() const { return application->mainWindow(); }
