@@ -13,7 +13,8 @@
 #
 # Each case is its own CTest test, "NAME.Suite.Case", found by listing the
 # program's cases when CTest starts (so building runs nothing) and run alone,
-# with the group's ENV, TIMEOUT and LABELS. A group's cases are those of the
+# with the group's ENV, TIMEOUT and LABELS (with VURUVIZID_TEST_EACH_CASE off,
+# the group is one test, "NAME"). A group's cases are those of the
 # suites its own sources define, so a suite belongs to one group of an area.
 #
 # Tests that draw nothing run on Qt's offscreen platform. RENDERS groups grab
@@ -28,6 +29,13 @@ include(GoogleTest)
 # time; the application's libraries keep the build type's optimisation, which
 # the benchmarks measure.
 set(VURUVIZID_TEST_COMPILE_OPTIONS -O0 CACHE STRING "Options for the tests' own sources")
+
+# Each case its own CTest test (the default), or each group one test that runs
+# its cases in one process (see _vuruvizid_add_group_test).
+option(VURUVIZID_TEST_EACH_CASE "Register each test case with CTest, not each group" ON)
+# Cases a group run leaves out (GoogleTest patterns, ":" between them), each
+# with its reason where the preset sets it.
+set(VURUVIZID_TEST_CASES_LEFT_OUT "" CACHE STRING "Cases the group runs leave out")
 
 # Compiles `target` as test code (see VURUVIZID_TEST_COMPILE_OPTIONS).
 function(vuruvizid_compile_as_test target)
@@ -166,6 +174,26 @@ function(_vuruvizid_case_properties list_var environment timeout labels fixtures
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
+# The group as one CTest test: its program runs all the group's cases in one
+# process, as a group ran before the programs were merged. For the sanitizer
+# run, where starting an instrumented program costs up to a second, which over
+# every case came to half of the run's processor time. A group's cases run one
+# after the other, so its time limit covers several cases' limits.
+function(_vuruvizid_add_group_test name program filter environment timeout labels fixtures)
+  if(VURUVIZID_TEST_CASES_LEFT_OUT)
+    string(APPEND filter "-${VURUVIZID_TEST_CASES_LEFT_OUT}")
+  endif()
+  add_test(NAME ${name} COMMAND ${program} --gtest_filter=${filter})
+  math(EXPR group_timeout "${timeout} * 4")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${group_timeout})
+  if(labels)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  endif()
+  if(fixtures)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${fixtures}")
+  endif()
+endfunction()
+
 function(vuruvizid_add_test name)
   cmake_parse_arguments(ARG "RENDERS;WINDOW;NO_QT" "TIMEOUT;PROGRAM" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
   set(no_qt FALSE)
@@ -212,6 +240,11 @@ function(vuruvizid_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
 
+  if(NOT VURUVIZID_TEST_EACH_CASE)
+    _vuruvizid_add_group_test(${name} ${program} "${filter}" "${environment}" ${ARG_TIMEOUT} "${ARG_LABELS}"
+                              "${fixtures}")
+    return()
+  endif()
   set(list_var vuruvizid_cases_${name})
   gtest_discover_tests(${program}
     TEST_FILTER "${filter}"

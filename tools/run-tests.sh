@@ -14,3 +14,10 @@ ctest --preset default --parallel "$(nproc)"
 cmake --preset tsan
 cmake --build --preset tsan --parallel "$(nproc)"
 ctest --preset tsan
+
+# The application's libraries and libkwvc under AddressSanitizer and
+# UndefinedBehaviorSanitizer: every unit, model and window test, each group in
+# one process (the preset says what it leaves out and why).
+cmake --preset asan
+cmake --build --preset asan --parallel "$(nproc)"
+ctest --preset asan --parallel "$(nproc)"
