@@ -125,17 +125,19 @@ def main():
 
     print()
     print(f"medians of {arguments.runs} runs ({arguments.idle:.0f} s idle each)")
-    print(f"{'':22s}{'application':>12s}{'bare window':>13s}{'ratio':>8s}{'goal':>10s}")
-    rows = [("start -> window map", "map", "ms", None),
-            ("start -> first frame", "frame", "ms", "<= 1.3x"),
-            ("start -> settled", "settled", "ms", None),
-            ("idle CPU", "cpu", "%", "< 1 %"),
-            ("resident memory", "rss", "MiB", "<= 1.5x")]
-    for label, key, unit, goal in rows:
+    print(f"{'':22s}{'application':>12s}{'bare window':>13s}{'ratio':>8s}{'goal':>10s}  verdict")
+    # (label, key, unit, goal as text, whether the figures meet it)
+    rows = [("start -> window map", "map", "ms", None, None),
+            ("start -> first frame", "frame", "ms", "<= 1.2x", lambda app, bare: app <= 1.2 * bare),
+            ("start -> settled", "settled", "ms", "<= 2x", lambda app, bare: app <= 2 * bare),
+            ("idle CPU", "cpu", "%", "< 1 %", lambda app, bare: app < 1),
+            ("resident memory", "rss", "MiB", "<= 1.5x", lambda app, bare: app <= 1.5 * bare)]
+    for label, key, unit, goal, met in rows:
         app = statistics.median(r[key] for r in results["application"])
         bare = statistics.median(r[key] for r in results["bare window"])
         ratio = f"{app / bare:7.2f}x" if bare > 0 else f"{'-':>8s}"
-        print(f"{label:22s}{app:9.1f} {unit:3s}{bare:9.1f} {unit:3s}{ratio}{goal or '':>10s}")
+        verdict = ("met" if met(app, bare) else "missed") if met else ""
+        print(f"{label:22s}{app:9.1f} {unit:3s}{bare:9.1f} {unit:3s}{ratio}{goal or '':>10s}  {verdict}")
 
 
 if __name__ == "__main__":
