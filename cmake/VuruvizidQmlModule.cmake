@@ -73,6 +73,10 @@ function(vuruvizid_add_qml_module target)
   endforeach()
 
   string(REPLACE "." "/" uri_path ${ARG_URI})
+  set(no_cachegen)
+  if(NOT VURUVIZID_QML_CACHEGEN)
+    set(no_cachegen NO_CACHEGEN)
+  endif()
   qt_add_library(${target} STATIC)
   qt_add_qml_module(${target}
     URI ${ARG_URI}
@@ -83,6 +87,7 @@ function(vuruvizid_add_qml_module target)
     QML_FILES ${ARG_QML_FILES}
     RESOURCES ${ARG_RESOURCES}
     DEPENDENCIES QtQuick ${ARG_DEPENDENCIES}
+    ${no_cachegen}
   )
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   # Qt 6.4's type registration includes each registered header by its bare
