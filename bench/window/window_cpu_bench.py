@@ -130,7 +130,8 @@ class Window:
     def wait_for_window(self):
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and self.process.poll() is None:
-            found = subprocess.run(["xdotool", "search", "--pid", str(self.process.pid), "--name", "^Vuruvizid$"],
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
+                                    "--name", "^Vuruvizid$"],
                                    capture_output=True, text=True).stdout.split()
             if found and self.frames():
                 self.window = found[0]
