@@ -29,6 +29,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri dbus dbus-bin dbus-x11 gnome-keyring util-linux
   # benchmarks' peers
   hyperfine fdupes jdupes rmlint curl libc-ares-dev
+  # the window benchmark clicks through the application as a person would
+  xdotool
 )
 
 if [ "$(id -u)" -ne 0 ]; then

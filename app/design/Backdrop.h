@@ -8,6 +8,8 @@
 // What a frosted panel blurs. A window (or any container) names the item that
 // lies behind its content with `Backdrop.item: picture`; every VisualEffectView
 // inside looks up the nearest such item among its ancestors, then on its window.
+// The views blur a picture of the item taken when they show, move or resize;
+// whoever changes what the item draws says so with `markContentChanged()`.
 class Backdrop : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,12 +27,19 @@ public:
     QQuickItem* item() const { return m_item; }
     void setItem(QQuickItem* item);
 
+    // Tells the views over the item that it draws something else now.
+    Q_INVOKABLE void markContentChanged();
+
     // The backdrop named by the nearest ancestor of `item` (itself included), or null.
     Q_INVOKABLE QQuickItem* itemFor(QQuickItem* item) const;
     static QQuickItem* findFor(QQuickItem* item);
+    // The attached object that names that backdrop, or null.
+    static Backdrop* ownerFor(QQuickItem* item);
 
 signals:
     void itemChanged();
+    // What the item draws has changed; pictures taken of it are stale.
+    void contentChanged();
 
 private:
     QPointer<QQuickItem> m_item;

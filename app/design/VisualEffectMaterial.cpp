@@ -1,7 +1,5 @@
 #include "design/VisualEffectMaterial.h"
 
-#include "design/Backdrop.h"
-
 VisualEffectMaterial::VisualEffectMaterial(QObject* parent)
     : QObject(parent)
 {
@@ -27,7 +25,7 @@ VisualEffectMaterial::Look VisualEffectMaterial::look(Material material)
     }
 }
 
-QQuickItem* VisualEffectMaterial::backdropFor(QQuickItem* item) const
+Backdrop* VisualEffectMaterial::backdropOwnerFor(QQuickItem* item) const
 {
-    return Backdrop::findFor(item);
+    return Backdrop::ownerFor(item);
 }

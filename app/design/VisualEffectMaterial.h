@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/Backdrop.h"
+
 #include <QColor>
 #include <QObject>
 #include <QQuickItem>
@@ -37,6 +39,7 @@ public:
     Q_INVOKABLE double blurRadius(int material) const { return look(Material(material)).blurRadius; }
     Q_INVOKABLE QColor tint(int material) const { return look(Material(material)).tint; }
     Q_INVOKABLE QColor rim(int material) const { return look(Material(material)).rim; }
-    // The item a frosted view at `item` blurs (see Backdrop), or null for a plain tint.
-    Q_INVOKABLE QQuickItem* backdropFor(QQuickItem* item) const;
+    // What names the item a frosted view at `item` blurs (see Backdrop), or
+    // null for a plain tint.
+    Q_INVOKABLE Backdrop* backdropOwnerFor(QQuickItem* item) const;
 };

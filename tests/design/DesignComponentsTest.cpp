@@ -1,5 +1,6 @@
 #include "design/DesignSystem.h"
 #include "design/DetailsPopoverVM.h"
+#include "design/SteppedSpin.h"
 
 #include "support/QtTestLoop.h"
 
@@ -8,10 +9,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -259,6 +262,48 @@ TEST(ProgressRing, ClampsProgressAndFollowsSpin)
     spinner->setProperty("spin", true);
     EXPECT_TRUE(spinner->property("spinning").toBool());
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// A spinning ring turns in steps no faster than the bounded rate, and not at
+// all while it cannot be seen: hidden itself, on a page that is hidden (kept
+// alive off screen), or in a hidden window.
+TEST(ProgressRing, TurnsAtABoundedRateOnlyWhileShown)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ComponentHarness&)> change;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"spinning on screen", [](ComponentHarness&) {}, true},
+        {"spin turned off", [](ComponentHarness& h) { h.item("ring")->setProperty("spin", false); }, false},
+        {"ring hidden", [](ComponentHarness& h) { h.item("ring")->setVisible(false); }, false},
+        {"page hidden", [](ComponentHarness& h) { h.item("page")->setVisible(false); }, false},
+        {"window hidden", [](ComponentHarness& h) { h.view().hide(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentHarness harness(R"(
+            Item { objectName: "page"; anchors.fill: parent
+                   GradientProgressRing { objectName: "ring"; progress: 0.5; spin: true; spinPeriod: 1 } }
+        )");
+        // The ring starts turning as it shows; the settling back of a stopped
+        // ring is over well within this.
+        testsupport::processEventsFor(std::chrono::milliseconds(100));
+        c.change(harness);
+        testsupport::processEventsFor(std::chrono::milliseconds(400));
+        auto* turning = harness.object("ringSpinner")->property("target").value<QQuickItem*>();
+        ASSERT_TRUE(turning);
+        QSignalSpy steps(turning, &QQuickItem::rotationChanged);
+        testsupport::processEventsFor(std::chrono::milliseconds(500));
+        if (c.turns) {
+            EXPECT_GE(steps.count(), 3) << "it turns";
+            EXPECT_LE(steps.count(), SteppedSpin::stepsPerSecond / 2 + 1) << "at most the bounded rate";
+        } else {
+            EXPECT_EQ(steps.count(), 0) << "it stands still";
+        }
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
 }
 
 TEST(BlockingOverlay, EscapeCancelsOnceAndTheDimmedAreaSwallowsClicks)

@@ -1,3 +1,4 @@
+#include "design/Backdrop.h"
 #include "design/DesignSystem.h"
 
 #include "support/QtTestLoop.h"
@@ -12,35 +13,60 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
-// Draws one QML snippet for real (OpenGL on a virtual X server, so layer
-// effects are drawn) and keeps the picture as screens/design-<name>.png.
+// One QML snippet drawn for real (OpenGL on a virtual X server, so layer
+// effects are drawn); each picture is kept as screens/design-<name>.png.
+class RenderedSnippet {
+public:
+    RenderedSnippet(const QByteArray& body, QStringList& warnings)
+    {
+        DesignSystem::prepareEngine(*m_view.engine());
+        QObject::connect(m_view.engine(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                warnings.append(error.toString());
+        });
+        m_view.setColor(Qt::black);
+        QQmlComponent component(m_view.engine());
+        component.setData("import QtQuick\nimport Vuruvizid.Design\nItem {\n width: 600; height: 200\n" + body + "\n}\n",
+                          QUrl(QStringLiteral("qrc:/render/Render.qml")));
+        m_root.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!m_root) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        m_root->setParentItem(m_view.contentItem());
+        m_view.resize(600, 200);
+        m_view.show();
+        testsupport::waitUntil([this] { return m_view.isExposed(); });
+    }
+
+    QQuickItem* root() const { return m_root.get(); }
+    QQuickItem* item(const char* name) const
+    {
+        return m_root ? m_root->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    // The picture once the frames due have been drawn.
+    QImage picture(const QString& name)
+    {
+        if (!m_root)
+            return {};
+        testsupport::processEventsFor(std::chrono::milliseconds(400));
+        return testsupport::keepPicture(m_view, QStringLiteral("design-") + name);
+    }
+
+private:
+    QQuickView m_view;
+    std::unique_ptr<QQuickItem> m_root;
+};
+
 QImage render(const QByteArray& body, const QString& name, QStringList& warnings)
 {
-    QQuickView view;
-    DesignSystem::prepareEngine(*view.engine());
-    QObject::connect(view.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError>& errors) {
-        for (const QQmlError& error : errors)
-            warnings.append(error.toString());
-    });
-    view.setColor(Qt::black);
-    QQmlComponent component(view.engine());
-    component.setData("import QtQuick\nimport Vuruvizid.Design\nItem {\n width: 600; height: 200\n" + body + "\n}\n",
-                      QUrl(QStringLiteral("qrc:/render/Render.qml")));
-    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
-    if (!root) {
-        ADD_FAILURE() << component.errorString().toStdString();
-        return {};
-    }
-    root->setParentItem(view.contentItem());
-    view.resize(600, 200);
-    view.show();
-    testsupport::waitUntil([&] { return view.isExposed(); });
-    testsupport::processEventsFor(std::chrono::milliseconds(400));
-    return testsupport::keepPicture(view, QStringLiteral("design-") + name);
+    return RenderedSnippet(body, warnings).picture(name);
 }
 
 // The text gradient runs from #83DAEE at the right to white at the left. With
@@ -68,6 +94,51 @@ TEST(GradientText, WhiteEndIsWhite)
             cyanPixels += pixel.blue() > 180 && pixel.red() < pixel.blue() - 40 ? 1 : 0;
         }
     EXPECT_GT(cyanPixels, 100);
+}
+
+// A frosted view blurs a picture of its backdrop, not the backdrop as it
+// draws each frame: the picture is taken again when the view moves or the
+// backdrop says it changed, and only then.
+TEST(FrostedView, BlursAPictureRetakenOnlyWhenTheBackdropChangesOrTheViewMoves)
+{
+    QStringList warnings;
+    RenderedSnippet scene(R"(
+        Rectangle { id: paint; objectName: "paint"; anchors.fill: parent; color: "red" }
+        Backdrop.item: paint
+        VisualEffectView { objectName: "frost"; x: 200; y: 50; width: 200; height: 100 }
+    )", warnings);
+    ASSERT_TRUE(scene.root());
+    auto* backdrop = qobject_cast<Backdrop*>(qmlAttachedPropertiesObject<Backdrop>(scene.root()));
+    QQuickItem* paint = scene.item("paint");
+    QQuickItem* frost = scene.item("frost");
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        QColor seenThrough;
+    };
+    const Step steps[] = {
+        {"as it shows", [] {}, Qt::red},
+        {"the backdrop repainted unannounced", [&] { paint->setProperty("color", QColor(Qt::blue)); }, Qt::red},
+        {"the backdrop announced its change", [&] { backdrop->markContentChanged(); }, Qt::blue},
+        {"repainted again, then the view moved", [&] {
+             paint->setProperty("color", QColor(Qt::green));
+             frost->setX(frost->x() + 20);
+         }, Qt::green},
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const QImage picture = scene.picture(QStringLiteral("frosted-view-%1").arg(index++));
+        ASSERT_FALSE(picture.isNull());
+        const QColor centre = picture.pixelColor(int(frost->x() + frost->width() / 2), 100);
+        const int strongest = std::max({centre.red(), centre.green(), centre.blue()});
+        EXPECT_GT(strongest, 40) << "the backdrop shows through the tint";
+        const int expected = step.seenThrough == Qt::red ? centre.red()
+                             : step.seenThrough == Qt::green ? centre.green() : centre.blue();
+        EXPECT_EQ(expected, strongest) << "seen through: " << qPrintable(centre.name());
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
 }
 
 } // namespace

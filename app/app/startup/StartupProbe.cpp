@@ -16,13 +16,20 @@ void StartupProbe::watch(QQuickWindow* window)
 
 namespace {
 // Long enough for the content to load and the first animations to end.
-constexpr qint64 recordingNanoseconds = 15'000'000'000;
+constexpr qint64 defaultRecordingSeconds = 15;
+
+qint64 recordingNanoseconds()
+{
+    bool valid = false;
+    const qint64 seconds = qEnvironmentVariableIntValue("VURUVIZID_STARTUP_PROBE_SECONDS", &valid);
+    return (valid && seconds > 0 ? seconds : defaultRecordingSeconds) * 1'000'000'000;
+}
 } // namespace
 
 StartupProbe::StartupProbe(QQuickWindow* window, QString file)
     : QObject(window)
     , m_file(std::move(file))
-    , m_recordUntil(now() + recordingNanoseconds)
+    , m_recordUntil(now() + recordingNanoseconds())
 {
     window->installEventFilter(this);
     // Swapped on the render thread: the moment is taken there, not when the

@@ -12,7 +12,9 @@ class QQuickWindow;
 // starts the process. The first frame is when the window first shows; the
 // last is when it has settled (content loaded, animations over). Without the
 // variable nothing is watched. The bare window of the benchmark uses the same
-// probe, so both sides are measured alike.
+// probe, so both sides are measured alike. VURUVIZID_STARTUP_PROBE_SECONDS
+// lengthens the recording, for the benchmark that counts the frames of a
+// whole scan.
 class StartupProbe : public QObject {
     Q_OBJECT
 

@@ -58,6 +58,8 @@ Pressable {
         visible: false
     }
     GaussianBlur {
+        // Blurred once per shape and kept; the frames between only draw it.
+        cached: true
         anchors.fill: parent
         anchors.topMargin: look.shadowOffsetY
         anchors.bottomMargin: -look.shadowOffsetY
@@ -89,6 +91,7 @@ Pressable {
     }
     GaussianBlur {
         objectName: "actionButtonGlow"
+        cached: true
         anchors.fill: parent
         visible: look.showsGlow
         source: glowShape

@@ -53,7 +53,6 @@ Dialog {
             anchors.fill: parent
             material: VisualEffectMaterial.Popover
             radius: 12
-            snapshot: true
         }
         ContinuousRectangle {
             anchors.fill: parent

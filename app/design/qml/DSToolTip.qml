@@ -26,7 +26,6 @@ ToolTip {
             anchors.fill: parent
             material: VisualEffectMaterial.ToolTip
             radius: 6
-            snapshot: true
         }
         ContinuousRectangle {
             anchors.fill: parent

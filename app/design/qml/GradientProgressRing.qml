@@ -3,7 +3,8 @@ import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
 
 // A circular progress ring: a dim track, an arc stroked with an angular
-// gradient, a blurred glow over the arc, and an optional continuous spin.
+// gradient, a blurred glow over the arc, and an optional continuous spin,
+// stepped at a bounded rate and only while the ring is on screen.
 Item {
     id: root
 
@@ -70,8 +71,10 @@ Item {
                 color: DSColor.withOpacity(root.theme.glowColor, root.theme.glowOpacity)
             }
         }
+        // Blurred once and kept: the arc turns, its glow does not change.
         GaussianBlur {
             anchors.fill: glowArc
+            cached: true
             source: glowArc
             radius: Math.max(1, root.theme.glowBlur * 2)
             samples: Math.max(3, Math.ceil(root.theme.glowBlur * 4) + 1)
@@ -79,14 +82,12 @@ Item {
             opacity: 0.7
         }
 
-        RotationAnimator {
+        SteppedSpin {
             id: spinner
+            objectName: "ringSpinner"
             target: turning
-            from: 0
-            to: 360
-            duration: GradientProgressRingPresets.spinPeriodFor(root.spinPeriod) * 1000
-            loops: Animation.Infinite
-            running: root.spinning && root.visible
+            spinning: root.spinning
+            period: GradientProgressRingPresets.spinPeriodFor(root.spinPeriod)
         }
         RotationAnimator {
             id: settle
@@ -101,7 +102,6 @@ Item {
         if (spinning) {
             settle.stop()
         } else {
-            spinner.stop()
             settle.from = turning.rotation % 360
             settle.start()
         }

@@ -21,7 +21,9 @@ Item {
         color: root.fillColor
         visible: false
     }
+    // Drawn once and kept: the circle and its shadow do not change.
     DropShadow {
+        cached: true
         objectName: "circleShadow"
         anchors.fill: circle
         source: circle

@@ -7,6 +7,12 @@ import Vuruvizid.Design
 // The frosted backdrop of panels and buttons: what lies behind (the nearest
 // `Backdrop.item` among the ancestors) blurred, under the material's tint.
 // Without a backdrop the tint alone gives the translucent look.
+//
+// The blur is of a picture of the backdrop, taken again only when the view
+// shows, moves or resizes, or when the backdrop says it draws something else
+// (`Backdrop.markContentChanged()`); between times each frame draws the
+// finished result as one texture. A picture taken every frame, blurred and
+// masked again, cost most of every frame the window drew under a spinner.
 Item {
     id: root
 
@@ -14,11 +20,9 @@ Item {
     property int blendingMode: VisualEffectMaterial.WithinWindow
     // Rounds the corners of the material; 0 leaves it square (the caller may clip).
     property real radius: 0
-    // Blurs what lies behind once as it shows (and when it moves), not every
-    // frame: for alerts, whose page waits unchanged under them.
-    property bool snapshot: false
 
-    property Item backdrop: null
+    property Backdrop backdropOwner: null
+    readonly property Item backdrop: backdropOwner ? backdropOwner.item : null
     property rect region: Qt.rect(0, 0, 0, 0)
 
     function updateRegion() {
@@ -32,13 +36,12 @@ Item {
         }
     }
     function findBackdrop() {
-        backdrop = VisualEffectMaterial.backdropFor(root)
+        backdropOwner = VisualEffectMaterial.backdropOwnerFor(root)
         updateRegion()
         retake()
     }
     function retake() {
-        if (snapshot)
-            behind.scheduleUpdate()
+        behind.scheduleUpdate()
     }
 
     // A popup's content is made before the popup first opens, outside any
@@ -54,7 +57,15 @@ Item {
         if (visible)
             retake()
     }
+    onBackdropChanged: {
+        updateRegion()
+        retake()
+    }
 
+    Connections {
+        target: root.backdropOwner
+        function onContentChanged() { root.retake() }
+    }
     // Panels move with their pages (and animations), so the region under the
     // view is looked up again before each frame; unchanged regions cost nothing.
     Connections {
@@ -69,6 +80,7 @@ Item {
         layer.enabled: root.radius > 0
         layer.effect: OpacityMask {
             id: mask
+            cached: true
             maskSource: ContinuousShape {
                 width: mask.width
                 height: mask.height
@@ -78,19 +90,21 @@ Item {
 
         ShaderEffectSource {
             id: behind
+            objectName: "visualEffectBehind"
             anchors.fill: parent
             visible: false
             // Only once the region is known: an empty rectangle would take the
             // whole backdrop, a window-sized texture, for the first frames.
             sourceItem: root.region.width > 0 && root.region.height > 0 ? root.backdrop : null
             sourceRect: root.region
-            live: !root.snapshot
+            live: false
         }
         FastBlur {
             anchors.fill: parent
             visible: root.backdrop !== null
             source: behind
             radius: VisualEffectMaterial.blurRadius(root.material)
+            cached: true
         }
         Rectangle {
             anchors.fill: parent

@@ -9,7 +9,9 @@ Item {
 
     required property Item source
 
+    // Blurred once and kept, unless the card changes.
     FastBlur {
+        cached: true
         anchors.fill: parent
         source: root.source
         radius: 4

@@ -87,15 +87,15 @@ MenuPopoverDetailsCardContainer {
         width: 24
         height: 24
         Image {
+            id: picture
             anchors.fill: parent
             source: PopoverAssets.image(icon.name)
-            RotationAnimator on rotation {
-                running: icon.spinning && icon.visible
-                from: 0
-                to: 360
-                duration: 1200
-                loops: Animation.Infinite
-            }
+        }
+        // Turns while its step runs, and only while the popover shows it.
+        SteppedSpin {
+            target: picture
+            spinning: icon.spinning
+            period: 1.2
         }
     }
 

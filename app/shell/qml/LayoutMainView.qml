@@ -23,6 +23,8 @@ Item {
         smooth: true
         // Drawn off the main thread; the window's own colour is its dark base meanwhile.
         asynchronous: true
+        // The frosted panels over it blur a picture of it: a new one once it has loaded.
+        onStatusChanged: root.Backdrop.markContentChanged()
     }
     // The sidebar's frosted panel blurs the picture alone.
     Backdrop.item: background

@@ -36,19 +36,19 @@ Pressable {
         color: hover.hovered && !root.isOtherProcessing ? DSColor.shade40 : "transparent"
     }
     Image {
+        id: icon
         anchors.fill: parent
         sourceSize.width: 32
         sourceSize.height: 32
         fillMode: Image.PreserveAspectFit
         source: "assets/" + (root.isProcessing ? "security_threat_row_spinner"
                                                : hover.hovered ? root.hoverIcon : root.normalIcon) + ".svg"
-        RotationAnimation on rotation {
-            running: root.isProcessing
-            from: 0
-            to: 360
-            duration: 1000
-            loops: Animation.Infinite
-        }
+    }
+    // The spinner turns while the row's action runs, and only while it shows.
+    SteppedSpin {
+        target: icon
+        spinning: root.isProcessing
+        period: 1
     }
     HoverHandler {
         id: hover

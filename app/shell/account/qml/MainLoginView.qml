@@ -20,6 +20,7 @@ Item {
         visible: false
     }
     DropShadow {
+        cached: true
         anchors.fill: base
         source: base
         color: Qt.rgba(0, 0, 0, 0.25)
