@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QObject>
 
 namespace {
@@ -29,13 +28,6 @@ protected:
         controller->setStillOutput(&still);
         return controller;
     }
-
-    static QImage firstPicture()
-    {
-        QImage picture(24, 24, QImage::Format_RGB32);
-        picture.fill(QColor(20, 160, 130));
-        return picture;
-    }
 };
 
 TEST_F(DashboardHomeVideo, NothingHappensBeforeThePlayerViewIsOnScreen)
@@ -45,45 +37,26 @@ TEST_F(DashboardHomeVideo, NothingHappensBeforeThePlayerViewIsOnScreen)
     EXPECT_FALSE(home->isReady());
 }
 
-TEST_F(DashboardHomeVideo, HomeShowsTheFirstFrameStill)
+// The home page is the window's first: its circle shows the clip's first
+// picture from the start and makes no player, so no decoder runs.
+TEST_F(DashboardHomeVideo, HomeShowsTheFirstPictureStillWithoutAPlayer)
 {
     auto home = circle(VideoState::Home);
+    ASSERT_TRUE(still.hasPicture()) << "the first frame draws the picture, not the black fill";
+    EXPECT_EQ(still.picture().size(), QSize(240, 240)) << "the clip's own size";
     home->appeared();
     EXPECT_TRUE(home->isReady());
-    EXPECT_EQ(player.calls, (QStringList{"show", "seek", "pause"}));
-    EXPECT_FALSE(home->hasEndObserver());
-    EXPECT_TRUE(player.observers.empty());
-}
-
-// The still circle shows the clip's first picture as soon as the player has
-// decoded it, and at once when it had it already.
-TEST_F(DashboardHomeVideo, HomeShowsTheFirstPictureOnceThePlayerHasIt)
-{
-    auto home = circle(VideoState::Home);
-    home->appeared();
-    EXPECT_FALSE(still.hasPicture()) << "nothing decoded yet: the black fill";
-    player.decodeFirstPicture(firstPicture());
-    EXPECT_EQ(still.picture(), firstPicture());
-
-    DashboardVideoStillFrame nextStill;
-    auto next = std::make_unique<DashboardHomeVideoController>();
-    next->setPlayer(&player);
-    next->setStillOutput(&nextStill);
-    next->appeared();
-    EXPECT_EQ(nextStill.picture(), firstPicture());
-}
-
-TEST_F(DashboardHomeVideo, ScanAsksForNoStillPictureAndAGoneCircleTakesNone)
-{
-    auto scan = circle(VideoState::Scan);
-    scan->appeared();
-    EXPECT_TRUE(player.pictureRequests.empty());
-
-    auto home = circle(VideoState::Home);
-    home->appeared();
+    home->disappeared();
     home.reset();
-    player.decodeFirstPicture(firstPicture());
-    EXPECT_FALSE(still.hasPicture());
+    EXPECT_TRUE(player.calls.isEmpty()) << qPrintable(player.calls.join(' '));
+    EXPECT_TRUE(player.observers.empty());
+
+    DashboardHomeVideoController withoutPlayer;
+    DashboardVideoStillFrame shown;
+    withoutPlayer.setStillOutput(&shown);
+    withoutPlayer.appeared();
+    withoutPlayer.disappeared();
+    EXPECT_EQ(shown.picture(), still.picture());
 }
 
 TEST_F(DashboardHomeVideo, ScanPlaysFromTheStartAndLoopsAtEveryEnd)
@@ -128,18 +101,12 @@ TEST_F(DashboardHomeVideo, HomeRightAfterTheScanPageIsStillAgain)
 
     auto home = circle(VideoState::Home);
     home->appeared();
-    EXPECT_EQ(player.calls, (QStringList{"show", "seek", "pause"}));
+    EXPECT_TRUE(player.calls.isEmpty()) << "the scan circle left the clip on its first frame";
     EXPECT_TRUE(player.observers.empty());
 }
 
-TEST_F(DashboardHomeVideo, LeavingHomeChangesNothingAndAGoneCircleLeavesNoObserver)
+TEST_F(DashboardHomeVideo, AGoneCircleLeavesNoObserver)
 {
-    auto home = circle(VideoState::Home);
-    home->appeared();
-    player.calls.clear();
-    home->disappeared();
-    EXPECT_EQ(player.calls, (QStringList{"hide"})) << "the picture leaves the circle, the still frame stays";
-
     auto scan = circle(VideoState::Scan);
     scan->appeared();
     scan.reset();

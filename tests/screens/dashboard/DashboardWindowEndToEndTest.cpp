@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,6 +43,27 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Whether Qt's media backend is loaded into this process: a video item or a
+// player loads it, with FFmpeg's libraries under it.
+bool mediaBackendLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libffmpegmediaplugin");
+}
+
+// Whether a thread of the video decoder runs in this process: the backend
+// names its threads, and they exist from the first player on.
+bool videoDecoderRuns()
+{
+    const QStringList decoderThreads{QStringLiteral("Demuxer"), QStringLiteral("VideoDecoderThr")};
+    for (const QFileInfo& task : QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(task.filePath() + QStringLiteral("/comm"));
+        if (name.open(QIODevice::ReadOnly) && decoderThreads.contains(QString::fromUtf8(name.readAll().trimmed())))
+            return true;
+    }
+    return false;
+}
 
 // The industry-standard antivirus test file, assembled at run time so that no
 // copy of it lives in the repository.
@@ -250,6 +272,10 @@ TEST_F(DashboardWindowEndToEnd, ScanResultsFixAllNowAndFixed)
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return QDirIterator(definitions, QDir::Files, QDirIterator::Subdirectories).hasNext(); }, 60s));
     keepPicture(QStringLiteral("home"));
+    // The home circle stands still on the shipped picture: no media backend
+    // and no decoder until the clip plays.
+    EXPECT_FALSE(mediaBackendLoaded());
+    EXPECT_FALSE(videoDecoderRuns());
     // Built once: a second home page would start the section over and lose a
     // click meant for the first.
     EXPECT_EQ(item(QStringLiteral("dashboardHomePage")), homePage.data());
@@ -293,6 +319,7 @@ TEST_F(DashboardWindowEndToEnd, ScanResultsFixAllNowAndFixed)
         },
         100s));
     frames.pause();
+    EXPECT_TRUE(videoDecoderRuns()) << "the scan circle played the clip";
     // A figure to watch, not a pass mark: it depends on how busy the machine
     // is, and the window is drawn in software here.
     std::printf("worst frame interval while the scan's progress came in: %lld ms over %d frames "

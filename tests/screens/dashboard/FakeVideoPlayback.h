@@ -2,17 +2,14 @@
 
 #include "screens/dashboard/pages/VideoPlayback.h"
 
-#include <QImage>
 #include <QStringList>
 
 #include <functional>
 #include <map>
 #include <utility>
-#include <vector>
 
 // Records what the video circle asks of its player, one word per call
-// ("seek", "play", "pause", "show"), lets a test end the clip, and hands
-// over the first picture when the test says the clip has decoded it.
+// ("seek", "play", "pause", "show", "hide"), and lets a test end the clip.
 class FakeVideoPlayback : public VideoPlayback {
 public:
     QStringList calls;
@@ -30,13 +27,6 @@ public:
         return id;
     }
     void removeEndObserver(EndObserver observer) override { observers.erase(observer); }
-    void requestFirstPicture(PictureHandler handler) override
-    {
-        if (!firstPicture.isNull())
-            handler(firstPicture);
-        else
-            pictureRequests.push_back(std::move(handler));
-    }
 
     // The clip reached its end.
     void reachEnd()
@@ -45,18 +35,6 @@ public:
         for (const auto& [id, handler] : current)
             handler();
     }
-
-    // The clip's first picture is decoded.
-    void decodeFirstPicture(const QImage& picture)
-    {
-        firstPicture = picture;
-        const auto requests = std::exchange(pictureRequests, {});
-        for (const PictureHandler& handler : requests)
-            handler(picture);
-    }
-
-    QImage firstPicture;
-    std::vector<PictureHandler> pictureRequests;
 
 private:
     EndObserver m_next = 1;

@@ -36,7 +36,7 @@ void DashboardHomeVideoController::setVideoOutput(QObject* output)
         return;
     m_videoOutput = output;
     emit videoOutputChanged();
-    if (m_isReady && output)
+    if (m_isReady && output && playsClip())
         player().showOn(output);
 }
 
@@ -46,8 +46,8 @@ void DashboardHomeVideoController::setStillOutput(DashboardVideoStillFrame* outp
         return;
     m_stillOutput = output;
     emit stillOutputChanged();
-    if (output && !m_firstPicture.isNull())
-        output->setPicture(m_firstPicture);
+    if (output)
+        output->setPicture(QtMediaVideoPlayer::clipFirstPicture());
 }
 
 void DashboardHomeVideoController::appeared()
@@ -56,34 +56,29 @@ void DashboardHomeVideoController::appeared()
         m_isReady = true;
         emit isReadyChanged();
     }
-    if (m_videoOutput)
-        player().showOn(m_videoOutput);
     updatePlayback();
 }
 
 void DashboardHomeVideoController::disappeared()
 {
-    if (m_isReady && m_videoOutput)
-        player().stopShowingOn(m_videoOutput);
-    if (!m_isReady || m_state != VideoState::Scan)
-        return;
-    removeEndObserver();
-    player().seekToStart();
-    player().pause();
+    stopLoop();
 }
 
 void DashboardHomeVideoController::updatePlayback()
 {
     if (!m_isReady)
         return;
+    if (playsClip())
+        startLoop();
+    else
+        stopLoop();
+}
+
+void DashboardHomeVideoController::startLoop()
+{
     VideoPlayback& video = player();
-    if (m_state == VideoState::Home) {
-        removeEndObserver();
-        video.seekToStart();
-        video.pause();
-        showFirstPicture();
-        return;
-    }
+    if (m_videoOutput)
+        video.showOn(m_videoOutput);
     video.seekToStart();
     video.play();
     if (m_endObserver)
@@ -103,6 +98,19 @@ void DashboardHomeVideoController::updatePlayback()
     });
 }
 
+void DashboardHomeVideoController::stopLoop()
+{
+    // A circle that never looped never made or moved the player: the still
+    // circle leaves it alone.
+    if (!m_endObserver)
+        return;
+    if (m_videoOutput)
+        player().stopShowingOn(m_videoOutput);
+    removeEndObserver();
+    player().seekToStart();
+    player().pause();
+}
+
 void DashboardHomeVideoController::removeEndObserver()
 {
     if (!m_endObserver)
@@ -110,18 +118,4 @@ void DashboardHomeVideoController::removeEndObserver()
     if (m_player)
         m_player->removeEndObserver(*m_endObserver);
     m_endObserver.reset();
-}
-
-void DashboardHomeVideoController::showFirstPicture()
-{
-    if (!m_firstPicture.isNull())
-        return;
-    const QPointer<DashboardHomeVideoController> self(this);
-    player().requestFirstPicture([self](const QImage& picture) {
-        if (!self)
-            return;
-        self->m_firstPicture = picture;
-        if (self->m_stillOutput)
-            self->m_stillOutput->setPicture(picture);
-    });
 }

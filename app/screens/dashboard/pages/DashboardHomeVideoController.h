@@ -10,11 +10,13 @@
 #include <optional>
 
 // The playback rules of the dashboard's video circle: on the home page the
-// clip stands still on its first frame (shown as a still picture, which needs
-// no frame from the video item); on the scan page it plays from its start
-// and loops without end; leaving the scan page stops the loop and goes back
-// to the first frame. Every circle plays through the one shared player,
-// unless a test gives it another. Main thread.
+// clip stands still on its first frame, shown as the still picture shipped
+// beside the clip, so the home page (the first the window shows) starts no
+// player and no decoder; on the scan page it plays from its start and loops
+// without end; leaving the scan page stops the loop and goes back to the
+// first frame. Every playing circle plays through the one shared player,
+// made when the first one comes on screen, unless a test gives it another.
+// Main thread.
 class DashboardHomeVideoController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,7 +24,7 @@ class DashboardHomeVideoController : public QObject {
     Q_PROPERTY(DashboardHomeVideoController::VideoState state READ state WRITE setState NOTIFY stateChanged)
     // The VideoOutput the picture goes to.
     Q_PROPERTY(QObject* videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
-    // The item the home circle's still first picture goes to.
+    // The item the clip's still first picture goes to.
     Q_PROPERTY(DashboardVideoStillFrame* stillOutput READ stillOutput WRITE setStillOutput NOTIFY stillOutputChanged)
     // True once the player's view has come on screen.
     Q_PROPERTY(bool isReady READ isReady NOTIFY isReadyChanged)
@@ -58,15 +60,16 @@ signals:
 
 private:
     VideoPlayback& player();
+    bool playsClip() const { return m_state == VideoState::Scan; }
     void updatePlayback();
+    void startLoop();
+    void stopLoop();
     void removeEndObserver();
-    void showFirstPicture();
 
     VideoPlayback* m_player = nullptr;
     VideoState m_state = VideoState::Home;
     QPointer<QObject> m_videoOutput;
     QPointer<DashboardVideoStillFrame> m_stillOutput;
-    QImage m_firstPicture;
     bool m_isReady = false;
     std::optional<VideoPlayback::EndObserver> m_endObserver;
 };

@@ -32,6 +32,12 @@ QUrl QtMediaVideoPlayer::clipResource()
     return QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Dashboard/assets/ball.mp4"));
 }
 
+QImage QtMediaVideoPlayer::clipFirstPicture()
+{
+    static const QImage picture(QStringLiteral(":/qt/qml/Vuruvizid/Dashboard/assets/ball_first_picture.png"));
+    return picture;
+}
+
 void QtMediaVideoPlayer::chooseBackend()
 {
     // Qt 6.4's GStreamer backend needs plugins a plain desktop may lack.
@@ -138,37 +144,8 @@ void QtMediaVideoPlayer::removeEndObserver(EndObserver observer)
     m_endObservers.erase(observer);
 }
 
-void QtMediaVideoPlayer::requestFirstPicture(PictureHandler handler)
-{
-    // Until the player has drawn a frame the request waits: the home circle
-    // seeks the paused player to the start, which draws the first frame.
-    if (m_firstPicture.isNull()) {
-        m_pictureRequests.push_back(std::move(handler));
-        return;
-    }
-    handler(m_firstPicture);
-}
-
 void QtMediaVideoPlayer::receiveFrame(const QVideoFrame& frame)
 {
-    if (!frame.isValid())
-        return;
-    keepFirstPicture(frame);
-    if (m_outputSink)
+    if (frame.isValid() && m_outputSink)
         m_outputSink->setVideoFrame(frame);
-}
-
-void QtMediaVideoPlayer::keepFirstPicture(const QVideoFrame& frame)
-{
-    // The earliest frame drawn is the clip's first.
-    if (!m_firstPicture.isNull() && frame.startTime() >= m_firstPictureTime)
-        return;
-    const QImage picture = frame.toImage();
-    if (picture.isNull())
-        return;
-    m_firstPicture = picture;
-    m_firstPictureTime = frame.startTime();
-    const auto requests = std::exchange(m_pictureRequests, {});
-    for (const PictureHandler& handler : requests)
-        handler(m_firstPicture);
 }

@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
 class QAudioOutput;
 class QMediaPlayer;
@@ -35,6 +34,9 @@ class QtMediaVideoPlayer final : public QObject, public VideoPlayback {
 public:
     // The clip as the application ships it (a resource of the pages' module).
     static QUrl clipResource();
+    // The clip's first picture, shipped beside it: the still circle shows it
+    // without a player, so no decoder runs until the clip plays.
+    static QImage clipFirstPicture();
     // The player of the application.
     static QtMediaVideoPlayer& shared();
     // Chooses the FFmpeg backend unless the user chose one; due before the
@@ -54,11 +56,9 @@ public:
     void pause() override;
     EndObserver addEndObserver(std::function<void()> handler) override;
     void removeEndObserver(EndObserver observer) override;
-    void requestFirstPicture(PictureHandler handler) override;
 
 private:
     void receiveFrame(const QVideoFrame& frame);
-    void keepFirstPicture(const QVideoFrame& frame);
 
     std::unique_ptr<QTemporaryFile> m_localCopy;
     QMediaPlayer* m_player = nullptr;
@@ -69,8 +69,5 @@ private:
     QPointer<QVideoSink> m_outputSink;
     std::map<EndObserver, std::function<void()>> m_endObservers;
     EndObserver m_nextObserver = 1;
-    QImage m_firstPicture;
-    qint64 m_firstPictureTime = 0;
-    std::vector<PictureHandler> m_pictureRequests;
     bool m_hasClip = false;
 };

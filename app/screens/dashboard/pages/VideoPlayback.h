@@ -2,17 +2,14 @@
 
 #include <functional>
 
-class QImage;
 class QObject;
 
 // The little a video circle asks of a player: show on a video item, go back
-// to the first frame, play, pause, say when the clip has reached its end,
-// and hand over the clip's first picture for the still circle. The
-// application plays through Qt Multimedia; tests use a fake.
+// to the first frame, play, pause and say when the clip has reached its end.
+// The application plays through Qt Multimedia; tests use a fake.
 class VideoPlayback {
 public:
     using EndObserver = int;
-    using PictureHandler = std::function<void(const QImage&)>;
 
     virtual ~VideoPlayback() = default;
 
@@ -28,7 +25,4 @@ public:
     // the player then stays on the last frame.
     virtual EndObserver addEndObserver(std::function<void()> handler) = 0;
     virtual void removeEndObserver(EndObserver observer) = 0;
-    // `handler` runs once on the main thread with the clip's first picture:
-    // at once when the player has it, else as soon as it has decoded it.
-    virtual void requestFirstPicture(PictureHandler handler) = 0;
 };

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtMultimedia
 import Qt5Compat.GraphicalEffects
@@ -18,7 +20,6 @@ Item {
     DashboardHomeVideoController {
         id: playback
         state: root.videoState
-        videoOutput: picture
         stillOutput: still
     }
 
@@ -34,25 +35,36 @@ Item {
             width: 220
             height: 220
 
-            // Drawn into a texture of its own and masked to the circle.
-            VideoOutput {
-                id: picture
-                objectName: "dashboardVideo"
+            // The moving picture only where the clip plays: a video item
+            // loads the media backend with its codecs, which the still home
+            // circle does without. (Not a Loader: Qt 6.4's Loader refuses
+            // this file's bound components.)
+            BoundLoader {
                 anchors.fill: parent
-                visible: false
-                fillMode: VideoOutput.PreserveAspectCrop
-            }
-            Rectangle {
-                id: circleMask
-                anchors.fill: parent
-                radius: width / 2
-                visible: false
-            }
-            OpacityMask {
-                anchors.fill: parent
-                visible: frame.width > 0 && frame.height > 0 && !still.visible
-                source: picture
-                maskSource: circleMask
+                active: root.videoState === DashboardHomeVideoController.Scan
+                sourceComponent: Item {
+                    // Drawn into a texture of its own and masked to the circle.
+                    VideoOutput {
+                        id: picture
+                        objectName: "dashboardVideo"
+                        anchors.fill: parent
+                        visible: false
+                        fillMode: VideoOutput.PreserveAspectCrop
+                    }
+                    Rectangle {
+                        id: circleMask
+                        anchors.fill: parent
+                        radius: width / 2
+                        visible: false
+                    }
+                    OpacityMask {
+                        anchors.fill: parent
+                        visible: frame.width > 0 && frame.height > 0
+                        source: picture
+                        maskSource: circleMask
+                    }
+                    Component.onCompleted: playback.videoOutput = picture
+                }
             }
             DashboardVideoStillFrame {
                 id: still
