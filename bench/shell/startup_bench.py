@@ -9,16 +9,10 @@ import subprocess
 import tempfile
 import time
 
-TICKS = os.sysconf("SC_CLK_TCK")
+from app_state import cpu_seconds, write_state
+
 # A window that drew nothing for this long has settled.
 QUIET = 2.0
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    # utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-    return (int(fields[11]) + int(fields[12])) / TICKS
 
 
 def resident_mib(pid):
@@ -33,14 +27,7 @@ def fresh_home(root):
     """A home whose terms are accepted and whose services lie on this machine,
     so the application starts to its main window and sends nothing out."""
     home = tempfile.mkdtemp(dir=root)
-    config = os.path.join(home, ".config", "Vuruvizid")
-    os.makedirs(config)
-    with open(os.path.join(config, "Vuruvizid.conf"), "w") as settings:
-        settings.write("[General]\nterms.acceptedVersion=3\n")
-    configuration = os.path.join(home, "configuration.json")
-    with open(configuration, "w") as out:
-        out.write('{"ACCOUNTSURL": "http://127.0.0.1:9", "MYACCOUNTURL": "https://my.example.test/account",'
-                  ' "APPEVENTURL": "", "UPDATEFEEDURL": ""}')
+    configuration = write_state(home)
     return home, configuration
 
 

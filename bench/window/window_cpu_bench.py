@@ -18,7 +18,9 @@ import sys
 import tempfile
 import time
 
-TICKS = os.sysconf("SC_CLK_TCK")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
+from app_state import cpu_seconds, write_state  # noqa: E402
+
 # A window that drew nothing for this long has settled.
 QUIET = 2.0
 # The most a page may take to settle before it is measured anyway.
@@ -40,30 +42,9 @@ GOAL_SCAN_PROCESSORS = 0.25
 GOAL_IDLE_PERCENT = 1.0
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    # utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-    return (int(fields[11]) + int(fields[12])) / TICKS
-
-
 def load_average():
     with open("/proc/loadavg") as loadavg:
         return " ".join(loadavg.read().split()[:3])
-
-
-def write_state(state, configuration_server="http://127.0.0.1:9"):
-    """A fresh place for settings and data, outside the scanned home: terms
-    accepted and every service on this machine, so nothing is sent out."""
-    config = os.path.join(state, ".config", "Vuruvizid")
-    os.makedirs(config)
-    with open(os.path.join(config, "Vuruvizid.conf"), "w") as settings:
-        settings.write("[General]\nterms.acceptedVersion=3\n")
-    configuration = os.path.join(state, "configuration.json")
-    with open(configuration, "w") as out:
-        out.write('{"ACCOUNTSURL": "%s", "MYACCOUNTURL": "https://my.example.test/account",'
-                  ' "APPEVENTURL": "", "UPDATEFEEDURL": ""}' % configuration_server)
-    return configuration
 
 
 def environment_for(home, state):
