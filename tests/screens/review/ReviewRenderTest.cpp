@@ -109,16 +109,21 @@ protected:
         return reviewOnScreen<Review>(listName);
     }
 
-    // The review model of the page that shows the list `listName`.
+    // The review model of the page that shows the list `listName`. The page
+    // is made asynchronously: its list can be in the window a moment before
+    // the page's own properties are set, so this waits for both.
     template<typename Review>
     Review* reviewOnScreen(const QString& listName)
     {
         QQuickItem* list = shell->waitForItem(listName);
         EXPECT_NE(list, nullptr) << listName.toStdString();
-        QQuickItem* page = list;
-        while (page && !page->property("viewModel").value<Review*>())
-            page = page->parentItem();
-        return page ? page->property("viewModel").value<Review*>() : nullptr;
+        Review* review = nullptr;
+        testsupport::waitUntil([&] {
+            for (QQuickItem* page = list; page && !review; page = page->parentItem())
+                review = page->property("viewModel").value<Review*>();
+            return review != nullptr;
+        });
+        return review;
     }
 
     // The visible item named `name` whose text is exactly `text`, or null.
