@@ -33,6 +33,10 @@ set(VURUVIZID_TEST_COMPILE_OPTIONS -O0 CACHE STRING "Options for the tests' own 
 # Each case its own CTest test (the default), or each group one test that runs
 # its cases in one process (see _vuruvizid_add_group_test).
 option(VURUVIZID_TEST_EACH_CASE "Register each test case with CTest, not each group" ON)
+# The drawing cases (RENDERS) compare pixels on the virtual display. A tree
+# that never runs them (the sanitizer build leaves them to the default one)
+# need not compile and link them either.
+option(VURUVIZID_TEST_DRAWING "Build the cases that draw on the virtual display" ON)
 # Cases a group run leaves out (GoogleTest patterns, ":" between them), each
 # with its reason where the preset sets it.
 set(VURUVIZID_TEST_CASES_LEFT_OUT "" CACHE STRING "Cases the group runs leave out")
@@ -83,7 +87,10 @@ function(_vuruvizid_make_test_program program no_qt)
     return()
   endif()
   add_executable(${program})
-  set_target_properties(${program} PROPERTIES VURUVIZID_NO_QT ${no_qt} AUTOMOC ON)
+  set_target_properties(${program} PROPERTIES VURUVIZID_NO_QT ${no_qt})
+  if(NOT no_qt)
+    set_target_properties(${program} PROPERTIES AUTOMOC ON)
+  endif()
   target_link_libraries(${program} PRIVATE GTest::gtest GTest::gmock)
   if(NOT no_qt AND TARGET vuruvizid_test_support)
     target_link_libraries(${program} PRIVATE vuruvizid_test_support)
@@ -196,6 +203,9 @@ endfunction()
 
 function(vuruvizid_add_test name)
   cmake_parse_arguments(ARG "RENDERS;WINDOW;NO_QT" "TIMEOUT;PROGRAM" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
+  if(ARG_RENDERS AND NOT VURUVIZID_TEST_DRAWING)
+    return()
+  endif()
   set(no_qt FALSE)
   if(ARG_NO_QT OR NOT TARGET vuruvizid_test_support)
     set(no_qt TRUE)
