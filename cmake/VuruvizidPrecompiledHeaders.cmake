@@ -1,6 +1,6 @@
 # Precompiled headers for the heavy headers every translation unit pulls in
-# (Qt, QCoro, nlohmann-json, GoogleTest): without them most of a cold build is
-# spent parsing the same headers again for every source file.
+# (Qt, QCoro, nlohmann-json, GoogleTest), for machines where loading one is
+# cheaper than parsing the headers again (see the option below).
 #
 # Each header set is compiled once, in a small host target, and every other
 # target reuses it (REUSE_FROM). GCC uses a precompiled header only when the
@@ -25,7 +25,12 @@ set(VURUVIZID_PCH_TEST_HEADERS ${VURUVIZID_PCH_HEADERS} <gtest/gtest.h> <gmock/g
 set(VURUVIZID_PCH_PLAIN_TEST_HEADERS <cstdint> <functional> <memory> <string> <vector>
   <gtest/gtest.h> <gmock/gmock.h>)
 
-option(VURUVIZID_PRECOMPILED_HEADERS "Precompile the heavy common headers" ON)
+# Off by default: measured on our build machines, a translation unit that
+# loads the 210-245 MB header spent as much user time as one that parses the
+# headers it includes, plus three times the system time to map the file in;
+# over samples of the tree's own sources the build cost 31 % more processor
+# time with it. Each source includes what it uses, so either way builds.
+option(VURUVIZID_PRECOMPILED_HEADERS "Precompile the heavy common headers" OFF)
 
 set(_vuruvizid_pch_dir ${CMAKE_CURRENT_LIST_DIR})
 
