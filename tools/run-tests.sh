@@ -13,7 +13,7 @@ ctest --preset default --parallel "$(nproc)"
 # leaves out and why).
 cmake --preset tsan
 cmake --build --preset tsan --parallel "$(nproc)"
-ctest --preset tsan
+ctest --preset tsan --parallel "$(nproc)"
 
 # The application's libraries and libkwvc under AddressSanitizer and
 # UndefinedBehaviorSanitizer: every unit, model and window test, each group in
