@@ -130,11 +130,10 @@ std::vector<HomeItem> HomeItemWalk::walkHome(const Keep& keep, const Cancellatio
     for (auto root = roots.begin() + 1; root != roots.end(); ++root)
         folders.push_back(root->path);
     const platform::SharedTreeWalk<HomeItem> shared(walker(), m_maxParallelWalks);
-    std::vector<HomeItem> below = shared.walk(folders, [&](const platform::WalkEntry& entry, std::vector<HomeItem>& kept) {
-        return visit(entry, true, keep, token, kept);
-    });
-    items.insert(items.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
-    return items;
+    return shared.walk(
+        folders,
+        [&](const platform::WalkEntry& entry, std::vector<HomeItem>& kept) { return visit(entry, true, keep, token, kept); },
+        std::move(items));
 }
 
 QCoro::Task<std::vector<HomeItem>> HomeItemWalk::collect(Keep keep, CancellationToken token) const

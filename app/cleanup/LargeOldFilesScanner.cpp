@@ -9,6 +9,7 @@
 #include <QMimeDatabase>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -125,17 +126,21 @@ std::vector<GroupedCleanupSnapshot::Group> LargeOldFilesScanner::makeGroups(cons
 {
     std::vector<GroupedCleanupSnapshot::Group> groups;
     for (const LargeAndOldFileCategory category : allCases<LargeAndOldFileCategory>()) {
+        const auto inCategory = [category](const LargeAndOldFileEntry& entry) { return entry.category == category; };
+        const auto count = std::count_if(entries.begin(), entries.end(), inCategory);
+        if (count == 0)
+            continue;
         GroupedCleanupSnapshot::Group group;
         group.id = std::string(rawValue(category));
+        group.files.reserve(std::size_t(count));
         for (const LargeAndOldFileEntry& entry : entries) {
-            if (entry.category != category)
+            if (!inCategory(entry))
                 continue;
             group.files.push_back({entry.path, entry.sizeBytes, entry.type, entry.identity});
             group.count += 1;
             group.totalSizeBytes += entry.sizeBytes;
         }
-        if (group.count > 0)
-            groups.push_back(std::move(group));
+        groups.push_back(std::move(group));
     }
     return groups;
 }
@@ -158,25 +163,33 @@ QCoro::Task<FileScannerScanResult> LargeOldFilesScanner::scan(CancellationToken 
     });
     const HomeItemWalk::Keep keep = [now](const HomeItem& item) { return classify(item, now).has_value(); };
     QCoro::Task<std::vector<HomeItem>> walking = walk.collect(keep, token);
-    const std::vector<HomeItem> items = co_await walking;
+    std::vector<HomeItem> items = co_await walking;
     if (token.isCancelled())
         co_return FileScannerScanResult::cancelled();
 
     std::vector<LargeAndOldFileEntry> entries;
     entries.reserve(items.size());
-    for (const HomeItem& item : items) {
+    for (HomeItem& item : items) {
         const LargeOldFileType type = *classify(item, now);
-        entries.push_back({item.path, item.sizeBytes, category(extensionOf(item.path)), type, item.identity});
+        const LargeAndOldFileCategory byExtension = category(extensionOf(item.path));
+        entries.push_back({std::move(item.path), item.sizeBytes, byExtension, type, item.identity});
     }
     // Large entries take the category of their content type; old ones keep the
-    // extension's. The entries are shared out over the pool's threads.
-    auto refining = runInThreadPool([&entries, token] {
-        QtConcurrent::blockingMap(entries, [token](LargeAndOldFileEntry& entry) {
-            if (entry.type == LargeOldFileType::large && !token.isCancelled())
-                entry.category = refinedCategory(entry);
+    // extension's. The large entries (a few among many old ones) are shared
+    // out over the pool's threads.
+    std::vector<LargeAndOldFileEntry*> large;
+    for (LargeAndOldFileEntry& entry : entries)
+        if (entry.type == LargeOldFileType::large)
+            large.push_back(&entry);
+    if (!large.empty()) {
+        auto refining = runInThreadPool([&large, token] {
+            QtConcurrent::blockingMap(large, [token](LargeAndOldFileEntry* entry) {
+                if (!token.isCancelled())
+                    entry->category = refinedCategory(*entry);
+            });
         });
-    });
-    co_await refining;
+        co_await refining;
+    }
     if (token.isCancelled())
         co_return FileScannerScanResult::cancelled();
 

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -20,19 +21,40 @@ bool endsWith(std::string_view text, std::string_view suffix)
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-bool containsName(const QStringList& list, std::string_view name)
+// The walks ask these of every entry they meet: plain byte tables, so that
+// no name is converted or copied on the way.
+constexpr std::string_view bundleExtensionTable[] = {
+    "app", "utm", "vmwarevm", "pvm", "photoslibrary", "band", "fcpbundle", "dvdproj",
+    "imovielibrary", "sparsebundle", "plugin", "kext", "bundle", "framework", "xcarchive", "playground"};
+
+constexpr std::string_view excludedComponentTable[] = {
+    "node_modules", ".git", "Pods", "DerivedData", "build", ".idea", ".vscode",
+    ".svn", "__pycache__", "venv", "dist", "out", ".cache", "Assets.xcassets"};
+
+template<std::size_t count>
+QStringList listOf(const std::string_view (&table)[count])
 {
-    const QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
-    return list.contains(text);
+    QStringList list;
+    for (const std::string_view text : table)
+        list.append(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    return list;
 }
 
-std::string lowerAscii(std::string_view text)
+template<std::size_t count>
+bool containsName(const std::string_view (&table)[count], std::string_view name)
 {
-    std::string lowered(text);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lowered;
+    return std::find(std::begin(table), std::end(table), name) != std::end(table);
+}
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view text, std::string_view lowered)
+{
+    return text.size() == lowered.size()
+        && std::equal(text.begin(), text.end(), lowered.begin(), [](char a, char b) { return lowerAscii(a) == b; });
 }
 
 } // namespace
@@ -46,9 +68,7 @@ ScanExclusions::ScanExclusions(std::string homePath)
 
 const QStringList& ScanExclusions::bundleExtensions()
 {
-    static const QStringList extensions = {
-        "app", "utm", "vmwarevm", "pvm", "photoslibrary", "band", "fcpbundle", "dvdproj",
-        "imovielibrary", "sparsebundle", "plugin", "kext", "bundle", "framework", "xcarchive", "playground"};
+    static const QStringList extensions = listOf(bundleExtensionTable);
     return extensions;
 }
 
@@ -64,15 +84,14 @@ const QStringList& ScanExclusions::excludedPathPrefixes()
 
 const QStringList& ScanExclusions::excludedComponentNames()
 {
-    static const QStringList names = {"node_modules", ".git", "Pods",  "DerivedData", "build", ".idea", ".vscode",
-                                      ".svn",         "__pycache__", "venv", "dist", "out", ".cache",
-                                      "Assets.xcassets"};
+    static const QStringList names = listOf(excludedComponentTable);
     return names;
 }
 
 bool ScanExclusions::isBundleExtension(std::string_view extension)
 {
-    return containsName(bundleExtensions(), lowerAscii(extension));
+    return std::any_of(std::begin(bundleExtensionTable), std::end(bundleExtensionTable),
+                       [extension](std::string_view known) { return equalsIgnoringAsciiCase(extension, known); });
 }
 
 bool ScanExclusions::isPackageName(std::string_view name)
@@ -87,7 +106,7 @@ bool ScanExclusions::isExcludedComponent(std::string_view component, bool inside
 {
     if (insideHome && component == "Library")
         return true;
-    if (containsName(excludedComponentNames(), component))
+    if (containsName(excludedComponentTable, component))
         return true;
     return endsWith(component, ".xcassets");
 }

@@ -54,9 +54,11 @@ public:
 
     // Walks below each root in turn (the roots themselves are not visited; a
     // root that cannot be opened as a folder is passed over), on the calling
-    // thread and at most `threads` − 1 more. Returns what was kept, also when
-    // the visitor stopped the walk.
-    std::vector<Item> walk(const std::vector<std::string>& roots, const Visitor& visitor) const
+    // thread and at most `threads` − 1 more. Returns `keptBefore` with what was
+    // kept appended, also when the visitor stopped the walk: a caller that kept
+    // items of its own first does not move them all again to join the two.
+    std::vector<Item> walk(const std::vector<std::string>& roots, const Visitor& visitor,
+                           std::vector<Item> keptBefore = {}) const
     {
         Walk state(m_walker, visitor, m_threads);
         for (const std::string& root : roots)
@@ -70,7 +72,8 @@ public:
             helper.join();
         if (state.failure)
             std::rethrow_exception(state.failure);
-        return state.inWalkOrder();
+        state.appendInWalkOrder(keptBefore);
+        return keptBefore;
     }
 
 private:
@@ -194,13 +197,12 @@ private:
             return part;
         }
 
-        // The kept items, each part's in place of where it was handed over.
-        std::vector<Item> inWalkOrder()
+        // Appends the kept items, each part's in place of where it was handed over.
+        void appendInWalkOrder(std::vector<Item>& items)
         {
-            std::size_t total = 0;
+            std::size_t total = items.size();
             for (const Part& part : parts)
                 total += part.kept.size();
-            std::vector<Item> items;
             items.reserve(total);
             struct Cursor {
                 Part* part;
@@ -227,7 +229,6 @@ private:
                     }
                 }
             }
-            return items;
         }
 
         const FileTreeWalker& walker;

@@ -148,19 +148,29 @@ TEST(HeadlessDriverTest, PrintsEachScannersResultAsJson)
     writePatternFile(h + "/Downloads/a.bin", 300'000, 1);
     writePatternFile(h + "/.local/share/Trash/files/gone.txt", 100, 2);
 
+    // The whole document, indented by two spaces as the JSON library writes
+    // it, and one line break after it.
+    const auto printedAsIndented = [](const DriverRun& run) {
+        const std::string text = run.output.toStdString();
+        return text == nlohmann::json::parse(text).dump(2) + "\n";
+    };
+
     const DriverRun duplicates = runDriver(home.path(), {QStringLiteral("duplicates")});
     ASSERT_EQ(duplicates.exitCode, 0) << duplicates.errors.toStdString();
     const auto found = nlohmann::json::parse(duplicates.output.toStdString());
     EXPECT_EQ(found.at("duplicateGroups").size(), 1u);
     EXPECT_EQ(found.at("count"), 2);
+    EXPECT_TRUE(printedAsIndented(duplicates)) << duplicates.output.toStdString();
 
     const DriverRun junk = runDriver(home.path(), {QStringLiteral("junk")});
     ASSERT_EQ(junk.exitCode, 0);
     EXPECT_EQ(nlohmann::json::parse(junk.output.toStdString()).at("cleanupGroups").size(), 5u);
+    EXPECT_TRUE(printedAsIndented(junk)) << junk.output.toStdString();
 
     const DriverRun largeOld = runDriver(home.path(), {QStringLiteral("large-old")});
     ASSERT_EQ(largeOld.exitCode, 0);
     EXPECT_TRUE(nlohmann::json::parse(largeOld.output.toStdString()).at("cleanupGroups").empty());
+    EXPECT_TRUE(printedAsIndented(largeOld)) << largeOld.output.toStdString();
 }
 
 TEST(HeadlessDriverTest, AHomeOfTheRootFolderIsRefusedWithoutScanning)

@@ -228,6 +228,33 @@ TEST(ThreadPoolWork, RethrowsWhatTheWorkThrowsUnchanged)
     EXPECT_EQ(sideEffect, 7);
 }
 
+namespace {
+
+// Counts the copies made of it: a scan's result (a hundred thousand items)
+// must reach the awaiting coroutine without one.
+struct CopyCounted {
+    explicit CopyCounted(int* copies) : copies(copies) {}
+    CopyCounted(const CopyCounted& other) : copies(other.copies) { ++*copies; }
+    CopyCounted(CopyCounted&&) noexcept = default;
+    CopyCounted& operator=(const CopyCounted&) = delete;
+    CopyCounted& operator=(CopyCounted&&) noexcept = default;
+    int* copies;
+};
+
+} // namespace
+
+TEST(ThreadPoolWork, HandsTheResultOverWithoutCopyingIt)
+{
+    int copies = 0;
+    auto task = [&]() -> QCoro::Task<bool> {
+        auto work = runInThreadPool([&copies] { return CopyCounted(&copies); });
+        const CopyCounted result = co_await work;
+        co_return result.copies == &copies;
+    };
+    EXPECT_TRUE(testsupport::runTask(task()));
+    EXPECT_EQ(copies, 0);
+}
+
 // A waiter is parked, not polling: it resumes only when the lock is handed
 // back, from the event loop, and waiters get the lock in the order they came.
 TEST(AsyncMutex, WaitersTakeTurnsInArrivalOrder)

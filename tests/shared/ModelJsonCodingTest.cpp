@@ -204,6 +204,11 @@ TEST(FileUrlTest, StandardisesAndSplitsPaths)
     EXPECT_EQ(FileUrl::fromPath("/a/README").pathExtension(), "");
     EXPECT_EQ(FileUrl::fromPath("/a/.hidden").pathExtension(), "");
     EXPECT_EQ(FileUrl::fromPath("/a/Foo.app/").lastPathComponent(), "Foo.app");
+    EXPECT_EQ(FileUrl::fromPath("/a/Foo.app/").pathExtension(), "app");
+    EXPECT_EQ(FileUrl::fromPath("/").lastPathComponent(), "/");
+    EXPECT_EQ(FileUrl::fromPath("/").pathExtension(), "");
+    EXPECT_EQ(FileUrl::fromPath("name.txt").lastPathComponent(), "name.txt");
+    EXPECT_EQ(FileUrl::fromPath("/a/trailing.").pathExtension(), "");
     EXPECT_EQ(FileUrl::fromPath("/home/u").appending("Library/Caches/").rawPath(), "/home/u/Library/Caches/");
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <memory>
 
 HeadlessCommand::Registration::Registration(const std::string& name, const std::string& summary, Run run)
 {
@@ -27,9 +28,27 @@ void writeOutput(const std::string& text)
     std::fflush(stdout);
 }
 
+namespace {
+
+// The serializer's output put straight into standard output's buffer: a
+// scan's result runs to megabytes, and building it as one string first cost
+// a copy at every doubling and a page fault for every new page.
+class StandardOutputAdapter final : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    void write_character(char c) override { ::putc_unlocked(c, stdout); }
+    void write_characters(const char* text, std::size_t length) override { ::fwrite_unlocked(text, 1, length, stdout); }
+};
+
+} // namespace
+
 void writeJson(const nlohmann::json& json)
 {
-    writeOutput(json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+    // What json.dump(2, ' ', false, replace) would return, written as it is made.
+    nlohmann::detail::serializer<nlohmann::json> serializer(std::make_shared<StandardOutputAdapter>(), ' ',
+                                                            nlohmann::json::error_handler_t::replace);
+    serializer.dump(json, true, false, 2);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
 void writeError(const std::string& text)

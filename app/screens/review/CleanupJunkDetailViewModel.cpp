@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -59,9 +60,10 @@ JunkGroupViewModel CleanupJunkDetailViewModel::makeGroup(JunkFileCategory catego
                                     [&](const GroupedCleanupSnapshot::Group& group) { return group.id == id; });
     const JunkDisplayInfo info = displayInfo(category);
     std::vector<JunkSubgroupViewModel> subgroups;
-    // Each folder kind's texts are translated once, not once per folder: a
-    // large scan lists a hundred thousand folders of some ten kinds.
-    std::map<JunkFileGroup, JunkDisplayInfo> folderTexts;
+    // Each folder kind's texts are translated once, not once per folder, and
+    // shared by its folders: a large scan lists a hundred thousand folders of
+    // some ten kinds.
+    std::map<JunkFileGroup, std::shared_ptr<const JunkSubgroupTexts>> folderTexts;
     if (found != groups.end() && found->subgroups) {
         subgroups.reserve(found->subgroups->size());
         for (const GroupedCleanupSnapshot::Group::Subgroup& subgroup : *found->subgroups) {
@@ -74,10 +76,11 @@ JunkGroupViewModel CleanupJunkDetailViewModel::makeGroup(JunkFileCategory catego
             }
             auto texts = folderTexts.find(*kind);
             if (texts == folderTexts.end())
-                texts = folderTexts.emplace(*kind, displayInfo(*kind)).first;
-            const JunkDisplayInfo& folder = texts->second;
-            subgroups.emplace_back(subgroup.id, folder.title, folder.description, folder.icon, subgroup.count,
-                                   subgroup.totalSizeBytes);
+                texts = folderTexts
+                            .emplace(*kind, std::make_shared<const JunkSubgroupTexts>(
+                                                JunkSubgroupTexts{subgroup.id, displayInfo(*kind)}))
+                            .first;
+            subgroups.emplace_back(texts->second, subgroup.count, subgroup.totalSizeBytes);
         }
     }
     JunkGroupViewModel group(id, info.title, info.description, info.icon);

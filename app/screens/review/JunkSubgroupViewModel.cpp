@@ -1,11 +1,8 @@
 #include "JunkSubgroupViewModel.h"
 
-JunkSubgroupViewModel::JunkSubgroupViewModel(std::string id, QString title, QString description, QString icon,
-                                             std::int64_t fileCount, std::int64_t totalSizeBytes)
-    : m_id(std::move(id))
-    , m_title(std::move(title))
-    , m_description(std::move(description))
-    , m_icon(std::move(icon))
+JunkSubgroupViewModel::JunkSubgroupViewModel(std::shared_ptr<const JunkSubgroupTexts> texts, std::int64_t fileCount,
+                                             std::int64_t totalSizeBytes)
+    : m_texts(std::move(texts))
     , m_fileCount(fileCount)
     , m_totalSizeBytes(totalSizeBytes)
 {

@@ -1,22 +1,25 @@
 #pragma once
 
+#include "JunkSubgroupTexts.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // One junk folder kind under a category, as the junk review shows it: the
 // engine's tally and the user's choice.
 class JunkSubgroupViewModel {
 public:
-    // `id` is the engine subgroup's id (a JunkFileGroup raw value).
-    JunkSubgroupViewModel(std::string id, QString title, QString description, QString icon, std::int64_t fileCount,
+    // `texts` holds the engine subgroup's id (a JunkFileGroup raw value).
+    JunkSubgroupViewModel(std::shared_ptr<const JunkSubgroupTexts> texts, std::int64_t fileCount,
                           std::int64_t totalSizeBytes);
 
-    const std::string& id() const { return m_id; }
-    const QString& title() const { return m_title; }
-    const QString& description() const { return m_description; }
-    const QString& icon() const { return m_icon; }
+    const std::string& id() const { return m_texts->id; }
+    const QString& title() const { return m_texts->info.title; }
+    const QString& description() const { return m_texts->info.description; }
+    const QString& icon() const { return m_texts->info.icon; }
     bool isSelected() const { return m_isSelected; }
     void setSelected(bool selected) { m_isSelected = selected; }
     std::int64_t fileCount() const { return m_fileCount; }
@@ -29,12 +32,9 @@ public:
     void updateIsClean();
 
 private:
-    std::string m_id;
-    QString m_title;
-    QString m_description;
-    QString m_icon;
-    bool m_isSelected = false;
+    std::shared_ptr<const JunkSubgroupTexts> m_texts;
     std::int64_t m_fileCount = 0;
     std::int64_t m_totalSizeBytes = 0;
+    bool m_isSelected = false;
     bool m_isClean = false;
 };

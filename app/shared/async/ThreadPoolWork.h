@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -43,14 +44,17 @@ auto runInThreadPool(Work work, QThreadPool* pool = QThreadPool::globalInstance(
         if (failure)
             std::rethrow_exception(failure);
     } else {
+        // Awaiting a QFuture hands out a copy of its result: the value is
+        // shared instead, so that a large one (a scan's hundred thousand
+        // items) is moved to the awaiting coroutine, never copied.
         struct Outcome {
-            std::optional<Result> value;
+            std::shared_ptr<Result> value;
             std::exception_ptr failure;
         };
         QFuture<Outcome> future = QtConcurrent::run(pool, [work = std::move(work)]() mutable {
             Outcome result;
             try {
-                result.value.emplace(work());
+                result.value = std::make_shared<Result>(work());
             } catch (...) {
                 result.failure = std::current_exception();
             }

@@ -134,21 +134,30 @@ FileUrl FileUrl::standardized() const
 
 std::string FileUrl::lastPathComponent() const
 {
-    const auto trimmed = path();
+    return std::string(lastPathComponentView());
+}
+
+// A view into m_path: the scans ask every file found for its extension, and
+// copying the path twice for it cost more than the rest of the sorting.
+std::string_view FileUrl::lastPathComponentView() const
+{
+    std::string_view trimmed = m_path;
+    if (hasDirectoryPath())
+        trimmed.remove_suffix(1);
     if (trimmed == "/")
         return trimmed;
     const auto slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    return slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
 std::string FileUrl::pathExtension() const
 {
-    const auto name = lastPathComponent();
+    const std::string_view name = lastPathComponentView();
     const auto dot = name.rfind('.');
     // A leading dot names a hidden file, not an extension; a trailing dot gives none either.
-    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
         return {};
-    return name.substr(dot + 1);
+    return std::string(name.substr(dot + 1));
 }
 
 FileUrl FileUrl::appending(std::string_view relative) const

@@ -44,6 +44,8 @@ public:
 private:
     explicit FileUrl(std::string path) : m_path(std::move(path)) {}
 
+    std::string_view lastPathComponentView() const;
+
     std::string m_path;
 };
 
