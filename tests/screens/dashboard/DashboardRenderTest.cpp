@@ -26,6 +26,7 @@
 #include "support/window/Pictures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QQuickItem>
@@ -223,6 +224,21 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
     EXPECT_EQ(cardsPresenter()->performanceCard()->statusText(), QStringLiteral("Your Computer Is Running Smoothly"));
     EXPECT_EQ(cardsPresenter()->cleanupCard()->statDescription(), QStringLiteral("Reclaimed"));
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+// Every effect of the first page (the window, the sidebar, the home page)
+// carries a shader compiled with the application: an effect that writes its
+// shader at run time loads a shader compiler, several megabytes of it.
+TEST_F(DashboardRender, TheFirstPageLoadsNoShaderCompiler)
+{
+    ASSERT_TRUE(shell.show());
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("dashboardCallToAction")));
+    settledPicture(QStringLiteral("home-first"));
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("libQt6ShaderTools")) << "a shader is compiled at run time";
+    EXPECT_FALSE(mapped.contains("qtgraphicaleffects")) << "the compatibility effects are loaded";
 }
 
 // The home page's access alert and its waiting overlay are made only once
