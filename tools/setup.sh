@@ -10,6 +10,8 @@ packages=(
   # application: Qt 6.4 and friends
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-5compat-dev qml6-module-qt5compat-graphicaleffects qt6-svg-dev libqt6svg6
+  # the effects the first frame draws carry shaders compiled at build time (qt_add_shaders)
+  qt6-shadertools-dev
   qt6-multimedia-dev qml6-module-qtmultimedia
   # the dashboard clip is rendered with ffmpeg (tools/render-dashboard-video.sh); Qt Multimedia plays it with FFmpeg
   ffmpeg libavcodec59 libavformat59 libswscale6

@@ -1,3 +1,4 @@
+#include "shell/account/AccountViewModel.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/sidebar/SidebarViewModel.h"
 #include "shell/window/MainWindowViewModel.h"
@@ -186,6 +187,38 @@ TEST_F(ShellRender, OpeningTheAccountCardLeavesQuickViewInPlace)
     ASSERT_TRUE(avatar);
     EXPECT_GE(sceneRect(card).top(), sceneRect(avatar).bottom()) << "the card hangs below the avatar";
     EXPECT_LE(sceneRect(card).right(), shell.window()->width());
+}
+
+// The closed card makes none of its contents; the first opening makes the
+// card of the account's state, and closing keeps it for the next opening.
+TEST_F(ShellRender, TheAccountCardIsMadeWhenFirstOpenedAndKept)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    QQuickItem* card = shell.waitForItem(QStringLiteral("accountCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("quickViewButton")));
+    testsupport::processEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_EQ(ShellHarness::find(card, QStringLiteral("busyOverlay")), nullptr) << "the closed card makes no overlay";
+    EXPECT_EQ(ShellHarness::find(card, QStringLiteral("signInButton")), nullptr) << "the closed card makes no card";
+
+    ASSERT_EQ(shell.application->account()->card(), QStringLiteral("signedOut"));
+    shell.application->mainWindowModel()->toggleLoginView();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return card->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ShellHarness::find(card, QStringLiteral("signInButton")) != nullptr; }));
+    QQuickItem* overlay = ShellHarness::find(card, QStringLiteral("busyOverlay"));
+    ASSERT_TRUE(overlay);
+    EXPECT_FALSE(overlay->isVisible()) << "nothing is being signed in";
+    settledPicture(shell, QStringLiteral("account-card-first-open"));
+
+    QQuickItem* signIn = ShellHarness::find(card, QStringLiteral("signInButton"));
+    shell.application->mainWindowModel()->toggleLoginView();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !card->isVisible(); }));
+    shell.application->mainWindowModel()->toggleLoginView();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return card->isVisible(); }));
+    EXPECT_EQ(ShellHarness::find(card, QStringLiteral("signInButton")), signIn) << "the card is kept, not made again";
+    EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
 }
 
 TEST_F(ShellRender, ConfirmAlertShowsItsMessageInRed)

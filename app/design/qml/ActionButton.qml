@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
 
 // The standard push button: a frosted rounded panel with a gradient hairline
@@ -57,7 +56,7 @@ Pressable {
         color: "black"
         visible: false
     }
-    GaussianBlur {
+    GaussianBlurEffect {
         // Blurred once per shape and kept; the frames between only draw it.
         cached: true
         anchors.fill: parent
@@ -89,7 +88,7 @@ Pressable {
         color: look.glowColor
         visible: false
     }
-    GaussianBlur {
+    GaussianBlurEffect {
         objectName: "actionButtonGlow"
         cached: true
         anchors.fill: parent

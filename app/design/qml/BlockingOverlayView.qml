@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
 
 // Covers its parent while the application waits for something it cannot go on
@@ -37,7 +36,7 @@ Item {
         width: Math.min(320, column.implicitWidth + 60)
         height: column.implicitHeight + 60
 
-        RectangularGlow {
+        RectangularGlowEffect {
             anchors.fill: parent
             glowRadius: 12
             spread: 0

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
 
 // One face of a picture card: a frosted panel under a picture that cross-fades
@@ -19,7 +18,7 @@ Item {
 
     layer.enabled: true
     layer.smooth: true
-    layer.effect: OpacityMask {
+    layer.effect: AlphaMask {
         id: mask
         maskSource: ContinuousShape {
             width: mask.width

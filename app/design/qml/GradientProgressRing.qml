@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
 
 // A circular progress ring: a dim track, an arc stroked with an angular
@@ -72,7 +71,7 @@ Item {
             }
         }
         // Blurred once and kept: the arc turns, its glow does not change.
-        GaussianBlur {
+        GaussianBlurEffect {
             anchors.fill: glowArc
             cached: true
             source: glowArc

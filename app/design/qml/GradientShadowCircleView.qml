@@ -1,6 +1,5 @@
 import QtQuick
 import Vuruvizid.Design
-import Qt5Compat.GraphicalEffects
 
 // A filled circle casting a coloured shadow 10 points down, with the caller's
 // content centred on it. The content slot takes the size of what it holds, so
@@ -12,6 +11,21 @@ Item {
     property color fillColor: DSColor.paintColor(DSColor.CircleFill)
     property color shadowColor: DSColor.textColor(DSColor.Positive)
 
+    // The shadow: the circle's shape blurred in the shadow colour, 10 points
+    // down, under the circle. Drawn once and kept: neither changes.
+    GaussianBlurEffect {
+        objectName: "circleShadow"
+        cached: true
+        anchors.fill: circle
+        anchors.topMargin: 10
+        anchors.bottomMargin: -10
+        source: circle
+        transparentBorder: true
+        colorized: true
+        color: root.shadowColor
+        radius: 10
+        samples: 21
+    }
     Rectangle {
         id: circle
         anchors.centerIn: parent
@@ -19,20 +33,6 @@ Item {
         height: width
         radius: width / 2
         color: root.fillColor
-        visible: false
-    }
-    // Drawn once and kept: the circle and its shadow do not change.
-    DropShadow {
-        cached: true
-        objectName: "circleShadow"
-        anchors.fill: circle
-        source: circle
-        transparentBorder: true
-        color: root.shadowColor
-        radius: 10
-        samples: 21
-        verticalOffset: 10
-        horizontalOffset: 0
     }
     Item {
         id: contentSlot

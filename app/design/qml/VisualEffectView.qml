@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
 
 // The frosted backdrop of panels and buttons: what lies behind (the nearest
@@ -11,7 +10,7 @@ import Vuruvizid.Design
 // The blur is of a picture of the backdrop, taken again only when the view
 // shows, moves or resizes, or when the backdrop says it draws something else
 // (`Backdrop.markContentChanged()`); between times each frame draws the
-// finished result as one texture. A picture taken every frame, blurred and
+// kept result, masked to the rounded corners. A picture taken every frame, blurred and
 // masked again, cost most of every frame the window drew under a spinner.
 Item {
     id: root
@@ -78,9 +77,8 @@ Item {
         id: surface
         anchors.fill: parent
         layer.enabled: root.radius > 0
-        layer.effect: OpacityMask {
+        layer.effect: AlphaMask {
             id: mask
-            cached: true
             maskSource: ContinuousShape {
                 width: mask.width
                 height: mask.height
@@ -99,7 +97,7 @@ Item {
             sourceRect: root.region
             live: false
         }
-        FastBlur {
+        FastBlurEffect {
             anchors.fill: parent
             visible: root.backdrop !== null
             source: behind

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
 import Vuruvizid.Shell
 
@@ -46,7 +45,7 @@ Pressable {
         Behavior on opacity { NumberAnimation { duration: look.plateTransitionDuration; easing.type: Easing.InOutQuad } }
 
         // The shadow of the plate: a soft black glow of the same rounded shape.
-        RectangularGlow {
+        RectangularGlowEffect {
             objectName: "sidebarPlateShadow"
             anchors.fill: parent
             glowRadius: look.plateShadowRadius

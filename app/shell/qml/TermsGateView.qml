@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
 import Vuruvizid.Shell
 
@@ -42,7 +41,7 @@ Item {
             sourceSize.height: 420
             fillMode: Image.PreserveAspectCrop
             layer.enabled: true
-            layer.effect: OpacityMask {
+            layer.effect: AlphaMask {
                 id: mask
                 maskSource: ContinuousShape {
                     width: mask.width

@@ -6,12 +6,14 @@
 #include "engine/storage/DashboardStorageService.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "performance/RAMOptimizingService.h"
+#include "screens/dashboard/DashboardHomeViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "screens/dashboard/cards/FlipCardState.h"
 #include "screens/dashboard/cards/ResultCardPresenter.h"
 #include "screens/dashboard/cards/ResultCardsPresenter.h"
 #include "screens/dashboard/pages/DashboardPerformanceHost.h"
 #include "screens/dashboard/pages/DashboardSecurityHost.h"
+#include "screens/dashboard/pages/DashboardTexts.h"
 #include "screens/dashboard/pages/DashboardView.h"
 #include "screens/security/SecurityListPageViewModel.h"
 #include "screens/security/SecurityViewModel.h"
@@ -24,6 +26,7 @@
 #include "support/window/Pictures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QQuickItem>
@@ -69,6 +72,10 @@ protected:
             Route::Section::dashboard,
             {QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Dashboard/DashboardPage.qml")), section});
     }
+
+    // The window goes before the dashboard it shows: a page left on screen
+    // would otherwise read a view model that is gone.
+    void TearDown() override { shell.application.reset(); }
 
     DashboardSharedViewModel& flow() const { return *dashboard->sharedViewModel(); }
 
@@ -216,6 +223,65 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
     ASSERT_TRUE(cardsPresenter());
     EXPECT_EQ(cardsPresenter()->performanceCard()->statusText(), QStringLiteral("Your Computer Is Running Smoothly"));
     EXPECT_EQ(cardsPresenter()->cleanupCard()->statDescription(), QStringLiteral("Reclaimed"));
+    EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+// Every effect of the first page (the window, the sidebar, the home page)
+// carries a shader compiled with the application: an effect that writes its
+// shader at run time loads a shader compiler, several megabytes of it.
+TEST_F(DashboardRender, TheFirstPageLoadsNoShaderCompiler)
+{
+    ASSERT_TRUE(shell.show());
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("dashboardCallToAction")));
+    settledPicture(QStringLiteral("home-first"));
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("libQt6ShaderTools")) << "a shader is compiled at run time";
+    EXPECT_FALSE(mapped.contains("qtgraphicaleffects")) << "the compatibility effects are loaded";
+}
+
+// The home page's access alert and its waiting overlay are made only once
+// something asks for them; made late, each still shows, takes its buttons and
+// goes away again. (Pictures: dashboard-access-alert, dashboard-waiting-for-access.)
+TEST_F(DashboardRender, TheAccessAlertAndTheWaitingOverlayAreMadeWhenAskedForAndStillWork)
+{
+    ASSERT_TRUE(shell.show());
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("dashboardCallToAction")));
+    DashboardHomeViewModel* home = section->homeViewModel();
+    ASSERT_TRUE(home);
+    const auto made = [&](const char* loader) {
+        QQuickItem* item = shell.item(QString::fromLatin1(loader));
+        return item && item->property("item").value<QObject*>() != nullptr;
+    };
+    const auto shown = [&](const char* name) {
+        QQuickItem* item = shell.item(QString::fromLatin1(name));
+        return item && item->isVisible();
+    };
+    ASSERT_TRUE(shell.item(QStringLiteral("accessAlertLoader")));
+    ASSERT_TRUE(shell.item(QStringLiteral("waitingForAccessLoader")));
+    EXPECT_FALSE(made("accessAlertLoader")) << "the first page makes no alert";
+    EXPECT_FALSE(made("waitingForAccessLoader")) << "the first page makes no overlay";
+
+    home->setAccessAlertPresented(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown("alertTitle"); }));
+    EXPECT_EQ(text(QStringLiteral("alertTitle")), DashboardTexts::accessAlertTitle());
+    EXPECT_EQ(text(QStringLiteral("alertMessage")), DashboardTexts::accessAlertMessage());
+    settledPicture(QStringLiteral("access-alert"));
+    click(QStringLiteral("alertSecondaryButton"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !home->isAccessAlertPresented(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !shown("alertTitle"); }));
+
+    home->setViewState(DashboardHomeViewModel::ViewState::WaitingForFullDiskAccess);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown("waitingForAccessOverlay"); }));
+    settledPicture(QStringLiteral("waiting-for-access"));
+    QMetaObject::invokeMethod(shell.item(QStringLiteral("waitingForAccessOverlay")), "cancelRequested");
+    EXPECT_EQ(home->viewState(), DashboardHomeViewModel::ViewState::Initial);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !shown("waitingForAccessOverlay"); }));
+
+    // Asked for again, the alert comes back.
+    home->setAccessAlertPresented(true);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return shown("alertTitle"); }));
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
 }
 

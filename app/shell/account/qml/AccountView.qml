@@ -20,9 +20,18 @@ Item {
     // "Cancel" on the failure card closes the card.
     signal cancelRequested()
 
+    // The card's contents are made when the card first opens, and kept: most
+    // starts never open it.
+    property bool cardOpened: false
+
     implicitWidth: avatar.implicitWidth
     implicitHeight: avatar.implicitHeight
-    Component.onCompleted: viewModel.setPageOnScreen(true)
+    onPresentLoginViewChanged: if (presentLoginView) cardOpened = true
+    Component.onCompleted: {
+        if (presentLoginView)
+            cardOpened = true
+        viewModel.setPageOnScreen(true)
+    }
     Component.onDestruction: viewModel.setPageOnScreen(false)
 
     TextButton {
@@ -58,6 +67,7 @@ Item {
         // Not a Loader: Qt 6.4's Loader refuses this file's bound components.
         BoundLoader {
             anchors.fill: parent
+            active: root.cardOpened
             sourceComponent: {
                 switch (root.viewModel.card) {
                 case "signedIn": return signedInCard
@@ -82,6 +92,15 @@ Item {
             fontSize: 11
             colorRole: DSColor.Warning
         }
+        BoundLoader {
+            anchors.fill: parent
+            active: root.cardOpened
+            sourceComponent: busyOverlay
+        }
+    }
+
+    Component {
+        id: busyOverlay
         LoadingLoginView {
             objectName: "busyOverlay"
             visible: opacity > 0

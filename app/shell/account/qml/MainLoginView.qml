@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
 
 // The frame every account card shares: a rounded panel with a soft shadow,
@@ -12,21 +11,24 @@ Item {
     width: 330
     height: 270
 
+    // The soft shadow, 4 points down, under the panel.
+    GaussianBlurEffect {
+        cached: true
+        anchors.fill: base
+        anchors.topMargin: 4
+        anchors.bottomMargin: -4
+        source: base
+        transparentBorder: true
+        colorized: true
+        color: Qt.rgba(0, 0, 0, 0.25)
+        radius: 2
+        samples: 5
+    }
     Rectangle {
         id: base
         anchors.fill: parent
         radius: 20
         color: Assets.color("Login Main Background")
-        visible: false
-    }
-    DropShadow {
-        cached: true
-        anchors.fill: base
-        source: base
-        color: Qt.rgba(0, 0, 0, 0.25)
-        radius: 2
-        samples: 5
-        verticalOffset: 4
     }
     Rectangle {
         anchors.fill: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
 import Vuruvizid.DashboardCards
 
@@ -54,7 +53,7 @@ Pressable {
     }
 
     // The glow of an accented row, behind its panel.
-    RectangularGlow {
+    RectangularGlowEffect {
         anchors.fill: parent
         visible: root.isAccented
         glowRadius: 2

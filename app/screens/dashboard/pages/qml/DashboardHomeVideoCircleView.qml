@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtMultimedia
-import Qt5Compat.GraphicalEffects
 import Vuruvizid.Design
 import Vuruvizid.Dashboard
 
@@ -57,10 +56,17 @@ Item {
                         radius: width / 2
                         visible: false
                     }
-                    OpacityMask {
+                    ShaderEffectSource {
+                        id: pictureTexture
+                        anchors.fill: parent
+                        visible: false
+                        hideSource: true
+                        sourceItem: picture
+                    }
+                    AlphaMask {
                         anchors.fill: parent
                         visible: frame.width > 0 && frame.height > 0
-                        source: picture
+                        source: pictureTexture
                         maskSource: circleMask
                     }
                     Component.onCompleted: playback.videoOutput = picture

@@ -1,11 +1,13 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Vuruvizid.Design
 import Vuruvizid.Dashboard
 import Vuruvizid.DashboardCards
 
 // The dashboard home: the still ball, the question, the last scan's date (or
-// an invitation) and "Check My Computer". The access alert and its waiting
-// overlay are carried but nothing raises them on Linux.
+// an invitation) and "Check My Computer", and, when asked for, the access
+// alert and its waiting overlay.
 Item {
     id: root
 
@@ -25,20 +27,36 @@ Item {
         onButtonClicked: root.checkTapped()
     }
 
-    AlertDialog {
-        isPresented: root.viewModel.isAccessAlertPresented
-        title: DashboardTexts.accessAlertTitle
-        message: DashboardTexts.accessAlertMessage
-        primaryTitle: qsTr("Open Settings")
-        secondaryTitle: qsTr("Cancel")
-        onPrimaryTriggered: root.viewModel.openSettingsTapped()
-        onSecondaryTriggered: root.viewModel.cancelAccessAlert()
+    // The access alert and its waiting overlay are made only while they show:
+    // nothing raises them on Linux, and the home page is the first page drawn.
+    // (Not Loaders: Qt 6.4's Loader refuses this file's bound components.)
+    BoundLoader {
+        objectName: "accessAlertLoader"
+        anchors.fill: parent
+        active: root.viewModel.isAccessAlertPresented
+        sourceComponent: Item {
+            AlertDialog {
+                objectName: "accessAlert"
+                isPresented: root.viewModel.isAccessAlertPresented
+                title: DashboardTexts.accessAlertTitle
+                message: DashboardTexts.accessAlertMessage
+                primaryTitle: qsTr("Open Settings")
+                secondaryTitle: qsTr("Cancel")
+                onPrimaryTriggered: root.viewModel.openSettingsTapped()
+                onSecondaryTriggered: root.viewModel.cancelAccessAlert()
+            }
+        }
     }
 
-    BlockingOverlayView {
-        visible: root.viewModel.viewState === DashboardHomeViewModel.WaitingForFullDiskAccess
-        title: DashboardTexts.waitingForAccessTitle
-        isLoading: true
-        onCancelRequested: root.viewModel.cancelWaitingForAccess()
+    BoundLoader {
+        objectName: "waitingForAccessLoader"
+        anchors.fill: parent
+        active: root.viewModel.viewState === DashboardHomeViewModel.WaitingForFullDiskAccess
+        sourceComponent: BlockingOverlayView {
+            objectName: "waitingForAccessOverlay"
+            title: DashboardTexts.waitingForAccessTitle
+            isLoading: true
+            onCancelRequested: root.viewModel.cancelWaitingForAccess()
+        }
     }
 }
