@@ -4,6 +4,7 @@
 
 #include "support/QtTestLoop.h"
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -304,6 +307,44 @@ TEST(ProgressRing, TurnsAtABoundedRateOnlyWhileShown)
         }
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
+}
+
+// Spinners started at different moments step on the same ticks of the one
+// decoration clock, so the window draws one frame for all of them, not one
+// for each.
+TEST(ProgressRing, SpinnersStepTogetherOnTheDecorationClock)
+{
+    ComponentHarness harness(R"(
+        GradientProgressRing { objectName: "first"; progress: 0.5; spin: true; spinPeriod: 1 }
+        GradientProgressRing { objectName: "second"; x: 300; progress: 0.5; spinPeriod: 2 }
+    )");
+    // Started a part of a step later than the first.
+    testsupport::processEventsFor(std::chrono::milliseconds(1000 / SteppedSpin::stepsPerSecond / 2));
+    harness.item("second")->setProperty("spin", true);
+    testsupport::processEventsFor(std::chrono::milliseconds(100));
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> firstSteps;
+    QList<qint64> secondSteps;
+    const auto record = [&](const char* ring, QList<qint64>& steps) {
+        auto* turning = harness.object(ring)->findChild<QObject*>(QStringLiteral("ringSpinner"))
+                            ->property("target").value<QQuickItem*>();
+        QObject::connect(turning, &QQuickItem::rotationChanged, [&] { steps << clock.nsecsElapsed(); });
+    };
+    record("first", firstSteps);
+    record("second", secondSteps);
+    testsupport::processEventsFor(std::chrono::milliseconds(600));
+
+    EXPECT_GE(secondSteps.size(), 3) << "the second ring turns";
+    for (qint64 step : std::as_const(secondSteps)) {
+        const bool withTheFirst = std::any_of(firstSteps.cbegin(), firstSteps.cend(), [step](qint64 first) {
+            return std::abs(first - step) < 3'000'000;
+        });
+        EXPECT_TRUE(withTheFirst) << "a step of the second ring " << step / 1'000'000
+                                  << " ms in, on no tick the first ring stepped on";
+    }
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
 TEST(BlockingOverlay, EscapeCancelsOnceAndTheDimmedAreaSwallowsClicks)

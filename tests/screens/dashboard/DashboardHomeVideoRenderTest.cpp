@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QQmlComponent>
@@ -13,10 +14,13 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QVideoSink>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Vuruvizid_DashboardPlugin)
@@ -119,6 +123,19 @@ protected:
 // light and swirl differ from those of later pictures.
 const QList<QPoint> samplePoints = {{0, 0}, {-50, -50}, {50, -50}, {-50, 50}, {50, 50}, {0, -80}, {-80, 0}, {30, 70}};
 
+// The item named `name` among the items drawn under `root` (a loader's item
+// is not a child object of the loader's owner).
+QQuickItem* itemNamed(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 int largestDifference(const QColor& a, const QColor& b)
 {
     return qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())));
@@ -174,6 +191,46 @@ TEST_F(DashboardHomeVideoRender, ScanPlaysTheClip)
         return moved > 20;
     }, std::chrono::seconds(3));
     EXPECT_GT(moved, 20) << "the scan circle stands still";
+}
+
+// The scan circle shows each new picture on a tick of the decoration clock,
+// the one a spinner beside it steps on, so the window draws one frame for
+// both rather than one for each; the clip still plays.
+TEST_F(DashboardHomeVideoRender, ScanShowsItsPicturesOnTheSpinnersTicks)
+{
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nimport Vuruvizid.Design\n"
+                      "GradientProgressRing { x: 300; progress: 0.5; spin: true; spinPeriod: 1.2 }\n",
+                      QUrl(QStringLiteral("qrc:/render/Ring.qml")));
+    std::unique_ptr<QQuickItem> ring(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(ring) << component.errorString().toStdString();
+    ring->setParentItem(view.contentItem());
+    auto scan = circle("Scan");
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return showsSomething(); })) << "the scan circle stays black";
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> ringSteps;
+    QList<qint64> pictures;
+    auto* turning = ring->findChild<QObject*>(QStringLiteral("ringSpinner"))->property("target").value<QQuickItem*>();
+    QObject::connect(turning, &QQuickItem::rotationChanged, [&] { ringSteps << clock.nsecsElapsed(); });
+    QQuickItem* video = itemNamed(scan.get(), QStringLiteral("dashboardVideo"));
+    ASSERT_TRUE(video);
+    QVideoSink* sink = nullptr;
+    QMetaObject::invokeMethod(video, "videoSink", Qt::DirectConnection, Q_RETURN_ARG(QVideoSink*, sink));
+    ASSERT_TRUE(sink);
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, [&] { pictures << clock.nsecsElapsed(); });
+    testsupport::processEventsFor(std::chrono::milliseconds(1000));
+
+    EXPECT_GE(pictures.size(), 5) << "the clip plays";
+    for (qint64 picture : std::as_const(pictures)) {
+        const bool onAStep = std::any_of(ringSteps.cbegin(), ringSteps.cend(), [picture](qint64 step) {
+            return std::abs(step - picture) < 3'000'000;
+        });
+        EXPECT_TRUE(onAStep) << "a picture " << picture / 1'000'000 << " ms in, on no tick the ring stepped on";
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
 }
 
 // Going home → scan → home as fast as pages load and unload, while the

@@ -1,5 +1,6 @@
 #include "QtMediaVideoPlayer.h"
 
+#include "design/DecorationClock.h"
 #include "engine/logging/DashboardLogger.h"
 
 #include <QAudioOutput>
@@ -97,13 +98,14 @@ QtMediaVideoPlayer::~QtMediaVideoPlayer()
 void QtMediaVideoPlayer::showOn(QObject* videoOutput)
 {
     m_output = videoOutput;
-    m_outputSink = sinkOf(videoOutput);
+    setOutputSink(sinkOf(videoOutput));
     // A new item starts on the frame the player stands on, not black.
     if (!m_outputSink || !m_sink)
         return;
     const QVideoFrame current = m_sink->videoFrame();
     if (current.isValid())
         m_outputSink->setVideoFrame(current);
+    m_waitingFrame = {};
 }
 
 void QtMediaVideoPlayer::stopShowingOn(QObject* videoOutput)
@@ -111,7 +113,21 @@ void QtMediaVideoPlayer::stopShowingOn(QObject* videoOutput)
     if (m_output != videoOutput)
         return;
     m_output = nullptr;
-    m_outputSink = nullptr;
+    setOutputSink(nullptr);
+}
+
+void QtMediaVideoPlayer::setOutputSink(QVideoSink* sink)
+{
+    m_outputSink = sink;
+    m_waitingFrame = {};
+    // The clock ticks for the picture only while an item shows it.
+    disconnect(m_ticks);
+    m_ticks = {};
+    // On the tick's start: the video item draws the picture one event-loop
+    // turn later, still in time for the frame the tick's other steps make.
+    if (sink)
+        m_ticks = connect(&DecorationClock::shared(), &DecorationClock::tickStarted, this,
+                          &QtMediaVideoPlayer::showWaitingFrame);
 }
 
 void QtMediaVideoPlayer::seekToStart()
@@ -146,6 +162,16 @@ void QtMediaVideoPlayer::removeEndObserver(EndObserver observer)
 
 void QtMediaVideoPlayer::receiveFrame(const QVideoFrame& frame)
 {
+    // A picture still waiting is dropped for the newer one.
     if (frame.isValid() && m_outputSink)
+        m_waitingFrame = frame;
+}
+
+void QtMediaVideoPlayer::showWaitingFrame()
+{
+    if (!m_waitingFrame.isValid())
+        return;
+    const QVideoFrame frame = std::exchange(m_waitingFrame, QVideoFrame());
+    if (m_outputSink)
         m_outputSink->setVideoFrame(frame);
 }

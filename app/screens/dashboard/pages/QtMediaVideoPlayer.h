@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QVideoFrame>
 
 #include <functional>
 #include <map>
@@ -14,7 +15,6 @@
 class QAudioOutput;
 class QMediaPlayer;
 class QTemporaryFile;
-class QVideoFrame;
 class QVideoSink;
 
 // The dashboard's ball clip played with Qt Multimedia, muted: one player per
@@ -28,6 +28,9 @@ class QVideoSink;
 // all and stayed black, and once the first item's page was unloaded its
 // freed sink was still written to from the decoder's thread. Here frames
 // reach whichever item is shown, on the main thread, only while it exists.
+//
+// A decoded picture waits for the next tick of the decoration clock, so the
+// window draws it in the frame it draws for the spinner beside it anyway.
 class QtMediaVideoPlayer final : public QObject, public VideoPlayback {
     Q_OBJECT
 
@@ -59,6 +62,8 @@ public:
 
 private:
     void receiveFrame(const QVideoFrame& frame);
+    void showWaitingFrame();
+    void setOutputSink(QVideoSink* sink);
 
     std::unique_ptr<QTemporaryFile> m_localCopy;
     QMediaPlayer* m_player = nullptr;
@@ -67,6 +72,9 @@ private:
     QVideoSink* m_sink = nullptr;
     QPointer<QObject> m_output;
     QPointer<QVideoSink> m_outputSink;
+    // The newest decoded picture, until the clock's next tick shows it.
+    QVideoFrame m_waitingFrame;
+    QMetaObject::Connection m_ticks;
     std::map<EndObserver, std::function<void()>> m_endObservers;
     EndObserver m_nextObserver = 1;
     bool m_hasClip = false;
