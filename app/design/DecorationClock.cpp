@@ -18,16 +18,13 @@ DecorationClock::DecorationClock(QObject* parent)
 
 bool DecorationClock::hasListeners() const
 {
-    static const QMetaMethod startedSignal = QMetaMethod::fromSignal(&DecorationClock::tickStarted);
     static const QMetaMethod tickedSignal = QMetaMethod::fromSignal(&DecorationClock::ticked);
-    return isSignalConnected(startedSignal) || isSignalConnected(tickedSignal);
+    return isSignalConnected(tickedSignal);
 }
 
 void DecorationClock::connectNotify(const QMetaMethod& signal)
 {
-    const bool aTick = signal == QMetaMethod::fromSignal(&DecorationClock::tickStarted)
-                       || signal == QMetaMethod::fromSignal(&DecorationClock::ticked);
-    if (aTick && !m_timer.isActive())
+    if (signal == QMetaMethod::fromSignal(&DecorationClock::ticked) && !m_timer.isActive())
         m_timer.start();
 }
 
@@ -40,6 +37,5 @@ void DecorationClock::tick()
         m_timer.stop();
         return;
     }
-    emit tickStarted();
     emit ticked();
 }

@@ -10,7 +10,7 @@
 // steps) made the window draw the sum of their rates, each frame redrawing
 // the whole window.
 //
-// It ticks only while something is connected to a signal (one tick more after
+// It ticks only while something is connected to `ticked` (one tick more after
 // the last listener has gone): connect while the motion is on screen,
 // disconnect when it stops. Main thread.
 class DecorationClock : public QObject {
@@ -29,11 +29,6 @@ public:
     bool isTicking() const { return m_timer.isActive(); }
 
 signals:
-    // First on each tick, for a decoration whose change reaches the window
-    // one event-loop turn late (a video item hands each picture on through a
-    // queued call): so it still lands in the frame that the steps taken on
-    // `ticked` ask for, rather than making a frame of its own after it.
-    void tickStarted();
     // Time for every moving decoration to take its next step.
     void ticked();
 

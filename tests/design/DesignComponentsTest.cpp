@@ -2,9 +2,9 @@
 #include "design/DetailsPopoverVM.h"
 #include "design/SteppedSpin.h"
 
+#include "support/DecorationTickWatch.h"
 #include "support/QtTestLoop.h"
 
-#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -309,11 +307,12 @@ TEST(ProgressRing, TurnsAtABoundedRateOnlyWhileShown)
     }
 }
 
-// Spinners started at different moments step on the same ticks of the one
+// Spinners started at different moments step on the ticks of the one
 // decoration clock, so the window draws one frame for all of them, not one
 // for each.
 TEST(ProgressRing, SpinnersStepTogetherOnTheDecorationClock)
 {
+    testsupport::DecorationTickWatch ticks;
     ComponentHarness harness(R"(
         GradientProgressRing { objectName: "first"; progress: 0.5; spin: true; spinPeriod: 1 }
         GradientProgressRing { objectName: "second"; x: 300; progress: 0.5; spinPeriod: 2 }
@@ -321,29 +320,21 @@ TEST(ProgressRing, SpinnersStepTogetherOnTheDecorationClock)
     // Started a part of a step later than the first.
     testsupport::processEventsFor(std::chrono::milliseconds(1000 / SteppedSpin::stepsPerSecond / 2));
     harness.item("second")->setProperty("spin", true);
-    testsupport::processEventsFor(std::chrono::milliseconds(100));
 
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> firstSteps;
-    QList<qint64> secondSteps;
-    const auto record = [&](const char* ring, QList<qint64>& steps) {
+    int steps = 0;
+    int stepsBetweenTicks = 0;
+    for (const char* ring : {"first", "second"}) {
         auto* turning = harness.object(ring)->findChild<QObject*>(QStringLiteral("ringSpinner"))
                             ->property("target").value<QQuickItem*>();
-        QObject::connect(turning, &QQuickItem::rotationChanged, [&] { steps << clock.nsecsElapsed(); });
-    };
-    record("first", firstSteps);
-    record("second", secondSteps);
+        QObject::connect(turning, &QQuickItem::rotationChanged, [&] {
+            ++steps;
+            stepsBetweenTicks += ticks.inTick() ? 0 : 1;
+        });
+    }
     testsupport::processEventsFor(std::chrono::milliseconds(600));
 
-    EXPECT_GE(secondSteps.size(), 3) << "the second ring turns";
-    for (qint64 step : std::as_const(secondSteps)) {
-        const bool withTheFirst = std::any_of(firstSteps.cbegin(), firstSteps.cend(), [step](qint64 first) {
-            return std::abs(first - step) < 3'000'000;
-        });
-        EXPECT_TRUE(withTheFirst) << "a step of the second ring " << step / 1'000'000
-                                  << " ms in, on no tick the first ring stepped on";
-    }
+    EXPECT_GE(steps, 6) << "both rings turn";
+    EXPECT_EQ(stepsBetweenTicks, 0) << "steps taken on no tick of the clock";
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 

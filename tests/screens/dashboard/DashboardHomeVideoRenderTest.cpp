@@ -1,12 +1,13 @@
 #include "design/DesignSystem.h"
+#include "screens/dashboard/pages/DashboardVideoStillFrame.h"
 #include "screens/dashboard/pages/QtMediaVideoPlayer.h"
 
+#include "support/DecorationTickWatch.h"
 #include "support/QtTestLoop.h"
 #include "support/window/Pictures.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QQmlComponent>
@@ -14,13 +15,10 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
-#include <QVideoSink>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Vuruvizid_DashboardPlugin)
@@ -195,9 +193,11 @@ TEST_F(DashboardHomeVideoRender, ScanPlaysTheClip)
 
 // The scan circle shows each new picture on a tick of the decoration clock,
 // the one a spinner beside it steps on, so the window draws one frame for
-// both rather than one for each; the clip still plays.
+// both rather than one for each; the clip still plays, painted into the
+// circle.
 TEST_F(DashboardHomeVideoRender, ScanShowsItsPicturesOnTheSpinnersTicks)
 {
+    testsupport::DecorationTickWatch ticks;
     QQmlComponent component(view.engine());
     component.setData("import QtQuick\nimport Vuruvizid.Design\n"
                       "GradientProgressRing { x: 300; progress: 0.5; spin: true; spinPeriod: 1.2 }\n",
@@ -209,27 +209,18 @@ TEST_F(DashboardHomeVideoRender, ScanShowsItsPicturesOnTheSpinnersTicks)
     ASSERT_TRUE(scan);
     ASSERT_TRUE(testsupport::waitUntil([this] { return showsSomething(); })) << "the scan circle stays black";
 
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> ringSteps;
-    QList<qint64> pictures;
-    auto* turning = ring->findChild<QObject*>(QStringLiteral("ringSpinner"))->property("target").value<QQuickItem*>();
-    QObject::connect(turning, &QQuickItem::rotationChanged, [&] { ringSteps << clock.nsecsElapsed(); });
-    QQuickItem* video = itemNamed(scan.get(), QStringLiteral("dashboardVideo"));
-    ASSERT_TRUE(video);
-    QVideoSink* sink = nullptr;
-    QMetaObject::invokeMethod(video, "videoSink", Qt::DirectConnection, Q_RETURN_ARG(QVideoSink*, sink));
-    ASSERT_TRUE(sink);
-    QObject::connect(sink, &QVideoSink::videoFrameChanged, [&] { pictures << clock.nsecsElapsed(); });
+    int pictures = 0;
+    int picturesBetweenTicks = 0;
+    auto* picture = qobject_cast<DashboardVideoStillFrame*>(itemNamed(scan.get(), QStringLiteral("dashboardVideoStill")));
+    ASSERT_TRUE(picture);
+    QObject::connect(picture, &DashboardVideoStillFrame::pictureChanged, [&] {
+        ++pictures;
+        picturesBetweenTicks += ticks.inTick() ? 0 : 1;
+    });
     testsupport::processEventsFor(std::chrono::milliseconds(1000));
 
-    EXPECT_GE(pictures.size(), 5) << "the clip plays";
-    for (qint64 picture : std::as_const(pictures)) {
-        const bool onAStep = std::any_of(ringSteps.cbegin(), ringSteps.cend(), [picture](qint64 step) {
-            return std::abs(step - picture) < 3'000'000;
-        });
-        EXPECT_TRUE(onAStep) << "a picture " << picture / 1'000'000 << " ms in, on no tick the ring stepped on";
-    }
+    EXPECT_GE(pictures, 5) << "the clip plays";
+    EXPECT_EQ(picturesBetweenTicks, 0) << "pictures shown on no tick of the clock";
     EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
 }
 
