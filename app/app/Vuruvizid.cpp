@@ -194,9 +194,13 @@ void Vuruvizid::raiseMainWindow()
 
 void Vuruvizid::showPopover(const QRectF& besideInMainWindow)
 {
-    if (!m_popover)
+    if (!m_popover) {
         m_popover = loadWindow(popoverWindowFile, QStringLiteral("Popover"),
                                {{QStringLiteral("popover"), QVariant::fromValue<QObject*>(menuPopover())}});
+        // Its frames count with the main window's: whoever waits for the
+        // application to settle waits for the popover's first frames too.
+        StartupProbe::watch(m_popover);
+    }
     if (!m_popover)
         return;
     m_menuPopover->appeared();

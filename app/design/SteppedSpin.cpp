@@ -5,9 +5,6 @@
 SteppedSpin::SteppedSpin(QObject* parent)
     : QObject(parent)
 {
-    m_timer.setInterval(1000 / stepsPerSecond);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &SteppedSpin::step);
 }
 
 void SteppedSpin::setTarget(QQuickItem* target)
@@ -64,13 +61,14 @@ void SteppedSpin::followWindow(QQuickWindow* window)
 void SteppedSpin::updateRunning()
 {
     const bool run = m_spinning && isShown(m_target);
-    if (run == m_timer.isActive())
+    if (run == isRunning())
         return;
     if (run) {
         m_sinceStep.start();
-        m_timer.start();
+        m_ticks = connect(&DecorationClock::shared(), &DecorationClock::ticked, this, &SteppedSpin::step);
     } else {
-        m_timer.stop();
+        disconnect(m_ticks);
+        m_ticks = {};
     }
     emit isRunningChanged();
 }

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "design/DecorationClock.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-// Turns an item round without end, in steps at a bounded rate, and only while
-// the item can be seen: a decorative spinner. An animator draws as many frames
-// as the display takes, and with no vertical sync (virtual machines, remote
-// desktops, a virtual display) that is as many as the processor can make, each
-// one redrawing the whole window. The turning stops while the item, one of its
-// ancestors or its window is hidden (a page kept alive off screen, a closed
-// popover, a main window left for the tray) and goes on from where it stood.
+// Turns an item round without end, in steps on the decoration clock, and only
+// while the item can be seen: a decorative spinner. An animator draws as many
+// frames as the display takes, and with no vertical sync (virtual machines,
+// remote desktops, a virtual display) that is as many as the processor can
+// make, each one redrawing the whole window; on the shared clock the spinner
+// steps in the frames the window draws for its other decorations anyway. The
+// turning stops while the item, one of its ancestors or its window is hidden
+// (a page kept alive off screen, a closed popover, a main window left for the
+// tray) and goes on from where it stood.
 class SteppedSpin : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,9 +32,9 @@ class SteppedSpin : public QObject {
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
 
 public:
-    // The most steps a second. A spinner reads as turning smoothly well below
-    // the display's rate; each step costs one frame of the whole window.
-    static constexpr int stepsPerSecond = 20;
+    // The most steps a second: the clock's ticks. A spinner reads as turning
+    // well below the display's rate; each step costs one frame of the window.
+    static constexpr int stepsPerSecond = DecorationClock::ticksPerSecond;
 
     explicit SteppedSpin(QObject* parent = nullptr);
 
@@ -41,7 +44,7 @@ public:
     void setSpinning(bool spinning);
     double period() const { return m_period; }
     void setPeriod(double period);
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return bool(m_ticks); }
 
     // Whether `item` can be seen: it and its ancestors visible, in a window
     // that is shown and not minimised.
@@ -61,7 +64,8 @@ private:
     QPointer<QQuickItem> m_target;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_windowVisibility;
-    QTimer m_timer;
+    // To the decoration clock, while steps are being taken.
+    QMetaObject::Connection m_ticks;
     // Time since the last step, so the speed holds when a step comes late.
     QElapsedTimer m_sinceStep;
     bool m_spinning = false;

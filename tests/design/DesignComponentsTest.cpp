@@ -2,6 +2,7 @@
 #include "design/DetailsPopoverVM.h"
 #include "design/SteppedSpin.h"
 
+#include "support/DecorationTickWatch.h"
 #include "support/QtTestLoop.h"
 
 #include <QQmlComponent>
@@ -304,6 +305,37 @@ TEST(ProgressRing, TurnsAtABoundedRateOnlyWhileShown)
         }
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
+}
+
+// Spinners started at different moments step on the ticks of the one
+// decoration clock, so the window draws one frame for all of them, not one
+// for each.
+TEST(ProgressRing, SpinnersStepTogetherOnTheDecorationClock)
+{
+    testsupport::DecorationTickWatch ticks;
+    ComponentHarness harness(R"(
+        GradientProgressRing { objectName: "first"; progress: 0.5; spin: true; spinPeriod: 1 }
+        GradientProgressRing { objectName: "second"; x: 300; progress: 0.5; spinPeriod: 2 }
+    )");
+    // Started a part of a step later than the first.
+    testsupport::processEventsFor(std::chrono::milliseconds(1000 / SteppedSpin::stepsPerSecond / 2));
+    harness.item("second")->setProperty("spin", true);
+
+    int steps = 0;
+    int stepsBetweenTicks = 0;
+    for (const char* ring : {"first", "second"}) {
+        auto* turning = harness.object(ring)->findChild<QObject*>(QStringLiteral("ringSpinner"))
+                            ->property("target").value<QQuickItem*>();
+        QObject::connect(turning, &QQuickItem::rotationChanged, [&] {
+            ++steps;
+            stepsBetweenTicks += ticks.inTick() ? 0 : 1;
+        });
+    }
+    testsupport::processEventsFor(std::chrono::milliseconds(600));
+
+    EXPECT_GE(steps, 6) << "both rings turn";
+    EXPECT_EQ(stepsBetweenTicks, 0) << "steps taken on no tick of the clock";
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
 TEST(BlockingOverlay, EscapeCancelsOnceAndTheDimmedAreaSwallowsClicks)

@@ -14,7 +14,9 @@ class QQuickWindow;
 // variable nothing is watched. The bare window of the benchmark uses the same
 // probe, so both sides are measured alike. VURUVIZID_STARTUP_PROBE_SECONDS
 // lengthens the recording, for the benchmark that counts the frames of a
-// whole scan.
+// whole scan. The popover's window, once opened, writes its frames to the
+// same file: the window benchmark waits for them to settle before it
+// measures the popover open, and counts them.
 class StartupProbe : public QObject {
     Q_OBJECT
 

@@ -1,6 +1,8 @@
 #include "design/DesignSystem.h"
+#include "screens/dashboard/pages/DashboardVideoStillFrame.h"
 #include "screens/dashboard/pages/QtMediaVideoPlayer.h"
 
+#include "support/DecorationTickWatch.h"
 #include "support/QtTestLoop.h"
 #include "support/window/Pictures.h"
 
@@ -119,6 +121,19 @@ protected:
 // light and swirl differ from those of later pictures.
 const QList<QPoint> samplePoints = {{0, 0}, {-50, -50}, {50, -50}, {-50, 50}, {50, 50}, {0, -80}, {-80, 0}, {30, 70}};
 
+// The item named `name` among the items drawn under `root` (a loader's item
+// is not a child object of the loader's owner).
+QQuickItem* itemNamed(QQuickItem* root, const QString& name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 int largestDifference(const QColor& a, const QColor& b)
 {
     return qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())));
@@ -174,6 +189,39 @@ TEST_F(DashboardHomeVideoRender, ScanPlaysTheClip)
         return moved > 20;
     }, std::chrono::seconds(3));
     EXPECT_GT(moved, 20) << "the scan circle stands still";
+}
+
+// The scan circle shows each new picture on a tick of the decoration clock,
+// the one a spinner beside it steps on, so the window draws one frame for
+// both rather than one for each; the clip still plays, painted into the
+// circle.
+TEST_F(DashboardHomeVideoRender, ScanShowsItsPicturesOnTheSpinnersTicks)
+{
+    testsupport::DecorationTickWatch ticks;
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nimport Vuruvizid.Design\n"
+                      "GradientProgressRing { x: 300; progress: 0.5; spin: true; spinPeriod: 1.2 }\n",
+                      QUrl(QStringLiteral("qrc:/render/Ring.qml")));
+    std::unique_ptr<QQuickItem> ring(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(ring) << component.errorString().toStdString();
+    ring->setParentItem(view.contentItem());
+    auto scan = circle("Scan");
+    ASSERT_TRUE(scan);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return showsSomething(); })) << "the scan circle stays black";
+
+    int pictures = 0;
+    int picturesBetweenTicks = 0;
+    auto* picture = qobject_cast<DashboardVideoStillFrame*>(itemNamed(scan.get(), QStringLiteral("dashboardVideoStill")));
+    ASSERT_TRUE(picture);
+    QObject::connect(picture, &DashboardVideoStillFrame::pictureChanged, [&] {
+        ++pictures;
+        picturesBetweenTicks += ticks.inTick() ? 0 : 1;
+    });
+    testsupport::processEventsFor(std::chrono::milliseconds(1000));
+
+    EXPECT_GE(pictures, 5) << "the clip plays";
+    EXPECT_EQ(picturesBetweenTicks, 0) << "pictures shown on no tick of the clock";
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
 }
 
 // Going home → scan → home as fast as pages load and unload, while the

@@ -106,6 +106,9 @@ void DashboardHomeVideoController::stopLoop()
         return;
     if (m_videoOutput)
         player().stopShowingOn(m_videoOutput);
+    // The circle the pictures were painted into stands on the first again.
+    if (m_stillOutput)
+        m_stillOutput->setPicture(QtMediaVideoPlayer::clipFirstPicture());
     removeEndObserver();
     player().seekToStart();
     player().pause();

@@ -22,7 +22,7 @@ class DashboardHomeVideoController : public QObject {
     QML_ELEMENT
 
     Q_PROPERTY(DashboardHomeVideoController::VideoState state READ state WRITE setState NOTIFY stateChanged)
-    // The VideoOutput the picture goes to.
+    // The item the playing clip's pictures are painted into (a DashboardVideoStillFrame).
     Q_PROPERTY(QObject* videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
     // The item the clip's still first picture goes to.
     Q_PROPERTY(DashboardVideoStillFrame* stillOutput READ stillOutput WRITE setStillOutput NOTIFY stillOutputChanged)

@@ -1,5 +1,6 @@
 #include "DashboardSearchPresenter.h"
 
+#include "design/DecorationClock.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "screens/dashboard/DashboardSearchTexts.h"
 
@@ -18,12 +19,23 @@ void DashboardSearchPresenter::setSharedViewModel(DashboardSharedViewModel* shar
     m_shared = shared;
     if (shared) {
         m_connections << connect(shared, &DashboardSharedViewModel::currentProgressChanged, this,
-                                 &DashboardSearchPresenter::textsChanged);
+                                 &DashboardSearchPresenter::announceOnNextTick);
         m_connections << connect(shared, &DashboardSharedViewModel::currentStepIdChanged, this,
-                                 &DashboardSearchPresenter::textsChanged);
+                                 &DashboardSearchPresenter::announceOnNextTick);
     }
     emit sharedViewModelChanged();
     emit textsChanged();
+}
+
+void DashboardSearchPresenter::announceOnNextTick()
+{
+    if (m_nextTick)
+        return;
+    m_nextTick = connect(&DecorationClock::shared(), &DecorationClock::ticked, this, [this] {
+        disconnect(m_nextTick);
+        m_nextTick = {};
+        emit textsChanged();
+    });
 }
 
 QString DashboardSearchPresenter::title() const

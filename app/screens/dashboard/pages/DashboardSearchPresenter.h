@@ -11,7 +11,9 @@ Q_MOC_INCLUDE("engine/viewmodel/DashboardSharedViewModel.h")
 class DashboardSharedViewModel;
 
 // The scan page's two lines, following the shared view model's progress and
-// current step ("Analyzing Cleanup 37%" over "Scanning Cleanup").
+// current step ("Analyzing Cleanup 37%" over "Scanning Cleanup"). A change
+// shows on the next tick of the decoration clock, in the frame the window
+// draws for the page's spinning ring anyway, however often the scan reports.
 class DashboardSearchPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +36,10 @@ signals:
     void textsChanged();
 
 private:
+    void announceOnNextTick();
+
     QPointer<DashboardSharedViewModel> m_shared;
     QList<QMetaObject::Connection> m_connections;
+    // To the decoration clock, while a change waits to be announced.
+    QMetaObject::Connection m_nextTick;
 };

@@ -16,6 +16,7 @@ void DashboardVideoStillFrame::setPicture(const QImage& picture)
     const bool had = hasPicture();
     m_picture = picture;
     update();
+    emit pictureChanged();
     if (had != hasPicture())
         emit hasPictureChanged();
 }

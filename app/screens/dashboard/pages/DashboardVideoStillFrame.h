@@ -4,11 +4,12 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
-// The clip's first picture, still, filling a circle the size of the item and
-// cropped (never letterboxed), as the paused player would show it. Drawn with
-// QPainter, so the home circle shows its picture whatever draws the scene
-// (OpenGL or Qt Quick's software renderer) and without waiting for the video
-// item's first frame. Empty (transparent) until it has a picture.
+// A picture of the clip filling a circle the size of the item, cropped
+// (never letterboxed): the still first picture on the home page, the playing
+// clip's pictures on the scan page. Drawn with QPainter, so the home circle
+// shows its picture whatever draws the scene (OpenGL or Qt Quick's software
+// renderer), and cut to the circle without a mask drawn into a layer of its
+// own. Empty (transparent) until it has a picture.
 class DashboardVideoStillFrame : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -27,6 +28,8 @@ public:
 
 signals:
     void hasPictureChanged();
+    // Another picture was handed over.
+    void pictureChanged();
 
 private:
     QImage m_picture;

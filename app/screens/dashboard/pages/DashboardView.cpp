@@ -36,7 +36,7 @@ DashboardView::DashboardView(DashboardViewModel* viewModel, Router* router, Navi
     , m_navigate(std::move(navigate))
     , m_preferences(preferences)
 {
-    // Before the pages' first video item exists.
+    // Before the pages' first player exists.
     QtMediaVideoPlayer::chooseBackend();
     const QPointer<DashboardView> self(this);
     m_leaveGuard = LeaveGuardBox::make([self](const Route& from, const Route& to) {

@@ -1,5 +1,8 @@
 #include "QtMediaVideoPlayer.h"
 
+#include "VideoPicture.h"
+
+#include "design/DecorationClock.h"
 #include "engine/logging/DashboardLogger.h"
 
 #include <QAudioOutput>
@@ -10,22 +13,6 @@
 #include <QVideoSink>
 
 #include <utility>
-
-namespace {
-
-// The sink a video item draws from (a QtMultimedia VideoOutput hands its own
-// out through its invokable videoSink()), or the sink itself.
-QVideoSink* sinkOf(QObject* videoOutput)
-{
-    if (auto* sink = qobject_cast<QVideoSink*>(videoOutput))
-        return sink;
-    QVideoSink* sink = nullptr;
-    if (videoOutput)
-        QMetaObject::invokeMethod(videoOutput, "videoSink", Qt::DirectConnection, Q_RETURN_ARG(QVideoSink*, sink));
-    return sink;
-}
-
-} // namespace
 
 QUrl QtMediaVideoPlayer::clipResource()
 {
@@ -96,22 +83,32 @@ QtMediaVideoPlayer::~QtMediaVideoPlayer()
 
 void QtMediaVideoPlayer::showOn(QObject* videoOutput)
 {
-    m_output = videoOutput;
-    m_outputSink = sinkOf(videoOutput);
-    // A new item starts on the frame the player stands on, not black.
-    if (!m_outputSink || !m_sink)
+    setOutput(qobject_cast<DashboardVideoStillFrame*>(videoOutput));
+    // A new circle starts on the picture the player stands on, not on black.
+    if (!m_output || !m_sink)
         return;
     const QVideoFrame current = m_sink->videoFrame();
     if (current.isValid())
-        m_outputSink->setVideoFrame(current);
+        m_waitingFrame = current;
+    showWaitingFrame();
 }
 
 void QtMediaVideoPlayer::stopShowingOn(QObject* videoOutput)
 {
-    if (m_output != videoOutput)
-        return;
-    m_output = nullptr;
-    m_outputSink = nullptr;
+    if (m_output == videoOutput)
+        setOutput(nullptr);
+}
+
+void QtMediaVideoPlayer::setOutput(DashboardVideoStillFrame* output)
+{
+    m_output = output;
+    m_waitingFrame = {};
+    // The clock ticks for the pictures only while a circle shows them.
+    disconnect(m_ticks);
+    m_ticks = {};
+    if (output)
+        m_ticks = connect(&DecorationClock::shared(), &DecorationClock::ticked, this,
+                          &QtMediaVideoPlayer::showWaitingFrame);
 }
 
 void QtMediaVideoPlayer::seekToStart()
@@ -146,6 +143,14 @@ void QtMediaVideoPlayer::removeEndObserver(EndObserver observer)
 
 void QtMediaVideoPlayer::receiveFrame(const QVideoFrame& frame)
 {
-    if (frame.isValid() && m_outputSink)
-        m_outputSink->setVideoFrame(frame);
+    // A picture still waiting is dropped for the newer one.
+    if (frame.isValid() && m_output)
+        m_waitingFrame = frame;
+}
+
+void QtMediaVideoPlayer::showWaitingFrame()
+{
+    if (!m_waitingFrame.isValid() || !m_output)
+        return;
+    m_output->setPicture(videoPictureOf(std::exchange(m_waitingFrame, QVideoFrame())));
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "DashboardVideoStillFrame.h"
 #include "VideoPlayback.h"
 
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QVideoFrame>
 
 #include <functional>
 #include <map>
@@ -14,7 +16,6 @@
 class QAudioOutput;
 class QMediaPlayer;
 class QTemporaryFile;
-class QVideoFrame;
 class QVideoSink;
 
 // The dashboard's ball clip played with Qt Multimedia, muted: one player per
@@ -22,12 +23,19 @@ class QVideoSink;
 // Qt 6.4's FFmpeg backend is chosen before the first player exists, since its
 // GStreamer backend needs plugins a plain desktop may lack.
 //
-// The decoder draws into a sink of the player's own, never into a video
-// item's. Qt 6.4's FFmpeg decoder keeps drawing into the sink of the first
-// item it was given: a later item (the next page's circle) got no frame at
-// all and stayed black, and once the first item's page was unloaded its
-// freed sink was still written to from the decoder's thread. Here frames
-// reach whichever item is shown, on the main thread, only while it exists.
+// The decoder draws into a sink of the player's own, never into an item's:
+// frames reach whichever circle is shown, on the main thread, only while it
+// exists. (Qt 6.4's FFmpeg decoder kept drawing into the sink of the first
+// video item it was given, and wrote into its freed sink from the decoder's
+// thread once that item's page was gone.)
+//
+// A circle shows the pictures as the still first picture is shown, painted
+// into a circle (DashboardVideoStillFrame), not through a video item masked
+// to the circle: the mask drew the video into a layer of its own, and a layer
+// whose content changes makes the window draw a second frame after the one
+// that shows the change. A decoded picture waits for the next tick of the
+// decoration clock, so the window draws it in the frame it draws for the
+// spinner beside it anyway.
 class QtMediaVideoPlayer final : public QObject, public VideoPlayback {
     Q_OBJECT
 
@@ -59,14 +67,18 @@ public:
 
 private:
     void receiveFrame(const QVideoFrame& frame);
+    void showWaitingFrame();
+    void setOutput(DashboardVideoStillFrame* output);
 
     std::unique_ptr<QTemporaryFile> m_localCopy;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     // The decoder's only sink; it lives as long as the player.
     QVideoSink* m_sink = nullptr;
-    QPointer<QObject> m_output;
-    QPointer<QVideoSink> m_outputSink;
+    QPointer<DashboardVideoStillFrame> m_output;
+    // The newest decoded picture, until the clock's next tick shows it.
+    QVideoFrame m_waitingFrame;
+    QMetaObject::Connection m_ticks;
     std::map<EndObserver, std::function<void()>> m_endObservers;
     EndObserver m_nextObserver = 1;
     bool m_hasClip = false;

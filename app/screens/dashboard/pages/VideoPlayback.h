@@ -4,7 +4,7 @@
 
 class QObject;
 
-// The little a video circle asks of a player: show on a video item, go back
+// The little a video circle asks of a player: show in a circle, go back
 // to the first frame, play, pause and say when the clip has reached its end.
 // The application plays through Qt Multimedia; tests use a fake.
 class VideoPlayback {
@@ -13,7 +13,7 @@ public:
 
     virtual ~VideoPlayback() = default;
 
-    // Draws the picture into `videoOutput` (a QtMultimedia VideoOutput).
+    // Paints the pictures into `videoOutput` (a DashboardVideoStillFrame).
     virtual void showOn(QObject* videoOutput) = 0;
     // `videoOutput` is going away: the picture stops going there, unless
     // another item has taken it over meanwhile.

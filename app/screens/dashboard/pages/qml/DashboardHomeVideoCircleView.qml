@@ -1,13 +1,13 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtMultimedia
 import Vuruvizid.Design
 import Vuruvizid.Dashboard
 
 // The ball: a black circle with a green glow, the clip inside it cropped to
 // a 220-point circle. Still on its first frame at home (a still picture of
-// it), looping on the scan page (the video).
+// it), looping on the scan page (the player paints its pictures into the same
+// circle).
 Item {
     id: root
 
@@ -19,6 +19,8 @@ Item {
     DashboardHomeVideoController {
         id: playback
         state: root.videoState
+        // The clip's pictures are painted into the circle like the still one.
+        videoOutput: still
         stillOutput: still
     }
 
@@ -34,50 +36,11 @@ Item {
             width: 220
             height: 220
 
-            // The moving picture only where the clip plays: a video item
-            // loads the media backend with its codecs, which the still home
-            // circle does without. (Not a Loader: Qt 6.4's Loader refuses
-            // this file's bound components.)
-            BoundLoader {
-                anchors.fill: parent
-                active: root.videoState === DashboardHomeVideoController.Scan
-                sourceComponent: Item {
-                    // Drawn into a texture of its own and masked to the circle.
-                    VideoOutput {
-                        id: picture
-                        objectName: "dashboardVideo"
-                        anchors.fill: parent
-                        visible: false
-                        fillMode: VideoOutput.PreserveAspectCrop
-                    }
-                    Rectangle {
-                        id: circleMask
-                        anchors.fill: parent
-                        radius: width / 2
-                        visible: false
-                    }
-                    ShaderEffectSource {
-                        id: pictureTexture
-                        anchors.fill: parent
-                        visible: false
-                        hideSource: true
-                        sourceItem: picture
-                    }
-                    AlphaMask {
-                        anchors.fill: parent
-                        visible: frame.width > 0 && frame.height > 0
-                        source: pictureTexture
-                        maskSource: circleMask
-                    }
-                    Component.onCompleted: playback.videoOutput = picture
-                }
-            }
             DashboardVideoStillFrame {
                 id: still
                 objectName: "dashboardVideoStill"
                 anchors.fill: parent
                 visible: frame.width > 0 && frame.height > 0
-                         && root.videoState === DashboardHomeVideoController.Home
             }
         }
     }
