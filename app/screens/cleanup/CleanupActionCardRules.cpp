@@ -5,6 +5,8 @@
 #include "shared/formatting/Formatting.h"
 #include "shared/model/CleanupScanData.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QLocale>
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "support/fakes/MonitorFakes.h"
 
 #include <filesystem>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <gtest/gtest.h>
