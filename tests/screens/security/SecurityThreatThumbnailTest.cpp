@@ -186,16 +186,21 @@ TEST_F(ThreatThumbnail, ShowsThePictureOrThePlaceholder)
     }
 }
 
-// An oversized picture is looked at off the main thread: the row is made
-// and drawn while the request is still open, and the answer is the
-// placeholder. (Counting event-loop turns until the answer came was no
-// proof: a refusal read from the header can answer before the first turn.)
+// An oversized picture is looked at off the main thread: the row is drawn
+// while the request is still open, and the answer is the placeholder. The
+// refusal, read from the header, is quick: a pool thread could finish it
+// before the request awaits it, and the request would answer at once without
+// showing where it ran. So the pool is held while the path is set; the row
+// is made before, as in the test below.
 TEST_F(ThreatThumbnail, AnOversizedPictureDoesNotHoldTheMainThread)
 {
-    const QString path = home.writeFile(QStringLiteral("Downloads/huge.bmp"), oversizedBitmap());
-    const std::unique_ptr<QQuickItem> thumbnail = makeThumbnail(path);
+    const std::unique_ptr<QQuickItem> thumbnail = thumbnailOf(QString());
     ASSERT_TRUE(thumbnail);
+    const QString path = home.writeFile(QStringLiteral("Downloads/huge.bmp"), oversizedBitmap());
+    HeldThreadPool pool;
+    thumbnail->setProperty("filePath", path);
     EXPECT_TRUE(loader(*thumbnail)->property("isLoading").toBool()) << "answered on the main thread";
+    pool.letGo();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !loader(*thumbnail)->property("isLoading").toBool(); }));
     EXPECT_FALSE(showsPicture(*thumbnail));
 }
