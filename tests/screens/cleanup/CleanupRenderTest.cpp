@@ -94,10 +94,7 @@ protected:
 
     void clickCallToAction()
     {
-        QQuickItem* button = shell->waitForItem(QStringLiteral("cleanupCallToAction"));
-        ASSERT_NE(button, nullptr);
-        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        QTest::mouseClick(shell->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        shell->click(shell->waitForItem(QStringLiteral("cleanupCallToAction")));
     }
 
     bool waitForStatus(ActionStatus status, int seconds = 60)

@@ -96,8 +96,7 @@ protected:
     {
         QQuickItem* item = shell.waitForItem(name);
         ASSERT_TRUE(item) << name.toStdString();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(shell.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        shell.click(item);
     }
 
     // What a real run over a home with junk and a busy processor reports:

@@ -236,8 +236,7 @@ protected:
         QQuickItem* target = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] { return (target = item(name)) != nullptr && target->isVisible(); }))
             << name.toStdString();
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        clickWhenSettled(*window(), target);
     }
 
     void keepPicture(const QString& state)

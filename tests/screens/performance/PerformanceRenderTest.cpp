@@ -37,12 +37,7 @@ protected:
         shell.application->router().go(Route::performance(subroute));
     }
 
-    static void click(ShellHarness& shell, QQuickItem* item)
-    {
-        ASSERT_TRUE(item);
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(shell.window(), Qt::LeftButton, Qt::NoModifier, centre);
-    }
+    static void click(ShellHarness& shell, QQuickItem* item) { shell.click(item); }
 
     static QString textOf(ShellHarness& shell, const QString& name)
     {

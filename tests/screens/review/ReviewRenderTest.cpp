@@ -14,6 +14,7 @@
 #include "notifications/InAppNotificationCenter.h"
 #include "shell/sidebar/SidebarViewModel.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -129,15 +130,7 @@ protected:
     // The visible item named `name` whose text is exactly `text`, or null.
     QQuickItem* itemShowing(const QString& name, const QString& text) const
     {
-        QQuickItem* found = nullptr;
-        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
-            if (!found && item->isVisible() && item->objectName() == name && item->property("text").toString() == text)
-                found = item;
-            for (QQuickItem* child : item->childItems())
-                visit(child);
-        };
-        visit(shell->window()->contentItem());
-        return found;
+        return visibleItem(name, [&](QQuickItem* item) { return item->property("text").toString() == text; });
     }
 
     // Scrolled to its end, the list named `listName` ends above the window's
@@ -166,13 +159,20 @@ protected:
         return host ? host->duplicatesConfirmMessage() : QString();
     }
 
-    // Confirms the open alert with its destructive button.
+    // Confirms the open alert with its destructive button. On a loaded
+    // machine the alert can be laid out a frame after it shows, and a click
+    // at its first place misses: the button is clicked until the alert closes.
     void confirm()
     {
-        QQuickItem* button = shell->waitForItem(QStringLiteral("alertPrimaryButton"));
-        ASSERT_NE(button, nullptr);
+        QPointer<QQuickItem> button;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (button = visibleItem(QStringLiteral("alertPrimaryButton"))) != nullptr; }))
+            << "no alert is open";
         testsupport::processEventsFor(std::chrono::milliseconds(300));
-        click(button);
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            if (button && button->isVisible())
+                click(button);
+            return !button || !button->isVisible();
+        })) << "the alert stayed open";
     }
 
     // After a clean, exactly `removed` are gone and nothing else changed.
@@ -229,8 +229,7 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     EXPECT_EQ(confirmationMessage(shell->cleanup().reviewHost()),
               QStringLiteral("Are you sure you want to clean the selected? This action is "
                                                     "permanent and the files cannot be recovered from the Trash."));
-    confirm();
-    ASSERT_TRUE(waitForStatus(ActionStatus::fixCompleted));
+    ASSERT_TRUE(cleanAndWait([&] { confirm(); }));
     picture(QStringLiteral("duplicates-cleaned"));
     expectOnlyRemoved(before, duplicateSelection);
 
@@ -265,8 +264,7 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     const QStringList largeOldSelection = localPaths(largeOld->selectedFileURLs());
     picture(QStringLiteral("large-old-selected"));
     click(QStringLiteral("reviewRemoveButton"));
-    confirm();
-    ASSERT_TRUE(waitForStatus(ActionStatus::fixCompleted));
+    ASSERT_TRUE(cleanAndWait([&] { confirm(); }));
     picture(QStringLiteral("large-old-cleaned"));
     expectOnlyRemoved(beforeLargeOld, largeOldSelection);
 }

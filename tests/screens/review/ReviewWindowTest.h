@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 // The real application on a virtual display over a generated home, with the
@@ -63,10 +64,7 @@ protected:
     // A click at `at` inside `item`, its centre by default.
     void click(QQuickItem* item, QPointF at = QPointF(-1, -1))
     {
-        ASSERT_NE(item, nullptr);
-        if (at.x() < 0)
-            at = QPointF(item->width() / 2, item->height() / 2);
-        QTest::mouseClick(shell->window(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(at).toPoint());
+        shell->click(item, at);
         testsupport::processEventsFor(std::chrono::milliseconds(150));
     }
 
@@ -77,6 +75,42 @@ protected:
     bool waitForStatus(ActionStatus status, int seconds = 60)
     {
         return testsupport::waitUntil([&] { return shared().scanStatus() == status; }, std::chrono::seconds(seconds));
+    }
+
+    // Runs `start` and waits for the clean it starts to complete. After an
+    // earlier clean the status already reads "fix completed", so the status
+    // alone cannot tell this clean's end: the flow must pass through
+    // "fixing" after `start` first.
+    bool cleanAndWait(const std::function<void()>& start, int seconds = 60)
+    {
+        bool began = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(&shared(), &CleanupSharedViewModel::scanStatusChanged,
+                             [&] { began = began || shared().scanStatus() == ActionStatus::fixing; });
+        start();
+        const bool ended = testsupport::waitUntil(
+            [&] { return began && shared().scanStatus() == ActionStatus::fixCompleted; }, std::chrono::seconds(seconds));
+        QObject::disconnect(watch);
+        return ended;
+    }
+
+    // The visible item named `name` (that `matches`, if given): a page that
+    // is hidden but kept can hold another of the same name.
+    QQuickItem* visibleItem(const QString& name, const std::function<bool(QQuickItem*)>& matches = {}) const
+    {
+        QQuickItem* found = nullptr;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (found || !item->isVisible())
+                return;
+            if (item->objectName() == name && (!matches || matches(item))) {
+                found = item;
+                return;
+            }
+            for (QQuickItem* child : item->childItems())
+                visit(child);
+        };
+        visit(shell->window()->contentItem());
+        return found;
     }
 
     QTemporaryDir systemRoot;

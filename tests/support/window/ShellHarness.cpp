@@ -2,6 +2,12 @@
 
 #include "shell/sidebar/SidebarViewModel.h"
 
+#include <QPointer>
+#include <QTest>
+#include <QtQuickTest/QtQuickTest>
+
+#include <utility>
+
 ShellHarness::ShellHarness(Terms terms)
 {
     // No session bus: a fresh home's keyring would wait for a person to
@@ -37,6 +43,26 @@ QQuickItem* ShellHarness::waitForItem(const QString& name) const
     QQuickItem* found = nullptr;
     testsupport::waitUntil([&] { return (found = item(name)) != nullptr; });
     return found;
+}
+
+void clickWhenSettled(QQuickWindow& window, QQuickItem* item, QPointF at)
+{
+    ASSERT_NE(item, nullptr);
+    const QPointer<QQuickItem> target(item);
+    const auto place = [&] {
+        return target->mapToScene(at.x() < 0 ? QPointF(target->width() / 2, target->height() / 2) : at);
+    };
+    QQuickTest::qWaitForPolish(&window);
+    QPointF settled = place();
+    testsupport::waitUntil([&] {
+        testsupport::processEventsFor(std::chrono::milliseconds(50));
+        if (!target)
+            return true;
+        const QPointF now = place();
+        return std::exchange(settled, now) == now;
+    });
+    ASSERT_TRUE(target) << "the item went away before the click";
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, settled.toPoint());
 }
 
 QQuickItem* ShellHarness::find(QQuickItem* root, const QString& name)

@@ -18,6 +18,12 @@
 
 #include <memory>
 
+// A left click at `at` in `item` (its centre by default), once the item has
+// settled. A page still being laid out, or sliding in, moves its items: on a
+// loaded machine a click sent at once lands where the item was a frame
+// before, and misses.
+void clickWhenSettled(QQuickWindow& window, QQuickItem* item, QPointF at = QPointF(-1, -1));
+
 // The real application in this process, over a fresh home and a configuration
 // whose services all lie on this machine, with its main window on screen.
 class ShellHarness {
@@ -48,6 +54,9 @@ public:
 
     // Waits until the named item exists.
     QQuickItem* waitForItem(const QString& name) const;
+
+    // A left click on `item` in the main window, as clickWhenSettled does.
+    void click(QQuickItem* item, QPointF at = QPointF(-1, -1)) const { clickWhenSettled(*window(), item, at); }
 
     static QQuickItem* find(QQuickItem* root, const QString& name);
 
