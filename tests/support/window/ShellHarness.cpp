@@ -30,10 +30,15 @@ bool ShellHarness::show()
         return false;
     // The sidebar's buttons are incubated one by one, in no set order (a slow
     // build, under the sanitizers, makes the last one first): wait for each.
-    bool shown = testsupport::waitUntil([this] { return window()->isExposed(); });
+    // A first window on a loaded machine (the render tests run side by side
+    // on a software renderer) can take more than the usual ten seconds.
+    using namespace std::chrono_literals;
+    bool shown = testsupport::waitUntil([this] { return window()->isExposed(); }, 30s);
     const int buttons = application->sidebar()->rowCount();
-    for (int index = 0; shown && index < buttons; ++index)
-        shown = waitForItem(QStringLiteral("sidebarItem%1").arg(index)) != nullptr;
+    for (int index = 0; shown && index < buttons; ++index) {
+        const QString button = QStringLiteral("sidebarItem%1").arg(index);
+        shown = testsupport::waitUntil([&] { return item(button) != nullptr; }, 30s);
+    }
     testsupport::processEventsFor(std::chrono::milliseconds(100));
     return shown;
 }
@@ -52,14 +57,18 @@ void clickWhenSettled(QQuickWindow& window, QQuickItem* item, QPointF at)
     const auto place = [&] {
         return target->mapToScene(at.x() < 0 ? QPointF(target->width() / 2, target->height() / 2) : at);
     };
+    // Still for three looks in a row: a loaded renderer can take longer
+    // than one look over a frame of a page that slides in.
     QQuickTest::qWaitForPolish(&window);
     QPointF settled = place();
+    int stillLooks = 0;
     testsupport::waitUntil([&] {
         testsupport::processEventsFor(std::chrono::milliseconds(50));
         if (!target)
             return true;
         const QPointF now = place();
-        return std::exchange(settled, now) == now;
+        stillLooks = std::exchange(settled, now) == now ? stillLooks + 1 : 0;
+        return stillLooks == 3;
     });
     ASSERT_TRUE(target) << "the item went away before the click";
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, settled.toPoint());
