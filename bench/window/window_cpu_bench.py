@@ -216,7 +216,7 @@ def report(apps, runs, headless_runs, alone, rounds, idle_seconds):
     print()
     print(f"medians of {rounds} rounds; load average now {load_average()}")
     print(f"headless smart scan: {headless_cpu:.2f} processor-seconds in {headless_wall:.1f} s")
-    width = 24
+    width = 26
     print(f"{'':34s}" + "".join(f"{label:>{width}s}" for label in labels) + "   goal")
 
     def row(name, cells, goal=""):
