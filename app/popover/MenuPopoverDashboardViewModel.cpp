@@ -42,20 +42,18 @@ MenuPopoverDashboardViewModel::MenuPopoverDashboardViewModel(Dependencies depend
             [this](const std::optional<uint64_t>&) { refreshCanOptimize(); }, PublishedStart::WithLaterValuesOnly));
     }
     m_cancellables.push_back(m_cpu->cpuUsagePercentage().subscribe([this](int percent) {
-        m_cpuUsagePercent = percent;
-        Q_EMIT cpuChanged();
+        setCPUFigures(percent, m_cpuSystemPercent, m_cpuUserPercent, m_thermalState);
     }));
     m_cancellables.push_back(m_cpu->topProcessorConsumingProcesses().subscribe(
         [this](const std::vector<ProcessCPUInfo>& processes) { setHighCPUUsingProcesses(processes); }));
     m_cancellables.push_back(m_cpu->cpuLoad().subscribe([this](const std::optional<CPULoad>& load) {
         if (!load)
             return;
-        std::tie(m_cpuSystemPercent, m_cpuUserPercent) = systemAndUserPercent(*load);
-        Q_EMIT cpuChanged();
+        const auto [system, user] = systemAndUserPercent(*load);
+        setCPUFigures(m_cpuUsagePercent, system, user, m_thermalState);
     }));
     m_cancellables.push_back(m_cpu->cpuThermalState().subscribe([this](platform::ThermalState state) {
-        m_thermalState = state;
-        Q_EMIT cpuChanged();
+        setCPUFigures(m_cpuUsagePercent, m_cpuSystemPercent, m_cpuUserPercent, state);
     }));
 
     // Precise, so the figures move once a second also while the pointer
@@ -128,7 +126,14 @@ void MenuPopoverDashboardViewModel::updateMemoryStats()
     m_memoryPressurePercent = PopoverPercent::rounded(m_memoryUsage.pressure);
     m_memoryUsedPercent = PopoverPercent::roundedShare(double(m_memoryUsage.used), double(m_memoryUsage.total));
     m_memoryFreePercent = PopoverPercent::roundedShare(double(m_memoryUsage.free), double(m_memoryUsage.total));
-    Q_EMIT memoryChanged();
+    // Every page's bindings follow the signal: it goes out for a figure that
+    // moved (and for the first reading), not for each tick.
+    const std::array<int, 4> shown{m_memoryPressurePercent, m_memoryUsedPercent, m_memoryFreePercent,
+                                   memoryCardPercent()};
+    if (shown != m_shownMemoryFigures) {
+        m_shownMemoryFigures = shown;
+        Q_EMIT memoryChanged();
+    }
     refreshCanOptimize();
     if (m_memoryConsumersWanted)
         refreshMemoryConsumers();
@@ -155,6 +160,20 @@ void MenuPopoverDashboardViewModel::refreshMemoryConsumers()
         row.startTime = record && record->name == row.name ? record->startTime : 0;
     }
     m_memoryConsumers.setRows(std::move(rows));
+}
+
+void MenuPopoverDashboardViewModel::setCPUFigures(int usage, int system, int user, platform::ThermalState thermal)
+{
+    // Three monitors report each second; the pages redo their bindings only
+    // when one of the figures they show moved.
+    if (usage == m_cpuUsagePercent && system == m_cpuSystemPercent && user == m_cpuUserPercent
+        && thermal == m_thermalState)
+        return;
+    m_cpuUsagePercent = usage;
+    m_cpuSystemPercent = system;
+    m_cpuUserPercent = user;
+    m_thermalState = thermal;
+    Q_EMIT cpuChanged();
 }
 
 void MenuPopoverDashboardViewModel::setHighCPUUsingProcesses(std::vector<ProcessCPUInfo> processes)

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -142,6 +143,7 @@ private:
     void refreshCanOptimize();
     void refreshMemoryConsumers();
     void setHighCPUUsingProcesses(std::vector<ProcessCPUInfo> processes);
+    void setCPUFigures(int usage, int system, int user, platform::ThermalState thermal);
 
     QPointer<RAMOptimizingService> m_ram;
     std::unique_ptr<CPUOptimizingService> m_cpu;
@@ -158,6 +160,8 @@ private:
     int m_memoryPressurePercent = 0;
     int m_memoryUsedPercent = 0;
     int m_memoryFreePercent = 0;
+    // The memory figures last announced; none before the first reading.
+    std::optional<std::array<int, 4>> m_shownMemoryFigures;
     int m_cpuUsagePercent = 0;
     int m_cpuSystemPercent = 0;
     int m_cpuUserPercent = 0;

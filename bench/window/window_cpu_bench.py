@@ -40,6 +40,8 @@ SCAN_ENDED = ("Dashboard scan completed", "Dashboard scan failed", "Dashboard sc
 
 GOAL_SCAN_PROCESSORS = 0.25
 GOAL_IDLE_PERCENT = 1.0
+# The popover open in the application, the main window behind it included.
+GOAL_POPOVER_PERCENT = 1.0
 
 
 def load_average():
@@ -214,7 +216,7 @@ def report(apps, runs, headless_runs, alone, rounds, idle_seconds):
     print()
     print(f"medians of {rounds} rounds; load average now {load_average()}")
     print(f"headless smart scan: {headless_cpu:.2f} processor-seconds in {headless_wall:.1f} s")
-    width = 24
+    width = 26
     print(f"{'':34s}" + "".join(f"{label:>{width}s}" for label in labels) + "   goal")
 
     def row(name, cells, goal=""):
@@ -235,10 +237,10 @@ def report(apps, runs, headless_runs, alone, rounds, idle_seconds):
         for label in labels:
             cpu = median(r[key]["cpu"] for r in runs[label])
             fps = median(r[key]["fps"] for r in runs[label])
-            mark = "" if key == "popover open" else f" ({verdict(cpu < GOAL_IDLE_PERCENT)})"
-            cells.append(f"{cpu:.2f} % {fps:4.1f} f/s{mark}")
+            goal_percent = GOAL_POPOVER_PERCENT if key == "popover open" else GOAL_IDLE_PERCENT
+            cells.append(f"{cpu:.2f} % {fps:4.1f} f/s ({verdict(cpu < goal_percent)})")
         goal = f"   < {GOAL_IDLE_PERCENT:g} %" if key != "popover open" else (
-            f"   alone: {alone:.2f} %" if alone is not None else "   alone: not measured")
+            f"   < {GOAL_POPOVER_PERCENT:g} %; alone: " + (f"{alone:.2f} %" if alone is not None else "not measured"))
         row(key + ": CPU, frames/s", cells, goal)
     print(f"(idle figures: share of one processor over {idle_seconds:g} s on the page, after it settled)")
 

@@ -73,6 +73,42 @@ TEST(PopoverDashboardViewModelTest, MemoryFigures)
     }
 }
 
+// The pages' bindings follow memoryChanged and cpuChanged, so each goes out
+// when a figure the pages show moved, not for every tick of the monitors.
+TEST(PopoverDashboardViewModelTest, FiguresAnnounceOnlyAMove)
+{
+    PopoverMachine machine;
+    auto dependencies = machine.dependencies();
+    dependencies.monitorInterval = 10ms;
+    // A steady half-busy processor: each reading 10 ticks busy, 10 idle.
+    for (uint32_t step = 1; step <= 400; ++step) {
+        platform::CPUTicks ticks{};
+        ticks.user = 10 * step;
+        ticks.idle = 10 * step;
+        machine.host->queueTicks(ticks);
+    }
+    MenuPopoverDashboardViewModel viewModel(std::move(dependencies));
+    QSignalSpy cpu(&viewModel, &MenuPopoverDashboardViewModel::cpuChanged);
+    QSignalSpy memory(&viewModel, &MenuPopoverDashboardViewModel::memoryChanged);
+
+    machine.ram.reading = usage(250, 750, 0.456);
+    viewModel.updateMemoryStats();
+    machine.ram.reading = usage(251, 749, 0.4561);   // other bytes, the same percents
+    viewModel.updateMemoryStats();
+    viewModel.updateMemoryStats();
+    EXPECT_EQ(memory.count(), 1);
+    machine.ram.reading = usage(250, 750, 0.466);
+    viewModel.updateMemoryStats();
+    EXPECT_EQ(memory.count(), 2);
+    EXPECT_EQ(viewModel.memoryPressurePercent(), 47);
+
+    // About thirty readings of each monitor, all of them 50 %.
+    testsupport::processEventsFor(300ms);
+    EXPECT_EQ(viewModel.cpuUsagePercent(), 50);
+    EXPECT_EQ(viewModel.cpuUserPercent(), 50);
+    EXPECT_LE(cpu.count(), 2) << "the usage and the split each moved once, from 0 to 50";
+}
+
 TEST(PopoverDashboardViewModelTest, TwoQuickPressesStartOnePurge)
 {
     PopoverMachine machine;

@@ -172,4 +172,42 @@ TEST_F(PopoverRenderTest, NoFixedValueIsDrawnAsAReading)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+// The memory bar alone, its frames counted: a move of the fill is drawn in
+// as few frames as the eye can tell apart. One percent is half a pixel of the
+// bar, drawn in one frame; a move of several pixels still eases in over 0.6 s.
+class MemoryBarFrames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DesignSystem::prepareEngine(*view.engine());
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Popover/MenuPopoverMemoryProgressBarView.qml")));
+        ASSERT_EQ(view.status(), QQuickView::Ready);
+        view.rootObject()->setProperty("fill", 0.5);
+        QObject::connect(&view, &QQuickWindow::frameSwapped, [this] { ++frames; });
+        view.show();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frames > 0; }));
+        testsupport::processEventsFor(1s);
+    }
+
+    // The frames swapped within a second of the fill moving to `fill`.
+    int framesToMoveTo(double fill)
+    {
+        frames = 0;
+        view.rootObject()->setProperty("fill", fill);
+        testsupport::processEventsFor(1s);
+        return frames;
+    }
+
+    QQuickView view;
+    int frames = 0;
+};
+
+TEST_F(MemoryBarFrames, DrawsASubPixelMoveOnceAndEasesAVisibleOne)
+{
+    EXPECT_LE(framesToMoveTo(0.51), 2) << "one percent, half a pixel";
+    EXPECT_LE(framesToMoveTo(0.50), 2) << "and back";
+    EXPECT_GE(framesToMoveTo(0.60), 8) << "ten percent, five pixels, eased";
+    EXPECT_DOUBLE_EQ(view.rootObject()->property("animatedFill").toDouble(), 0.60);
+}
+
 } // namespace
