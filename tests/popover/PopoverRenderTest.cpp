@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -199,7 +201,8 @@ protected:
     }
 
     QQuickView view;
-    int frames = 0;
+    // Counted on the render thread where the render loop has one.
+    std::atomic<int> frames = 0;
 };
 
 TEST_F(MemoryBarFrames, DrawsASubPixelMoveOnceAndEasesAVisibleOne)
