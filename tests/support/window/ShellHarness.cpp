@@ -35,18 +35,16 @@ bool ShellHarness::show()
     using namespace std::chrono_literals;
     bool shown = testsupport::waitUntil([this] { return window()->isExposed(); }, 30s);
     const int buttons = application->sidebar()->rowCount();
-    for (int index = 0; shown && index < buttons; ++index) {
-        const QString button = QStringLiteral("sidebarItem%1").arg(index);
-        shown = testsupport::waitUntil([&] { return item(button) != nullptr; }, 30s);
-    }
+    for (int index = 0; shown && index < buttons; ++index)
+        shown = waitForItem(QStringLiteral("sidebarItem%1").arg(index), 30s) != nullptr;
     testsupport::processEventsFor(std::chrono::milliseconds(100));
     return shown;
 }
 
-QQuickItem* ShellHarness::waitForItem(const QString& name) const
+QQuickItem* ShellHarness::waitForItem(const QString& name, std::chrono::milliseconds timeout) const
 {
     QQuickItem* found = nullptr;
-    testsupport::waitUntil([&] { return (found = item(name)) != nullptr; });
+    testsupport::waitUntil([&] { return (found = item(name)) != nullptr; }, timeout);
     return found;
 }
 
