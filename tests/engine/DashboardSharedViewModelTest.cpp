@@ -54,15 +54,6 @@ public:
     Publisher<std::optional<Date>> lastPurgeDatePublisher() const override { return lastPurge; }
 };
 
-CleanupFixPayload payloadWithGroups()
-{
-    CleanupFixPayload payload;
-    payload.junk.resize(2);
-    payload.largeOld.resize(1);
-    payload.duplicates.resize(3);
-    return payload;
-}
-
 } // namespace
 
 class DashboardSharedViewModelTest : public EngineTestBase {

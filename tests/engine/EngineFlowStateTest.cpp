@@ -32,15 +32,6 @@ std::vector<Row> freshRows(Operation operation, const std::vector<Area>& areas)
     return rows;
 }
 
-CleanupFixPayload payloadWithGroups()
-{
-    CleanupFixPayload payload;
-    payload.junk.resize(2);
-    payload.largeOld.resize(1);
-    payload.duplicates.resize(3);
-    return payload;
-}
-
 std::string nameOf(S status)
 {
     return EngineFlowState::statusName(status).toStdString();

@@ -59,3 +59,14 @@ public:
         return testsupport::waitUntil([&] { return coordinator.statuses.size() >= count; });
     }
 };
+
+// A cleanup payload with something in each group: two junk groups, one large
+// and old, three duplicate sets.
+inline CleanupFixPayload payloadWithGroups()
+{
+    CleanupFixPayload payload;
+    payload.junk.resize(2);
+    payload.largeOld.resize(1);
+    payload.duplicates.resize(3);
+    return payload;
+}

@@ -25,7 +25,7 @@ using kwvctest::DnsServer;
 
 namespace {
 
-struct Answer {
+struct DnsAnswer {
     bool called = false;
     int result = -1;
     int type = -1;
@@ -35,7 +35,7 @@ struct Answer {
 
 void keepAnswer(const dns_answer *answer, void *userData)
 {
-    auto *out = static_cast<Answer *>(userData);
+    auto *out = static_cast<DnsAnswer *>(userData);
     out->called = true;
     out->result = answer->result;
     out->type = answer->type;
@@ -90,9 +90,9 @@ protected:
         client = dns_client_init(base);
         ASSERT_NE(client, nullptr);
     }
-    Answer lookup(const char *name)
+    DnsAnswer lookup(const char *name)
     {
-        Answer answer;
+        DnsAnswer answer;
         EXPECT_EQ(dns_client_query_name(client, name, keepAnswer, &answer), 0) << name;
         dns_client_wait(client);
         return answer;
@@ -119,7 +119,7 @@ TEST_F(DnsClient, resolvesANameWithItsAddressesAndTtl)
     DnsServer dns({"127.0.0.1"});
     dns.setZone(R"({"names": {"cloud.test": {"a": ["10.0.0.1", "10.0.0.2"], "ttl": 30}}})");
     useServers({"127.0.0.1"});
-    Answer answer = lookup("Cloud.Test.");
+    DnsAnswer answer = lookup("Cloud.Test.");
     EXPECT_EQ(answer.result, 0);
     EXPECT_EQ(answer.type, DNS_IPV4_A);
     EXPECT_EQ(answer.addresses, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
@@ -192,7 +192,7 @@ TEST_F(DnsClient, aForgedAnswerIsIgnored)
         useServers({"127.0.0.1"});
         // Over several lookups the random case differs from the forger's lower case at least once.
         for (int i = 0; i < (randomCase ? 6 : 1); ++i) {
-            Answer answer = lookup("a-long-cloud-name.test");
+            DnsAnswer answer = lookup("a-long-cloud-name.test");
             EXPECT_EQ(answer.result, 0);
             EXPECT_EQ(answer.addresses, std::vector<std::string>{"10.0.0.1"});
         }
@@ -235,7 +235,7 @@ TEST_F(DnsClient, fastNegativeAnswersAreAskedAgainThreeTimes)
         {"later.test", DNS_ERR_NONE, 3},
     };
     for (const auto &c : cases) {
-        Answer answer = lookup(c.name);
+        DnsAnswer answer = lookup(c.name);
         EXPECT_EQ(answer.result, c.result) << c.name;
         EXPECT_EQ(countQueries(dns.queries(), c.name), c.queries) << c.name;
     }
@@ -260,7 +260,7 @@ TEST_F(DnsClient, aTruncatedAnswerCountsOnlyWhenAccepted)
     global_state.accept_dns_truncate = true;
     global_unlock();
     useServers({"127.0.0.1"});
-    Answer accepted = lookup("big.test");
+    DnsAnswer accepted = lookup("big.test");
     EXPECT_EQ(accepted.result, 0);
     EXPECT_EQ(accepted.addresses, std::vector<std::string>{"10.0.0.4"});
     EXPECT_EQ(lookup("empty.test").result, DNS_ERR_TRUNCATED);
@@ -276,7 +276,7 @@ TEST_F(DnsClient, threeOfFourServersDownStillResolvesAndTheDeadOnesAreLeftAlone)
     EXPECT_EQ(dns_client_nameserver_count(client), 3u);
     ASSERT_EQ(dns_client_set_option(client, "timeout", "0.3"), 0);
     for (int i = 0; i < 5; ++i) {
-        Answer answer = lookup("cloud.test");
+        DnsAnswer answer = lookup("cloud.test");
         EXPECT_EQ(answer.result, 0) << i;
     }
     std::map<std::string, int> byServer;
@@ -306,7 +306,7 @@ TEST_F(DnsClient, aFailingServerHandsTheQuestionToTheNext)
     for (const char *name : {"servfail.test", "refused.test"}) {
         useServers({"127.0.0.1", "127.0.0.2"});
         dns.reset();
-        Answer answer = lookup(name);
+        DnsAnswer answer = lookup(name);
         EXPECT_EQ(answer.result, 0) << name;
         auto queries = dns.queries();
         ASSERT_EQ(queries.size(), 2u) << name;
@@ -345,7 +345,7 @@ TEST_F(DnsClient, cancelAllEndsEveryLookupWithoutACallback)
     for (const char *value : {(const char *)nullptr, "1"}) {
         SCOPED_TRACE(value ? "with a value" : "without a value");
         useServers({"127.0.0.1"});
-        Answer first, second;
+        DnsAnswer first, second;
         ASSERT_EQ(dns_client_query_name(client, "slow.test", keepAnswer, &first), 0);
         ASSERT_EQ(dns_client_query_name(client, "slow.test", keepAnswer, &second), 0);
         std::pair<dns_client *, const char *> call{client, value};
@@ -356,7 +356,7 @@ TEST_F(DnsClient, cancelAllEndsEveryLookupWithoutACallback)
         event_base_loop(base, EVLOOP_NONBLOCK);
         EXPECT_FALSE(first.called);
         EXPECT_FALSE(second.called);
-        Answer later;
+        DnsAnswer later;
         EXPECT_EQ(dns_client_query_name(client, "slow.test", keepAnswer, &later), 12);
     }
 }
@@ -373,7 +373,7 @@ TEST_F(DnsClient, retiredSettingsCancelTheirResolversLookups)
     useServers({"127.0.0.1"});
     runtime_settings *settings = runtime_settings_create();
     ASSERT_EQ(rt_resolver_init(settings, base), 0);
-    Answer answer;
+    DnsAnswer answer;
     ASSERT_EQ(dns_client_query_name(settings->resolver, "slow.test", keepAnswer, &answer), 0);
     timeval soon{0, 50000};
     event_base_once(base, -1, EV_TIMEOUT, clearSoon, settings, &soon);
@@ -390,7 +390,7 @@ TEST_F(DnsClient, aClientFreedWithPendingLookupsCallsNobody)
     DnsServer dns({"127.0.0.1"});
     dns.setZone(R"({"names": {"slow.test": {"a": ["10.0.0.1"], "delay_ms": 300}}})");
     useServers({"127.0.0.1"});
-    Answer answer;
+    DnsAnswer answer;
     ASSERT_EQ(dns_client_query_name(client, "slow.test", keepAnswer, &answer), 0);
     dns_client_free(client);
     client = nullptr;
@@ -446,7 +446,7 @@ TEST_F(DnsClient, badInputIsRefusedBeforeAnythingIsSent)
     writeResolvConf("nameserver 127.0.0.1\n");
     client = dns_client_init(base);
     ASSERT_NE(client, nullptr);
-    Answer answer;
+    DnsAnswer answer;
     EXPECT_EQ(dns_client_query_name(nullptr, "a.test", keepAnswer, &answer), 10005);
     EXPECT_EQ(dns_client_query_name(client, nullptr, keepAnswer, &answer), 22);
     EXPECT_EQ(dns_client_query_name(client, "a.test", nullptr, &answer), 22);

@@ -115,13 +115,13 @@ protected:
     static inline FakeUDisks* s_fake = nullptr;
 };
 
-const QString kDrive = QStringLiteral("/org/freedesktop/UDisks2/drives/Disk1");
+const QString kDriveObjectPath = QStringLiteral("/org/freedesktop/UDisks2/drives/Disk1");
 
 TEST_F(UDisksSmartStatusTest, FailingAtaDriveOfTheStartupDisk)
 {
-    addBlock(QStringLiteral("/org/freedesktop/UDisks2/block_devices/sda1"), makedev(8, 1), kDrive);
-    addBlock(QStringLiteral("/org/freedesktop/UDisks2/block_devices/sda"), makedev(8, 0), kDrive);
-    addDrive(kDrive, QStringLiteral("org.freedesktop.UDisks2.Drive.Ata"),
+    addBlock(QStringLiteral("/org/freedesktop/UDisks2/block_devices/sda1"), makedev(8, 1), kDriveObjectPath);
+    addBlock(QStringLiteral("/org/freedesktop/UDisks2/block_devices/sda"), makedev(8, 0), kDriveObjectPath);
+    addDrive(kDriveObjectPath, QStringLiteral("org.freedesktop.UDisks2.Drive.Ata"),
              {{QStringLiteral("SmartSupported"), true}, {QStringLiteral("SmartEnabled"), true},
               {QStringLiteral("SmartFailing"), true}, {QStringLiteral("SmartUpdated"), QVariant::fromValue<qulonglong>(1)}});
     EXPECT_EQ(read(), QStringLiteral("Failing"));
@@ -129,8 +129,8 @@ TEST_F(UDisksSmartStatusTest, FailingAtaDriveOfTheStartupDisk)
 
 TEST_F(UDisksSmartStatusTest, HealthyNVMeController)
 {
-    addBlock(QStringLiteral("/org/freedesktop/UDisks2/block_devices/sda"), makedev(8, 0), kDrive);
-    addDrive(kDrive, QStringLiteral("org.freedesktop.UDisks2.NVMe.Controller"),
+    addBlock(QStringLiteral("/org/freedesktop/UDisks2/block_devices/sda"), makedev(8, 0), kDriveObjectPath);
+    addDrive(kDriveObjectPath, QStringLiteral("org.freedesktop.UDisks2.NVMe.Controller"),
              {{QStringLiteral("SmartCriticalWarning"), QStringList()},
               {QStringLiteral("SmartUpdated"), QVariant::fromValue<qulonglong>(1)}});
     EXPECT_EQ(read(), QStringLiteral("Verified"));
@@ -144,7 +144,7 @@ TEST_F(UDisksSmartStatusTest, ABlockWithoutDriveHasNoSmart)
 
 TEST_F(UDisksSmartStatusTest, AnUnknownDiskFallsBackAndGivesNoAnswer)
 {
-    addBlock(QStringLiteral("/org/freedesktop/UDisks2/block_devices/sdb"), makedev(8, 16), kDrive);
+    addBlock(QStringLiteral("/org/freedesktop/UDisks2/block_devices/sdb"), makedev(8, 16), kDriveObjectPath);
     EXPECT_EQ(read(), std::nullopt);
 }
 

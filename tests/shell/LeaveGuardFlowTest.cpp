@@ -1,3 +1,5 @@
+#include "ShellRoutes.h"
+
 #include "shared/logging/LogCapture.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/NavigationPreferences.h"
@@ -16,12 +18,9 @@
 namespace {
 
 using namespace Routes;
+using namespace shelltest;
 
-const Route dashboardHome = Route::dashboard(Dashboard::home());
-const Route dashboardScan = Route::dashboard(Dashboard::scan());
-const Route cleanupHome = Route::cleanup(Cleanup::Route::home());
 const Route duplicates = Route::cleanup(Cleanup::Route::detailOf(Cleanup::Detail::duplicates));
-const Route securityHome = Route::security(Security::Route::home());
 
 TEST(PredictedTargetRoute, PredictsAndLogsTheTarget)
 {

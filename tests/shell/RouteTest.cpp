@@ -1,3 +1,5 @@
+#include "ShellRoutes.h"
+
 #include "shared/navigation/Route.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +9,7 @@
 namespace {
 
 using namespace Routes;
-
-Route dashboardHome() { return Route::dashboard(Dashboard::home()); }
+using namespace shelltest;
 
 struct RouteNames {
     Route route;
@@ -20,7 +21,7 @@ struct RouteNames {
 TEST(Route, LogNamesPrintedFormsAndBackgrounds)
 {
     const std::vector<RouteNames> table{
-        {dashboardHome(), "dashboard.home", "dashboard(home)", "background_dashboard"},
+        {dashboardHome, "dashboard.home", "dashboard(home)", "background_dashboard"},
         {Route::dashboard(Dashboard::scan()), "dashboard.scan", "dashboard(scan)", "background_action"},
         {Route::dashboard(Dashboard::action()), "dashboard.action", "dashboard(action)", "background_action"},
         {Route::dashboard(Dashboard::cleanup(Cleanup::Detail::duplicates)), "dashboard.cleanupDetail",
@@ -67,10 +68,10 @@ TEST(Route, EqualityAndHashingFollowEveryPayload)
 TEST(Route, SectionsCompareByOuterCase)
 {
     const Route cleanupHome = Route::cleanup(Cleanup::Route::home());
-    EXPECT_FALSE(dashboardHome().isInSameSection(cleanupHome));
+    EXPECT_FALSE(dashboardHome.isInSameSection(cleanupHome));
     EXPECT_TRUE(cleanupHome.isInSameSection(Route::cleanup(Cleanup::Route::detailOf(Cleanup::Detail::duplicates))));
     // The dashboard's detail pages of other areas stay in the dashboard section.
-    EXPECT_TRUE(dashboardHome().isInSameSection(Route::dashboard(Dashboard::cleanup(Cleanup::Detail::duplicates))));
+    EXPECT_TRUE(dashboardHome.isInSameSection(Route::dashboard(Dashboard::cleanup(Cleanup::Detail::duplicates))));
 }
 
 } // namespace

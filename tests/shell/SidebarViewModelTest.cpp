@@ -1,3 +1,5 @@
+#include "ShellRoutes.h"
+
 #include "shared/logging/LogCapture.h"
 #include "shell/sidebar/SidebarViewModel.h"
 
@@ -6,12 +8,9 @@
 namespace {
 
 using namespace Routes;
+using namespace shelltest;
 
-const Route dashboardHome = Route::dashboard(Dashboard::home());
-const Route dashboardScan = Route::dashboard(Dashboard::scan());
-const Route cleanupHome = Route::cleanup(Cleanup::Route::home());
 const Route review = Route::cleanup(Cleanup::Route::detailOf(Cleanup::Detail::largeAndOldFiles));
-const Route securityHome = Route::security(Security::Route::home());
 
 class SidebarTest : public testing::Test {
 protected:

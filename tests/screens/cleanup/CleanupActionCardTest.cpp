@@ -2,6 +2,7 @@
 #include "screens/cleanup/CleanupCardActionViewModel.h"
 
 #include "CleanupScreenFixture.h"
+#include "support/fakes/CompletedSteps.h"
 
 #include <QSignalSpy>
 
@@ -13,11 +14,6 @@
 namespace {
 
 using namespace CleanupActionCardRules;
-
-StepResult resultWith(const CleanupScanData& data)
-{
-    return StepResult{DashboardMainStep::cleanup, StepState::completed, ScanStepData(data)};
-}
 
 CleanupScanData disk(std::uint64_t total, std::uint64_t used)
 {
@@ -51,13 +47,13 @@ TEST(CleanupActionCardRulesTest, TheRingFollowsTheOperationAndElseTheFreeShare)
         {ActionStatus::fixing, none, 0.9, 0.25, reading, 0.25},
         {ActionStatus::fixing, none, 0, nan, reading, 0.0},
         {ActionStatus::fixing, none, 0, infinity, reading, 0.0},
-        {ActionStatus::scanCompleted, resultWith(disk(1000, 100)), 1, 1, reading, 0.0},
+        {ActionStatus::scanCompleted, testsupport::completedCleanup(disk(1000, 100)), 1, 1, reading, 0.0},
         {ActionStatus::fixCompleted, none, 0, 0, std::nullopt, 1.0},
         // At rest: the result's own disk figures first, then the reading.
         {ActionStatus::idle, none, 0.5, 0.5, reading, 0.25},
-        {ActionStatus::idle, resultWith(disk(1000, 100)), 0, 0, reading, 0.9},
-        {ActionStatus::scanFailed, resultWith(disk(0, 0)), 0, 0, reading, 0.25},
-        {ActionStatus::fixCanceled, resultWith(disk(1000, 5000)), 0, 0, reading, 0.0},
+        {ActionStatus::idle, testsupport::completedCleanup(disk(1000, 100)), 0, 0, reading, 0.9},
+        {ActionStatus::scanFailed, testsupport::completedCleanup(disk(0, 0)), 0, 0, reading, 0.25},
+        {ActionStatus::fixCanceled, testsupport::completedCleanup(disk(1000, 5000)), 0, 0, reading, 0.0},
         {ActionStatus::idle, none, 0, 0, std::nullopt, 0.0},
         {ActionStatus::idle, none, 0, 0, DiskSpace{0, 0, 0}, 0.0},
     };
@@ -80,23 +76,23 @@ TEST(CleanupActionCardRulesTest, TheHeadlineFigureByStatus)
     };
     using Text = DSColor::Text;
     const std::vector<Case> cases{
-        {ActionStatus::scanCompleted, resultWith(found), reading,
+        {ActionStatus::scanCompleted, testsupport::completedCleanup(found), reading,
          {QStringLiteral("Average Space to be Reclaimed"), Text::Warning, QStringLiteral("2.5 MB")}},
-        {ActionStatus::scanCompleted, resultWith(disk(1'000'000'000, 400'000'000)), reading,
+        {ActionStatus::scanCompleted, testsupport::completedCleanup(disk(1'000'000'000, 400'000'000)), reading,
          {QStringLiteral("All Cleaned Up"), Text::Positive, QStringLiteral("600 MB")}},
         {ActionStatus::scanCompleted, std::nullopt, reading,
          {QStringLiteral("All Cleaned Up"), Text::Positive, QStringLiteral("Zero KB")}},
-        {ActionStatus::fixing, resultWith(found), reading,
+        {ActionStatus::fixing, testsupport::completedCleanup(found), reading,
          {QStringLiteral("Space to be Reclaim"), Text::Text90, QStringLiteral("2.5 MB")}},
-        {ActionStatus::fixCompleted, resultWith(found), reading,
+        {ActionStatus::fixCompleted, testsupport::completedCleanup(found), reading,
          {QStringLiteral("Has been Reclaimed"), Text::Positive, QStringLiteral("734 KB")}},
         {ActionStatus::idle, std::nullopt, reading,
          {QStringLiteral("Available Disk Space"), Text::Positive, QStringLiteral("300 GB")}},
-        {ActionStatus::idle, resultWith(found), reading,
+        {ActionStatus::idle, testsupport::completedCleanup(found), reading,
          {QStringLiteral("Available Disk Space"), Text::Positive, QStringLiteral("600 MB")}},
         {ActionStatus::scanCanceled, std::nullopt, std::nullopt,
          {QStringLiteral("Available Disk Space"), Text::Positive, QStringLiteral("Zero KB")}},
-        {ActionStatus::fixFailed, resultWith(disk(10, 50)), std::nullopt,
+        {ActionStatus::fixFailed, testsupport::completedCleanup(disk(10, 50)), std::nullopt,
          {QStringLiteral("Available Disk Space"), Text::Positive, QStringLiteral("Zero KB")}},
     };
     for (const Case& c : cases)
@@ -119,16 +115,16 @@ TEST(CleanupActionCardRulesTest, ThePictureByStatusAndFindings)
     const QString healthy = QStringLiteral("cleanup_action_card_healthy");
     const QString warning = QStringLiteral("cleanup_action_card_warning");
     const std::vector<Case> cases{
-        {ActionStatus::idle, resultWith(reclaimable), initial},
+        {ActionStatus::idle, testsupport::completedCleanup(reclaimable), initial},
         {ActionStatus::scanning, std::nullopt, initial},
-        {ActionStatus::fixFailed, resultWith(reclaimable), initial},
-        {ActionStatus::fixCompleted, resultWith(reclaimable), healthy},
-        {ActionStatus::scanCompleted, resultWith(reclaimable), warning},
-        {ActionStatus::scanCompleted, resultWith(countedOnly), initial},
-        {ActionStatus::scanCompleted, resultWith(nothing), healthy},
+        {ActionStatus::fixFailed, testsupport::completedCleanup(reclaimable), initial},
+        {ActionStatus::fixCompleted, testsupport::completedCleanup(reclaimable), healthy},
+        {ActionStatus::scanCompleted, testsupport::completedCleanup(reclaimable), warning},
+        {ActionStatus::scanCompleted, testsupport::completedCleanup(countedOnly), initial},
+        {ActionStatus::scanCompleted, testsupport::completedCleanup(nothing), healthy},
         {ActionStatus::scanCompleted, std::nullopt, healthy},
-        {ActionStatus::fixing, resultWith(reclaimable), warning},
-        {ActionStatus::fixing, resultWith(countedOnly), initial},
+        {ActionStatus::fixing, testsupport::completedCleanup(reclaimable), warning},
+        {ActionStatus::fixing, testsupport::completedCleanup(countedOnly), initial},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cleanupActionImageName(c.result, c.status), c.image) << int(c.status);

@@ -1,6 +1,7 @@
 #include "screens/cleanup/CleanupCardListModel.h"
 #include "screens/cleanup/CleanupCardModel.h"
 #include "shared/model/CardState.h"
+#include "support/fakes/CompletedSteps.h"
 
 #include <QSignalSpy>
 
@@ -9,11 +10,6 @@
 namespace {
 
 using Type = CleanupUiSubStepId;
-
-StepResult resultWith(const CleanupScanData& data)
-{
-    return StepResult{DashboardMainStep::cleanup, StepState::completed, ScanStepData(data)};
-}
 
 CleanupScanData found(std::int64_t junk, std::int64_t largeOld, std::int64_t duplicates)
 {
@@ -90,7 +86,7 @@ TEST(CleanupCardModelTest, WithoutAResultEveryCardInvitesAndSearches)
 
 TEST(CleanupCardModelTest, AfterAScanTheVerdictTheIconAndTheAmountFollowTheCounts)
 {
-    const auto result = resultWith(found(3, 0, 0));
+    const auto result = testsupport::completedCleanup(found(3, 0, 0));
     const CleanupCardModel junk(Type::junkFiles, result, CardState::scanCompleted);
     EXPECT_EQ(junk.status, CleanupMetricStatus::needsReview);
     EXPECT_EQ(junk.subtitle(), QStringLiteral("Review Recommended"));
@@ -120,7 +116,7 @@ TEST(CleanupCardModelTest, AfterAScanTheVerdictTheIconAndTheAmountFollowTheCount
 TEST(CleanupCardModelTest, AfterACleanTheJunkCardNeverSaysClean)
 {
     CleanupScanData data = found(0, 0, 0);
-    const auto result = resultWith(data);
+    const auto result = testsupport::completedCleanup(data);
     EXPECT_EQ(CleanupCardModel(Type::junkFiles, result, CardState::fixCompleted).subtitle(),
               QStringLiteral("Cleaned Successfully"));
     EXPECT_EQ(CleanupCardModel(Type::largeAndOldFiles, result, CardState::fixCompleted).subtitle(), QStringLiteral("Clean"));
@@ -129,7 +125,7 @@ TEST(CleanupCardModelTest, AfterACleanTheJunkCardNeverSaysClean)
     // Found, some cleaned: "Cleaned Successfully"; found, none cleaned: the verdict.
     data = found(3, 2, 2);
     data.largeAndOldFilesCleaned = 1;
-    const auto partly = resultWith(data);
+    const auto partly = testsupport::completedCleanup(data);
     EXPECT_EQ(CleanupCardModel(Type::largeAndOldFiles, partly, CardState::fixCompleted).subtitle(),
               QStringLiteral("Cleaned Successfully"));
     EXPECT_EQ(CleanupCardModel(Type::duplicateFiles, partly, CardState::fixCompleted).subtitle(),
@@ -139,7 +135,7 @@ TEST(CleanupCardModelTest, AfterACleanTheJunkCardNeverSaysClean)
 
 TEST(CleanupCardModelTest, TheCardStateDecidesLayoutAndWhetherAClickOpensTheReview)
 {
-    const auto result = resultWith(found(3, 2, 2));
+    const auto result = testsupport::completedCleanup(found(3, 2, 2));
     struct Case {
         CardState state;
         CleanupCardModel::Layout layout;

@@ -38,6 +38,7 @@
 #include "support/fakes/FakeMalwareScanner.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
+#include "support/fakes/CompletedSteps.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -57,11 +58,6 @@ using PerformanceDetail = Routes::Performance::Detail;
 using SecurityDetail = Routes::Security::Detail;
 using namespace performancetest;
 using namespace std::chrono_literals;
-
-StepResult securityResult(std::int64_t threats, std::int64_t quarantined)
-{
-    return {DashboardMainStep::security, StepState::completed, ScanStepData(SecurityScanData{threats, quarantined})};
-}
 
 StepResult cleanupResult()
 {
@@ -109,11 +105,11 @@ TEST(DashboardHostedData, TheFirstResultOfTheAreaWithItsOwnData)
         {"nothing scanned", {}, std::nullopt, std::nullopt},
         {"another area only", {cleanupResult()}, std::nullopt, std::nullopt},
         {"one of each",
-         {cleanupResult(), performanceResult(first), securityResult(2, 1)},
+         {cleanupResult(), performanceResult(first), testsupport::completedSecurity(2, 1)},
          first,
          SecurityScanData{2, 1}},
         {"two of an area: the first counts",
-         {performanceResult(first), securityResult(3, 0), performanceResult(second), securityResult(0, 4)},
+         {performanceResult(first), testsupport::completedSecurity(3, 0), performanceResult(second), testsupport::completedSecurity(0, 4)},
          first,
          SecurityScanData{3, 0}},
         // A first result carrying the wrong data hides a later good one.
@@ -240,7 +236,7 @@ TEST_F(DashboardHosting, EditsOnThePerformancePagesAreWrittenBackInPlace)
         performance.signalOutcome = c.signal;
         shared().storeStepResult(cleanupResult());
         shared().storeStepResult(performanceResult(scanData({process(11, "first"), process(12, "second")})));
-        shared().storeStepResult(securityResult(0, 0));
+        shared().storeStepResult(testsupport::completedSecurity(0, 0));
         open(Dashboard::performance(PerformanceDetail::CPUOptimizer));
         PerformanceViewModel* model = performanceHost().viewModel();
         ASSERT_NE(model, nullptr) << c.name;
@@ -323,7 +319,7 @@ TEST_F(DashboardHosting, SecurityListPagesRunOnTheDashboardsOwnServiceAndFirstRe
 {
     // (Which of two results seeds the page is the table above: the flow keeps one per area.)
     shared().storeStepResult(cleanupResult());
-    shared().storeStepResult(securityResult(2, 1));
+    shared().storeStepResult(testsupport::completedSecurity(2, 1));
     const std::shared_ptr<SecurityService> service = securityHost().dashboardSecurityService();
     ASSERT_TRUE(service) << "the application's composition gives the flow a SecurityService";
 
@@ -372,7 +368,7 @@ TEST_F(DashboardHosting, TheDiagnosticsPageKeepsItsViewModelWhileItShows)
     ASSERT_FALSE(diagnostics.isNull());
     EXPECT_EQ(securityHost().listPage(), nullptr);
     // The flow publishes: the report on screen stays.
-    shared().storeStepResult(securityResult(1, 0));
+    shared().storeStepResult(testsupport::completedSecurity(1, 0));
     shared().updateStatus(ActionStatus::scanCompleted);
     EXPECT_EQ(securityHost().diagnostics(), diagnostics.data());
 

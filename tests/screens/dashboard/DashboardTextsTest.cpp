@@ -3,6 +3,7 @@
 #include "screens/dashboard/DashboardHomeViewModel.h"
 #include "screens/dashboard/DashboardSearchTexts.h"
 #include "shared/formatting/LinuxWording.h"
+#include "support/fakes/CompletedSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +61,6 @@ DashboardStep row(Operation operation, Area area, StepState state)
     return DashboardStep{DashboardStepId{operation, area}, state, 0.0};
 }
 
-StepResult securityResult(std::int64_t detected, std::int64_t quarantined)
-{
-    SecurityScanData data;
-    data.detectedThreats = detected;
-    data.quarantined = quarantined;
-    return StepResult{Area::security, StepState::completed, ScanStepData(data)};
-}
-
 TEST(DashboardFixHeader, TitleAndSubtitleFollowTheFirstMatchingRule)
 {
     const std::vector<DashboardStep> allCompleted{row(Operation::fix, Area::cleanup, StepState::completed),
@@ -105,14 +98,14 @@ TEST(DashboardFixHeader, TitleAndSubtitleFollowTheFirstMatchingRule)
         {ActionStatus::fixFailed, 0, fixSecurityFailed, {}, QStringLiteral("Security Fix Interrupted"),
          QStringLiteral("An error occurred while quarantining threats. Please try again to secure your computer"),
          false},
-        {ActionStatus::fixCompleted, 0, allCompleted, {securityResult(3, 1)}, QStringLiteral("Threats Still Active"),
+        {ActionStatus::fixCompleted, 0, allCompleted, {testsupport::completedSecurity(3, 1)}, QStringLiteral("Threats Still Active"),
          QStringLiteral("We couldn’t move some threats to quarantine. Click below to review the missed items and try "
                         "again manually"),
          false},
-        {ActionStatus::fixCompleted, 0, allCompleted, {securityResult(2, 0)},
+        {ActionStatus::fixCompleted, 0, allCompleted, {testsupport::completedSecurity(2, 0)},
          QStringLiteral("Optimization complete! Your computer is ready to work"),
          QStringLiteral("Review Details for Full cleaning"), false},
-        {ActionStatus::scanCompleted, 0, laterSecurityFailed, {securityResult(3, 1)},
+        {ActionStatus::scanCompleted, 0, laterSecurityFailed, {testsupport::completedSecurity(3, 1)},
          QStringLiteral("Everything’s ready. You can Optimize your computer now!"),
          QStringLiteral("Click Details to see full Report"), false},
         {ActionStatus::fixFailed, 0, allCompleted, {},

@@ -1,3 +1,5 @@
+#include "ReviewTestSupport.h"
+
 #include "screens/review/DuplicateFilterButton.h"
 #include "screens/review/DuplicateGroupListModel.h"
 #include "screens/review/DuplicateGroupViewModel.h"
@@ -7,11 +9,6 @@
 #include <set>
 
 namespace {
-
-DuplicateFileEntry entry(const std::string& path, std::int64_t size, bool keep = false)
-{
-    return {FileUrl::fromPath(path), size, keep};
-}
 
 std::vector<bool> selections(const DuplicateGroupViewModel& group)
 {

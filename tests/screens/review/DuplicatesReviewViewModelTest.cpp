@@ -17,29 +17,16 @@
 
 namespace {
 
-using Group = GroupedCleanupSnapshot::DuplicateGroup;
-
-DuplicateFileEntry entry(const std::string& path, std::int64_t size, bool keep = false)
-{
-    return {FileUrl::fromPath(path), size, keep};
-}
+using DuplicateSet = GroupedCleanupSnapshot::DuplicateGroup;
 
 // Three sets as the scanner lists them: the first copy of each is not listed.
-std::vector<Group> threeSets()
+std::vector<DuplicateSet> threeSets()
 {
     return {
         {"v1", DuplicateFileCategory::video, 3, 0, {entry("/h/a.mov", 100), entry("/h/b.mov", 100, true)}},
         {"i1", DuplicateFileCategory::image, 3, 0, {entry("/h/a.jpg", 10), entry("/h/b.jpg", 10)}},
         {"d1", DuplicateFileCategory::document, 2, 0, {entry("/h/a.pdf", 1000)}},
     };
-}
-
-std::vector<std::string> paths(const std::vector<FileUrl>& urls)
-{
-    std::vector<std::string> list;
-    for (const FileUrl& url : urls)
-        list.push_back(url.path());
-    return list;
 }
 
 class DuplicatesReviewViewModelTest : public testing::Test {
@@ -317,7 +304,7 @@ TEST_F(DuplicatesReviewViewModelTest, NamesTheSetsWhoseEveryCopyTheSelectionDele
             QFile::remove(QString::fromStdString(root + "/first.jpg"));
         if (c.secondGone)
             QFile::remove(QString::fromStdString(root + "/two.jpg"));
-        Group set{"s", DuplicateFileCategory::image, c.count, 0,
+        DuplicateSet set{"s", DuplicateFileCategory::image, c.count, 0,
                   {entry(root + "/one.jpg", 5), entry(root + "/two.jpg", 5, true)}};
         if (c.first != First::unnamed)
             set.firstCopy = entry(root + "/first.jpg", 5);
@@ -341,7 +328,7 @@ TEST_F(DuplicatesReviewViewModelTest, HandsOverTheSetsTheConfirmationNamed)
     for (const char* name : {"/one.jpg", "/two.jpg", "/three.pdf", "/four.pdf"})
         QFile(QString::fromStdString(root + name)).open(QIODevice::WriteOnly);
     // The first set's first copy is gone; the second's was never named (it stays).
-    Group lost{"lost", DuplicateFileCategory::image, 3, 0, {entry(root + "/one.jpg", 5), entry(root + "/two.jpg", 5)}};
+    DuplicateSet lost{"lost", DuplicateFileCategory::image, 3, 0, {entry(root + "/one.jpg", 5), entry(root + "/two.jpg", 5)}};
     lost.firstCopy = entry(root + "/first.jpg", 5);
     provider.duplicates = {lost, {"kept", DuplicateFileCategory::document, 3, 0,
                                   {entry(root + "/three.pdf", 5), entry(root + "/four.pdf", 5)}}};

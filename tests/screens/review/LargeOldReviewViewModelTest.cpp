@@ -25,14 +25,6 @@ std::vector<FileEntry> videos(int count)
     return files;
 }
 
-std::vector<std::string> paths(const std::vector<FileUrl>& urls)
-{
-    std::vector<std::string> list;
-    for (const FileUrl& url : urls)
-        list.push_back(url.path());
-    return list;
-}
-
 class LargeOldReviewViewModelTest : public testing::Test {
 protected:
     std::unique_ptr<CleanupLargeOldDetailViewModel> open()

@@ -102,3 +102,18 @@ inline void nextTurn()
 {
     QCoreApplication::processEvents();
 }
+
+// One copy in a duplicate set.
+inline DuplicateFileEntry entry(const std::string& path, std::int64_t size, bool keep = false)
+{
+    return {FileUrl::fromPath(path), size, keep};
+}
+
+// The paths of `urls`, for comparing with a list of expected paths.
+inline std::vector<std::string> paths(const std::vector<FileUrl>& urls)
+{
+    std::vector<std::string> list;
+    for (const FileUrl& url : urls)
+        list.push_back(url.path());
+    return list;
+}
