@@ -104,6 +104,7 @@ function(vuruvizid_add_qml_module target)
   target_include_directories(${target} PRIVATE ${header_folders})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   vuruvizid_use_precompiled_headers(${target} LIBRARY)
+  vuruvizid_build_in_batches(${target})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS} ${target}plugin)
 
   _vuruvizid_qmllint_import_overlay(lint_imports)

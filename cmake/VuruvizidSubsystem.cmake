@@ -35,6 +35,7 @@ function(vuruvizid_add_subsystem name)
   target_link_libraries(vuruvizid_${name} PUBLIC ${ARG_LINKS})
   set_target_properties(vuruvizid_${name} PROPERTIES AUTOMOC ON)
   vuruvizid_use_precompiled_headers(vuruvizid_${name} LIBRARY)
+  vuruvizid_build_in_batches(vuruvizid_${name})
 endfunction()
 
 # vuruvizid_add_section(TARGET)

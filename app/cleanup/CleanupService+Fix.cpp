@@ -19,11 +19,6 @@ const AppLogger& fixLogger()
     return DashboardLogger::ServiceLogger::cleanupFix();
 }
 
-QString stepName(CleanupSubStepId step)
-{
-    return QString::fromLatin1(rawValue(step).data(), qsizetype(rawValue(step).size()));
-}
-
 // The selected URLs that the scan listed (each once); the rest are refused with
 // a log line, since a selection can only choose among the scan's findings.
 std::vector<FileUrl> listedOnly(const cleanuppruning::CheckedSelection& selection, const QString& kind)
@@ -125,7 +120,7 @@ void CleanupService::updateFixProgress(const std::vector<CleanupSubStepId>& step
     fixLogger().info(QStringLiteral("📊 [CleanupFix] Updating progress: %1% → %2% | Completed: %3 (%4/%5)")
                          .arg(int(totalProgress() * 100))
                          .arg(int(p * 100))
-                         .arg(stepName(completed))
+                         .arg(QString::fromUtf8(rawValue(completed)))
                          .arg(k)
                          .arg(n));
     m_totalProgress.set(p);

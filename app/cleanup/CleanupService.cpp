@@ -23,11 +23,6 @@ UnifiedLogger junkScannerLogger()
     return UnifiedLogger(QStringLiteral("CleanupService"), QStringLiteral("JunkScanner"));
 }
 
-QString stepName(CleanupSubStepId step)
-{
-    return QString::fromLatin1(rawValue(step).data(), qsizetype(rawValue(step).size()));
-}
-
 } // namespace
 
 CleanupService::CleanupService(std::shared_ptr<const FileSystemServiceProviding> fileSystemService,
@@ -158,11 +153,11 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runScan(CancellationToken t
     const AppLogger& logger = DashboardLogger::fileSystemManager();
     for (const CleanupSubStepId step : allCases<CleanupSubStepId>()) {
         token.throwIfCancelled();
-        logger.info(QStringLiteral("🔍 Starting step: ") + stepName(step));
+        logger.info(QStringLiteral("🔍 Starting step: ") + QString::fromUtf8(rawValue(step)));
         QCoro::Task<void> running = runScanStep(step, state, token);
         co_await running;
         updateTotalProgress();
-        logger.success(QStringLiteral("✅ Completed step: ") + stepName(step));
+        logger.success(QStringLiteral("✅ Completed step: ") + QString::fromUtf8(rawValue(step)));
     }
     for (const CleanupSubStepId step : allCases<CleanupSubStepId>())
         m_stepProgresses[step] = 1.0;

@@ -1,6 +1,7 @@
 #include "platform/AtomicFileWriter.h"
 
 #include "platform/StoredFolder.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +17,6 @@ namespace platform {
 namespace {
 
 constexpr int temporaryNameAttempts = 16;
-
-[[noreturn]] void fail(int error, const char* step, const QString& path)
-{
-    throw std::system_error(error, std::generic_category(), std::string(step) + " " + path.toStdString());
-}
 
 // Closes a descriptor when the scope ends, so every early exit releases it.
 class Descriptor {
@@ -62,7 +58,7 @@ void writeAll(int fd, const QByteArray& contents, const QString& path)
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            fail(errno, "write", path);
+            throwSystemError(errno, "write", path);
         written += count;
     }
 }
@@ -84,7 +80,7 @@ void writeFileAtomically(const QString& path, const QByteArray& contents, std::o
     const QFileInfo target(path);
     const QByteArray name = QFile::encodeName(target.fileName());
     if (name.isEmpty())
-        fail(EINVAL, "write", path);
+        throwSystemError(EINVAL, "write", path);
 
     // A link in place of the folder, or of one above it below its XDG base,
     // would put the file somewhere else: the folder is opened without one.
@@ -97,10 +93,10 @@ void writeFileAtomically(const QString& path, const QByteArray& contents, std::o
         fd = ::openat(folder.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       mode.value_or(0666));
         if (fd < 0 && errno != EEXIST)
-            fail(errno, "create a temporary file for", path);
+            throwSystemError(errno, "create a temporary file for", path);
     }
     if (fd < 0)
-        fail(EEXIST, "create a temporary file for", path);
+        throwSystemError(EEXIST, "create a temporary file for", path);
 
     Descriptor file(fd);
     try {
@@ -109,14 +105,14 @@ void writeFileAtomically(const QString& path, const QByteArray& contents, std::o
         // its owner gave it.
         const std::optional<mode_t> permissions = mode ? mode : permissionsOfRegularFile(folder.get(), name);
         if (permissions && ::fchmod(file.get(), *permissions) != 0)
-            fail(errno, "set the permissions of", path);
+            throwSystemError(errno, "set the permissions of", path);
         writeAll(file.get(), contents, path);
         if (::fsync(file.get()) != 0)
-            fail(errno, "flush", path);
+            throwSystemError(errno, "flush", path);
         if (file.close() != 0)
-            fail(errno, "close", path);
+            throwSystemError(errno, "close", path);
         if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
-            fail(errno, "replace", path);
+            throwSystemError(errno, "replace", path);
     } catch (...) {
         ::unlinkat(folder.get(), temporary.constData(), 0);
         throw;

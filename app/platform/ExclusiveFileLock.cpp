@@ -1,5 +1,7 @@
 #include "platform/ExclusiveFileLock.h"
 
+#include "platform/SystemError.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -10,26 +12,17 @@
 #include <unistd.h>
 
 namespace platform {
-namespace {
-
-[[noreturn]] void fail(int error, const char* step, const QString& path)
-{
-    throw std::system_error(error, std::generic_category(), std::string(step) + " " + path.toStdString());
-}
-
-} // namespace
-
 ExclusiveFileLock::ExclusiveFileLock(const QString& lockPath)
 {
     const QByteArray path = QFile::encodeName(lockPath);
     // O_NONBLOCK: a FIFO put at the name must not hold the open.
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (m_fd < 0)
-        fail(errno, "open the lock file", lockPath);
+        throwSystemError(errno, "open the lock file", lockPath);
     struct stat info {};
     if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(m_fd);
-        fail(EINVAL, "lock: not a regular file:", lockPath);
+        throwSystemError(EINVAL, "lock: not a regular file:", lockPath);
     }
     int result = 0;
     do
@@ -38,7 +31,7 @@ ExclusiveFileLock::ExclusiveFileLock(const QString& lockPath)
     if (result != 0) {
         const int error = errno;
         ::close(m_fd);
-        fail(error, "lock", lockPath);
+        throwSystemError(error, "lock", lockPath);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/NoFollowFileOperations.h"
 
+#include "platform/SystemError.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -11,11 +13,6 @@
 
 namespace platform {
 namespace {
-
-[[noreturn]] void throwErrno(const char* what, const QString& path)
-{
-    throw std::system_error(errno, std::generic_category(), std::string(what) + " " + path.toStdString());
-}
 
 class FolderHandle {
 public:
@@ -49,9 +46,9 @@ void unlinkEntryNoFollow(const QString& folder, const QString& name)
         throw std::system_error(EINVAL, std::generic_category(), "not a plain file name: " + name.toStdString());
     const FolderHandle handle(folder);
     if (handle.fd() < 0)
-        throwErrno("open", folder);
+        throwSystemError(errno, "open", folder);
     if (::unlinkat(handle.fd(), QFile::encodeName(name).constData(), 0) != 0)
-        throwErrno("unlink", folder + u'/' + name);
+        throwSystemError(errno, "unlink", folder + u'/' + name);
 }
 
 bool entryExists(const QString& folder, const QString& name)
@@ -66,16 +63,16 @@ void replaceSymlinkAtomically(const QString& folder, const QString& name, const 
         throw std::system_error(EINVAL, std::generic_category(), "not a plain file name: " + name.toStdString());
     const FolderHandle handle(folder);
     if (handle.fd() < 0)
-        throwErrno("open", folder);
+        throwSystemError(errno, "open", folder);
     const QByteArray temporary = QFile::encodeName(
         QStringLiteral(".%1.%2.tmp").arg(name).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     if (::symlinkat(QFile::encodeName(target).constData(), handle.fd(), temporary.constData()) != 0)
-        throwErrno("symlink", folder + u'/' + QFile::decodeName(temporary));
+        throwSystemError(errno, "symlink", folder + u'/' + QFile::decodeName(temporary));
     if (::renameat(handle.fd(), temporary.constData(), handle.fd(), QFile::encodeName(name).constData()) != 0) {
         const int error = errno;
         ::unlinkat(handle.fd(), temporary.constData(), 0);
         errno = error;
-        throwErrno("rename", folder + u'/' + name);
+        throwSystemError(errno, "rename", folder + u'/' + name);
     }
 }
 

@@ -1,17 +1,9 @@
 #include "popover/MenuPopoverFreeUpLook.h"
+#include "popover/MenuPopoverText.h"
 
 #include "popover/PopoverPercent.h"
 
 #include <QCoreApplication>
-
-namespace {
-
-QString popoverText(const char* text)
-{
-    return QCoreApplication::translate("MenuPopover", text);
-}
-
-} // namespace
 
 MenuPopoverFreeUpLook::Button MenuPopoverFreeUpLook::button(bool isOptimizing, bool canOptimizeRAM)
 {

@@ -1,4 +1,5 @@
 #include "popover/MenuPopoverStorageOverviewCardViewModel.h"
+#include "popover/MenuPopoverText.h"
 
 #include "shared/formatting/Formatting.h"
 
@@ -8,11 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-QString popoverText(const char* text)
-{
-    return QCoreApplication::translate("MenuPopover", text);
-}
 
 QString categoryName(StorageCategoryType type)
 {

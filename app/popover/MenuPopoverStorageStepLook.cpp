@@ -1,19 +1,11 @@
 #include "popover/MenuPopoverStorageStepLook.h"
+#include "popover/MenuPopoverText.h"
 
 #include "shared/formatting/Formatting.h"
 
 #include <QCoreApplication>
 
 namespace MenuPopoverStorageStepLook {
-namespace {
-
-QString popoverText(const char* text)
-{
-    return QCoreApplication::translate("MenuPopover", text);
-}
-
-} // namespace
-
 bool isInteractionLocked(StorageStepState::Value state, StorageModuleState::Value module)
 {
     if (state == StorageStepState::Scanning || state == StorageStepState::Fixing)

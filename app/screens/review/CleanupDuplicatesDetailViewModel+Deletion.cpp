@@ -1,19 +1,11 @@
 #include "CleanupDuplicatesDetailViewModel.h"
+#include "screens/review/ReviewLog.h"
 
 #include "engine/logging/DashboardLogger.h"
 
 #include <QCoreApplication>
 
 #include <utility>
-
-namespace {
-
-void log(const QString& line)
-{
-    DashboardLogger::sharedViewModel().info(line);
-}
-
-} // namespace
 
 std::vector<ReviewDetailViewModel::SelectedFile> CleanupDuplicatesDetailViewModel::selectedFiles() const
 {
@@ -29,17 +21,17 @@ std::vector<ReviewDetailViewModel::SelectedFile> CleanupDuplicatesDetailViewMode
 
 void CleanupDuplicatesDetailViewModel::applyDeletion()
 {
-    log(QStringLiteral("🗑 Starting deletion of selected duplicate files…"));
+    logReview(QStringLiteral("🗑 Starting deletion of selected duplicate files…"));
     for (const auto& group : m_groups)
         group->removeSelectedFiles();
     const std::size_t before = m_groups.size();
     std::erase_if(m_groups, [](const auto& group) { return group->files().empty(); });
     const std::size_t removed = before - m_groups.size();
     if (removed > 0)
-        log(QStringLiteral("🧹 Removed ") + QString::number(removed) + QStringLiteral(" empty duplicate groups"));
+        logReview(QStringLiteral("🧹 Removed ") + QString::number(removed) + QStringLiteral(" empty duplicate groups"));
     setFilteredGroups(applyFilter(m_groups));
     updateSelectionSummary();
-    log(QStringLiteral("🗑 Deletion completed. Remaining groups: ") + QString::number(m_groups.size()));
+    logReview(QStringLiteral("🗑 Deletion completed. Remaining groups: ") + QString::number(m_groups.size()));
 }
 
 DuplicateGroupList CleanupDuplicatesDetailViewModel::groupsLosingEveryCopy() const

@@ -1,15 +1,11 @@
 #include "CleanupDuplicatesDetailViewModel.h"
+#include "screens/review/ReviewLog.h"
 
 #include "DuplicateGroupListModel.h"
 
 #include "engine/logging/DashboardLogger.h"
 
 namespace {
-
-void log(const QString& line)
-{
-    DashboardLogger::sharedViewModel().info(line);
-}
 
 QString text(const std::string& value)
 {
@@ -34,7 +30,7 @@ void CleanupDuplicatesDetailViewModel::toggleSelectAll()
     }
     DashboardLogger::sharedViewModel().infoEach(std::move(lines));
     updateSelectionSummary();
-    log((allSelectedBefore ? QStringLiteral("⚪️") : QStringLiteral("🟢")) + QStringLiteral(" Select All toggled for ")
+    logReview((allSelectedBefore ? QStringLiteral("⚪️") : QStringLiteral("🟢")) + QStringLiteral(" Select All toggled for ")
         + QString::number(visible.size()) + QStringLiteral(" visible groups"));
 }
 
@@ -42,7 +38,7 @@ void CleanupDuplicatesDetailViewModel::toggleGroup(DuplicateGroupViewModel& grou
 {
     const bool wasSelected = group.isSelected();
     group.setSelected(!wasSelected);
-    log((wasSelected ? QStringLiteral("📭 Deselect") : QStringLiteral("📌 Select")) + QStringLiteral(" group ")
+    logReview((wasSelected ? QStringLiteral("📭 Deselect") : QStringLiteral("📌 Select")) + QStringLiteral(" group ")
         + text(group.id()) + QStringLiteral(" — ") + group.title());
     updateSelectionSummary();
 }
@@ -62,7 +58,7 @@ void CleanupDuplicatesDetailViewModel::updateSelectionSummary()
     m_groupList->selectionChanged();
     emit selectionChanged();
     updateFilterCleanFlags();
-    log(QStringLiteral("📊 Duplicates summary: ") + QString::number(selectedCount()) + QStringLiteral(" selected — ")
+    logReview(QStringLiteral("📊 Duplicates summary: ") + QString::number(selectedCount()) + QStringLiteral(" selected — ")
         + selectedSize() + QStringLiteral(", visibleGroups=") + QString::number(visible.size())
         + QStringLiteral(", isAllSelected=") + (isAllSelected() ? QStringLiteral("true") : QStringLiteral("false")));
 }

@@ -1,4 +1,5 @@
 #include "CleanupJunkDetailViewModel.h"
+#include "screens/review/ReviewLog.h"
 
 #include "ReviewHost.h"
 
@@ -6,31 +7,22 @@
 
 #include <algorithm>
 
-namespace {
-
-void log(const QString& line)
-{
-    DashboardLogger::sharedViewModel().info(line);
-}
-
-} // namespace
-
 void CleanupJunkDetailViewModel::logDeletionPlan() const
 {
     if (m_selectedSubgroupIDs.empty()) {
-        log(QStringLiteral("🟡 No subgroups selected for deletion"));
+        logReview(QStringLiteral("🟡 No subgroups selected for deletion"));
         return;
     }
-    log(QStringLiteral("🧹 Preparing to delete ") + QString::number(m_selectedSubgroupIDs.size())
+    logReview(QStringLiteral("🧹 Preparing to delete ") + QString::number(m_selectedSubgroupIDs.size())
         + QStringLiteral(" subgroups:"));
     for (JunkFileGroup kind : m_selectedSubgroupIDs)
-        log(QStringLiteral("   • ") + QString::fromUtf8(rawValue(kind)));
+        logReview(QStringLiteral("   • ") + QString::fromUtf8(rawValue(kind)));
 }
 
 void CleanupJunkDetailViewModel::applyDeletion()
 {
     if (m_selectedSubgroupIDs.empty()) {
-        log(QStringLiteral("🟡 Nothing to delete — no selected subgroups"));
+        logReview(QStringLiteral("🟡 Nothing to delete — no selected subgroups"));
         return;
     }
     for (JunkGroupViewModel& group : m_groups) {
@@ -49,7 +41,7 @@ void CleanupJunkDetailViewModel::applyDeletion()
     updateSelectionSummary();
     updateFilterCleanFlags();
     emit groupsChanged();
-    log(QStringLiteral("🗑️ Deleted selected subgroups → updated totals and clean flags (UI only, no group removal)"));
+    logReview(QStringLiteral("🗑️ Deleted selected subgroups → updated totals and clean flags (UI only, no group removal)"));
 }
 
 void CleanupJunkDetailViewModel::removeSelected()
@@ -66,7 +58,7 @@ void CleanupJunkDetailViewModel::removeSelected()
         m_awaitsFix = true;
         applyDeletion();
     } else {
-        log(QStringLiteral("🟡 Clean not started — the review keeps its rows"));
+        logReview(QStringLiteral("🟡 Clean not started — the review keeps its rows"));
     }
     setUpdating(false);
 }

@@ -1,18 +1,10 @@
 #include "CleanupJunkDetailViewModel.h"
+#include "screens/review/ReviewLog.h"
 
 #include "engine/logging/DashboardLogger.h"
 #include "shared/formatting/Formatting.h"
 
 #include <algorithm>
-
-namespace {
-
-void log(const QString& line)
-{
-    DashboardLogger::sharedViewModel().info(line);
-}
-
-} // namespace
 
 bool CleanupJunkDetailViewModel::isGroupFullySelected(const JunkGroupViewModel& group)
 {
@@ -65,7 +57,7 @@ void CleanupJunkDetailViewModel::toggleSelectAll()
     const bool wasAllSelected = m_isAllSelected;
     for (std::size_t index = 0; index < m_groups.size(); ++index)
         setGroupSelection(index, !wasAllSelected);
-    log(QString::fromUtf8(wasAllSelected ? "⚪️" : "🟢") + QStringLiteral(" Select All toggled (")
+    logReview(QString::fromUtf8(wasAllSelected ? "⚪️" : "🟢") + QStringLiteral(" Select All toggled (")
         + QString::fromUtf8(wasAllSelected ? "OFF" : "ON") + QStringLiteral(") — ")
         + QString::number(m_selectedSubgroupIDs.size()) + QStringLiteral(" selected"));
     updateSelectionSummary();
@@ -77,7 +69,7 @@ void CleanupJunkDetailViewModel::toggleGroup(std::size_t groupIndex)
         return;
     const bool select = !isGroupFullySelected(m_groups[groupIndex]);
     setGroupSelection(groupIndex, select);
-    log(QString::fromUtf8(select ? "✅" : "❌") + QStringLiteral(" Toggled group: ")
+    logReview(QString::fromUtf8(select ? "✅" : "❌") + QStringLiteral(" Toggled group: ")
         + QString::fromStdString(m_groups[groupIndex].id()));
 }
 
@@ -92,10 +84,10 @@ void CleanupJunkDetailViewModel::toggleSubgroup(const std::string& subgroupId)
                 const QString raw = QString::fromUtf8(rawValue(*kind));
                 if (subgroup.isSelected()) {
                     m_selectedSubgroupIDs.insert(*kind);
-                    log(QStringLiteral("✅ Selected subgroup: ") + raw);
+                    logReview(QStringLiteral("✅ Selected subgroup: ") + raw);
                 } else {
                     m_selectedSubgroupIDs.erase(*kind);
-                    log(QStringLiteral("❌ Deselected subgroup: ") + raw);
+                    logReview(QStringLiteral("❌ Deselected subgroup: ") + raw);
                 }
             }
             updateParentSelection(subgroupId);
@@ -128,7 +120,7 @@ void CleanupJunkDetailViewModel::forceSelectAll()
                 m_selectedSubgroupIDs.insert(*kind);
         }
     }
-    log(QStringLiteral("🟢 Force-selected all subgroups (") + QString::number(m_selectedSubgroupIDs.size())
+    logReview(QStringLiteral("🟢 Force-selected all subgroups (") + QString::number(m_selectedSubgroupIDs.size())
         + QLatin1Char(')'));
     updateSelectionSummary();
 }

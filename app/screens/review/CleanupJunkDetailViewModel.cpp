@@ -1,4 +1,5 @@
 #include "CleanupJunkDetailViewModel.h"
+#include "screens/review/ReviewLog.h"
 
 #include "JunkDisplayInfo.h"
 #include "JunkReviewTexts.h"
@@ -11,15 +12,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-
-namespace {
-
-void log(const QString& line)
-{
-    DashboardLogger::sharedViewModel().info(line);
-}
-
-} // namespace
 
 CleanupJunkDetailViewModel::CleanupJunkDetailViewModel(const CleanupDataProviding& provider,
                                                        JunkFilterButtonID initialFilter, ReviewHost* host,
@@ -71,7 +63,7 @@ JunkGroupViewModel CleanupJunkDetailViewModel::makeGroup(JunkFileCategory catego
             // offered: selecting it would promise a deletion that never comes.
             const std::optional<JunkFileGroup> kind = fromRawValue<JunkFileGroup>(subgroup.id);
             if (!kind) {
-                log(QStringLiteral("🟡 Skipped unknown junk subgroup: ") + QString::fromStdString(subgroup.id));
+                logReview(QStringLiteral("🟡 Skipped unknown junk subgroup: ") + QString::fromStdString(subgroup.id));
                 continue;
             }
             auto texts = folderTexts.find(*kind);

@@ -1,15 +1,7 @@
 #include "CleanupLargeOldDetailViewModel.h"
+#include "screens/review/ReviewLog.h"
 
 #include "engine/logging/DashboardLogger.h"
-
-namespace {
-
-void log(const QString& line)
-{
-    DashboardLogger::sharedViewModel().info(line);
-}
-
-} // namespace
 
 std::vector<ReviewDetailViewModel::SelectedFile> CleanupLargeOldDetailViewModel::selectedFiles() const
 {
@@ -30,7 +22,7 @@ void CleanupLargeOldDetailViewModel::applyDeletion()
                            [](const LargeOldFileViewModel& file) { return file.isSelected(); });
     });
     if (!anySelected) {
-        log(QStringLiteral("🟡 Nothing to delete — no selected large/old files"));
+        logReview(QStringLiteral("🟡 Nothing to delete — no selected large/old files"));
         return;
     }
     for (const auto& group : m_groups) {
@@ -41,7 +33,7 @@ void CleanupLargeOldDetailViewModel::applyDeletion()
         }
         const std::size_t removed = group->files().size() - kept.size();
         group->setFiles(std::move(kept));
-        log(QStringLiteral("🗑 Group ") + QString::fromStdString(group->id()) + QStringLiteral(": deleted ")
+        logReview(QStringLiteral("🗑 Group ") + QString::fromStdString(group->id()) + QStringLiteral(": deleted ")
             + QString::number(removed) + QStringLiteral(" files"));
         if (group->files().empty())
             group->setSelectedFlag(false);
@@ -49,7 +41,7 @@ void CleanupLargeOldDetailViewModel::applyDeletion()
     setFilteredGroups(applyFilter(m_groups));
     updateSelectionSummary();
     updateFilterCleanFlags();
-    log(QStringLiteral("🧹 Large/Old deletion finished — groups preserved, clean flags updated"));
+    logReview(QStringLiteral("🧹 Large/Old deletion finished — groups preserved, clean flags updated"));
 }
 
 bool CleanupLargeOldDetailViewModel::startFix(ReviewHost& host, std::vector<FileUrl> urls)

@@ -1,17 +1,9 @@
 #include "CleanupLargeOldDetailViewModel.h"
+#include "screens/review/ReviewLog.h"
 
 #include "LargeOldGroupListModel.h"
 
 #include "engine/logging/DashboardLogger.h"
-
-namespace {
-
-void log(const QString& line)
-{
-    DashboardLogger::sharedViewModel().info(line);
-}
-
-} // namespace
 
 LargeOldGroupList CleanupLargeOldDetailViewModel::visibleGroupsWithFiles() const
 {
@@ -48,7 +40,7 @@ void CleanupLargeOldDetailViewModel::toggleSelectAll()
     if (visible.empty()) {
         setAllSelected(false);
         emit selectionChanged();
-        log(QStringLiteral("🔘 Select All skipped: no selectable groups"));
+        logReview(QStringLiteral("🔘 Select All skipped: no selectable groups"));
         return;
     }
     const bool allSelected =
@@ -56,7 +48,7 @@ void CleanupLargeOldDetailViewModel::toggleSelectAll()
     const bool selected = !allSelected;
     for (const auto& group : visible)
         setGroupSelection(*group, selected);
-    log((selected ? QStringLiteral("🟢 ON") : QStringLiteral("⚪️ OFF")) + QStringLiteral(" Select All → ")
+    logReview((selected ? QStringLiteral("🟢 ON") : QStringLiteral("⚪️ OFF")) + QStringLiteral(" Select All → ")
         + QString::number(visible.size()) + QStringLiteral(" groups"));
     updateSelectionSummary();
 }
@@ -65,7 +57,7 @@ void CleanupLargeOldDetailViewModel::toggleGroup(LargeOldGroupViewModel& group)
 {
     const bool wasSelected = group.isSelected();
     setGroupSelection(group, !wasSelected);
-    log((wasSelected ? QStringLiteral("⚪️ Deselect") : QStringLiteral("🟢 Select")) + QStringLiteral(" group: ")
+    logReview((wasSelected ? QStringLiteral("⚪️ Deselect") : QStringLiteral("🟢 Select")) + QStringLiteral(" group: ")
         + QString::fromStdString(group.id()));
 }
 
@@ -74,7 +66,7 @@ void CleanupLargeOldDetailViewModel::toggleFile(std::size_t fileIndex, LargeOldG
     LargeOldFileViewModel& file = group.file(fileIndex);
     file.setSelected(!file.isSelected());
     group.setSelectedFlag(group.allFilesSelected());
-    log((file.isSelected() ? QStringLiteral("✅") : QStringLiteral("❌")) + QStringLiteral(" Toggled file: ")
+    logReview((file.isSelected() ? QStringLiteral("✅") : QStringLiteral("❌")) + QStringLiteral(" Toggled file: ")
         + file.fileName() + QStringLiteral(" in group ") + QString::fromStdString(group.id()));
     updateSelectionSummary();
 }

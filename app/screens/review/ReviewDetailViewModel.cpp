@@ -1,18 +1,10 @@
 #include "ReviewDetailViewModel.h"
+#include "screens/review/ReviewLog.h"
 
 #include "ReviewReloadBinding.h"
 
 #include "engine/logging/DashboardLogger.h"
 #include "shared/formatting/Formatting.h"
-
-namespace {
-
-void log(const QString& line)
-{
-    DashboardLogger::sharedViewModel().info(line);
-}
-
-} // namespace
 
 ReviewDetailViewModel::ReviewDetailViewModel(QString filesNoun, QObject* parent)
     : QObject(parent)
@@ -54,12 +46,12 @@ void ReviewDetailViewModel::logDeletionPlan() const
 {
     const std::vector<SelectedFile> selected = selectedFiles();
     if (selected.empty()) {
-        log(QStringLiteral("🟡 No %1 selected for deletion").arg(m_filesNoun));
+        logReview(QStringLiteral("🟡 No %1 selected for deletion").arg(m_filesNoun));
         return;
     }
-    log(QStringLiteral("🧹 Preparing to delete %1 %2:").arg(selected.size()).arg(m_filesNoun));
+    logReview(QStringLiteral("🧹 Preparing to delete %1 %2:").arg(selected.size()).arg(m_filesNoun));
     for (const SelectedFile& file : selected)
-        log(QStringLiteral("   • ") + file.fileName + QStringLiteral(" (") + file.formattedSize + QStringLiteral(")"));
+        logReview(QStringLiteral("   • ") + file.fileName + QStringLiteral(" (") + file.formattedSize + QStringLiteral(")"));
 }
 
 bool ReviewDetailViewModel::handOff(const std::function<bool(std::vector<FileUrl>)>& startFix)
