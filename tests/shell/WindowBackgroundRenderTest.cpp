@@ -90,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(EachRoute, WindowBackgroundLook, testing::Values("backg
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // What the scene graph draws for the background each frame: one node of
-// vertex-coloured triangles, opaque (no blending) and without a texture to
-// sample, a picture's cost with software OpenGL.
+// vertex-coloured triangles, opaque (no blending), without a texture to
+// sample (a picture's cost with software OpenGL), and few of them: a grid
+// of 16-point cells cost the software rasteriser as much as the picture.
 TEST(WindowBackgroundNode, IsOneOpaqueUntexturedMesh)
 {
     struct Probe : WindowBackground {
@@ -106,6 +107,7 @@ TEST(WindowBackgroundNode, IsOneOpaqueUntexturedMesh)
     ASSERT_NE(dynamic_cast<QSGVertexColorMaterial*>(mesh->material()), nullptr);
     EXPECT_FALSE(mesh->material()->flags() & QSGMaterial::Blending);
     EXPECT_EQ(mesh->geometry()->attributeCount(), 2) << "position and colour, no texture coordinates";
+    EXPECT_LE(mesh->geometry()->indexCount() / 3, 1000) << "triangles";
 }
 
 // In the real window the background lies under the sidebar and the page,

@@ -17,10 +17,13 @@ class WindowBackground : public QQuickItem {
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
 
 public:
-    // The grid's cells are at most this many points on a side: fine enough
-    // that the colours between the corners stay within a level or two of
-    // the gradients' own (tests/shell/WindowBackgroundRenderTest.cpp).
-    static constexpr double maximumCellSide = 16;
+    // The grid's cells are at most this many points on a side. Triangles are
+    // dear to the software rasteriser: in the main window 16-point cells
+    // (7,300 triangles) cost it as much as the picture did; 48-point ones
+    // (830) save a fifth of its time during a scan, and the colours between
+    // the corners stay within two levels of the gradients' own
+    // (tests/shell/WindowBackgroundRenderTest.cpp).
+    static constexpr double maximumCellSide = 48;
 
     explicit WindowBackground(QQuickItem* parent = nullptr);
 
