@@ -22,8 +22,11 @@ app=$build/app/app/main/vuruvizid
 headless=$build/tools/headless/vuruvizid-headless
 popover=$build/bench/popover/popover_idle_bench
 for program in "$app" "$headless"; do
-  [ -x "$program" ] || { echo "not built: $program (cmake --build $build --target vuruvizid vuruvizid-headless popover_idle_bench)" >&2; exit 1; }
+  [ -x "$program" ] || { echo "not built: $program (cmake --build $build --target vuruvizid vuruvizid-headless popover_idle_bench kwsdk)" >&2; exit 1; }
 done
+# The scans' security step loads the SDK and its definitions feed from the build.
+[ -f "$build/kwsdk/definitions-feed/manifest.json" ] || {
+  echo "not built: the SDK and its definitions feed (cmake --build $build --target kwsdk)" >&2; exit 1; }
 for tool in xvfb-run xdotool python3; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done

@@ -46,7 +46,7 @@ TEST(Route, LogNamesPrintedFormsAndBackgrounds)
         SCOPED_TRACE(row.printed);
         EXPECT_EQ(row.route.logDescription(), QString::fromUtf8(row.logName));
         EXPECT_EQ(row.route.description(), QString::fromUtf8(row.printed));
-        EXPECT_EQ(row.route.backgroundImageName(), QString::fromUtf8(row.background));
+        EXPECT_EQ(row.route.backgroundName(), QString::fromUtf8(row.background));
     }
 }
 

@@ -197,7 +197,7 @@ QString Route::logDescription() const
     return {};
 }
 
-QString Route::backgroundImageName() const
+QString Route::backgroundName() const
 {
     const bool dashboardHome = m_section == Section::dashboard && m_dashboard.kind == Routes::Dashboard::Case::home;
     return dashboardHome ? QStringLiteral("background_dashboard") : QStringLiteral("background_action");

@@ -120,7 +120,7 @@ public:
     // The dotted name used in navigation log lines ("cleanup.detail.duplicates").
     QString logDescription() const;
     // "background_dashboard" for the dashboard home, "background_action" elsewhere.
-    QString backgroundImageName() const;
+    QString backgroundName() const;
     // The default printed form: "cleanup(detail(duplicates))".
     QString description() const;
     // The printed form of the subroute alone ("detail(duplicates)").

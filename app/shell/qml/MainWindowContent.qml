@@ -8,7 +8,7 @@ LayoutMainView {
 
     required property ShellFrame shell
 
-    backgroundImageName: root.shell.mainWindow.backgroundImageName
+    backgroundName: root.shell.mainWindow.backgroundName
     sidebar: root.shell.sidebar
 
     RootNavigationView {

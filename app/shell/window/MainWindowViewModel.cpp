@@ -30,9 +30,9 @@ void MainWindowViewModel::refreshPage()
     m_page->show(route, m_pages->pageFor(route));
 }
 
-QString MainWindowViewModel::backgroundImageName() const
+QString MainWindowViewModel::backgroundName() const
 {
-    return m_router->currentRoute().backgroundImageName();
+    return m_router->currentRoute().backgroundName();
 }
 
 int MainWindowViewModel::pathLength() const

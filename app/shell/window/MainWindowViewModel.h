@@ -19,8 +19,8 @@ class MainWindowViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The application builds the main window's view model")
 
-    // The asset name of the current route's background picture.
-    Q_PROPERTY(QString backgroundImageName READ backgroundImageName NOTIFY routeChanged)
+    // The current route's background (a WindowBackground name).
+    Q_PROPERTY(QString backgroundName READ backgroundName NOTIFY routeChanged)
     // The page on screen; the same object for the life of the window.
     Q_PROPERTY(RoutedPage* page READ page CONSTANT)
     Q_PROPERTY(int pathLength READ pathLength NOTIFY routeChanged)
@@ -33,7 +33,7 @@ public:
     // `pages` outlives the view model; sections may register into it until the window loads.
     MainWindowViewModel(Router* router, const RoutePageTable* pages, QUrl feedbackUrl, QObject* parent = nullptr);
 
-    QString backgroundImageName() const;
+    QString backgroundName() const;
     RoutedPage* page() const { return m_page; }
     int pathLength() const;
     bool presentLoginView() const { return m_presentLoginView; }
