@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -53,12 +54,28 @@ int openAsNamed(const QString& clean, bool create)
     return fd;
 }
 
+// The base, and any missing folder above it, made the user's own as the base
+// directory specification asks: a new account may have no ~/.local/share yet.
+// The base is trusted as named, so links on its way are followed.
+void createBaseFolder(const QString& base)
+{
+    const QStringList parts = base.split(u'/', Qt::SkipEmptyParts);
+    QString path;
+    for (const QString& part : parts) {
+        path += u'/' + part;
+        if (::mkdir(QFile::encodeName(path).constData(), storedFolderMode) != 0 && errno != EEXIST)
+            throw std::system_error(errno, std::generic_category(), "create the folder " + path.toStdString());
+    }
+}
+
 int openBeneathBase(const QString& folder, bool create)
 {
     const QString clean = QDir::cleanPath(folder);
     const QString base = storedFolderBase(clean);
     if (base.isEmpty())
         return openAsNamed(clean, create);
+    if (create)
+        createBaseFolder(base);
     const std::string baseName = QFile::encodeName(base).toStdString();
     const std::string folderName = QFile::encodeName(clean).toStdString();
     const int fd = create ? openOrCreateFolderBeneath(baseName, folderName, storedFolderMode)

@@ -22,8 +22,9 @@ QString storedFolderBase(const QString& folder);
 // naming the folder and saying a link is refused.
 int openStoredFolder(const QString& folder);
 
-// Creates the folder and any missing one above it below its base (0700, the
-// user's own), never through a link. Throws std::system_error as above.
+// Creates the folder and any missing one above it, its base included (0700,
+// the user's own); below the base never through a link. Throws
+// std::system_error as above.
 void createStoredFolder(const QString& folder);
 
 } // namespace platform

@@ -225,4 +225,20 @@ TEST(StoredFolderTest, FoldersAreMadeBelowADataHomeThatIsALink)
     EXPECT_EQ(storedFolderBase(tree.path(QStringLiteral("data/Redivodivi"))), tree.path(QStringLiteral("data")));
 }
 
+// A data home that does not exist yet (a new account) is made, the user's own
+// as the base directory rules ask, with the folders below it.
+TEST(StoredFolderTest, AMissingDataHomeIsMadeWithTheFolderBelowIt)
+{
+    FixtureTree tree;
+    const DataHome dataHome(tree.path(QStringLiteral("home/.local/share")));
+
+    createStoredFolder(tree.path(QStringLiteral("home/.local/share/Redivodivi/quarantine")));
+    EXPECT_TRUE(QFileInfo(tree.path(QStringLiteral("home/.local/share/Redivodivi/quarantine"))).isDir());
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(tree.path(QStringLiteral("home/.local/share"))).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    writeFileAtomically(tree.path(QStringLiteral("home/.local/share/Redivodivi/quarantine/record.json")), "{}");
+    EXPECT_EQ(contentsOf(tree.path(QStringLiteral("home/.local/share/Redivodivi/quarantine/record.json"))), "{}");
+}
+
 } // namespace
