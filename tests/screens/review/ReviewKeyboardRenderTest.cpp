@@ -107,6 +107,15 @@ protected:
         return found;
     }
 
+    // Waits for a list's rows in the accessibility tree: they are made after
+    // the list itself, later on a busy machine.
+    bool waitForRows() const
+    {
+        return testsupport::waitUntil([this] {
+            return !readTree([](const AccessibleNode& node) { return node.role == QAccessible::ListItem; }).empty();
+        });
+    }
+
     // The review model of the page on screen.
     CleanupLargeOldDetailViewModel* reviewOfPage() const
     {
@@ -146,9 +155,9 @@ TEST_F(ReviewKeyboardRender, ALargeFileIsReviewedAndCleanedByKeyboardAlone)
     ASSERT_TRUE(tabTo(is(QAccessible::Button, QStringLiteral("Large")), "the large-and-old card"));
     press(Qt::Key_Return);
     ASSERT_NE(shell->waitForItem(QStringLiteral("largeOldGroupList")), nullptr);
-    testsupport::processEventsFor(std::chrono::milliseconds(400));
 
     // A screen reader reads the categories as rows, and the texts of the page.
+    ASSERT_TRUE(waitForRows());
     const auto categories = readTree([](const AccessibleNode& node) { return node.role == QAccessible::ListItem; });
     ASSERT_FALSE(categories.empty()) << "no review row in the accessibility tree";
     EXPECT_FALSE(readTree(is(QAccessible::StaticText, QStringLiteral("Large and Old Files Review"))).empty());
@@ -161,10 +170,11 @@ TEST_F(ReviewKeyboardRender, ALargeFileIsReviewedAndCleanedByKeyboardAlone)
     }, "the videos' category"));
     press(Qt::Key_Space);
     ASSERT_NE(shell->waitForItem(QStringLiteral("largeOldFileList")), nullptr);
-    testsupport::processEventsFor(std::chrono::milliseconds(400));
-    const auto fileRows = readTree([&](const AccessibleNode& node) {
+    const auto isVideoRow = [&](const AccessibleNode& node) {
         return node.role == QAccessible::ListItem && (node.name.startsWith(holiday) || node.name.startsWith(wedding));
-    });
+    };
+    testsupport::waitUntil([&] { return readTree(isVideoRow).size() >= 2; });
+    const auto fileRows = readTree(isVideoRow);
     ASSERT_EQ(fileRows.size(), 2u) << "both videos are rows a screen reader can read";
     EXPECT_FALSE(fileRows[0].checked);
 
@@ -214,7 +224,7 @@ TEST_F(ReviewKeyboardRender, EscapeAnswersAnAlertWithItsCancelButton)
     ASSERT_TRUE(tabTo(is(QAccessible::Button, QStringLiteral("Large")), "the large-and-old card"));
     press(Qt::Key_Space);
     ASSERT_NE(shell->waitForItem(QStringLiteral("largeOldGroupList")), nullptr);
-    testsupport::processEventsFor(std::chrono::milliseconds(400));
+    ASSERT_TRUE(waitForRows());
     ASSERT_TRUE(tabTo([&](const AccessibleNode&) { return focused()->objectName() == QLatin1String("largeOldGroupHeader"); },
                       "a category"));
     press(Qt::Key_Space);
