@@ -36,13 +36,21 @@ inline void ageFile(const QString& path)
     ASSERT_EQ(utimes(QFile::encodeName(path).constData(), times), 0);
 }
 
+// Keeps the memory purge of a fix to 4 MiB: the fix still purges for real,
+// but without writing most of the machine's memory, which took minutes and
+// starved every test running beside it. Written before context() makes the
+// memory service, which reads the bound once.
+inline void boundTheMemoryPurge(const testsupport::TemporaryHome& home)
+{
+    home.writeFile(QStringLiteral(".config/Vuruvizid/Vuruvizid.conf"), "[General]\nMaximumMemoryPurgeBytes=4194304\n");
+}
+
 // Fills the home; the system's junk folders are looked for inside it
 // (VURUVIZID_JUNK_SYSTEM_ROOT, which the caller unsets when done).
 inline void fill(const testsupport::TemporaryHome& home)
 {
     qputenv("VURUVIZID_JUNK_SYSTEM_ROOT", QFile::encodeName(home.filePath(QStringLiteral("system-root"))));
-    // A purge by the fix stays small.
-    home.writeFile(QStringLiteral(".config/Vuruvizid/Vuruvizid.conf"), "[General]\nMaximumMemoryPurgeBytes=4194304\n");
+    boundTheMemoryPurge(home);
     home.writeFile(QStringLiteral(".cache/google-chrome/Default/Cache/data_1"), QByteArray(40'000, 'c'));
     home.writeFile(QStringLiteral(".cache/mozilla/firefox/profile/cache2/entry"), QByteArray(30'000, 'f'));
     home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), QByteArray(1'200, 't'));

@@ -284,6 +284,7 @@ protected:
     {
         writeHome();
         const testsupport::TemporaryHome& home = shell->home;
+        smartscanhome::boundTheMemoryPurge(home);
         home.writeFile(QStringLiteral(".cache/mozilla/firefox/profile/cache2/entry"), QByteArray(30'000, 'f'));
         trashed = home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), QByteArray(1'200, 't'));
         dashboard = std::make_unique<DashboardViewModel>(smartscanhome::context());
@@ -396,10 +397,8 @@ TEST_F(DashboardReviewRender, TheSmartScanAndFixAllNowWorkByKeyboardAlone)
 
     ASSERT_TRUE(tabTo(QStringLiteral("fixFooterButton")));
     QTest::keyClick(shell->window(), Qt::Key_Space);
-    // The fix frees this machine's memory for real, which takes minutes on a
-    // busy machine with much of it: the wait is bounded by the test's timeout,
-    // not by a guess at the machine's speed.
+    // The fix frees memory for real (4 MiB, see SetUp), and empties the trash.
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixCompleted; },
-                                       std::chrono::seconds(400)));
+                                       std::chrono::seconds(120)));
     EXPECT_FALSE(QFileInfo::exists(trashed)) << "the fix emptied the trash the scan found";
 }
