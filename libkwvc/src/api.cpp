@@ -158,6 +158,7 @@ void *finish_uninit_thread(void *arg)
     auto *handoff = static_cast<uninit_handoff *>(arg);
     finish_uninit(&handoff->record);
     delete handoff;
+    global_state_teardown_thread_ended();
     return nullptr;
 }
 
@@ -244,8 +245,12 @@ KWVAPORA_API int kwvapora_uninit(user_context_t *uc)
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        if (handoff)
+            global_state_teardown_thread_started();
         bool started = handoff && pthread_create(&thread, &attributes, finish_uninit_thread, handoff) == 0;
         pthread_attr_destroy(&attributes);
+        if (handoff && !started)
+            global_state_teardown_thread_ended();
         if (!started) {
             // No thread to finish on: keep the process-wide state rather than wait here.
             KWVC_ERR("teardown of %p left to the next uninit\n", (void *)uc);

@@ -8,6 +8,8 @@
 #include <event2/thread.h>
 #include <jansson.h>
 #include <new>
+#include <pthread.h>
+#include <unistd.h>
 
 #include "kwvapora.h"
 #include "kwvc_utils.h"
@@ -86,8 +88,13 @@ void *setup_network_awareness()
 
 void stop_network_awareness(void *awareness) { net_awareness_stop(static_cast<net_awareness *>(awareness)); }
 
+// Set on the network and callback threads for their whole run: read where
+// the process-wide record may be changing under another thread (at exit).
+thread_local bool runs_library_loop = false;
+
 void *run_queue_cb(void *)
 {
+    runs_library_loop = true;
     pthread_setname_np(pthread_self(), "kwvc-callback");
     global_lock();
     global_unlock();
@@ -105,6 +112,7 @@ void *run_queue_cb(void *)
 
 void *run_base_loop(void *)
 {
+    runs_library_loop = true;
     pthread_setname_np(pthread_self(), "network");
     global_lock();
     global_unlock();
@@ -768,8 +776,52 @@ void global_state_construct()
     gettimeofday(&global_state.load_time, nullptr);
 }
 
+namespace {
+
+pthread_mutex_t teardown_threads_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t teardown_threads_ended = PTHREAD_COND_INITIALIZER;
+int teardown_threads_running = 0;
+// The process that started them: a child forked meanwhile has a copy of the
+// count but none of the threads, and must not wait for them.
+pid_t teardown_threads_owner = 0;
+
+void wait_for_teardown_threads()
+{
+    // A teardown waits for the library's threads: exit from one of them
+    // cannot wait for it in turn.
+    if (runs_library_loop)
+        return;
+    pthread_mutex_lock(&teardown_threads_mutex);
+    while (teardown_threads_running > 0 && teardown_threads_owner == getpid())
+        pthread_cond_wait(&teardown_threads_ended, &teardown_threads_mutex);
+    pthread_mutex_unlock(&teardown_threads_mutex);
+}
+
+} // namespace
+
+void global_state_teardown_thread_started()
+{
+    pthread_mutex_lock(&teardown_threads_mutex);
+    if (teardown_threads_owner != getpid()) {
+        teardown_threads_owner = getpid();
+        teardown_threads_running = 0;
+    }
+    ++teardown_threads_running;
+    pthread_mutex_unlock(&teardown_threads_mutex);
+}
+
+void global_state_teardown_thread_ended()
+{
+    pthread_mutex_lock(&teardown_threads_mutex);
+    if (teardown_threads_owner == getpid() && teardown_threads_running > 0)
+        --teardown_threads_running;
+    pthread_cond_broadcast(&teardown_threads_ended);
+    pthread_mutex_unlock(&teardown_threads_mutex);
+}
+
 void global_state_destruct()
 {
+    wait_for_teardown_threads();
     for (char **slot : {&global_state.ini_path, &global_state.client_id, &global_state.uuid, &global_state.proxy_name,
                         &global_state.proxy_user, &global_state.proxy_pass, &global_state.servers,
                         &global_state.bootstrap_host}) {

@@ -157,6 +157,12 @@ void global_state_restart_awareness();
 // Whether this process has a running awareness thread (diagnostics, tests).
 bool global_state_awareness_running();
 
+// Teardowns that kwvapora_uninit hands from a library thread to a thread of
+// its own: the library's unload at exit frees the state they still tear
+// down, so it waits for those this process started and that have not ended.
+void global_state_teardown_thread_started();
+void global_state_teardown_thread_ended();
+
 // Library constructor and destructor work (called from the unix helpers).
 void global_state_construct();
 void global_state_destruct();
