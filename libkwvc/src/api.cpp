@@ -249,12 +249,11 @@ KWVAPORA_API int kwvapora_uninit(user_context_t *uc)
             global_state_teardown_thread_started();
         bool started = handoff && pthread_create(&thread, &attributes, finish_uninit_thread, handoff) == 0;
         pthread_attr_destroy(&attributes);
-        if (handoff && !started)
-            global_state_teardown_thread_ended();
         if (!started) {
             // No thread to finish on: keep the process-wide state rather than wait here.
             KWVC_ERR("teardown of %p left to the next uninit\n", (void *)uc);
             if (handoff) {
+                global_state_teardown_thread_ended();
                 pthread_mutex_lock(&uc->mutex);
                 uc->uninit_record = nullptr;
                 pthread_mutex_unlock(&uc->mutex);
