@@ -7,6 +7,7 @@
 #include "app/startup/LaunchTasks.h"
 #include "app/startup/StartupProbe.h"
 #include "design/AssetCatalogue.h"
+#include "design/DecorationClock.h"
 #include "design/DesignSystem.h"
 #include "notifications/LocalNotificationsManager.h"
 #include "performance/DiskHealthService.h"
@@ -154,8 +155,12 @@ QQuickWindow* Vuruvizid::loadWindow(const QUrl& file, const QString& objectName,
     m_engine.setInitialProperties(properties);
     m_engine.load(file);
     for (QObject* root : m_engine.rootObjects()) {
-        if (root->objectName() == objectName)
-            return qobject_cast<QQuickWindow*>(root);
+        if (root->objectName() != objectName)
+            continue;
+        auto* window = qobject_cast<QQuickWindow*>(root);
+        if (window)
+            DecorationClock::shared().followRendererOf(window);
+        return window;
     }
     return nullptr;
 }

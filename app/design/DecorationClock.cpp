@@ -1,6 +1,9 @@
 #include "design/DecorationClock.h"
 
+#include "design/WindowRenderer.h"
+
 #include <QMetaMethod>
+#include <QQuickWindow>
 
 DecorationClock& DecorationClock::shared()
 {
@@ -14,6 +17,25 @@ DecorationClock::DecorationClock(QObject* parent)
     m_timer.setInterval(1000 / ticksPerSecond);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &DecorationClock::tick);
+}
+
+void DecorationClock::followRendererOf(QQuickWindow* window)
+{
+    // Told on the window's render thread, where its graphics context is current.
+    connect(
+        window, &QQuickWindow::sceneGraphInitialized, this,
+        [this, window] {
+            const bool software = windowrenderer::drawsOnTheProcessor(window);
+            QMetaObject::invokeMethod(this, [this, software] { setDrawnBySoftware(software); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+}
+
+void DecorationClock::setDrawnBySoftware(bool software)
+{
+    const int interval = 1000 / (software ? softwareTicksPerSecond : ticksPerSecond);
+    if (m_timer.interval() != interval)
+        m_timer.setInterval(interval);
 }
 
 bool DecorationClock::hasListeners() const

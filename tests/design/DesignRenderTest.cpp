@@ -1,4 +1,5 @@
 #include "design/Backdrop.h"
+#include "design/DecorationClock.h"
 #include "design/DesignSystem.h"
 
 #include "support/QtTestLoop.h"
@@ -139,6 +140,22 @@ TEST(FrostedView, BlursAPictureRetakenOnlyWhenTheBackdropChangesOrTheViewMoves)
         EXPECT_EQ(expected, strongest) << "seen through: " << qPrintable(centre.name());
     }
     EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+}
+
+// The render tests draw on a virtual display, through Mesa's software
+// rasteriser, as a virtual machine without a graphics processor does: a clock
+// that follows such a window slows its decorations once the window's scene
+// graph is ready.
+TEST(DecorationClockRate, SlowsForAWindowDrawnOnTheProcessor)
+{
+    DecorationClock clock;
+    EXPECT_EQ(clock.currentTicksPerSecond(), DecorationClock::ticksPerSecond) << "before any window is known";
+    QQuickView view;
+    clock.followRendererOf(&view);
+    view.resize(100, 100);
+    view.show();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return clock.currentTicksPerSecond() == DecorationClock::softwareTicksPerSecond; }))
+        << "ticks a second: " << clock.currentTicksPerSecond();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "design/DecorationClock.h"
 #include "shell/account/AccountViewModel.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/sidebar/SidebarViewModel.h"
@@ -113,6 +114,17 @@ TEST_F(ShellRender, MainWindowOpensCentredWithTheSidebarAndTheComingSoonPage)
     const QImage picture = settledPicture(shell, QStringLiteral("main-window"));
     ASSERT_EQ(picture.size(), QSize(1202, 762));
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+// The render tests' virtual display draws through a software rasteriser: the
+// application's decorations step at the slower rate once its window is up.
+TEST_F(ShellRender, DecorationsSlowDownWhenTheMainWindowIsDrawnOnTheProcessor)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    const DecorationClock& clock = DecorationClock::shared();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return clock.currentTicksPerSecond() == DecorationClock::softwareTicksPerSecond; }))
+        << "ticks a second: " << clock.currentTicksPerSecond();
 }
 
 TEST_F(ShellRender, HoveredSidebarButtonShowsTheActiveLook)
