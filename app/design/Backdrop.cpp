@@ -21,6 +21,14 @@ void Backdrop::setItem(QQuickItem* item)
     emit itemChanged();
 }
 
+void Backdrop::setSmooth(bool smooth)
+{
+    if (m_smooth == smooth)
+        return;
+    m_smooth = smooth;
+    emit smoothChanged();
+}
+
 QQuickItem* Backdrop::itemFor(QQuickItem* item) const
 {
     return findFor(item);

@@ -18,6 +18,10 @@ class Backdrop : public QObject {
 
     // The item to blur behind the frosted views below this one.
     Q_PROPERTY(QQuickItem* item READ item WRITE setItem NOTIFY itemChanged)
+    // Whether the item draws gradients alone, nothing sharper than a blur
+    // would leave: a blurred picture of it looks like the item itself, so the
+    // frosted views over it let it show through their tint and blur nothing.
+    Q_PROPERTY(bool smooth READ isSmooth WRITE setSmooth NOTIFY smoothChanged)
 
 public:
     explicit Backdrop(QObject* parent = nullptr);
@@ -26,6 +30,8 @@ public:
 
     QQuickItem* item() const { return m_item; }
     void setItem(QQuickItem* item);
+    bool isSmooth() const { return m_smooth; }
+    void setSmooth(bool smooth);
 
     // Tells the views over the item that it draws something else now.
     Q_INVOKABLE void markContentChanged();
@@ -38,9 +44,11 @@ public:
 
 signals:
     void itemChanged();
+    void smoothChanged();
     // What the item draws has changed; pictures taken of it are stale.
     void contentChanged();
 
 private:
     QPointer<QQuickItem> m_item;
+    bool m_smooth = false;
 };

@@ -142,6 +142,51 @@ TEST(FrostedView, BlursAPictureRetakenOnlyWhenTheBackdropChangesOrTheViewMoves)
     EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
 }
 
+// Over a backdrop of gradients a blur changes nothing one can see: a view
+// over a backdrop declared smooth takes no picture of it and looks as the
+// blurring view does, corners included.
+TEST(FrostedView, OverASmoothBackdropLooksBlurredWithoutBlurring)
+{
+    const auto draw = [](bool smooth, const QString& name, QImage& picture) {
+        QStringList warnings;
+        RenderedSnippet scene(QByteArray(R"(
+            Rectangle {
+                id: paint; anchors.fill: parent
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: "#0b3a3f" }
+                    GradientStop { position: 1; color: "#1f7a5c" }
+                }
+            }
+            Backdrop.item: paint
+            Backdrop.smooth: )") + (smooth ? "true" : "false") + R"(
+            VisualEffectView { objectName: "frost"; x: 150; y: 40; width: 300; height: 120; radius: 30 }
+        )", warnings);
+        ASSERT_TRUE(scene.root());
+        auto* behind = scene.item("frost")->findChild<QQuickItem*>(QStringLiteral("visualEffectBehind"));
+        ASSERT_TRUE(behind);
+        EXPECT_EQ(behind->property("sourceItem").value<QQuickItem*>() == nullptr, smooth)
+            << "a picture of the backdrop is taken only to be blurred";
+        picture = scene.picture(name);
+        EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+    };
+    QImage blurred;
+    QImage smooth;
+    draw(false, QStringLiteral("frosted-view-blurred"), blurred);
+    draw(true, QStringLiteral("frosted-view-smooth"), smooth);
+    ASSERT_FALSE(blurred.isNull());
+    ASSERT_EQ(blurred.size(), smooth.size());
+    int largest = 0;
+    for (int y = 0; y < blurred.height(); ++y)
+        for (int x = 0; x < blurred.width(); ++x) {
+            const QColor a = blurred.pixelColor(x, y);
+            const QColor b = smooth.pixelColor(x, y);
+            largest = std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                std::abs(a.blue() - b.blue())});
+        }
+    EXPECT_LE(largest, 3) << "levels apart at most";
+}
+
 // The render tests draw on a virtual display, through Mesa's software
 // rasteriser, as a virtual machine without a graphics processor does: a clock
 // that follows such a window slows its decorations once the window's scene

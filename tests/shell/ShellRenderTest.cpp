@@ -127,6 +127,20 @@ TEST_F(ShellRender, DecorationsSlowDownWhenTheMainWindowIsDrawnOnTheProcessor)
         << "ticks a second: " << clock.currentTicksPerSecond();
 }
 
+// The window's background is gradients alone: the frosted panels over it (the
+// sidebar's here) let it show through their tint instead of blurring a
+// picture of it.
+TEST_F(ShellRender, FrostedPanelsOverTheWindowBackgroundTakeNoPictureOfIt)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    QQuickItem* panel = shell.waitForItem(QStringLiteral("sidebarPanel"));
+    ASSERT_TRUE(panel);
+    auto* behind = panel->findChild<QQuickItem*>(QStringLiteral("visualEffectBehind"));
+    ASSERT_TRUE(behind);
+    EXPECT_EQ(behind->property("sourceItem").value<QQuickItem*>(), nullptr);
+}
+
 TEST_F(ShellRender, HoveredSidebarButtonShowsTheActiveLook)
 {
     ShellHarness shell;

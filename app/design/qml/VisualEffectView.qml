@@ -22,10 +22,11 @@ Item {
 
     property Backdrop backdropOwner: null
     readonly property Item backdrop: backdropOwner ? backdropOwner.item : null
+    readonly property bool blurs: backdrop !== null && !backdropOwner.smooth
     property rect region: Qt.rect(0, 0, 0, 0)
 
     function updateRegion() {
-        if (!backdrop || !visible)
+        if (!blurs || !visible)
             return
         const origin = root.mapToItem(backdrop, 0, 0)
         const next = Qt.rect(origin.x, origin.y, width, height)
@@ -56,7 +57,7 @@ Item {
         if (visible)
             retake()
     }
-    onBackdropChanged: {
+    onBlursChanged: {
         updateRegion()
         retake()
     }
@@ -69,14 +70,15 @@ Item {
     // view is looked up again before each frame; unchanged regions cost nothing.
     Connections {
         target: root.Window.window
-        enabled: root.backdrop !== null
+        enabled: root.blurs
         function onAfterAnimating() { root.updateRegion() }
     }
 
     Item {
         id: surface
         anchors.fill: parent
-        layer.enabled: root.radius > 0
+        visible: root.blurs
+        layer.enabled: root.blurs && root.radius > 0
         layer.effect: AlphaMask {
             id: mask
             maskSource: ContinuousShape {
@@ -93,13 +95,13 @@ Item {
             visible: false
             // Only once the region is known: an empty rectangle would take the
             // whole backdrop, a window-sized texture, for the first frames.
-            sourceItem: root.region.width > 0 && root.region.height > 0 ? root.backdrop : null
+            sourceItem: root.blurs && root.region.width > 0 && root.region.height > 0 ? root.backdrop : null
             sourceRect: root.region
             live: false
         }
         FastBlurEffect {
             anchors.fill: parent
-            visible: root.backdrop !== null
+            visible: root.blurs
             source: behind
             radius: VisualEffectMaterial.blurRadius(root.material)
             cached: true
@@ -108,5 +110,12 @@ Item {
             anchors.fill: parent
             color: VisualEffectMaterial.tint(root.material)
         }
+    }
+    // The tint alone, the smooth backdrop showing through it.
+    ContinuousShape {
+        anchors.fill: parent
+        visible: !root.blurs
+        radius: root.radius
+        color: VisualEffectMaterial.tint(root.material)
     }
 }

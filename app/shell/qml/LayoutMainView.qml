@@ -21,8 +21,10 @@ Item {
         // The frosted panels over it blur a picture of it: a new one for a new background.
         onNameChanged: root.Backdrop.markContentChanged()
     }
-    // The sidebar's frosted panel blurs the background alone.
+    // The sidebar's frosted panel blurs the background alone: gradients, which
+    // a blur leaves as they are, so the panels let it show through their tint.
     Backdrop.item: background
+    Backdrop.smooth: true
 
     Row {
         anchors.fill: parent
