@@ -57,6 +57,10 @@ Item {
         if (visible)
             retake()
     }
+    onBackdropChanged: {
+        updateRegion()
+        retake()
+    }
     onBlursChanged: {
         updateRegion()
         retake()
