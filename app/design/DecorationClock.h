@@ -19,8 +19,9 @@ class DecorationClock : public QObject {
     Q_OBJECT
 
 public:
-    // Ticks a second on a graphics processor: half the clip's 24 pictures, so the clip shows every
-    // other picture evenly, and a spinner still reads as turning.
+    // Ticks a second on a graphics processor: half the clip's 24 pictures, so
+    // the clip shows every other picture evenly, and a spinner still reads as
+    // turning.
     static constexpr int ticksPerSecond = 12;
     // Ticks a second while a window is drawn by a software rasteriser (a
     // virtual machine, a remote desktop, a virtual display): each frame then

@@ -23,6 +23,7 @@ Item {
     property Backdrop backdropOwner: null
     readonly property Item backdrop: backdropOwner ? backdropOwner.item : null
     readonly property bool blurs: backdrop !== null && !backdropOwner.smooth
+    readonly property color tint: VisualEffectMaterial.tint(material)
     property rect region: Qt.rect(0, 0, 0, 0)
 
     function updateRegion() {
@@ -112,7 +113,7 @@ Item {
         }
         Rectangle {
             anchors.fill: parent
-            color: VisualEffectMaterial.tint(root.material)
+            color: root.tint
         }
     }
     // The tint alone, the smooth backdrop showing through it.
@@ -120,6 +121,6 @@ Item {
         anchors.fill: parent
         visible: !root.blurs
         radius: root.radius
-        color: VisualEffectMaterial.tint(root.material)
+        color: root.tint
     }
 }

@@ -18,11 +18,11 @@ Item {
         objectName: "windowBackground"
         anchors.fill: parent
         name: root.backgroundName
-        // The frosted panels over it blur a picture of it: a new one for a new background.
+        // Views that take a picture of it take a new one for a new background.
         onNameChanged: root.Backdrop.markContentChanged()
     }
-    // The sidebar's frosted panel blurs the background alone: gradients, which
-    // a blur leaves as they are, so the panels let it show through their tint.
+    // What the frosted panels stand on: gradients alone, which a blur leaves as
+    // they are, so the panels let the background show through their tint.
     Backdrop.item: background
     Backdrop.smooth: true
 
