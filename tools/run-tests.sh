@@ -6,18 +6,23 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake --preset default
 cmake --build --preset default --parallel "$(nproc)"
-ctest --preset default --parallel "$(nproc)"
+# Twice as many tests as processors at a time: many cases spend most of their
+# time waiting (a smart scan paced to the second, a local server's reply), and
+# one case per processor left the processors idle two fifths of the time on a
+# two-processor machine.
+test_jobs=$((2 * $(nproc)))
+ctest --preset default --parallel "$test_jobs"
 
 # libkwvc alone under ThreadSanitizer, in a build tree of its own that holds
 # only the library and all of its tests (the preset says which cases it
 # leaves out and why).
 cmake --preset tsan
 cmake --build --preset tsan --parallel "$(nproc)"
-ctest --preset tsan --parallel "$(nproc)"
+ctest --preset tsan --parallel "$test_jobs"
 
 # The application's libraries and libkwvc under AddressSanitizer and
 # UndefinedBehaviorSanitizer: every unit, model and window test, each group in
 # one process (the preset says what it leaves out and why).
 cmake --preset asan
 cmake --build --preset asan --parallel "$(nproc)"
-ctest --preset asan --parallel "$(nproc)"
+ctest --preset asan --parallel "$test_jobs"
