@@ -74,18 +74,25 @@ QString linkTo(const TemporaryHome& home, const QString& target, const QString& 
 
 // Keeps every worker of the shared pool busy until let go, so a thumbnail
 // asked for meanwhile stays open however fast its file would decode.
+//
+// The workers share the semaphores they wait on: a worker may still be inside
+// a release or an acquire after the test has gone on (the constructor has
+// returned, or the pool was let go and the test ended), and a semaphore of the
+// test's own stack or of this object would be gone under it. On a loaded
+// machine that left a worker waiting for ever, and the process hung at exit
+// waiting for the pool.
 class HeldThreadPool {
 public:
     HeldThreadPool()
         : m_workers(QThreadPool::globalInstance()->maxThreadCount())
+        , m_gate(std::make_shared<Gate>())
     {
-        QSemaphore running;
         for (int worker = 0; worker < m_workers; ++worker)
-            QThreadPool::globalInstance()->start([this, &running] {
-                running.release();
-                m_release.acquire();
+            QThreadPool::globalInstance()->start([gate = m_gate] {
+                gate->running.release();
+                gate->release.acquire();
             });
-        running.acquire(m_workers);
+        m_gate->running.acquire(m_workers);
     }
     ~HeldThreadPool() { letGo(); }
     HeldThreadPool(const HeldThreadPool&) = delete;
@@ -93,13 +100,17 @@ public:
 
     void letGo()
     {
-        m_release.release(m_workers);
+        m_gate->release.release(m_workers);
         m_workers = 0;
     }
 
 private:
+    struct Gate {
+        QSemaphore running;
+        QSemaphore release;
+    };
     int m_workers;
-    QSemaphore m_release;
+    std::shared_ptr<Gate> m_gate;
 };
 
 class ThreatThumbnail : public testing::Test {
