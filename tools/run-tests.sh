@@ -6,11 +6,12 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake --preset default
 cmake --build --preset default --parallel "$(nproc)"
-# Twice as many tests as processors at a time: many cases spend most of their
-# time waiting (a smart scan paced to the second, a local server's reply), and
-# one case per processor left the processors idle two fifths of the time on a
-# two-processor machine.
-test_jobs=$((2 * $(nproc)))
+# At least four tests at a time: many cases spend most of their time waiting
+# (a smart scan paced to the second, a local server's reply), and one case per
+# processor left a two-processor machine idle two fifths of the test run. On
+# eight processors one per processor already overlaps them, and twice that
+# many starved the drawing cases (a start-up screenshot came before its text).
+test_jobs=$(( $(nproc) > 4 ? $(nproc) : 4 ))
 ctest --preset default --parallel "$test_jobs"
 
 # libkwvc alone under ThreadSanitizer, in a build tree of its own that holds
