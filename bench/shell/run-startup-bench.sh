@@ -6,6 +6,8 @@
 #
 #   bench/shell/run-startup-bench.sh [BUILD_DIR] [RUNS] [IDLE_SECONDS]
 #
+# BEFORE=/path/to/older/vuruvizid runs that build too, side by side.
+#
 # Both programs run on xcb with Mesa's software OpenGL, as the render tests do.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,4 +21,5 @@ for program in "$app" "$bare"; do
 done
 command -v xvfb-run >/dev/null || { echo "missing xvfb-run" >&2; exit 1; }
 exec xvfb-run -a -s "-screen 0 1600x1000x24" \
-  python3 "$here/startup_bench.py" --app "$app" --bare "$bare" --runs "$runs" --idle "$idle"
+  python3 "$here/startup_bench.py" --app "$app" --bare "$bare" --runs "$runs" --idle "$idle" \
+  ${BEFORE:+--before "$BEFORE"}

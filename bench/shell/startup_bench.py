@@ -89,11 +89,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
     parser.add_argument("--bare", required=True)
+    parser.add_argument("--before", help="an older build of the application, run side by side")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle", type=float, default=30)
     arguments = parser.parse_args()
 
     programs = {"application": arguments.app, "bare window": arguments.bare}
+    if arguments.before:
+        programs = {"before": arguments.before, **programs}
     results = {name: [] for name in programs}
     with tempfile.TemporaryDirectory(prefix="vuruvizid-startup-") as root:
         # One home per program for all its runs: the first run starts cold (no
@@ -112,20 +115,20 @@ def main():
 
     print()
     print(f"medians of {arguments.runs} runs ({arguments.idle:.0f} s idle each)")
-    print(f"{'':22s}{'application':>12s}{'bare window':>13s}{'ratio':>8s}{'goal':>10s}  verdict")
     # (label, key, unit, goal as text, whether the figures meet it)
     rows = [("start -> window map", "map", "ms", None, None),
             ("start -> first frame", "frame", "ms", "<= 1.2x", lambda app, bare: app <= 1.2 * bare),
             ("start -> settled", "settled", "ms", "<= 2x", lambda app, bare: app <= 2 * bare),
             ("idle CPU", "cpu", "%", "< 1 %", lambda app, bare: app < 1),
             ("resident memory", "rss", "MiB", "<= 1.5x", lambda app, bare: app <= 1.5 * bare)]
-    for label, key, unit, goal, met in rows:
-        app = statistics.median(r[key] for r in results["application"])
-        bare = statistics.median(r[key] for r in results["bare window"])
-        ratio = f"{app / bare:7.2f}x" if bare > 0 else f"{'-':>8s}"
-        verdict = ("met" if met(app, bare) else "missed") if met else ""
-        print(f"{label:22s}{app:9.1f} {unit:3s}{bare:9.1f} {unit:3s}{ratio}{goal or '':>10s}  {verdict}")
-
+    for who in (name for name in programs if name != "bare window"):
+        print(f"{'':22s}{who:>12s}{'bare window':>13s}{'ratio':>8s}{'goal':>10s}  verdict")
+        for label, key, unit, goal, met in rows:
+            app = statistics.median(r[key] for r in results[who])
+            bare = statistics.median(r[key] for r in results["bare window"])
+            ratio = f"{app / bare:7.2f}x" if bare > 0 else f"{'-':>8s}"
+            verdict = ("met" if met(app, bare) else "missed") if met else ""
+            print(f"{label:22s}{app:9.1f} {unit:3s}{bare:9.1f} {unit:3s}{ratio}{goal or '':>10s}  {verdict}")
 
 if __name__ == "__main__":
     main()

@@ -70,6 +70,20 @@ QImage render(const QByteArray& body, const QString& name, QStringList& warnings
     return RenderedSnippet(body, warnings).picture(name);
 }
 
+// The most that one colour channel of a pixel differs between two pictures.
+int largestLevelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor one = a.pixelColor(x, y);
+            const QColor other = b.pixelColor(x, y);
+            largest = std::max({largest, std::abs(one.red() - other.red()), std::abs(one.green() - other.green()),
+                                std::abs(one.blue() - other.blue())});
+        }
+    return largest;
+}
+
 // The text gradient runs from #83DAEE at the right to white at the left. With
 // a gradient the role's colour and opacity play no part, so the left end of
 // the glyphs is white, not grey.
@@ -176,15 +190,45 @@ TEST(FrostedView, OverASmoothBackdropLooksBlurredWithoutBlurring)
     draw(true, QStringLiteral("frosted-view-smooth"), smooth);
     ASSERT_FALSE(blurred.isNull());
     ASSERT_EQ(blurred.size(), smooth.size());
-    int largest = 0;
-    for (int y = 0; y < blurred.height(); ++y)
-        for (int x = 0; x < blurred.width(); ++x) {
-            const QColor a = blurred.pixelColor(x, y);
-            const QColor b = smooth.pixelColor(x, y);
-            largest = std::max({largest, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                std::abs(a.blue() - b.blue())});
-        }
-    EXPECT_LE(largest, 3) << "levels apart at most";
+    EXPECT_LE(largestLevelDifference(blurred, smooth), 3) << "levels apart at most";
+}
+
+// A panel's shadow or glow worked out in one pass looks as the shape drawn,
+// pictured and blurred in two passes does, for the shapes and blurs the
+// application casts: the circle's shadow and the action button's shadow and
+// glow, at full strength on black.
+TEST(BlurredShape, LooksAsTheShapeBlurredInPasses)
+{
+    struct Case {
+        const char* name;
+        const char* geometry;  // the shape's x, y, width, height and corner radius
+        const char* blur;      // GaussianBlurEffect's radius, samples and deviation
+    };
+    const Case cases[] = {
+        {"circle", "x: 220; y: 20; width: 160; height: 160; property real corner: 80", "radius: 10; samples: 21"},
+        {"button-shadow", "x: 200; y: 70; width: 200; height: 60; property real corner: 16",
+         "radius: 16; samples: 33; deviation: 8"},
+        {"button-glow", "x: 200; y: 70; width: 200; height: 60; property real corner: 16",
+         "radius: 28; samples: 57; deviation: 14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList warnings;
+        const QImage passes = render(QByteArray(R"(
+            Rectangle { id: shape; )") + c.geometry + R"(; radius: corner; color: "#00FFAE"; visible: false }
+            GaussianBlurEffect { anchors.fill: shape; source: shape; transparentBorder: true; )" + c.blur + R"( }
+        )", QStringLiteral("blurred-shape-%1-passes").arg(QLatin1String(c.name)), warnings);
+        const QImage worked = render(QByteArray(R"(
+            Item { id: shape; )") + c.geometry + R"( }
+            BlurredShapeEffect { anchors.fill: shape; cornerRadius: shape.corner; color: "#00FFAE"; )" + c.blur + R"( }
+        )", QStringLiteral("blurred-shape-%1").arg(QLatin1String(c.name)), warnings);
+        ASSERT_FALSE(passes.isNull());
+        ASSERT_EQ(passes.size(), worked.size());
+        EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+        // A quarter of a pixel's shift at the steepest edge; drawn at the
+        // application's 14-35 % strength, within 3 levels.
+        EXPECT_LE(largestLevelDifference(passes, worked), 8) << "levels apart at most";
+    }
 }
 
 // The render tests draw on a virtual display, through Mesa's software

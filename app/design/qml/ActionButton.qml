@@ -49,22 +49,13 @@ Pressable {
     Accessible.onPressAction: if (look.interactive) root.clicked()
 
     // Drop shadow: black, moved down, under the panel.
-    ContinuousShape {
-        id: shadowShape
-        anchors.fill: parent
-        radius: look.shadowRadius
-        color: "black"
-        visible: false
-    }
-    GaussianBlurEffect {
-        // Blurred once per shape and kept; the frames between only draw it.
-        cached: true
+    BlurredShapeEffect {
         anchors.fill: parent
         anchors.topMargin: look.shadowOffsetY
         anchors.bottomMargin: -look.shadowOffsetY
         visible: look.showsShadow
-        source: shadowShape
-        transparentBorder: true
+        cornerRadius: look.shadowRadius
+        color: "black"
         radius: look.shadowBlur * 2
         samples: look.shadowBlur * 4 + 1
         deviation: look.shadowBlur
@@ -81,20 +72,12 @@ Pressable {
     // Glow: the panel's shape in green, blurred. It lies over the frosted
     // material and under the fill, since a real frosted panel would show the
     // glow behind it through its blur.
-    ContinuousShape {
-        id: glowShape
-        anchors.fill: parent
-        radius: look.glowRadius
-        color: look.glowColor
-        visible: false
-    }
-    GaussianBlurEffect {
+    BlurredShapeEffect {
         objectName: "actionButtonGlow"
-        cached: true
         anchors.fill: parent
         visible: look.showsGlow
-        source: glowShape
-        transparentBorder: true
+        cornerRadius: look.glowRadius
+        color: look.glowColor
         radius: look.glowBlur * 2
         samples: look.glowBlur * 4 + 1
         deviation: look.glowBlur

@@ -12,16 +12,13 @@ Item {
     property color shadowColor: DSColor.textColor(DSColor.Positive)
 
     // The shadow: the circle's shape blurred in the shadow colour, 10 points
-    // down, under the circle. Drawn once and kept: neither changes.
-    GaussianBlurEffect {
+    // down, under the circle.
+    BlurredShapeEffect {
         objectName: "circleShadow"
-        cached: true
         anchors.fill: circle
         anchors.topMargin: 10
         anchors.bottomMargin: -10
-        source: circle
-        transparentBorder: true
-        colorized: true
+        cornerRadius: circle.radius
         color: root.shadowColor
         radius: 10
         samples: 21

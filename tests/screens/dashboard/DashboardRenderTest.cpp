@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QQmlProperty>
 #include <QProcess>
 #include <QQuickItem>
 #include <QTest>
@@ -238,6 +239,27 @@ TEST_F(DashboardRender, TheFirstPageLoadsNoShaderCompiler)
     const QByteArray mapped = maps.readAll();
     EXPECT_FALSE(mapped.contains("libQt6ShaderTools")) << "a shader is compiled at run time";
     EXPECT_FALSE(mapped.contains("qtgraphicaleffects")) << "the compatibility effects are loaded";
+}
+
+// The ball's shadow and the button's glow are worked out where they are
+// drawn: no picture of their shapes, no layer, so the first page creates no
+// render target (and no pipelines) for them.
+TEST_F(DashboardRender, TheFirstPagesShadowsTakeNoPictureOfTheirShapes)
+{
+    ASSERT_TRUE(shell.show());
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("dashboardCallToAction")));
+    for (const char* name : {"circleShadow", "actionButtonGlow"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* effect = shell.item(QString::fromLatin1(name));
+        ASSERT_TRUE(effect);
+        QList<QQuickItem*> items = effect->findChildren<QQuickItem*>();
+        items.prepend(effect);
+        for (QQuickItem* item : items) {
+            EXPECT_STRNE(item->metaObject()->className(), "QQuickShaderEffectSource");
+            EXPECT_FALSE(QQmlProperty::read(item, QStringLiteral("layer.enabled")).toBool())
+                << item->metaObject()->className();
+        }
+    }
 }
 
 // The home page's access alert and its waiting overlay are made only once
