@@ -23,6 +23,7 @@ static_assert(threadBufferBytes / ContentHasher::maxFilesComparedSideBySide >= s
 struct Member {
     std::size_t index;  // into the caller's paths
     OpenFile file;
+    bool mayHaveHoles = true;
     char* chunk = nullptr;  // this member's share of the thread's buffer
 };
 
@@ -65,9 +66,14 @@ std::vector<EqualSoFar> splitByRange(std::vector<EqualSoFar> classes, std::int64
 
 // Where the hole that every member still compared has at `offset` ends (at
 // most `end`): zeros in all of them, equal without being read. A hole in some
-// members only is read like data, so a hole still equals written zeros.
+// members only is read like data, so a hole still equals written zeros. A
+// member without holes settles it without a system call.
 std::int64_t sharedHoleEnd(const std::vector<EqualSoFar>& classes, std::int64_t offset, std::int64_t end)
 {
+    for (const EqualSoFar& group : classes)
+        for (const Member* member : group.members)
+            if (!member->mayHaveHoles)
+                return offset;
     for (const EqualSoFar& group : classes)
         for (const Member* member : group.members) {
             end = holeEnd(member->file.fd(), offset, end);
@@ -86,8 +92,8 @@ std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std
     members.reserve(indexes.size());
     for (const std::size_t index : indexes) {
         OpenFile file(paths[index]);
-        if (file.regularFileSize() == size)
-            members.push_back({index, std::move(file)});
+        if (const auto status = file.regularStatus(); status && status->size == size)
+            members.push_back({index, std::move(file), status->mayHaveHoles});
     }
     if (members.size() < 2)
         return {};

@@ -73,12 +73,18 @@ OpenFile::OpenFile(OpenFile&& other) noexcept
     other.m_fd = -1;
 }
 
-std::optional<std::int64_t> OpenFile::regularFileSize() const
+std::optional<OpenFile::RegularStatus> OpenFile::regularStatus() const
 {
     struct stat status {};
     if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return std::int64_t(status.st_size);
+    return RegularStatus{std::int64_t(status.st_size), std::int64_t(status.st_blocks) * 512 < std::int64_t(status.st_size)};
+}
+
+std::optional<std::int64_t> OpenFile::regularFileSize() const
+{
+    const auto status = regularStatus();
+    return status ? std::optional<std::int64_t>(status->size) : std::nullopt;
 }
 
 ssize_t readAt(int fd, char* buffer, std::size_t length, std::int64_t offset)

@@ -49,6 +49,16 @@ public:
     OpenFile& operator=(const OpenFile&) = delete;
 
     int fd() const { return m_fd; }
+    // What one fstat() tells of a regular file; nothing for anything else.
+    struct RegularStatus {
+        std::int64_t size;
+        // Its allocated blocks cover less than its length. A file whose blocks
+        // cover it is read as data throughout, never asked where its holes
+        // are: a hole it might still have (beside blocks allocated past its
+        // end) reads as zeros all the same.
+        bool mayHaveHoles;
+    };
+    std::optional<RegularStatus> regularStatus() const;
     // Its length when it is a regular file; nothing for anything else.
     std::optional<std::int64_t> regularFileSize() const;
 
