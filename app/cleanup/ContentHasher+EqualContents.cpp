@@ -7,15 +7,16 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 
 using namespace contentreading;
 
 namespace {
 
-// The first chunk read after the probes; each next one doubles, up to each
-// file's share of the thread's buffer: files that differ early cost little,
-// equal ones are read in large steps.
+// The first chunk read after the probes; each next one doubles, up to this or
+// each file's share of the thread's buffer: files that differ early cost
+// little, equal ones are read in large steps.
 constexpr std::size_t firstChunkBytes = 64u << 10;
 constexpr std::size_t largestChunkBytes = 128u << 10;
 static_assert(threadBufferBytes / ContentHasher::maxFilesComparedSideBySide >= std::size_t(ContentHasher::probeBytes));
@@ -24,14 +25,21 @@ struct Member {
     std::size_t index;  // into the caller's paths
     OpenFile file;
     bool mayHaveHoles = true;
-    char* chunk = nullptr;  // this member's share of the thread's buffer
+    char* share = nullptr;  // this member's share of the thread's buffer
+    // The share holds the whole file, each range at its own offset; otherwise
+    // every range read reuses the share's start.
+    bool holdsWholeFile = false;
+
+    char* bytesAt(std::int64_t offset) const { return holdsWholeFile ? share + offset : share; }
 };
 
 // Members whose bytes read so far are equal, and the digest of those bytes
-// that will name them if they stay equal to the end.
+// that will name them if they stay equal to the end. No digest while every
+// member's share holds its whole file: the name is hashed from there once the
+// set is known, so a set that splits half-way has hashed nothing in vain.
 struct EqualSoFar {
     std::vector<Member*> members;
-    ContentNameDigest name;
+    std::optional<ContentNameDigest> name;
 };
 
 // Reads [offset, offset + length) of every member and splits each class into
@@ -45,10 +53,10 @@ std::vector<EqualSoFar> splitByRange(std::vector<EqualSoFar> classes, std::int64
     for (EqualSoFar& group : classes) {
         const std::size_t first = parts.size();
         for (Member* member : group.members) {
-            if (readAt(member->file.fd(), member->chunk, length, offset) != ssize_t(length))
+            if (readAt(member->file.fd(), member->bytesAt(offset), length, offset) != ssize_t(length))
                 continue;
             const auto same = std::find_if(parts.begin() + std::ptrdiff_t(first), parts.end(), [&](const EqualSoFar& part) {
-                return std::memcmp(part.members.front()->chunk, member->chunk, length) == 0;
+                return std::memcmp(part.members.front()->bytesAt(offset), member->bytesAt(offset), length) == 0;
             });
             if (same != parts.end())
                 same->members.push_back(member);
@@ -60,7 +68,8 @@ std::vector<EqualSoFar> splitByRange(std::vector<EqualSoFar> classes, std::int64
     }
     std::erase_if(parts, [](const EqualSoFar& part) { return part.members.size() < 2; });
     for (EqualSoFar& part : parts)
-        part.name.feed(offset, part.members.front()->chunk, length);
+        if (part.name)
+            part.name->feed(offset, part.members.front()->bytesAt(offset), length);
     return parts;
 }
 
@@ -83,6 +92,14 @@ std::int64_t sharedHoleEnd(const std::vector<EqualSoFar>& classes, std::int64_t 
     return end;
 }
 
+// The name of a set whose files are held whole.
+std::string wholeDigest(const Member& member, std::int64_t size)
+{
+    DigestContext digest;
+    digest.feed(member.bytesAt(0), std::size_t(size));
+    return digest.finish();
+}
+
 // At most maxFilesComparedSideBySide files, all open at once.
 std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std::string>& paths,
                                                            const std::vector<std::size_t>& indexes, std::int64_t size,
@@ -97,11 +114,17 @@ std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std
     }
     if (members.size() < 2)
         return {};
-    const std::size_t share = std::min(largestChunkBytes, threadBufferBytes / members.size());
+    // Files named by their whole content are held whole when the buffer has
+    // room for every one of them (two always fit).
+    const bool holdWholeFiles = size <= ContentHasher::largestFileNamedWhole
+                                && std::int64_t(threadBufferBytes / members.size()) >= size;
+    const std::size_t share = holdWholeFiles ? threadBufferBytes / members.size()
+                                             : std::min(largestChunkBytes, threadBufferBytes / members.size());
     std::vector<EqualSoFar> classes;
-    classes.push_back({{}, ContentNameDigest(size)});
+    classes.push_back({{}, holdWholeFiles ? std::nullopt : std::optional<ContentNameDigest>(size)});
     for (std::size_t i = 0; i < members.size(); ++i) {
-        members[i].chunk = threadBuffer() + i * share;
+        members[i].share = threadBuffer() + i * share;
+        members[i].holdsWholeFile = holdWholeFiles;
         classes.front().members.push_back(&members[i]);
     }
 
@@ -113,30 +136,37 @@ std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std
         middleEnd = size - ContentHasher::probeBytes;
         classes = splitByRange(std::move(classes), middleEnd, std::size_t(ContentHasher::probeBytes));
     }
-    std::size_t chunk = std::min(firstChunkBytes, share);
+    const std::size_t largestChunk = std::min(largestChunkBytes, share);
+    std::size_t chunk = std::min(firstChunkBytes, largestChunk);
     for (std::int64_t offset = head; offset < middleEnd && !classes.empty();) {
         if (token.isCancelled())
             return {};
         if (const std::int64_t skipped = sharedHoleEnd(classes, offset, middleEnd); skipped > offset) {
-            for (EqualSoFar& group : classes)
-                group.name.feedZeros(offset, skipped - offset);
+            for (EqualSoFar& group : classes) {
+                if (group.name)
+                    group.name->feedZeros(offset, skipped - offset);
+                else
+                    for (Member* member : group.members)
+                        std::memset(member->bytesAt(offset), 0, std::size_t(skipped - offset));
+            }
             offset = skipped;
             continue;
         }
         const std::size_t length = std::size_t(std::min<std::int64_t>(std::int64_t(chunk), middleEnd - offset));
         classes = splitByRange(std::move(classes), offset, length);
         offset += std::int64_t(length);
-        chunk = std::min(chunk * 2, share);
+        chunk = std::min(chunk * 2, largestChunk);
     }
 
-    // Equal to the last byte, and named by what was read on the way.
+    // Equal to the last byte, and named by what was read on the way or by the
+    // whole files held.
     std::vector<ContentHasher::EqualContent> equal;
     for (EqualSoFar& group : classes) {
         // A file written to while it was read is not a copy of anything.
         std::erase_if(group.members, [size](const Member* member) { return member->file.regularFileSize() != size; });
-        if (group.members.size() < 2 || !group.name.isComplete())
+        if (group.members.size() < 2 || (group.name && !group.name->isComplete()))
             continue;
-        ContentHasher::EqualContent found{group.name.finish(), {}};
+        ContentHasher::EqualContent found{group.name ? group.name->finish() : wholeDigest(*group.members.front(), size), {}};
         for (const Member* member : group.members)
             found.members.push_back(member->index);
         equal.push_back(std::move(found));

@@ -40,7 +40,9 @@ public:
     // are compared before anything is hashed: their starts and ends, then the
     // rest side by side in growing chunks, each file dropping out as soon as it
     // differs from every other; the bytes that name a group are hashed as the
-    // comparison reads them, so nothing is read twice. Groups too large to
+    // comparison reads them, so nothing is read twice (files named whole that
+    // fit the read buffer together are kept there and hashed once they are
+    // known to be equal, so nothing is hashed in vain). Groups too large to
     // compare side by side are hashed whole, file by file, and named by that
     // digest. Memory stays within one read buffer per thread whatever the
     // set's size, and a few KiB per group still compared.
