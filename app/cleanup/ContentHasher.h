@@ -45,7 +45,7 @@ public:
     // known to be equal, so nothing is hashed in vain). Groups too large to
     // compare side by side are hashed whole, file by file, and named by that
     // digest. Memory stays within one read buffer per thread whatever the
-    // set's size, and a few KiB per group still compared.
+    // set's size, and up to 128 KiB per group still compared.
     // Nothing is returned when cancelled.
     struct EqualContent {
         std::string digest;

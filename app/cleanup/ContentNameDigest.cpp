@@ -51,9 +51,21 @@ void ContentNameDigest::feedZeros(std::int64_t offset, std::int64_t length)
     }
 }
 
+std::string ContentNameDigest::finish()
+{
+    m_digest.feed(m_kept.data(), m_kept.size());
+    return m_digest.finish();
+}
+
 void ContentNameDigest::feedInOrder(std::int64_t offset, const char* bytes, std::size_t length)
 {
-    m_digest.feed(bytes, length);
+    if (keepsStartAndEnd()) {
+        if (m_kept.empty())
+            m_kept.reserve(std::size_t(2 * ContentHasher::nameChunkBytes));
+        m_kept.append(bytes, length);
+    } else {
+        m_digest.feed(bytes, length);
+    }
     m_next = offset + std::int64_t(length);
     if (m_next == m_ranges[m_range].end)
         advanceRange();
