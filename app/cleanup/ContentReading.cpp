@@ -4,12 +4,14 @@
 #include "platform/NoAtimeOpen.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace contentreading {
@@ -112,11 +114,33 @@ std::int64_t holeEnd(int fd, std::int64_t offset, std::int64_t end)
     return std::min<std::int64_t>(std::int64_t(data), end);
 }
 
+namespace {
+
+// Memory mapped with its pages in place: a page fault costs more than zeroing
+// the page, so the pages are all made at once instead of one fault each.
+struct PopulatedMemory {
+    explicit PopulatedMemory(std::size_t length)
+        : length(length)
+        , bytes(static_cast<char*>(::mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)))
+    {
+        if (bytes == MAP_FAILED)
+            throw std::bad_alloc();
+    }
+    ~PopulatedMemory() { ::munmap(bytes, length); }
+    PopulatedMemory(const PopulatedMemory&) = delete;
+    PopulatedMemory& operator=(const PopulatedMemory&) = delete;
+
+    std::size_t length;
+    char* bytes;
+};
+
+} // namespace
+
 char* threadBuffer()
 {
-    // new char[] leaves the bytes as they are: no zero-filling.
-    thread_local const std::unique_ptr<char[]> buffer(new char[threadBufferBytes]);
-    return buffer.get();
+    thread_local const PopulatedMemory buffer(threadBufferBytes);
+    return buffer.bytes;
 }
 
 bool feedWholeFile(int fd, DigestContext& digest, std::optional<std::int64_t> expected,
