@@ -475,7 +475,8 @@ TEST(ContentHasherTest, EqualContentsAreEqualToTheLastByteWhereverFilesDiffer)
 // 511,999 bytes and of the first and last 65,536 bytes above, now that it is
 // hashed from the comparison's own reads: for every size on either side of
 // the probes, the first chunk and the naming limit, for sets that split into
-// several (each part going on from a copy of the digest so far), and for
+// several (each part going on from a copy of the digest so far, or hashed
+// from its own files when they are all held in the read buffer), and for
 // holes that the comparison passes over instead of reading.
 TEST(ContentHasherTest, SetsAreNamedAsTheirWholeOrTheirStartAndEndWhateverTheirSize)
 {
@@ -497,6 +498,7 @@ TEST(ContentHasherTest, SetsAreNamedAsTheirWholeOrTheirStartAndEndWhateverTheirS
         {"largest named whole", 511'999, {-1, -1, -1}, false},
         {"smallest named by start and end", 512'000, {-1, -1}, false},
         {"named whole, split in two sets half-way", 400'000, {-1, -1, 200'000, 200'000}, false},
+        {"named whole, all held in the read buffer, split in two sets half-way", 250'000, {-1, -1, 125'000, 125'000}, false},
         {"named by start and end, split in the first chunk", 2'000'000, {-1, -1, 30'000, 30'000}, false},
         {"named whole, holes at both ends", 450'000, {-1, -1}, true},
         {"named by start and end, holes at both ends", 9'000'000, {-1, -1}, true},
