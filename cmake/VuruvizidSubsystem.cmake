@@ -46,3 +46,14 @@ endfunction()
 function(vuruvizid_add_section target)
   set_property(GLOBAL APPEND PROPERTY VURUVIZID_SECTIONS ${target})
 endfunction()
+
+# The benchmark and tool executables of the calling folder (and below) link
+# without debug information where the tests do (VURUVIZID_STRIP_TEST_DEBUG_INFO),
+# so their own sources are compiled without it too: it would only be written
+# to be dropped. They keep the build type's optimisation.
+function(vuruvizid_build_folder_without_debug_info)
+  if(VURUVIZID_STRIP_TEST_DEBUG_INFO)
+    add_compile_options(-g0)
+    add_link_options(LINKER:--strip-debug)
+  endif()
+endfunction()
