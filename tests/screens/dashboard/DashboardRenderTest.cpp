@@ -228,8 +228,10 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
 
 // Every effect of the first page (the window, the sidebar, the home page)
 // carries a shader compiled with the application: an effect that writes its
-// shader at run time loads a shader compiler, several megabytes of it.
-TEST_F(DashboardRender, TheFirstPageLoadsNoShaderCompiler)
+// shader at run time loads a shader compiler, several megabytes of it. Nor
+// does the first page load the controls module, a few megabytes more, which
+// only its alert (made when asked for) uses.
+TEST_F(DashboardRender, TheFirstPageLoadsNoShaderCompilerNorControls)
 {
     ASSERT_TRUE(shell.show());
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("dashboardCallToAction")));
@@ -239,6 +241,7 @@ TEST_F(DashboardRender, TheFirstPageLoadsNoShaderCompiler)
     const QByteArray mapped = maps.readAll();
     EXPECT_FALSE(mapped.contains("libQt6ShaderTools")) << "a shader is compiled at run time";
     EXPECT_FALSE(mapped.contains("qtgraphicaleffects")) << "the compatibility effects are loaded";
+    EXPECT_FALSE(mapped.contains("libQt6QuickTemplates2")) << "the controls module is loaded";
 }
 
 // The ball's shadow and the button's glow are worked out where they are

@@ -29,25 +29,16 @@ Item {
 
     // The access alert and its waiting overlay are made only while they show:
     // nothing raises them on Linux, and the home page is the first page drawn.
-    // (Not Loaders: Qt 6.4's Loader refuses this file's bound components.)
-    BoundLoader {
+    // The alert is loaded by address, not named here: naming its type would
+    // load its controls module with the first page.
+    Loader {
         objectName: "accessAlertLoader"
         anchors.fill: parent
         active: root.viewModel.isAccessAlertPresented
-        sourceComponent: Item {
-            AlertDialog {
-                objectName: "accessAlert"
-                isPresented: root.viewModel.isAccessAlertPresented
-                title: DashboardTexts.accessAlertTitle
-                message: DashboardTexts.accessAlertMessage
-                primaryTitle: qsTr("Open Settings")
-                secondaryTitle: qsTr("Cancel")
-                onPrimaryTriggered: root.viewModel.openSettingsTapped()
-                onSecondaryTriggered: root.viewModel.cancelAccessAlert()
-            }
-        }
+        Component.onCompleted: setSource(Qt.resolvedUrl("DashboardAccessAlert.qml"), {viewModel: Qt.binding(() => root.viewModel)})
     }
 
+    // (Not a Loader: Qt 6.4's Loader refuses this file's bound components.)
     BoundLoader {
         objectName: "waitingForAccessLoader"
         anchors.fill: parent
