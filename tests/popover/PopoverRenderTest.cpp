@@ -14,10 +14,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -174,9 +175,12 @@ TEST_F(PopoverRenderTest, NoFixedValueIsDrawnAsAReading)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
-// The memory bar alone, its frames counted: a move of the fill is drawn in
-// as few frames as the eye can tell apart. One percent is half a pixel of the
-// bar, drawn in one frame; a move of several pixels still eases in over 0.6 s.
+// The memory bar alone, the steps of its fill counted: a move of the fill is
+// drawn in as few frames as the eye can tell apart. One percent is half a
+// pixel of the bar, drawn in one step; a move of several pixels still eases in
+// over 0.6 s. Each step of the fill is a frame the bar asks for. The frames
+// swapped are not counted: the drawing tests share one X server, and another
+// test's window mapped over this one makes the server expose it again.
 class MemoryBarFrames : public ::testing::Test {
 protected:
     void SetUp() override
@@ -185,30 +189,28 @@ protected:
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Popover/MenuPopoverMemoryProgressBarView.qml")));
         ASSERT_EQ(view.status(), QQuickView::Ready);
         view.rootObject()->setProperty("fill", 0.5);
-        QObject::connect(&view, &QQuickWindow::frameSwapped, [this] { ++frames; });
+        steps = std::make_unique<QSignalSpy>(view.rootObject(), SIGNAL(animatedFillChanged()));
         view.show();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return frames > 0; }));
-        testsupport::processEventsFor(1s);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return view.rootObject()->property("animatedFill").toDouble() == 0.5; }));
     }
 
-    // The frames swapped within a second of the fill moving to `fill`.
+    // The steps the fill takes within a second of moving to `fill`.
     int framesToMoveTo(double fill)
     {
-        frames = 0;
+        steps->clear();
         view.rootObject()->setProperty("fill", fill);
         testsupport::processEventsFor(1s);
-        return frames;
+        return int(steps->count());
     }
 
     QQuickView view;
-    // Counted on the render thread where the render loop has one.
-    std::atomic<int> frames = 0;
+    std::unique_ptr<QSignalSpy> steps;
 };
 
 TEST_F(MemoryBarFrames, DrawsASubPixelMoveOnceAndEasesAVisibleOne)
 {
-    EXPECT_LE(framesToMoveTo(0.51), 2) << "one percent, half a pixel";
-    EXPECT_LE(framesToMoveTo(0.50), 2) << "and back";
+    EXPECT_EQ(framesToMoveTo(0.51), 1) << "one percent, half a pixel";
+    EXPECT_EQ(framesToMoveTo(0.50), 1) << "and back";
     EXPECT_GE(framesToMoveTo(0.60), 8) << "ten percent, five pixels, eased";
     EXPECT_DOUBLE_EQ(view.rootObject()->property("animatedFill").toDouble(), 0.60);
 }
