@@ -31,6 +31,7 @@
 #include <QQmlProperty>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,9 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
     // the combined progress, 0.37 ÷ 3, to hundredths).
     click(QStringLiteral("dashboardCallToAction"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shell.item(QStringLiteral("dashboardScanRing")) != nullptr; }));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return shell.item(QStringLiteral("dashboardScanRing"))->property("spinning").toBool(); }))
+        << "the ring turns";
     ASSERT_TRUE(testsupport::waitUntil([&] { return introTitle() == QStringLiteral("Analyzing Cleanup 12%"); }))
         << introTitle().toStdString();
     settledPicture(QStringLiteral("scanning"));
@@ -263,6 +267,25 @@ TEST_F(DashboardRender, TheFirstPagesShadowsTakeNoPictureOfTheirShapes)
                 << item->metaObject()->className();
         }
     }
+}
+
+// Qt Quick paints a hidden painted item all the same and keeps its picture,
+// and a texture of it: the first page holds none (the scan page's ring, hidden
+// on the home page, painted three of them).
+TEST_F(DashboardRender, TheFirstPagePaintsNothingItHides)
+{
+    ASSERT_TRUE(shell.show());
+    ASSERT_TRUE(shell.waitForItem(QStringLiteral("dashboardCallToAction")));
+    settledPicture(QStringLiteral("home-first"));
+    QStringList hidden;
+    QList<QQuickItem*> items{shell.window()->contentItem()};
+    while (!items.isEmpty()) {
+        QQuickItem* item = items.takeLast();
+        items += item->childItems();
+        if (qobject_cast<QQuickPaintedItem*>(item) && !item->isVisible())
+            hidden << QString::fromLatin1(item->metaObject()->className()) + u' ' + item->parentItem()->objectName();
+    }
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QStringLiteral(", ")).toStdString();
 }
 
 // The home page's access alert and its waiting overlay are made only once
