@@ -276,7 +276,7 @@ TEST_F(DashboardRender, TheFirstPagePaintsNothingItHides)
 {
     ASSERT_TRUE(shell.show());
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("dashboardCallToAction")));
-    settledPicture(QStringLiteral("home-first"));
+    testsupport::processEventsFor(std::chrono::milliseconds(1200));
     QStringList hidden;
     QList<QQuickItem*> items{shell.window()->contentItem()};
     while (!items.isEmpty()) {
