@@ -1,6 +1,5 @@
 #include "design/DesignSystem.h"
 #include "screens/dashboard/pages/DashboardVideoStillFrame.h"
-#include "screens/dashboard/pages/QtMediaVideoPlayer.h"
 
 #include "support/DecorationTickWatch.h"
 #include "support/QtTestLoop.h"
@@ -57,8 +56,6 @@ protected:
 
     void SetUp() override
     {
-        // As the section does, before the first video item exists.
-        QtMediaVideoPlayer::chooseBackend();
         DesignSystem::prepareEngine(*view.engine());
         QObject::connect(view.engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
             for (const QQmlError& error : errors)

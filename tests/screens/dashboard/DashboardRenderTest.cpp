@@ -234,7 +234,8 @@ TEST_F(DashboardRender, HomeScanResultsAndFixed)
 // carries a shader compiled with the application: an effect that writes its
 // shader at run time loads a shader compiler, several megabytes of it. Nor
 // does the first page load the controls module, a few megabytes more, which
-// only its alert (made when asked for) uses.
+// only its alert (made when asked for) uses, nor Qt Multimedia, which only the
+// scan page's clip needs.
 TEST_F(DashboardRender, TheFirstPageLoadsNoShaderCompilerNorControls)
 {
     ASSERT_TRUE(shell.show());
@@ -246,6 +247,7 @@ TEST_F(DashboardRender, TheFirstPageLoadsNoShaderCompilerNorControls)
     EXPECT_FALSE(mapped.contains("libQt6ShaderTools")) << "a shader is compiled at run time";
     EXPECT_FALSE(mapped.contains("qtgraphicaleffects")) << "the compatibility effects are loaded";
     EXPECT_FALSE(mapped.contains("libQt6QuickTemplates2")) << "the controls module is loaded";
+    EXPECT_FALSE(mapped.contains("libQt6Multimedia")) << "the video player is loaded before the clip plays";
 }
 
 // The ball's shadow and the button's glow are worked out where they are

@@ -1,4 +1,4 @@
-#include "screens/dashboard/pages/VideoPicture.h"
+#include "screens/dashboard/player/VideoPicture.h"
 
 #include <QVideoFrame>
 #include <QVideoFrameFormat>

@@ -1,6 +1,6 @@
 #include "DashboardHomeVideoController.h"
 
-#include "QtMediaVideoPlayer.h"
+#include "DashboardClip.h"
 
 #include <QCoreApplication>
 
@@ -17,7 +17,7 @@ DashboardHomeVideoController::~DashboardHomeVideoController()
 VideoPlayback& DashboardHomeVideoController::player()
 {
     if (!m_player)
-        m_player = &QtMediaVideoPlayer::shared();
+        m_player = &DashboardClip::player();
     return *m_player;
 }
 
@@ -47,7 +47,7 @@ void DashboardHomeVideoController::setStillOutput(DashboardVideoStillFrame* outp
     m_stillOutput = output;
     emit stillOutputChanged();
     if (output)
-        output->setPicture(QtMediaVideoPlayer::clipFirstPicture());
+        output->setPicture(DashboardClip::firstPicture());
 }
 
 void DashboardHomeVideoController::appeared()
@@ -108,7 +108,7 @@ void DashboardHomeVideoController::stopLoop()
         player().stopShowingOn(m_videoOutput);
     // The circle the pictures were painted into stands on the first again.
     if (m_stillOutput)
-        m_stillOutput->setPicture(QtMediaVideoPlayer::clipFirstPicture());
+        m_stillOutput->setPicture(DashboardClip::firstPicture());
     removeEndObserver();
     player().seekToStart();
     player().pause();

@@ -3,7 +3,6 @@
 #include "DashboardPerformanceHost.h"
 #include "DashboardReviewPages.h"
 #include "DashboardSecurityHost.h"
-#include "QtMediaVideoPlayer.h"
 
 #include "engine/logging/DashboardLogger.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
@@ -36,8 +35,6 @@ DashboardView::DashboardView(DashboardViewModel* viewModel, Router* router, Navi
     , m_navigate(std::move(navigate))
     , m_preferences(preferences)
 {
-    // Before the pages' first player exists.
-    QtMediaVideoPlayer::chooseBackend();
     const QPointer<DashboardView> self(this);
     m_leaveGuard = LeaveGuardBox::make([self](const Route& from, const Route& to) {
         return self ? self->evaluateLeave(from, to) : LeaveDecision::allow();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "DashboardVideoStillFrame.h"
-#include "VideoPlayback.h"
+#include "screens/dashboard/pages/VideoPlayerModule.h"
 
 #include <QImage>
 #include <QObject>
@@ -18,10 +17,11 @@ class QMediaPlayer;
 class QTemporaryFile;
 class QVideoSink;
 
-// The dashboard's ball clip played with Qt Multimedia, muted: one player per
-// process, made on first use and kept (every video circle plays through it).
-// Qt 6.4's FFmpeg backend is chosen before the first player exists, since its
-// GStreamer backend needs plugins a plain desktop may lack.
+// The dashboard's ball clip played with Qt Multimedia, muted. The application
+// makes one, through the video player module, and keeps it (every video
+// circle plays through it). Qt 6.4's FFmpeg backend is chosen before the
+// first player exists, since its GStreamer backend needs plugins a plain
+// desktop may lack.
 //
 // The decoder draws into a sink of the player's own, never into an item's:
 // frames reach whichever circle is shown, on the main thread, only while it
@@ -30,7 +30,7 @@ class QVideoSink;
 // thread once that item's page was gone.)
 //
 // A circle shows the pictures as the still first picture is shown, painted
-// into a circle (DashboardVideoStillFrame), not through a video item masked
+// into a circle (the host's showPicture), not through a video item masked
 // to the circle: the mask drew the video into a layer of its own, and a layer
 // whose content changes makes the window draw a second frame after the one
 // that shows the change. A decoded picture waits for the next tick of the
@@ -40,21 +40,14 @@ class QtMediaVideoPlayer final : public QObject, public VideoPlayback {
     Q_OBJECT
 
 public:
-    // The clip as the application ships it (a resource of the pages' module).
-    static QUrl clipResource();
-    // The clip's first picture, shipped beside it: the still circle shows it
-    // without a player, so no decoder runs until the clip plays.
-    static QImage clipFirstPicture();
-    // The player of the application.
-    static QtMediaVideoPlayer& shared();
     // Chooses the FFmpeg backend unless the user chose one; due before the
-    // first video item or player exists (either fixes the backend).
+    // first player exists (it fixes the backend).
     static void chooseBackend();
 
-    explicit QtMediaVideoPlayer(const QUrl& clip, QObject* parent = nullptr);
+    QtMediaVideoPlayer(const QUrl& clip, VideoPlayerHost host, QObject* parent = nullptr);
     ~QtMediaVideoPlayer() override;
 
-    // Whether the clip could be opened; without it the circle stays black.
+    // Whether the clip could be opened; without it the circles keep what they show.
     bool hasClip() const { return m_hasClip; }
 
     void showOn(QObject* videoOutput) override;
@@ -68,14 +61,15 @@ public:
 private:
     void receiveFrame(const QVideoFrame& frame);
     void showWaitingFrame();
-    void setOutput(DashboardVideoStillFrame* output);
+    void setOutput(QObject* output);
 
     std::unique_ptr<QTemporaryFile> m_localCopy;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     // The decoder's only sink; it lives as long as the player.
     QVideoSink* m_sink = nullptr;
-    QPointer<DashboardVideoStillFrame> m_output;
+    VideoPlayerHost m_host;
+    QPointer<QObject> m_output;
     // The newest decoded picture, until the clock's next tick shows it.
     QVideoFrame m_waitingFrame;
     QMetaObject::Connection m_ticks;

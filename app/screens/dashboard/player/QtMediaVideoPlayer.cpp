@@ -2,9 +2,6 @@
 
 #include "VideoPicture.h"
 
-#include "design/DecorationClock.h"
-#include "engine/logging/DashboardLogger.h"
-
 #include <QAudioOutput>
 #include <QFile>
 #include <QMediaPlayer>
@@ -14,17 +11,6 @@
 
 #include <utility>
 
-QUrl QtMediaVideoPlayer::clipResource()
-{
-    return QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Dashboard/assets/ball.mp4"));
-}
-
-QImage QtMediaVideoPlayer::clipFirstPicture()
-{
-    static const QImage picture(QStringLiteral(":/qt/qml/Vuruvizid/Dashboard/assets/ball_first_picture.png"));
-    return picture;
-}
-
 void QtMediaVideoPlayer::chooseBackend()
 {
     // Qt 6.4's GStreamer backend needs plugins a plain desktop may lack.
@@ -32,15 +18,9 @@ void QtMediaVideoPlayer::chooseBackend()
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 }
 
-QtMediaVideoPlayer& QtMediaVideoPlayer::shared()
-{
-    chooseBackend();
-    static QtMediaVideoPlayer* player = new QtMediaVideoPlayer(clipResource());
-    return *player;
-}
-
-QtMediaVideoPlayer::QtMediaVideoPlayer(const QUrl& clip, QObject* parent)
+QtMediaVideoPlayer::QtMediaVideoPlayer(const QUrl& clip, VideoPlayerHost host, QObject* parent)
     : QObject(parent)
+    , m_host(std::move(host))
 {
     QUrl source = clip;
     if (clip.scheme() == QLatin1String("qrc")) {
@@ -52,9 +32,10 @@ QtMediaVideoPlayer::QtMediaVideoPlayer(const QUrl& clip, QObject* parent)
     }
     m_hasClip = source.isValid() && !source.isEmpty() && QFile::exists(source.toLocalFile());
     if (!m_hasClip) {
-        DashboardLogger::viewModel().error(QStringLiteral("The dashboard's video is missing: ") + clip.toString());
+        m_host.reportError(QStringLiteral("The dashboard's video is missing: ") + clip.toString());
         return;
     }
+    chooseBackend();
     m_player = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
     m_audio->setMuted(true);
@@ -83,7 +64,7 @@ QtMediaVideoPlayer::~QtMediaVideoPlayer()
 
 void QtMediaVideoPlayer::showOn(QObject* videoOutput)
 {
-    setOutput(qobject_cast<DashboardVideoStillFrame*>(videoOutput));
+    setOutput(videoOutput);
     // A new circle starts on the picture the player stands on, not on black.
     if (!m_output || !m_sink)
         return;
@@ -99,7 +80,7 @@ void QtMediaVideoPlayer::stopShowingOn(QObject* videoOutput)
         setOutput(nullptr);
 }
 
-void QtMediaVideoPlayer::setOutput(DashboardVideoStillFrame* output)
+void QtMediaVideoPlayer::setOutput(QObject* output)
 {
     m_output = output;
     m_waitingFrame = {};
@@ -107,8 +88,7 @@ void QtMediaVideoPlayer::setOutput(DashboardVideoStillFrame* output)
     disconnect(m_ticks);
     m_ticks = {};
     if (output)
-        m_ticks = connect(&DecorationClock::shared(), &DecorationClock::ticked, this,
-                          &QtMediaVideoPlayer::showWaitingFrame);
+        m_ticks = m_host.connectToTicks(this, [this] { showWaitingFrame(); });
 }
 
 void QtMediaVideoPlayer::seekToStart()
@@ -152,5 +132,5 @@ void QtMediaVideoPlayer::showWaitingFrame()
 {
     if (!m_waitingFrame.isValid() || !m_output)
         return;
-    m_output->setPicture(videoPictureOf(std::exchange(m_waitingFrame, QVideoFrame())));
+    m_host.showPicture(m_output, videoPictureOf(std::exchange(m_waitingFrame, QVideoFrame())));
 }
