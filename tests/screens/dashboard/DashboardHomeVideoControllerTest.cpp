@@ -1,5 +1,6 @@
 #include "FakeVideoPlayback.h"
 
+#include "screens/dashboard/pages/DashboardClip.h"
 #include "screens/dashboard/pages/DashboardHomeVideoController.h"
 #include "screens/dashboard/pages/DashboardVideoStillFrame.h"
 
@@ -7,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QLibraryInfo>
 #include <QObject>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -111,6 +115,49 @@ TEST_F(DashboardHomeVideo, AGoneCircleLeavesNoObserver)
     scan->appeared();
     scan.reset();
     EXPECT_TRUE(player.observers.empty());
+}
+
+// The player comes from the video player module, loaded when the clip first
+// plays. Should the module not load, a player that plays nothing stands in:
+// the scan circle keeps the clip's first picture, and nothing fails.
+TEST(DashboardClip, AVideoPlayerModuleThatDoesNotLoadLeavesTheCircleOnItsStillPicture)
+{
+    QTemporaryDir folder;
+    const QString notALibrary = folder.filePath(QStringLiteral("vuruvizid-video-player.so"));
+    QFile file(notALibrary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    const struct {
+        const char* what;
+        QString location;
+    } cases[] = {
+        {"no file there", folder.filePath(QStringLiteral("missing.so"))},
+        {"a file that is no library", notALibrary},
+        {"a Qt plugin of another kind",
+         QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats/libqgif.so")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<VideoPlayback> player = DashboardClip::loadPlayer({c.location});
+        ASSERT_TRUE(player);
+        EXPECT_FALSE(dynamic_cast<QObject*>(player.get())) << "the module's player is a QObject, the stand-in is not";
+        DashboardVideoStillFrame still;
+        DashboardHomeVideoController scan;
+        scan.setPlayer(player.get());
+        scan.setState(VideoState::Scan);
+        scan.setVideoOutput(&still);
+        scan.setStillOutput(&still);
+        scan.appeared();
+        testsupport::processEventsFor(std::chrono::milliseconds(200));
+        EXPECT_EQ(still.picture(), DashboardClip::firstPicture());
+        scan.disappeared();
+    }
+
+    // The build's own module loads, after a location that holds none.
+    std::unique_ptr<VideoPlayback> real =
+        DashboardClip::loadPlayer(QStringList{cases[0].location} + DashboardClip::moduleLocations());
+    EXPECT_TRUE(dynamic_cast<QObject*>(real.get())) << "the stand-in came instead of the module's player";
 }
 
 } // namespace

@@ -42,23 +42,25 @@ VideoPlayerHost applicationHost()
     return host;
 }
 
-VideoPlayerModule* loadModule()
+VideoPlayerModule* loadModule(const QStringList& locations)
 {
     QStringList faults;
-    for (const QString& location : DashboardClip::moduleLocations()) {
-        if (!QFileInfo::exists(location))
+    for (const QString& location : locations) {
+        if (!QFileInfo::exists(location)) {
+            faults << location + QStringLiteral(": no such file");
             continue;
-        // The loader stays: the module's code runs as long as the player.
+        }
+        // The loader stays: the module's code runs as long as its player.
         auto* loader = new QPluginLoader(location, QCoreApplication::instance());
         if (auto* module = qobject_cast<VideoPlayerModule*>(loader->instance()))
             return module;
-        faults << loader->errorString();
+        faults << (loader->isLoaded() ? location + QStringLiteral(": not the video player module")
+                                      : loader->errorString());
         loader->unload();
         delete loader;
     }
     DashboardLogger::viewModel().error(QStringLiteral("The dashboard's video player could not be loaded: ")
-                                       + (faults.isEmpty() ? DashboardClip::moduleLocations().join(QStringLiteral(", "))
-                                                           : faults.join(QStringLiteral("; "))));
+                                       + faults.join(QStringLiteral("; ")));
     return nullptr;
 }
 
@@ -85,10 +87,13 @@ QStringList DashboardClip::moduleLocations()
 
 VideoPlayback& DashboardClip::player()
 {
-    static VideoPlayback* const player = [] () -> VideoPlayback* {
-        if (VideoPlayerModule* module = loadModule())
-            return module->createPlayer(resource(), applicationHost()).release();
-        return new NoVideoPlayback;
-    }();
+    static VideoPlayback* const player = loadPlayer(moduleLocations()).release();
     return *player;
+}
+
+std::unique_ptr<VideoPlayback> DashboardClip::loadPlayer(const QStringList& locations)
+{
+    if (VideoPlayerModule* module = loadModule(locations))
+        return module->createPlayer(resource(), applicationHost());
+    return std::make_unique<NoVideoPlayback>();
 }
