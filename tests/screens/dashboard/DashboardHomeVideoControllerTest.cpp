@@ -5,13 +5,12 @@
 #include "screens/dashboard/pages/DashboardVideoStillFrame.h"
 
 #include "support/QtTestLoop.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QLibraryInfo>
 #include <QObject>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -122,18 +121,13 @@ TEST_F(DashboardHomeVideo, AGoneCircleLeavesNoObserver)
 // the scan circle keeps the clip's first picture, and nothing fails.
 TEST(DashboardClip, AVideoPlayerModuleThatDoesNotLoadLeavesTheCircleOnItsStillPicture)
 {
-    QTemporaryDir folder;
-    const QString notALibrary = folder.filePath(QStringLiteral("vuruvizid-video-player.so"));
-    QFile file(notALibrary);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a library");
-    file.close();
+    testsupport::TemporaryHome folder;
     const struct {
         const char* what;
         QString location;
     } cases[] = {
         {"no file there", folder.filePath(QStringLiteral("missing.so"))},
-        {"a file that is no library", notALibrary},
+        {"a file that is no library", folder.writeFile(QStringLiteral("vuruvizid-video-player.so"), "not a library")},
         {"a Qt plugin of another kind",
          QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats/libqgif.so")},
     };
