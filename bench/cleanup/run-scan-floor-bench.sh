@@ -50,6 +50,11 @@ make_tree() {  # name shape MiB
 
 c++ -O2 -std=c++20 -pthread "$here/read_floor.cpp" -o "$work/read_floor"
 
+# The mean of the number after `word` on each line of the read floor's output.
+mean_of() {  # word file
+  awk -v word="$1" '{for(i=1;i<=NF;i++) if($i==word) s+=$(i+1)} END{printf "%.3f", s/NR}' "$2"
+}
+
 count_groups() { awk 'BEGIN{g=0;m=0;n=0} /^$/{if(n>1){g++;m+=n} n=0; next} {n++} END{if(n>1){g++;m+=n} print g, m}'; }
 
 # hyperfine's JSON → "mean_s cpu_s" of the named command.
@@ -75,15 +80,28 @@ duplicates() {  # name tree
   jdupes -r -q "$tree" | count_groups > "$work/jdupes.groups"
   for floor_run in $(seq "$runs"); do "$work/read_floor" "$trees/$name.plan" "$cores"; done > "$work/floor.out"
   local floor_cpu floor_wall
-  floor_cpu=$(awk '{for(i=1;i<=NF;i++) if($i=="cpu") s+=$(i+1)} END{printf "%.3f", s/NR}' "$work/floor.out")
-  floor_wall=$(awk '{for(i=1;i<=NF;i++) if($i=="wall") s+=$(i+1)} END{printf "%.3f", s/NR}' "$work/floor.out")
+  floor_cpu=$(mean_of cpu "$work/floor.out")
+  floor_wall=$(mean_of wall "$work/floor.out")
   echo "  read floor, $cores threads: wall $floor_wall s, cpu $floor_cpu s ($(head -1 "$work/floor.out" | cut -d, -f1-2))"
+  # What skipping the copy into a buffer would cost: the same bytes loaded
+  # from mappings of the files.
+  for floor_run in $(seq "$runs"); do "$work/read_floor" --map "$trees/$name.plan" "$cores"; done > "$work/mapped.out"
+  for floor_run in $(seq "$runs"); do taskset -c "$core" "$work/read_floor" "$trees/$name.plan" 1; done > "$work/floor-one.out"
+  for floor_run in $(seq "$runs"); do taskset -c "$core" "$work/read_floor" --map "$trees/$name.plan" 1; done > "$work/mapped-one.out"
+  echo "  mapped instead of read: cpu $(mean_of cpu "$work/mapped.out") s on $cores threads;" \
+       "on core $core alone $(mean_of cpu "$work/mapped-one.out") s, read $(mean_of cpu "$work/floor-one.out") s"
   hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/jdupes.json" \
     -n jdupes-pinned "taskset -c $core jdupes -r -q $tree" >/dev/null
   read -r jdupes_wall jdupes_cpu < <(figures "$work/jdupes.json" jdupes-pinned)
   echo "  jdupes pinned to core $core: wall $jdupes_wall s, cpu $jdupes_cpu s; groups, files: $(cat "$work/jdupes.groups")"
   for entry in "${binaries[@]}"; do
     local who=${entry%%=*} binary=${entry#*=}
+    # The tool's own start (libraries, settings) is in each figure below; a scan
+    # in the running application does not pay it.
+    mkdir -p "$work/empty-home"
+    hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/start.json" \
+      -n start "taskset -c $core env HOME=$work/empty-home $binary duplicates" >/dev/null
+    echo "  $who: the tool's start alone, on core $core (an empty home): cpu $(figures "$work/start.json" start | cut -d' ' -f2) s"
     HOME="$tree" "$binary" duplicates 2>/dev/null | python3 -c '
 import json, sys
 groups = json.load(sys.stdin)["duplicateGroups"]
