@@ -3,18 +3,21 @@
 #include "design/SteppedSpin.h"
 
 #include "support/DecorationTickWatch.h"
+#include "support/window/HiddenPainting.h"
 #include "support/QtTestLoop.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -50,13 +53,33 @@ public:
 
     QQuickItem* item(const char* name) const
     {
-        auto* found = m_root ? m_root->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+        auto* found = qobject_cast<QQuickItem*>(object(name));
         EXPECT_TRUE(found) << name;
         return found;
     }
-    QObject* object(const char* name) const
+    QObject* object(const char* name) const { return m_root ? objectUnder(m_root.get(), name) : nullptr; }
+    // Looked for among what the items own (a popup's content is drawn
+    // elsewhere), then along the items as drawn with what each owns: an item
+    // a delegate model made is drawn under its loader but owned by the model.
+    static QObject* objectUnder(QQuickItem* root, const char* name)
     {
-        return m_root ? m_root->findChild<QObject*>(QString::fromLatin1(name)) : nullptr;
+        const QString wanted = QString::fromLatin1(name);
+        if (QObject* owned = root->findChild<QObject*>(wanted))
+            return owned;
+        for (QQuickItem* item : itemsUnder(root)) {
+            if (item->objectName() == wanted)
+                return item;
+            if (QObject* owned = item->findChild<QObject*>(wanted, Qt::FindDirectChildrenOnly))
+                return owned;
+        }
+        return nullptr;
+    }
+    static QList<QQuickItem*> itemsUnder(QQuickItem* root)
+    {
+        QList<QQuickItem*> items{root};
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items += items[i]->childItems();
+        return items;
     }
     void click(QQuickItem* target, QPointF local = {-1, -1})
     {
@@ -293,7 +316,13 @@ TEST(ProgressRing, TurnsAtABoundedRateOnlyWhileShown)
         testsupport::processEventsFor(std::chrono::milliseconds(100));
         c.change(harness);
         testsupport::processEventsFor(std::chrono::milliseconds(400));
-        auto* turning = harness.object("ringSpinner")->property("target").value<QQuickItem*>();
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+        QObject* spinner = harness.object("ringSpinner");
+        if (!spinner) {
+            EXPECT_FALSE(c.turns) << "a ring that shows has its spinner";
+            continue;  // hidden, the ring holds no arcs to turn
+        }
+        auto* turning = spinner->property("target").value<QQuickItem*>();
         ASSERT_TRUE(turning);
         QSignalSpy steps(turning, &QQuickItem::rotationChanged);
         testsupport::processEventsFor(std::chrono::milliseconds(500));
@@ -303,6 +332,42 @@ TEST(ProgressRing, TurnsAtABoundedRateOnlyWhileShown)
         } else {
             EXPECT_EQ(steps.count(), 0) << "it stands still";
         }
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+}
+
+// Hidden, itself or on a page kept alive off screen, a ring holds no painted
+// arc (Qt Quick would paint and keep them all the same); shown again, it
+// draws its arcs and turns on.
+TEST(ProgressRing, HiddenHoldsNoPaintedArcsAndShownAgainTurns)
+{
+    for (const char* hidden : {"ring", "page"}) {
+        SCOPED_TRACE(hidden);
+        ComponentHarness harness(R"(
+            Item { objectName: "page"; anchors.fill: parent
+                   GradientProgressRing { objectName: "ring"; progress: 0.5; spin: true; spinPeriod: 1 } }
+        )");
+        const auto arcs = [&] {
+            const QList<QQuickItem*> items = ComponentHarness::itemsUnder(harness.root());
+            return std::count_if(items.begin(), items.end(), [](QQuickItem* item) {
+                return qobject_cast<QQuickPaintedItem*>(item) != nullptr;
+            });
+        };
+        EXPECT_EQ(arcs(), 3) << "the track, the arc and its glow";
+        EXPECT_TRUE(testsupport::hiddenPaintedItems(harness.root()).isEmpty()) << "the glow is drawn by its blur";
+
+        harness.item(hidden)->setVisible(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(arcs(), 0);
+        EXPECT_TRUE(testsupport::hiddenPaintedItems(harness.root()).isEmpty());
+
+        harness.item(hidden)->setVisible(true);
+        EXPECT_EQ(arcs(), 3);
+        QObject* spinner = harness.object("ringSpinner");
+        ASSERT_TRUE(spinner);
+        QSignalSpy steps(spinner->property("target").value<QQuickItem*>(), &QQuickItem::rotationChanged);
+        testsupport::processEventsFor(std::chrono::milliseconds(500));
+        EXPECT_GE(steps.count(), 3) << "it turns again";
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
 }
@@ -324,7 +389,7 @@ TEST(ProgressRing, SpinnersStepTogetherOnTheDecorationClock)
     int steps = 0;
     int stepsBetweenTicks = 0;
     for (const char* ring : {"first", "second"}) {
-        auto* turning = harness.object(ring)->findChild<QObject*>(QStringLiteral("ringSpinner"))
+        auto* turning = ComponentHarness::objectUnder(harness.item(ring), "ringSpinner")
                             ->property("target").value<QQuickItem*>();
         QObject::connect(turning, &QQuickItem::rotationChanged, [&] {
             ++steps;

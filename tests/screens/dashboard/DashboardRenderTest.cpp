@@ -23,6 +23,7 @@
 #include "app/context/AppContext.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "notifications/InAppNotificationCenter.h"
+#include "support/window/HiddenPainting.h"
 #include "support/window/Pictures.h"
 
 #include <QDir>
@@ -31,7 +32,6 @@
 #include <QQmlProperty>
 #include <QProcess>
 #include <QQuickItem>
-#include <QQuickPaintedItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -279,14 +279,7 @@ TEST_F(DashboardRender, TheFirstPagePaintsNothingItHides)
     ASSERT_TRUE(shell.show());
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("dashboardCallToAction")));
     testsupport::processEventsFor(std::chrono::milliseconds(1200));
-    QStringList hidden;
-    QList<QQuickItem*> items{shell.window()->contentItem()};
-    while (!items.isEmpty()) {
-        QQuickItem* item = items.takeLast();
-        items += item->childItems();
-        if (qobject_cast<QQuickPaintedItem*>(item) && !item->isVisible())
-            hidden << QString::fromLatin1(item->metaObject()->className()) + u' ' + item->parentItem()->objectName();
-    }
+    const QStringList hidden = testsupport::hiddenPaintedItems(shell.window()->contentItem());
     EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QStringLiteral(", ")).toStdString();
 }
 

@@ -39,28 +39,18 @@ Item {
                 height: 235
                 videoState: root.videoState
             }
-            // Made only on the scan page: hidden, the ring's arcs and its
-            // glow would still be painted and kept on the home page.
-            Loader {
-                id: ring
-                active: root.showsRing
+            GradientProgressRing {
+                objectName: "dashboardScanRing"
+                visible: root.showsRing
                 x: 0
                 y: 115
                 width: 235
                 height: 235
-                sourceComponent: GradientProgressRing {
-                    objectName: "dashboardScanRing"
-                    progress: 0.5
-                    ringStyle: GradientProgressRingPresets.preset235
-                    theme: GradientProgressRingPresets.standardTheme
-                    spinPeriod: 1.2
-                }
-            }
-            Binding {
-                target: ring.item
-                property: "spin"
-                value: root.spinning
-                when: ring.status === Loader.Ready
+                progress: 0.5
+                ringStyle: GradientProgressRingPresets.preset235
+                theme: GradientProgressRingPresets.standardTheme
+                spin: root.spinning
+                spinPeriod: 1.2
             }
         }
         IntroTextView {

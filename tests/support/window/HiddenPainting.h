@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+class QQuickItem;
+
+namespace testsupport {
+
+// Painted items under `root` that cannot be seen: Qt Quick paints a hidden
+// painted item all the same and keeps its picture, and a texture of it. An
+// item hidden only to be the source of an effect (a blur's arc) is drawn
+// through that effect, so it does not count. Each is named by its class and
+// the object names of its named ancestors.
+QStringList hiddenPaintedItems(QQuickItem* root);
+
+} // namespace testsupport
