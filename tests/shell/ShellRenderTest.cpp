@@ -6,6 +6,7 @@
 #include "shell/window/WindowPlacement.h"
 
 #include "support/window/ShellHarness.h"
+#include "support/window/HiddenPainting.h"
 #include "support/window/Pictures.h"
 
 #include <QColor>
@@ -31,6 +32,8 @@ protected:
         // Animations (0.1-0.2 s) and asynchronous page loads settle well within this.
         testsupport::processEventsFor(std::chrono::milliseconds(900));
         QImage picture = testsupport::keepPicture(*shell.window(), QStringLiteral("shell-") + state);
+        const QStringList hidden = testsupport::hiddenPaintedItems(shell.window()->contentItem());
+        EXPECT_TRUE(hidden.isEmpty()) << state.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
         return picture;
     }
 

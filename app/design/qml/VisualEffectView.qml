@@ -116,11 +116,14 @@ Item {
             color: root.tint
         }
     }
-    // The tint alone, the smooth backdrop showing through it.
-    ContinuousShape {
+    // The tint alone, the smooth backdrop showing through it. Made only when
+    // there is no blur: hidden, it would still be painted and kept.
+    BoundLoader {
         anchors.fill: parent
-        visible: !root.blurs
-        radius: root.radius
-        color: root.tint
+        active: !root.blurs
+        sourceComponent: ContinuousShape {
+            radius: root.radius
+            color: root.tint
+        }
     }
 }

@@ -14,6 +14,7 @@
 #include "screens/security/SecurityViewModel.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/Router.h"
+#include "support/window/HiddenPainting.h"
 #include "support/window/Pictures.h"
 
 #include <QDir>
@@ -61,6 +62,8 @@ protected:
         for (const QString& warning : shell.application->qmlWarnings())
             ADD_FAILURE() << warning.toStdString();
         expectScrollBarsOnlyWhereContentOverflows(state);
+        const QStringList hidden = testsupport::hiddenPaintedItems(shell.window()->contentItem());
+        EXPECT_TRUE(hidden.isEmpty()) << state.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
         return picture;
     }
 
