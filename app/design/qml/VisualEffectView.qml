@@ -116,11 +116,12 @@ Item {
             color: root.tint
         }
     }
-    // The tint alone, the smooth backdrop showing through it. Made only when
-    // there is no blur: hidden, it would still be painted and kept.
+    // The tint alone, the smooth backdrop showing through it. Made only while
+    // it shows (no blur, the view on screen): hidden, it would still be
+    // painted and kept.
     BoundLoader {
         anchors.fill: parent
-        active: !root.blurs
+        active: !root.blurs && root.visible
         sourceComponent: ContinuousShape {
             radius: root.radius
             color: root.tint

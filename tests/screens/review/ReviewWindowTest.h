@@ -4,6 +4,7 @@
 #include "screens/cleanup/CleanupViewModel.h"
 
 #include "support/window/ShellHarness.h"
+#include "support/window/HiddenPainting.h"
 #include "support/window/Pictures.h"
 
 #include <QCryptographicHash>
@@ -59,6 +60,8 @@ protected:
     {
         testsupport::processEventsFor(std::chrono::milliseconds(700));
         testsupport::keepPicture(*shell->window(), QStringLiteral("review-") + name);
+        const QStringList hidden = testsupport::hiddenPaintedItems(shell->window()->contentItem());
+        EXPECT_TRUE(hidden.isEmpty()) << name.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
     }
 
     // A click at `at` inside `item`, its centre by default.

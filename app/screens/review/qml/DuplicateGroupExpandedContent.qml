@@ -42,11 +42,16 @@ Item {
             radius: root.previewCorner
             color: DSColor.white10
         }
-        FileThumbnail {
-            objectName: "duplicatePreview"
+        // Made only while the preview shows: a closed set's preview would
+        // still read its picture, paint it and keep it.
+        BoundLoader {
             anchors.fill: parent
             anchors.margins: 6
-            path: root.isImageSet ? root.firstFilePath : ""
+            active: preview.visible
+            sourceComponent: FileThumbnail {
+                objectName: "duplicatePreview"
+                path: root.firstFilePath
+            }
         }
     }
 
