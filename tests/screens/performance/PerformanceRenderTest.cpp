@@ -7,6 +7,7 @@
 #include "shell/navigation/Router.h"
 
 #include "support/window/ShellHarness.h"
+#include "support/window/HiddenPainting.h"
 #include "support/window/Pictures.h"
 
 #include <QDir>
@@ -30,6 +31,8 @@ protected:
         testsupport::processEventsFor(std::chrono::milliseconds(900));
         const QImage picture = testsupport::keepPicture(*shell.window(), QStringLiteral("performance-") + state);
         EXPECT_EQ(picture.size(), QSize(1202, 762));
+        const QStringList hidden = testsupport::hiddenPaintedItems(shell.window()->contentItem());
+        EXPECT_TRUE(hidden.isEmpty()) << state.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
     }
 
     static void go(ShellHarness& shell, const Routes::Performance::Route& subroute)

@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import Vuruvizid.Design
 import Vuruvizid.Shell
 import Vuruvizid.Performance
 
@@ -36,22 +39,30 @@ Item {
         }
     }
 
-    PerformanceHome {
+    // Only the page shown is made: a page kept alive off screen would still
+    // paint its lists and buttons and keep their pictures.
+    BoundLoader {
         anchors.fill: parent
-        visible: root.shownPage === PerformanceSection.Home
-        section: root.section
-        viewModel: root.section.viewModel
+        active: root.shownPage === PerformanceSection.Home
+        sourceComponent: PerformanceHome {
+            section: root.section
+            viewModel: root.section.viewModel
+        }
     }
-    CPUOptimizerView {
+    BoundLoader {
         anchors.fill: parent
-        visible: root.shownPage === PerformanceSection.CpuOptimizer
-        section: root.section
-        viewModel: root.section.viewModel
+        active: root.shownPage === PerformanceSection.CpuOptimizer
+        sourceComponent: CPUOptimizerView {
+            section: root.section
+            viewModel: root.section.viewModel
+        }
     }
-    StartupManagerView {
+    BoundLoader {
         anchors.fill: parent
-        visible: root.shownPage === PerformanceSection.StartupManager
-        section: root.section
-        viewModel: root.section.viewModel
+        active: root.shownPage === PerformanceSection.StartupManager
+        sourceComponent: StartupManagerView {
+            section: root.section
+            viewModel: root.section.viewModel
+        }
     }
 }
