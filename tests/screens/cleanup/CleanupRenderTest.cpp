@@ -4,6 +4,7 @@
 #include "shared/formatting/Formatting.h"
 #include "support/window/ShellHarness.h"
 #include "shell/sidebar/SidebarViewModel.h"
+#include "support/window/HiddenPainting.h"
 #include "support/window/Pictures.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,8 @@ protected:
         testsupport::processEventsFor(std::chrono::milliseconds(700));
         const QImage image = testsupport::keepPicture(*shell->window(), QStringLiteral("cleanup-") + state);
         EXPECT_EQ(image.size(), QSize(1202, 762));
+        const QStringList hidden = testsupport::hiddenPaintedItems(shell->window()->contentItem());
+        EXPECT_TRUE(hidden.isEmpty()) << state.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
         return testsupport::picturePath(QStringLiteral("cleanup-") + state);
     }
 

@@ -80,13 +80,18 @@ Item {
         onDismissed: panel.action.isAccessAlertPresented = false
     }
 
-    BlockingOverlayView {
+    // Made only while it shows or fades: hidden, its card and button would
+    // still be painted and kept.
+    BoundLoader {
+        objectName: "waitingForAccessLoader"
         anchors.fill: parent
-        visible: opacity > 0
+        active: opacity > 0
         opacity: panel.action.isWaitingForAccess ? 1 : 0
-        title: panel.action.waitingTitle
-        isLoading: true
-        onCancelRequested: panel.action.cancelWaitingForAccess()
+        sourceComponent: BlockingOverlayView {
+            title: panel.action.waitingTitle
+            isLoading: true
+            onCancelRequested: panel.action.cancelWaitingForAccess()
+        }
 
         Behavior on opacity { NumberAnimation { duration: 200 } }
     }
