@@ -118,13 +118,13 @@ Item {
     }
     // The tint alone, the smooth backdrop showing through it. Made only while
     // it shows (no blur, the view on screen): hidden, it would still be
-    // painted and kept.
-    BoundLoader {
+    // painted and kept. Loaded by address, as Qt 6.4's Loader refuses this
+    // file's bound components, and not through a BoundLoader, whose delegate
+    // model each of the window's many views would carry.
+    Loader {
         anchors.fill: parent
         active: !root.blurs && root.visible
-        sourceComponent: ContinuousShape {
-            radius: root.radius
-            color: root.tint
-        }
+        Component.onCompleted: setSource(Qt.resolvedUrl("ContinuousShape.qml"),
+                                         {radius: Qt.binding(() => root.radius), color: Qt.binding(() => root.tint)})
     }
 }
