@@ -66,20 +66,13 @@ public:
         const QString wanted = QString::fromLatin1(name);
         if (QObject* owned = root->findChild<QObject*>(wanted))
             return owned;
-        for (QQuickItem* item : itemsUnder(root)) {
+        for (QQuickItem* item : testsupport::itemsUnder(root)) {
             if (item->objectName() == wanted)
                 return item;
             if (QObject* owned = item->findChild<QObject*>(wanted, Qt::FindDirectChildrenOnly))
                 return owned;
         }
         return nullptr;
-    }
-    static QList<QQuickItem*> itemsUnder(QQuickItem* root)
-    {
-        QList<QQuickItem*> items{root};
-        for (qsizetype i = 0; i < items.size(); ++i)
-            items += items[i]->childItems();
-        return items;
     }
     void click(QQuickItem* target, QPointF local = {-1, -1})
     {
@@ -348,18 +341,18 @@ TEST(ProgressRing, HiddenHoldsNoPaintedArcsAndShownAgainTurns)
                    GradientProgressRing { objectName: "ring"; progress: 0.5; spin: true; spinPeriod: 1 } }
         )");
         const auto arcs = [&] {
-            const QList<QQuickItem*> items = ComponentHarness::itemsUnder(harness.root());
+            const QList<QQuickItem*> items = testsupport::itemsUnder(harness.root());
             return std::count_if(items.begin(), items.end(), [](QQuickItem* item) {
                 return qobject_cast<QQuickPaintedItem*>(item) != nullptr;
             });
         };
         EXPECT_EQ(arcs(), 3) << "the track, the arc and its glow";
-        EXPECT_TRUE(testsupport::hiddenPaintedItems(harness.root()).isEmpty()) << "the glow is drawn by its blur";
+        testsupport::expectNothingPaintedHidden(harness.root(), QStringLiteral("shown: the glow is drawn by its blur"));
 
         harness.item(hidden)->setVisible(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(arcs(), 0);
-        EXPECT_TRUE(testsupport::hiddenPaintedItems(harness.root()).isEmpty());
+        testsupport::expectNothingPaintedHidden(harness.root(), QStringLiteral("hidden"));
 
         harness.item(hidden)->setVisible(true);
         EXPECT_EQ(arcs(), 3);

@@ -32,8 +32,7 @@ protected:
         // Animations (0.1-0.2 s) and asynchronous page loads settle well within this.
         testsupport::processEventsFor(std::chrono::milliseconds(900));
         QImage picture = testsupport::keepPicture(*shell.window(), QStringLiteral("shell-") + state);
-        const QStringList hidden = testsupport::hiddenPaintedItems(shell.window()->contentItem());
-        EXPECT_TRUE(hidden.isEmpty()) << state.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
+        testsupport::expectNothingPaintedHidden(shell.window()->contentItem(), state);
         return picture;
     }
 

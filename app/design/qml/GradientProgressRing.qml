@@ -33,7 +33,6 @@ Item {
     // Made only while the ring shows: hidden (itself, or on a page kept alive
     // off screen), its arcs and their glow would still be painted and kept.
     BoundLoader {
-        objectName: "ringArcs"
         anchors.fill: parent
         active: root.visible
         sourceComponent: Item {

@@ -84,8 +84,7 @@ protected:
         testsupport::processEventsFor(std::chrono::milliseconds(700));
         const QImage image = testsupport::keepPicture(*shell->window(), QStringLiteral("cleanup-") + state);
         EXPECT_EQ(image.size(), QSize(1202, 762));
-        const QStringList hidden = testsupport::hiddenPaintedItems(shell->window()->contentItem());
-        EXPECT_TRUE(hidden.isEmpty()) << state.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
+        testsupport::expectNothingPaintedHidden(shell->window()->contentItem(), state);
         return testsupport::picturePath(QStringLiteral("cleanup-") + state);
     }
 

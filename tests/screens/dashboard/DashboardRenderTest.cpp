@@ -279,8 +279,7 @@ TEST_F(DashboardRender, TheFirstPagePaintsNothingItHides)
     ASSERT_TRUE(shell.show());
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("dashboardCallToAction")));
     testsupport::processEventsFor(std::chrono::milliseconds(1200));
-    const QStringList hidden = testsupport::hiddenPaintedItems(shell.window()->contentItem());
-    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QStringLiteral(", ")).toStdString();
+    testsupport::expectNothingPaintedHidden(shell.window()->contentItem(), QStringLiteral("home-first"));
 }
 
 // The home page's access alert and its waiting overlay are made only once

@@ -31,8 +31,7 @@ protected:
         testsupport::processEventsFor(std::chrono::milliseconds(900));
         const QImage picture = testsupport::keepPicture(*shell.window(), QStringLiteral("performance-") + state);
         EXPECT_EQ(picture.size(), QSize(1202, 762));
-        const QStringList hidden = testsupport::hiddenPaintedItems(shell.window()->contentItem());
-        EXPECT_TRUE(hidden.isEmpty()) << state.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
+        testsupport::expectNothingPaintedHidden(shell.window()->contentItem(), state);
     }
 
     static void go(ShellHarness& shell, const Routes::Performance::Route& subroute)

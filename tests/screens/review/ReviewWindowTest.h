@@ -60,8 +60,7 @@ protected:
     {
         testsupport::processEventsFor(std::chrono::milliseconds(700));
         testsupport::keepPicture(*shell->window(), QStringLiteral("review-") + name);
-        const QStringList hidden = testsupport::hiddenPaintedItems(shell->window()->contentItem());
-        EXPECT_TRUE(hidden.isEmpty()) << name.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
+        testsupport::expectNothingPaintedHidden(shell->window()->contentItem(), name);
     }
 
     // A click at `at` inside `item`, its centre by default.

@@ -62,8 +62,7 @@ protected:
         for (const QString& warning : shell.application->qmlWarnings())
             ADD_FAILURE() << warning.toStdString();
         expectScrollBarsOnlyWhereContentOverflows(state);
-        const QStringList hidden = testsupport::hiddenPaintedItems(shell.window()->contentItem());
-        EXPECT_TRUE(hidden.isEmpty()) << state.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
+        testsupport::expectNothingPaintedHidden(shell.window()->contentItem(), state);
         return picture;
     }
 

@@ -4,17 +4,11 @@
 #include <QQuickPaintedItem>
 #include <QSet>
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 namespace {
-
-QList<QQuickItem*> allItems(QQuickItem* root)
-{
-    QList<QQuickItem*> items{root};
-    for (qsizetype i = 0; i < items.size(); ++i)
-        items += items[i]->childItems();
-    return items;
-}
 
 // The items that effects draw from (ShaderEffectSource's sourceItem).
 QSet<QQuickItem*> effectSources(const QList<QQuickItem*>& items)
@@ -35,7 +29,7 @@ bool drawnThroughAnEffect(QQuickItem* item, const QSet<QQuickItem*>& sources)
     return false;
 }
 
-// "card/box/": the object names of the item's named ancestors, nearest last.
+// "card/box": the object names of the item's named ancestors, nearest last.
 QString namedAncestors(const QQuickItem* item)
 {
     QStringList names;
@@ -47,19 +41,29 @@ QString namedAncestors(const QQuickItem* item)
 
 } // namespace
 
+QList<QQuickItem*> itemsUnder(QQuickItem* root)
+{
+    QList<QQuickItem*> items{root};
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items += items[i]->childItems();
+    return items;
+}
+
 QStringList hiddenPaintedItems(QQuickItem* root)
 {
-    const QList<QQuickItem*> items = allItems(root);
-    // A layer's effect (a mask) is owned by the layered item but is not among
-    // its child items.
-    QList<QQuickItem*> owned = items;
-    owned += root->findChildren<QQuickItem*>();
-    const QSet<QQuickItem*> sources = effectSources(owned);
+    const QList<QQuickItem*> items = itemsUnder(root);
+    const QSet<QQuickItem*> sources = effectSources(items);
     QStringList hidden;
     for (QQuickItem* item : items)
         if (qobject_cast<QQuickPaintedItem*>(item) && !item->isVisible() && !drawnThroughAnEffect(item, sources))
             hidden << QString::fromLatin1(item->metaObject()->className()) + u' ' + namedAncestors(item);
     return hidden;
+}
+
+void expectNothingPaintedHidden(QQuickItem* root, const QString& state)
+{
+    const QStringList hidden = hiddenPaintedItems(root);
+    EXPECT_TRUE(hidden.isEmpty()) << state.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace testsupport
