@@ -112,8 +112,40 @@ int arm_deadline(kwvc_conn *conn)
     return evtimer_add(conn->deadline, &tv) == 0 ? 0 : KWVAPORA_ENOMEM;
 }
 
+// Interim replies ("102 Processing") are no answer: each one's bytes would
+// restart the wait, so that a server sending them now and then could hold
+// an upload or a poll for ever. The wait for the final reply runs on from
+// the first of them, on the deadline timer; an ask's exchange limit, when
+// it runs, comes first anyway.
+int arm_interim_wait(kwvc_conn *conn)
+{
+    const kwvc_request_desc *request = conn->request;
+    if (!request || request->timeout_ms == 0 || request->timeout_ms == KWVAPORA_NO_TIMEOUT)
+        return 0;
+    if (!conn->deadline && !(conn->deadline = evtimer_new(conn->base, deadline_cb, conn)))
+        return KWVAPORA_ENOMEM;
+    if (evtimer_pending(conn->deadline, nullptr))
+        return 0;
+    uint32_t ms = request->timeout_ms;
+    timeval tv{(time_t)(ms / 1000), (suseconds_t)((ms % 1000) * 1000)};
+    if (evtimer_add(conn->deadline, &tv) != 0)
+        return KWVAPORA_ENOMEM;
+    conn->flags |= CONN_F_INTERIM_WAIT;
+    return 0;
+}
+
+// The final reply began: from here its bytes are progress again.
+void end_interim_wait(kwvc_conn *conn)
+{
+    if (!(conn->flags & CONN_F_INTERIM_WAIT))
+        return;
+    conn->flags &= ~CONN_F_INTERIM_WAIT;
+    evtimer_del(conn->deadline);
+}
+
 void finish(kwvc_conn *conn, int rc, kwvapora_response *response)
 {
+    conn->flags &= ~CONN_F_INTERIM_WAIT;
     clear_timeouts(conn);
     if (conn->deadline)
         evtimer_del(conn->deadline);
@@ -571,6 +603,15 @@ void read_cb(bufferevent *bev, void *arg)
         return;
     }
     if (outcome != 1) {
+        if (parser_context_only_interim(&conn->parser)) {
+            int rc = arm_interim_wait(conn);
+            if (rc) {
+                stamp(&conn->end);
+                finish(conn, rc, nullptr);
+            }
+            return;
+        }
+        end_interim_wait(conn);
         arm_timeouts(conn);
         return;
     }

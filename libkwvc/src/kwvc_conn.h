@@ -94,6 +94,9 @@ enum : uint32_t {
     // The current request went out on a kept connection, which the peer may
     // have closed while it sat idle: the only case worth sending it again.
     CONN_F_REUSED = 0x400000,
+    // Only interim replies came since the request went out: the deadline
+    // timer runs for them, which their bytes do not restart.
+    CONN_F_INTERIM_WAIT = 0x800000,
 };
 
 // Any of these ends the exchange as a failure.

@@ -19,6 +19,15 @@ enum header_type : uint8_t { HT_NONE, HT_CONTENT_TYPE, HT_CONTENT_LENGTH, HT_CON
 
 parser_context *context_of(http_parser *parser) { return static_cast<parser_context *>(parser->data); }
 
+// A client must read any number of interim (1xx) replies before the final
+// one and may ignore them (RFC 9110, 15.2): "100 Continue" and its kind are
+// passed over, parsing goes on with the next reply on the connection. 101
+// would switch protocols, which no request of ours asks for: it stays final.
+bool interim_reply(const http_parser *parser)
+{
+    return parser->status_code >= 100 && parser->status_code < 200 && parser->status_code != 101;
+}
+
 void end_inflate(parser_context *ctx)
 {
     if (!ctx->inflate)
@@ -315,6 +324,8 @@ int on_headers_complete(http_parser *parser)
     finish_header(ctx);
     ctx->header_state = HS_IDLE;
     ctx->flags |= PC_F_HEADERS_DONE;
+    if (!interim_reply(parser) || (ctx->flags & PC_F_CONNECT))
+        ctx->final_reply_begun = true;
     if ((ctx->flags & PC_F_CONNECT) && parser->status_code == 200)
         return 0;
     if (ctx->content_length_invalid ||
@@ -444,21 +455,20 @@ int on_body(http_parser *parser, const char *at, size_t length)
     return 0;
 }
 
-// A client must read any number of interim (1xx) replies before the final
-// one and may ignore them (RFC 9110, 15.2): "100 Continue" and its kind are
-// passed over, parsing goes on with the next reply on the connection. 101
-// would switch protocols, which no request of ours asks for: it stays final.
-bool interim_reply(const http_parser *parser)
-{
-    return parser->status_code >= 100 && parser->status_code < 200 && parser->status_code != 101;
-}
-
 int on_message_complete(http_parser *parser)
 {
     parser_context *ctx = context_of(parser);
     end_inflate(ctx);
     if (interim_reply(parser) && !(ctx->flags & PC_F_CONNECT)) {
         KWVC_LOG(3, "interim reply %d passed over\n", (int)parser->status_code);
+        // Nothing of an interim reply is kept: its challenges are not the
+        // final reply's, and a long run of them must not pile up.
+        free_proxy_values(ctx);
+        release_body(ctx);
+        if (++ctx->interim_replies > KWVC_MAX_INTERIM_REPLIES) {
+            KWVC_ERR("more than %u interim replies\n", KWVC_MAX_INTERIM_REPLIES);
+            return KWVAPORA_EOVERFLOW;
+        }
         return 0;
     }
     http_parser_pause(parser, 1);
@@ -525,6 +535,8 @@ void parser_context_prepare(parser_context *ctx)
     ctx->processing_time = ctx->retry_after = 0;
     ctx->parser.status_code = 0;
     free_proxy_values(ctx);
+    ctx->interim_replies = 0;
+    ctx->final_reply_begun = false;
 }
 
 void parser_context_reset(parser_context *ctx)
@@ -581,4 +593,9 @@ uint32_t parser_context_content_kind(const parser_context *ctx)
     if (ctx->flags & PC_F_TEXT_PLAIN)
         return 1;
     return 0;
+}
+
+bool parser_context_only_interim(const parser_context *ctx)
+{
+    return ctx->interim_replies != 0 && !ctx->final_reply_begun;
 }

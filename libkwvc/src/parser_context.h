@@ -23,6 +23,10 @@ enum : uint8_t {
 constexpr uint32_t KWVC_MAX_BODY = 64u * 1024 * 1024;
 constexpr uint32_t KWVC_HEADER_PIECE_MAX = 16384;
 constexpr size_t KWVC_CAPTURE_MAX = 32;
+// Interim (1xx) replies read before one final reply; one more ends the
+// exchange as undecodable. Without it a server could hold an exchange that
+// has no time limit for ever, one "102 Processing" after the other.
+constexpr uint32_t KWVC_MAX_INTERIM_REPLIES = 1024;
 
 struct proxy_auth_value {
     kwvc_list link;
@@ -50,6 +54,8 @@ struct parser_context {
     int32_t retry_after;
     z_stream *inflate;
     bool content_length_invalid;
+    uint32_t interim_replies; // passed over since the request was sent
+    bool final_reply_begun;   // the head of a final reply arrived after interim ones
 };
 
 void parser_context_init(parser_context *ctx);
@@ -68,3 +74,6 @@ int parser_context_no_keep_alive(parser_context *ctx);
 // the connection ends (neither a length nor chunks).
 bool parser_context_body_until_close(const parser_context *ctx);
 uint32_t parser_context_content_kind(const parser_context *ctx);
+// Whether all that arrived since the request went out are interim replies
+// (and none yet of the final one): such bytes are no progress of the exchange.
+bool parser_context_only_interim(const parser_context *ctx);

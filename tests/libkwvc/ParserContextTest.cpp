@@ -61,6 +61,42 @@ TEST(ParserContext, proxyChallengesNewestFirst)
     EXPECT_STREQ(second->value, "Basic realm=\"a\"");
 }
 
+size_t challengeCount(const parser_context &ctx)
+{
+    size_t count = 0;
+    for (const kwvc_list *link = ctx.proxy_authenticate.next; link != &ctx.proxy_authenticate; link = link->next)
+        ++count;
+    return count;
+}
+
+// Interim replies keep nothing of theirs: a server sending one after the
+// other, each with a large challenge, leaves the final reply's challenges
+// alone in the list; past the bound the exchange is undecodable.
+TEST(ParserContext, interimRepliesKeepNothingAndAreBounded)
+{
+    std::string interim = "HTTP/1.1 100 Continue\r\nProxy-Authenticate: Basic " + std::string(10000, 'i') + "\r\n\r\n";
+    Parsed p;
+    for (uint32_t i = 0; i < KWVC_MAX_INTERIM_REPLIES; ++i) {
+        ASSERT_EQ(p.feed(interim), 0) << i;
+        ASSERT_EQ(challengeCount(p.ctx), 0u) << i;
+        ASSERT_EQ(p.ctx.value, nullptr) << i;
+    }
+    EXPECT_TRUE(parser_context_only_interim(&p.ctx));
+    EXPECT_EQ(p.feed("HTTP/1.1 407 Proxy\r\nProxy-Authenticate: Basic realm=\"final\"\r\nContent-Length: 0\r\n\r\n"), 1);
+    EXPECT_FALSE(parser_context_only_interim(&p.ctx));
+    ASSERT_EQ(challengeCount(p.ctx), 1u);
+    EXPECT_STREQ(KWVC_CONTAINER_OF(p.ctx.proxy_authenticate.next, proxy_auth_value, link)->value,
+                 "Basic realm=\"final\"");
+
+    // The next request starts the count again; one interim reply too many
+    // in one exchange ends it.
+    parser_context_prepare(&p.ctx);
+    std::string run;
+    for (uint32_t i = 0; i <= KWVC_MAX_INTERIM_REPLIES; ++i)
+        run += "HTTP/1.1 102 Processing\r\n\r\n";
+    EXPECT_EQ(p.feed(run), -1);
+}
+
 TEST(ParserContext, bodyWithoutLengthGrowsInPages)
 {
     Parsed p;

@@ -502,6 +502,21 @@ TEST_F(CloudUpload, aReleaseCallbackGetsTheBlockBackWhenDeletionIsAsked)
     EXPECT_EQ(released, std::vector<const void *>{block.data()});
 }
 
+// Interim replies are no answer: the upload's read/write time-out runs on
+// through them instead of starting again with each. Were it restarted, the
+// server's last interim reply (after 20 s) would be followed by its
+// acceptance and the upload would succeed.
+TEST_F(CloudUpload, interimRepliesDoNotHoldTheUploadPastItsTimeout)
+{
+    replies({location(1), accepted(1, R"(,"interim":{"count":100,"every_ms":200})")});
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_UPLOAD_RW_TIMEOUT, 1), 0);
+    kwvapora_mem_upload_t memory{"samples", nullptr, nullptr, "0123456789", 10};
+    EXPECT_EQ(upload_mem_run(handle, &memory, Events::record, &events), 110);
+    auto all = events.all();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().code, 110);
+}
+
 TEST_F(CloudUpload, queuedUploadsRunOneAfterTheOther)
 {
     replies({location(1), accepted(1), location(2), accepted(2), location(3), accepted(3)});

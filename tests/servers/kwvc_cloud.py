@@ -13,6 +13,9 @@ answers from a scenario: a list of replies, one per request in arrival order
   trailing     bytes sent after the body
   raw          the whole reply as bytes, instead of the fields above
   delay_ms     wait before answering
+  interim      {"count": n, "every_ms": m, "line": status line}: n interim
+               replies (default "HTTP/1.1 102 Processing") before the reply,
+               m ms apart, the first one at once
   dribble_ms   send the reply one byte at a time, this long apart
   after        bytes sent after the reply, once after_ms have passed (the
                rest of a reply that comes late, or a stray one)
@@ -118,6 +121,13 @@ def build_reply(reply):
 
 def send_reply(sock, reply):
     data = build_reply(reply)
+    interim = reply.get("interim")
+    if interim:
+        line = interim.get("line", "HTTP/1.1 102 Processing")
+        for index in range(interim["count"]):
+            if index:
+                time.sleep(interim.get("every_ms", 0) / 1000.0)
+            sock.sendall((line + "\r\n\r\n").encode("latin-1"))
     pause = reply.get("dribble_ms")
     if pause:
         for index in range(len(data)):
