@@ -107,6 +107,10 @@ enum {
      * to giving the file away. A memory block is handed to the
      * KWVAPORA_OPT_DELETE_UPLOAD_CB callback instead. */
     KWVAPORA_OPT_DELETE_UPLOAD = 14,
+    /* Fork support: with it on, the library goes on in both processes after
+     * fork(). Without it, a child's copies of the handles are not usable:
+     * asks, pushes, uploads and push registrations there return
+     * KWVAPORA_EBADFD, and kwvapora_uninit returns 0 and leaves them alone. */
     KWVAPORA_OPT_FORK_SUPPORT = 15,
     KWVAPORA_OPT_UPLOAD_RW_TIMEOUT = 16,
     /* Trust: with a CA file and/or directory set, exactly those are trusted;

@@ -22,6 +22,7 @@
 #include "request.h"
 #include "runtime_settings.h"
 #include "sync_lane.h"
+#include "unix/at_fork.h"
 #include "unix/kwvc_log.h"
 #include "unix/unix_error.h"
 
@@ -559,6 +560,8 @@ int request_prepare(user_context *uc, const kwvapora_request_t *record, kwvapora
                     void *user_data, uint32_t mode, kwvc_request **out)
 {
     *out = nullptr;
+    if (int refused = kwvc_fork_refusal())
+        return refused;
     const char *name = record->name;
     if (!request_name_valid(name))
         return KWVAPORA_EINVAL;

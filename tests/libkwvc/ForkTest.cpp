@@ -199,4 +199,43 @@ TEST(ForkWithoutSupport, theChildsUninitReturns)
     EXPECT_EQ(kwvapora_uninit(handle), 0);
 }
 
+// Without fork support nothing in the child would carry out what it asks:
+// every export that queues work refuses it, so no callback is ever owed.
+TEST(ForkWithoutSupport, theChildsAsksPushesAndUploadsAreRefused)
+{
+    CloudServer cloud;
+    cloud.setScenario(R"({"replies":[{"headers":["Content-Type: text/plain"],"body":"hi"}]})");
+    ASSERT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_FORK_SUPPORT, 0), 0);
+    user_context_t *handle = nullptr;
+    ASSERT_EQ(kwvapora_init(&handle), 0);
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, cloud.address().c_str()), 0);
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_ALLOW_PLAIN_TEXT_UPLOAD, 1), 0);
+    kwvapora_request_t quick{"svc/quick", 5000, 0, nullptr, 0};
+    kwvapora_response_t *response = nullptr;
+    ASSERT_EQ(kwvapora_ask(handle, &quick, &response), 0);
+    kwvapora_free_response(response);
+    int callbacksBefore = askCallbacks.load();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(CHILD_WATCHDOG_SECONDS); // an export that waits for the parent's threads
+        static const char block[] = "0123456789";
+        kwvapora_mem_upload_t memory{"samples", nullptr, nullptr, block, sizeof block - 1};
+        int failures = 0;
+        failures += kwvapora_ask_async(handle, &quick, onAsk, nullptr) == 0;
+        failures += kwvapora_push_info(handle, &quick) == 0;
+        kwvapora_response_t *answer = nullptr;
+        failures += kwvapora_ask(handle, &quick, &answer) == 0;
+        failures += kwvapora_mem_upload_async(handle, &memory, onUploadEvent, nullptr) == 0;
+        failures += kwvapora_mem_upload(handle, &memory, onUploadEvent, nullptr) == 0;
+        // A callback owed by an accepted ask would never come: none may be owed.
+        failures += askCallbacks.load() != callbacksBefore;
+        _exit(failures == 0 && endsInTime(handle) ? 0 : 1);
+    }
+    EXPECT_EQ(exitOf(child), 0);
+    ASSERT_EQ(kwvapora_ask(handle, &quick, &response), 0);
+    kwvapora_free_response(response);
+    EXPECT_EQ(kwvapora_uninit(handle), 0);
+}
+
 } // namespace

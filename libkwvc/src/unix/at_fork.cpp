@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "bootstrap.h"
+#include "kwvapora.h"
 #include "global_state.h"
 #include "push_conn.h"
 #include "runtime_settings.h"
@@ -144,6 +145,14 @@ bool kwvc_fork_inherited()
 {
     pid_t owner = owner_pid.load(std::memory_order_relaxed);
     return owner != 0 && owner != getpid();
+}
+
+int kwvc_fork_refusal()
+{
+    if (!kwvc_fork_inherited())
+        return 0;
+    KWVC_WARN("state inherited through a fork without fork support: nothing runs here to do the work\n");
+    return KWVAPORA_EBADFD;
 }
 
 __attribute__((constructor)) static void kwvc_library_load() { global_state_construct(); }

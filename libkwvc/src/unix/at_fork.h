@@ -10,3 +10,7 @@ void kwvc_fork_note_owner();
 // support did not handle: the library's threads stayed in the parent, so
 // nothing in this process would ever answer or free a handle.
 bool kwvc_fork_inherited();
+// What every export that hands work to the library's threads returns in
+// such a child (KWVAPORA_EBADFD: its handles are not usable here), else 0.
+// Accepting the work would leave it unanswered for ever.
+int kwvc_fork_refusal();

@@ -11,6 +11,7 @@
 #include "kwvc_conn.h"
 #include "kwvc_utils.h"
 #include "request.h"
+#include "unix/at_fork.h"
 #include "unix/kwvc_log.h"
 #include "upload/upload_in_place.h"
 #include "upload/upload_request.h"
@@ -382,6 +383,8 @@ int queue_upload(user_context *uc, Prepare prepare)
 {
     if (!uc)
         return KWVAPORA_EINVAL;
+    if (int refused = kwvc_fork_refusal())
+        return refused;
     uploader *worker = nullptr;
     int rc = upload_thread_get(&worker);
     if (rc)
@@ -596,6 +599,9 @@ void upload_stats_log() { dump_stats(); }
 int upload_file_run(user_context *uc, const kwvapora_file_upload_t *record, kwvapora_upload_cb_t callback,
                     void *user_data)
 {
+    // Refused before the source is touched (a deletion included).
+    if (int refused = kwvc_fork_refusal())
+        return refused;
     upload_request *upload = nullptr;
     int rc = upload_request_new_file(uc, record, callback, user_data, &upload);
     return rc ? rc : upload_request_run_sync(upload);
@@ -604,6 +610,8 @@ int upload_file_run(user_context *uc, const kwvapora_file_upload_t *record, kwva
 int upload_mem_run(user_context *uc, const kwvapora_mem_upload_t *record, kwvapora_upload_cb_t callback,
                    void *user_data)
 {
+    if (int refused = kwvc_fork_refusal())
+        return refused;
     upload_request *upload = nullptr;
     int rc = upload_request_new_mem(uc, record, callback, user_data, &upload);
     return rc ? rc : upload_request_run_sync(upload);
@@ -612,6 +620,8 @@ int upload_mem_run(user_context *uc, const kwvapora_mem_upload_t *record, kwvapo
 int upload_gen_run(user_context *uc, const kwvapora_gen_upload_t *record, kwvapora_upload_cb_t callback,
                    void *user_data)
 {
+    if (int refused = kwvc_fork_refusal())
+        return refused;
     upload_request *upload = nullptr;
     int rc = upload_request_new_gen(uc, record, callback, user_data, false, &upload);
     return rc ? rc : upload_request_run_sync(upload);
