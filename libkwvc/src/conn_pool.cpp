@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "kwvapora.h"
@@ -14,12 +15,55 @@ namespace {
 
 std::atomic<uint32_t> keep_alive_ms{KWVC_POOL_KEEP_ALIVE_MS};
 
-uint32_t idle_count_nolock(const conn_pool *pool)
+uint64_t monotonic_ms()
 {
-    uint32_t count = 0;
-    for (const kwvc_list *link = pool->idle.next; link != &pool->idle && count < KWVC_POOL_MAX_IDLE; link = link->next)
-        ++count;
-    return count;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (uint64_t)now.tv_sec * 1000 + (uint64_t)now.tv_nsec / 1000000;
+}
+
+// Starts a new peak period when the current one is over: the peak then
+// forgets loads older than two keep-alive periods.
+void roll_peak_period_nolock(conn_pool *pool)
+{
+    uint64_t now = monotonic_ms();
+    uint64_t period = keep_alive_ms.load(std::memory_order_relaxed);
+    if (now - pool->peak_period_start_ms < period)
+        return;
+    bool previousToo = now - pool->peak_period_start_ms >= 2 * period;
+    pool->lent_peak_before = previousToo ? pool->lent : pool->lent_peak;
+    pool->lent_peak = pool->lent;
+    pool->peak_period_start_ms = now;
+}
+
+void lend_nolock(conn_pool *pool, conn_pool_node *node)
+{
+    node->lent = true;
+    pool->lent++;
+    roll_peak_period_nolock(pool);
+    if (pool->lent > pool->lent_peak)
+        pool->lent_peak = pool->lent;
+}
+
+void unlend_nolock(conn_pool *pool, conn_pool_node *node)
+{
+    if (node->lent)
+        pool->lent--;
+    node->lent = false;
+}
+
+void unlink_idle_nolock(conn_pool *pool, conn_pool_node *node)
+{
+    if (node->idle)
+        pool->idle_count--;
+    node->idle = false;
+}
+
+uint32_t idle_cap_nolock(conn_pool *pool)
+{
+    roll_peak_period_nolock(pool);
+    uint32_t recent = pool->lent_peak > pool->lent_peak_before ? pool->lent_peak : pool->lent_peak_before;
+    return recent > KWVC_POOL_MAX_IDLE ? recent : KWVC_POOL_MAX_IDLE;
 }
 
 bool tls_matches(const conn_pool *pool, const kwvc_conn *conn)
@@ -77,6 +121,7 @@ int conn_pool_new(conn_pool **out, runtime_settings *settings, kwvc_conn_env *en
     pool->env = env;
     pool->server = server;
     pool->owner = owner;
+    pool->peak_period_start_ms = monotonic_ms();
     *out = pool;
     return 0;
 }
@@ -90,9 +135,11 @@ void conn_pool_destroy(conn_pool *pool)
     kwvc_list idle;
     kwvc_list_init(&idle);
     kwvc_list_splice_tail(&idle, &pool->idle);
+    pool->idle_count = 0;
     pthread_mutex_unlock(&pool->mutex);
     while (kwvc_list *link = kwvc_list_pop_head(&idle)) {
         auto *node = KWVC_CONTAINER_OF(link, conn_pool_node, link);
+        node->idle = false;
         pool->open--;
         free_node_unlocked(node);
     }
@@ -113,7 +160,9 @@ conn_pool_node *conn_pool_get(conn_pool *pool, event_base *base)
     uint32_t pool_flags = pool->flags;
     while (kwvc_list *link = kwvc_list_pop_head(&pool->idle)) {
         auto *node = KWVC_CONTAINER_OF(link, conn_pool_node, link);
+        unlink_idle_nolock(pool, node);
         if (tls_matches(pool, node->conn)) {
+            lend_nolock(pool, node);
             pthread_mutex_unlock(&pool->mutex);
             node->conn->flags &= ~CONN_F_IDLE;
             return node;
@@ -123,7 +172,13 @@ conn_pool_node *conn_pool_get(conn_pool *pool, event_base *base)
         free_node_unlocked(node);
     }
     pthread_mutex_unlock(&pool->mutex);
-    return conn_pool_new_node(pool, base, pool_flags);
+    conn_pool_node *node = conn_pool_new_node(pool, base, pool_flags);
+    if (node) {
+        pthread_mutex_lock(&pool->mutex);
+        lend_nolock(pool, node);
+        pthread_mutex_unlock(&pool->mutex);
+    }
+    return node;
 }
 
 conn_pool_node *conn_pool_new_node(conn_pool *pool, event_base *base, uint32_t pool_flags)
@@ -204,6 +259,8 @@ void conn_pool_free_node(conn_pool_node *node)
     conn_pool *pool = node->pool;
     pthread_mutex_lock(&pool->mutex);
     kwvc_list_del(&node->link);
+    unlink_idle_nolock(pool, node);
+    unlend_nolock(pool, node);
     pool->open--;
     pthread_mutex_unlock(&pool->mutex);
     free_node_unlocked(node);
@@ -222,10 +279,14 @@ void conn_pool_release(conn_pool_node *node)
     kwvc_conn_rest(conn, keep_alive_ms.load(std::memory_order_relaxed));
     pthread_mutex_lock(&pool->mutex);
     kwvc_list_del(&node->link);
+    unlink_idle_nolock(pool, node);
     bool keep = !(pool->flags & (POOL_F_FREEING | POOL_F_CLOSING)) && state == CONN_F_CONNECTED &&
-                tls_matches(pool, conn) && idle_count_nolock(pool) < KWVC_POOL_MAX_IDLE;
+                tls_matches(pool, conn) && pool->idle_count < idle_cap_nolock(pool);
+    unlend_nolock(pool, node);
     if (keep) {
         kwvc_list_add_tail(&pool->idle, &node->link);
+        node->idle = true;
+        pool->idle_count++;
         pthread_mutex_unlock(&pool->mutex);
         return;
     }
@@ -265,11 +326,13 @@ void conn_pool_flush(conn_pool *pool, uint32_t flags)
     kwvc_list idle;
     kwvc_list_init(&idle);
     kwvc_list_splice_tail(&idle, &pool->idle);
+    pool->idle_count = 0;
     pool->flags |= flags;
     pthread_mutex_unlock(&pool->mutex);
     int closed = 0;
     while (kwvc_list *link = kwvc_list_pop_head(&idle)) {
         conn_pool_node *node = KWVC_CONTAINER_OF(link, conn_pool_node, link);
+        node->idle = false;
         pthread_mutex_lock(&pool->mutex);
         pool->open--;
         pthread_mutex_unlock(&pool->mutex);

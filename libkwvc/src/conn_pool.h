@@ -38,9 +38,12 @@ struct conn_pool_owner {
     void *context;
 };
 
-// A pool keeps at most this many idle connections (more are closed as they
-// come back), each for as long as its server stays silent for less than the
-// keep-alive time: a burst of asks must not leave its descriptors open.
+// A pool keeps as many idle connections as it recently had in use, and at
+// least this many: connections that come back beyond that are closed, so a
+// burst's surplus goes once the load falls, while a steady load keeps every
+// connection it needs (closing them would make the next asks connect again).
+// Each idle connection also ends when its server stays silent for the
+// keep-alive time, which is also how long "recently" lasts.
 constexpr uint32_t KWVC_POOL_MAX_IDLE = 16;
 constexpr uint32_t KWVC_POOL_KEEP_ALIVE_MS = 30000;
 
@@ -66,6 +69,13 @@ struct conn_pool {
     server_info *server;
     timeval last_test;
     conn_pool_owner owner;
+    uint32_t idle_count;
+    // Connections handed out by conn_pool_get and not yet back: the peak of
+    // the current keep-alive period and of the one before it bound the idle list.
+    uint32_t lent;
+    uint32_t lent_peak;
+    uint32_t lent_peak_before;
+    uint64_t peak_period_start_ms;
 };
 
 // A pooled connection. Whoever takes one sets its connection's completion
@@ -77,6 +87,8 @@ struct conn_pool_node {
     kwvc_request *request;
     kwvc_conn *conn;
     user_context *uc; // the handle whose in-flight list holds the node
+    bool idle;        // in the pool's idle list
+    bool lent;        // handed out by conn_pool_get
 };
 
 int conn_pool_new(conn_pool **out, runtime_settings *settings, kwvc_conn_env *env, server_info *server,

@@ -73,7 +73,7 @@ protected:
     CloudServer cloud;
 };
 
-TEST_F(DescriptorBounds, idleConnectionsAreCappedAndClosedAfterTheKeepAliveTime)
+TEST_F(DescriptorBounds, idleConnectionsAreBoundedByTheRecentLoadAndClosedAfterTheKeepAliveTime)
 {
     constexpr int concurrent = 40;
     // The first bootstrap runs meanwhile (its lookup of the real cloud may
@@ -99,7 +99,8 @@ TEST_F(DescriptorBounds, idleConnectionsAreCappedAndClosedAfterTheKeepAliveTime)
         ASSERT_TRUE(waiter.done.wait_for(lock, std::chrono::seconds(60),
                                          [&] { return waiter.answered == concurrent + 1; }));
     }
-    EXPECT_TRUE(descriptorsFallTo(settled - 1 + (int)KWVC_POOL_MAX_IDLE + background)) << openDescriptors() << " open";
+    // What was in use recently stays (the next burst needs it), no more.
+    EXPECT_TRUE(descriptorsFallTo(settled - 1 + concurrent + background)) << openDescriptors() << " open";
 
     // A second burst takes every kept connection again; given back with a
     // short keep-alive time, they all go once the server stays silent.
@@ -155,6 +156,64 @@ TEST_F(DescriptorBounds, aThreadsLaneGoesWithTheLibraryWhileTheThreadLives)
     }
     for (std::thread &thread : askers)
         thread.join();
+}
+
+// Keeps `window` asks in flight until `total` were asked: each answer asks again.
+struct Window {
+    user_context_t *handle;
+    int window;
+    int total;
+    std::mutex mutex;
+    std::condition_variable done;
+    int asked = 0;
+    int answered = 0;
+    int failed = 0;
+
+    static void answer(kwvapora_response_t *response, void *user_data)
+    {
+        auto *self = static_cast<Window *>(user_data);
+        bool ok = response && response->rc == 0;
+        kwvapora_free_response(response);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        ++self->answered;
+        self->failed += !ok;
+        self->askNextLocked();
+        self->done.notify_all();
+    }
+    void askNextLocked()
+    {
+        if (asked == total)
+            return;
+        ++asked;
+        kwvapora_request_t record{"svc/window", 30000, 0, nullptr, 0};
+        if (kwvapora_ask_async(handle, &record, answer, this) != 0) {
+            ++answered;
+            ++failed;
+        }
+    }
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (int i = 0; i < window; ++i)
+            askNextLocked();
+        done.wait(lock, [&] { return answered == total; });
+    }
+};
+
+// Under a steady load every connection comes back to be used again: none is
+// closed for being one too many and opened again for the next ask.
+TEST_F(DescriptorBounds, aSteadyLoadKeepsItsConnections)
+{
+    cloud.setScenario(R"({"replies":[{"headers":["Content-Type: text/plain"],"body":"ok"}]})");
+    user_context_t *handle = nullptr;
+    ASSERT_EQ(kwvapora_init(&handle), 0);
+    ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, cloud.address().c_str()), 0);
+    Window load{handle, 64, 2000};
+    load.run();
+    EXPECT_EQ(load.failed, 0);
+    // Each of the 64 asks in flight at a time needs one connection.
+    EXPECT_LE(cloud.connections(), 64);
+    EXPECT_EQ(kwvapora_uninit(handle), 0);
 }
 
 // libevent complains in its own words (here about a signal event that would
