@@ -95,7 +95,7 @@ int bench_server_listen(int *out_port)
     return fd;
 }
 
-void bench_server_run(int listen_fd, const char *content_type, const char *body)
+void bench_server_run(int listen_fd, const char *content_type, const char *body, volatile unsigned long *accepted)
 {
     char reply[4096];
     int reply_length = snprintf(reply, sizeof reply,
@@ -113,6 +113,8 @@ void bench_server_run(int listen_fd, const char *content_type, const char *body)
                 int fd = accept4(listen_fd, NULL, NULL, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0)
                     continue;
+                if (accepted)
+                    __atomic_add_fetch(accepted, 1, __ATOMIC_RELAXED);
                 int one = 1;
                 setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 client = calloc(1, sizeof *client);

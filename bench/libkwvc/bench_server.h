@@ -8,8 +8,9 @@ extern "C" {
 
 /* A listening socket on a free port of 127.0.0.1, or -1. */
 int bench_server_listen(int *out_port);
-/* Serves keep-alive connections for ever with one fixed 200 reply. */
-void bench_server_run(int listen_fd, const char *content_type, const char *body);
+/* Serves keep-alive connections for ever with one fixed 200 reply; counts
+   every connection it accepts in *accepted (shared memory, or NULL). */
+void bench_server_run(int listen_fd, const char *content_type, const char *body, volatile unsigned long *accepted);
 
 #ifdef __cplusplus
 }
