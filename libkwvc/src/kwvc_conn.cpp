@@ -586,13 +586,15 @@ void read_cb(bufferevent *bev, void *arg)
         const char *data = reinterpret_cast<const char *>(evbuffer_pullup(input, (ev_ssize_t)piece));
         size_t consumed = 0;
         outcome = parse_buffer(&conn->parser, data, piece, &consumed);
-        if (outcome < 0 || consumed != piece) {
+        // A complete reply stops the parser where it ends: what follows it in
+        // the same piece is dealt with below, as when it comes in the next.
+        if (outcome < 0 || (consumed != piece && outcome != 1)) {
             conn->flags |= CONN_F_PARSE_ERROR;
             stamp(&conn->end);
             finish(conn, KWVAPORA_ERESPDECODE, nullptr);
             return;
         }
-        evbuffer_drain(input, piece);
+        evbuffer_drain(input, consumed);
         if (outcome == 1)
             break;
     }
@@ -698,10 +700,13 @@ void event_cb(bufferevent *, short events, void *arg)
         return;
     } else {
         stamp(&conn->end);
+        // Before the connection is up (for TLS: the handshake done) any
+        // failure is a refused connection: a TLS socket reports a refusal or
+        // a hang-up during the handshake as the end of its stream.
         if ((events & BEV_ERROR) && connected) {
             conn->flags |= CONN_F_RESET;
             rc = KWVAPORA_ECONNRESET;
-        } else if ((events & BEV_ERROR) && !connected) {
+        } else if (!connected) {
             conn->flags |= CONN_F_TRANSPORT_ERROR;
             rc = KWVAPORA_ECONNREFUSED;
         } else {

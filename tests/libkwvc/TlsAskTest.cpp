@@ -3,7 +3,13 @@
 // sessions resumed by a second connection, and the tunnel through a proxy.
 #include <gtest/gtest.h>
 #include <jansson.h>
+#include <arpa/inet.h>
+#include <atomic>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -106,6 +112,75 @@ TEST_F(TlsAsk, certificateFailuresEndTheAskWithTheirCodes)
         cloud.setScenario(okReply);
         EXPECT_EQ(ask(tlsHandle(cloud.address())).code, c.code) << c.certificate;
         EXPECT_TRUE(cloud.recorded().empty()) << c.certificate;
+    }
+}
+
+// A port of 127.0.0.1 that refuses connections (bound, never listening),
+// or one whose server hangs up on every connection at once.
+class DeadPort {
+public:
+    explicit DeadPort(bool hangsUp)
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        if (!hangsUp)
+            return;
+        listen(m_socket, 16);
+        m_acceptor = std::thread([this] {
+            while (!m_stop) {
+                int client = accept(m_socket, nullptr, nullptr);
+                if (client >= 0)
+                    close(client);
+            }
+        });
+    }
+    ~DeadPort()
+    {
+        m_stop = true;
+        shutdown(m_socket, SHUT_RDWR); // ends the accept
+        if (m_acceptor.joinable())
+            m_acceptor.join();
+        close(m_socket);
+    }
+    std::string address() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_acceptor;
+};
+
+// Before the connection is up (for TLS: its handshake done), plain or TLS, a
+// refusal or a hang-up is a refused connection.
+TEST_F(TlsAsk, aConnectionThatNeverCameUpIsRefused)
+{
+    const struct {
+        bool tls;
+        bool hangsUp;
+        int code;
+    } cases[] = {
+        {false, false, KWVAPORA_ECONNREFUSED},
+        {true, false, KWVAPORA_ECONNREFUSED},
+        {true, true, KWVAPORA_ECONNREFUSED}, // in the middle of the handshake
+    };
+    for (const auto &c : cases) {
+        DeadPort port(c.hangsUp);
+        user_context_t *handle = nullptr;
+        if (c.tls) {
+            handle = tlsHandle(port.address());
+        } else {
+            ASSERT_EQ(kwvapora_init(&handle), 0);
+            handles.push_back(handle);
+            ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, port.address().c_str()), 0);
+        }
+        EXPECT_EQ(ask(handle).code, c.code) << "tls " << c.tls << ", hangs up " << c.hangsUp;
     }
 }
 
