@@ -147,7 +147,16 @@ enum {
     KWVAPORA_OPT_SUSPEND_ALL = 40,
     KWVAPORA_OPT_WAIT_FIRST_BOOTSTRAP = 41,
     KWVAPORA_OPT_RPC_INIT = 42,
-    KWVAPORA_OPT_RPC_UNINIT = 43
+    /* Stopping the RPC server closes every handle it gave its clients. */
+    KWVAPORA_OPT_RPC_UNINIT = 43,
+    /* The transport tells that one client's connection ended (the value is
+     * that client, as its receive gave it): the handles the client still
+     * held are closed and its cloud callbacks removed, so that a client that
+     * went away without closing its handles does not keep them for ever.
+     * Call it from the request channel's receive, where the end of the
+     * client's connection shows, so that no request of that client is being
+     * carried out meanwhile. 22 when the server does not run. */
+    KWVAPORA_OPT_RPC_CLIENT_GONE = 44
 };
 #define KWVAPORA_OPT_VERSION_STRING 0x80000000u
 
@@ -258,10 +267,12 @@ KWVAPORA_API int connect_register(user_context_t *handle, const kwvapora_push_so
  * The RPC server lets other processes (its clients) drive this library
  * inside the host. Each client gets handles of its own, at most 8 per
  * client and 32 in all (an init past that fails with KWVAPORA_EHANDLES),
- * and cannot use another client's handles. The proxy and the certificate
- * authorities are process-wide options, though, whichever handle sets them:
- * any client may change the proxy (KWVAPORA_OPT_PROXY, _PROXY_NAME,
- * _PROXY_USER, _PROXY_PASS) and the trusted authorities
+ * and cannot use another client's handles. A client's handles close with
+ * the client's uninit, when the transport tells that the client is gone
+ * (KWVAPORA_OPT_RPC_CLIENT_GONE), or when the server stops. The proxy and
+ * the certificate authorities are process-wide options, though, whichever
+ * handle sets them: any client may change the proxy (KWVAPORA_OPT_PROXY,
+ * _PROXY_NAME, _PROXY_USER, _PROXY_PASS) and the trusted authorities
  * (KWVAPORA_OPT_SSL_CAFILE, _SSL_CADIR) for the host and for every other
  * client. Give the transport only to clients trusted as much as the host. */
 typedef struct rpc_transport {

@@ -387,6 +387,7 @@ int start_rpc(user_context *, const option_values &values)
     return rpc_server_start(static_cast<const rpc_transport *>(values.pointer));
 }
 int stop_rpc(user_context *, const option_values &) { return rpc_server_stop(); }
+int rpc_client_gone(user_context *, const option_values &values) { return rpc_server_client_gone(values.pointer); }
 
 int get_version(user_context *, void *out)
 {
@@ -442,6 +443,7 @@ const option_row option_table[] = {
      false},
     {KWVC_OPTION(RPC_INIT), value_kind::pointer, start_rpc, nullptr, nullptr, false},
     {KWVC_OPTION(RPC_UNINIT), value_kind::none, stop_rpc, nullptr, nullptr, false},
+    {KWVC_OPTION(RPC_CLIENT_GONE), value_kind::pointer, rpc_client_gone, nullptr, nullptr, false},
     {KWVC_OPTION(VERSION_STRING), value_kind::none, nullptr, get_version, dup_version, true},
 };
 

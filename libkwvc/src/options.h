@@ -23,7 +23,7 @@ const char *kwvc_option_name(uint32_t option, char *scratch, size_t size);
 
 // The option enumeration of the public header: 1 to its last number, less
 // the numbers retired before this library (5 and 21), and the version string.
-constexpr uint32_t KWVC_OPTION_LAST = KWVAPORA_OPT_RPC_UNINIT;
+constexpr uint32_t KWVC_OPTION_LAST = KWVAPORA_OPT_RPC_CLIENT_GONE;
 bool kwvc_option_enumerated(uint32_t option);
 
 // The table's self-check: every number of the enumeration has exactly one

@@ -2,6 +2,7 @@
 // process: every api id, malformed messages, forged handles, the forwarded
 // callbacks and their answers, stop and join.
 #include <chrono>
+#include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -160,6 +161,31 @@ TEST_F(Rpc, handlesAreBoundedPerClientAndInAll)
         opened.emplace_back(again, client + 1);
     for (const auto &[handle, owner] : opened)
         EXPECT_TRUE(rpc.uninit(handle, owner));
+}
+
+// A client whose connection ended gives its handles back: the room they
+// took goes to newcomers, and their numbers mean nothing any more.
+TEST_F(Rpc, aGoneClientsHandlesAreClosedAndItsRoomGivenToOthers)
+{
+    std::vector<std::pair<uint64_t, uint32_t>> opened;
+    for (uint32_t client = 1; opened.size() < RPC_MAX_HANDLES; ++client)
+        for (size_t i = 0; i < RPC_MAX_HANDLES_PER_CLIENT; ++i) {
+            uint64_t handle = rpc.init(client);
+            ASSERT_NE(handle, 0u) << client << " " << i;
+            opened.emplace_back(handle, client);
+        }
+    uint32_t newcomer = opened.back().second + 1;
+    EXPECT_TRUE(isError(request(RpcBuilder(rpc.nextId(), RPC_API_INIT), newcomer), KWVAPORA_EHANDLES));
+
+    ASSERT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_RPC_CLIENT_GONE, (void *)(uintptr_t)1), 0);
+    uint64_t again = rpc.init(newcomer);
+    EXPECT_NE(again, 0u);
+    EXPECT_TRUE(isError(request(RpcBuilder(rpc.nextId(), 3).u64(opened.front().first), 1), 22));
+    for (const auto &[handle, owner] : opened)
+        if (owner != 1)
+            EXPECT_TRUE(rpc.uninit(handle, owner));
+    if (again)
+        EXPECT_TRUE(rpc.uninit(again, newcomer));
 }
 
 TEST_F(Rpc, optionsAreSetReadAndCopied)
@@ -468,6 +494,52 @@ TEST(RpcServer, startsOnceAndStopsOnce)
     EXPECT_EQ(second.startResult(), 22);
     EXPECT_EQ(rpc.stop(), 0);
     EXPECT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_RPC_UNINIT), 22);
+}
+
+size_t entriesOf(const char *folder)
+{
+    size_t count = 0;
+    if (DIR *dir = opendir(folder)) {
+        while (dirent *entry = readdir(dir))
+            count += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return count;
+}
+
+// Descriptors and threads of the process: polled (bounded) until they are
+// back to `descriptors` and `threads`.
+bool backTo(size_t descriptors, size_t threads)
+{
+    for (int i = 0; i < 400; ++i) {
+        // The directory read holds one descriptor of its own.
+        if (entriesOf("/proc/self/fd") - 1 <= descriptors && entriesOf("/proc/self/task") <= threads)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Clients that never closed their handles: stopping the server closes them,
+// and with them the library, which then holds nothing any more.
+TEST(RpcServer, stoppingClosesEveryHandleItGaveOut)
+{
+    size_t descriptors = entriesOf("/proc/self/fd") - 1, threads = entriesOf("/proc/self/task");
+    {
+        RpcHarness rpc;
+        ASSERT_EQ(rpc.startResult(), 0);
+        for (uint32_t client : {1u, 2u})
+            for (int i = 0; i < 2; ++i)
+                ASSERT_NE(rpc.init(client), 0u) << client << " " << i;
+        EXPECT_EQ(rpc.stop(), 0);
+    }
+    EXPECT_TRUE(backTo(descriptors, threads)) << entriesOf("/proc/self/fd") - 1 << " descriptors (" << descriptors
+                                              << " before), " << entriesOf("/proc/self/task") << " threads ("
+                                              << threads << " before)";
+    // The library starts again from nothing.
+    user_context_t *handle = nullptr;
+    ASSERT_EQ(kwvapora_init(&handle), 0);
+    EXPECT_EQ(kwvapora_uninit(handle), 0);
 }
 
 TEST(RpcServer, withoutAcknowledgementsTheCallbackReaderEndsAfterItsHook)

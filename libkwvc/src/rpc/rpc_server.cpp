@@ -281,13 +281,21 @@ void waiter_complete(rpc_waiter *waiter, const void *message, uint32_t size)
     pthread_mutex_unlock(&waiter->mutex);
 }
 
-// At stop nobody will answer any more: every waiter wakes without a reply.
-void rpc_waiters_abandon()
+// Nobody will answer any more (the server stops, or the client is gone;
+// null: every client): the waiters wake without a reply.
+void rpc_waiters_abandon(void *client = nullptr)
 {
     pthread_mutex_lock(&registry_mutex);
     for (kwvc_list &bucket : registry) {
-        while (kwvc_list *node = kwvc_list_pop_head(&bucket))
-            waiter_complete(KWVC_CONTAINER_OF(node, rpc_waiter, link), nullptr, 0);
+        for (kwvc_list *node = bucket.next; node && node != &bucket;) {
+            kwvc_list *next = node->next;
+            auto *waiter = KWVC_CONTAINER_OF(node, rpc_waiter, link);
+            if (!client || waiter->client == client) {
+                kwvc_list_del(node);
+                waiter_complete(waiter, nullptr, 0);
+            }
+            node = next;
+        }
     }
     pthread_mutex_unlock(&registry_mutex);
 }
@@ -448,6 +456,38 @@ bool start_detached(void *(*body)(void *), void *argument)
     bool started = pthread_create(&thread, &attributes, body, argument) == 0;
     pthread_attr_destroy(&attributes);
     return started;
+}
+
+// Takes the handles of `client` (null: of every client) out of the table.
+std::vector<rpc_handle *> take_handles(void *client)
+{
+    std::vector<rpc_handle *> taken;
+    pthread_mutex_lock(&server.mutex);
+    for (auto it = server.handles.begin(); it != server.handles.end();) {
+        if (!client || it->second->client == client) {
+            taken.push_back(it->second);
+            it = server.handles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    pthread_mutex_unlock(&server.mutex);
+    return taken;
+}
+
+// Closes handles nobody will close any more, once the synchronous uploads
+// still using them have ended (their client's answers were abandoned).
+void close_handles(const std::vector<rpc_handle *> &handles)
+{
+    for (rpc_handle *entry : handles) {
+        pthread_mutex_lock(&server.mutex);
+        while (entry->workers)
+            pthread_cond_wait(&server.cond, &server.mutex);
+        pthread_mutex_unlock(&server.mutex);
+        KWVC_LOG(2, "uc:: %p of client %p closed by the server\n", (void *)entry->uc, entry->client);
+        kwvapora_uninit(entry->uc);
+        delete entry;
+    }
 }
 
 // ---- init, uninit -----------------------------------------------------------------------
@@ -1363,12 +1403,33 @@ int rpc_server_stop()
     pthread_rwlock_wrlock(&server.send_lock);
     server.running = false;
     pthread_rwlock_unlock(&server.send_lock);
+    // No client can close its handles any more: they would stay open, with
+    // their descriptors and the library's threads, until the process ends.
+    close_handles(take_handles(nullptr));
     pthread_mutex_lock(&server.mutex);
-    for (auto &handle : server.handles)
-        delete handle.second; // the library handles stay; only the server forgets them
-    server.handles.clear();
     server.request_thread_started = false;
     server.callback_thread_started = false;
     pthread_mutex_unlock(&server.mutex);
+    return 0;
+}
+
+int rpc_server_client_gone(void *client)
+{
+    pthread_mutex_lock(&server.mutex);
+    bool started = server.request_thread_started;
+    std::vector<cloud_forward *> forwards;
+    for (cloud_forward *forward : server.cloud_forwards)
+        if (forward->client == client)
+            forwards.push_back(forward);
+    pthread_mutex_unlock(&server.mutex);
+    if (!started)
+        return KWVAPORA_EINVAL;
+    KWVC_LOG(2, "client %p gone\n", client);
+    rpc_waiters_abandon(client);
+    for (cloud_forward *forward : forwards)
+        del_cloud_forward(forward->api_id == RPC_MSG_CLOUD_UP ? KWVAPORA_OPT_DEL_CLOUD_UP_CB
+                                                               : KWVAPORA_OPT_DEL_CLOUD_DOWN_CB,
+                          forward->callback);
+    close_handles(take_handles(client));
     return 0;
 }

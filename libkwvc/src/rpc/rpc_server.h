@@ -66,8 +66,12 @@ struct rpc_header {
 // runs, 20024 when a thread cannot be started.
 int rpc_server_start(const rpc_transport *transport);
 // Joins both threads (the host first makes both receives return non-zero)
-// and the server's own workers; 22 when it does not run.
+// and the server's own workers, then closes every handle still given out;
+// 22 when it does not run.
 int rpc_server_stop();
+// The transport saw `client`'s connection end: the handles it still holds
+// are closed and its cloud callbacks removed; 22 when the server does not run.
+int rpc_server_client_gone(void *client);
 
 // Ids of server-originated messages: bit 31, the process id's bits, then an
 // 18-bit counter that starts at 1 and wraps.
