@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kwvapora.h"
+
 struct kwvc_buf;
 struct kwvc_proxy;
 struct kwvc_list;
@@ -37,7 +39,7 @@ enum proxy_auth_state_t : int {
 };
 
 // Result of a mechanism's 407 step when more round trips follow.
-constexpr int PROXY_AUTH_CONTINUE = 115;
+constexpr int PROXY_AUTH_CONTINUE = KWVAPORA_EINPROGRESS;
 // Every 407 step adds 2; a step that finds 12 or more ends the exchange, so
 // the seventh 407 without a request through the proxy in between fails.
 constexpr uint32_t PROXY_AUTH_MAX_STEPS = 12;

@@ -219,7 +219,21 @@ def call_arguments(text, open_paren):
     return args
 
 
-def findings(path, text, codes, params):
+def result_constants(texts):
+    """Names of int constants that the code reads as result codes: compared
+    with, assigned to or returned as a result."""
+    names = set()
+    for text in texts:
+        for m in re.finditer(r'(?<![\w])(?:\w+(?:->|\.))*' + RESULT_NAME + r'\s*(?:==|!=|=)\s*([A-Z][A-Z0-9_]*)\b', text):
+            names.add(m.group(1))
+        for m in re.finditer(r'\b([A-Z][A-Z0-9_]*)\s*(?:==|!=)\s*(?:\w+(?:->|\.))*' + RESULT_NAME + r'\b', text):
+            names.add(m.group(1))
+        for m in re.finditer(r'\breturn\s+([A-Z][A-Z0-9_]*)\s*;', text):
+            names.add(m.group(1))
+    return names
+
+
+def findings(path, text, codes, params, constants=frozenset()):
     found = set()
     enums = [(m.start(), m.end()) for m in re.finditer(r'\benum\b[^{;]*\{[^}]*\}', text)]
     # the definitions of the internal codes themselves
@@ -241,6 +255,10 @@ def findings(path, text, codes, params):
                 found.add((offset, value))
     for m in re.finditer(r'\b(?:constexpr|const)\s+(?:int|int32_t)\s+(?:E[A-Z0-9_]*|\w+_CODE|\w+_ERROR)\s*=\s*(\d+)\s*;', text):
         found.add((m.start(1), int(m.group(1))))
+    # a constant of another name that the code uses as a result code
+    for m in re.finditer(r'\b(?:constexpr|const)\s+(?:int|int32_t)\s+(\w+)\s*=\s*(\d+)\s*;', text):
+        if m.group(1) in constants and not m.group(1).startswith('KWVC_E'):
+            found.add((m.start(2), int(m.group(2))))
     for m in re.finditer(r'(?<![\w])(?:\w+(?:->|\.))*' + RESULT_NAME + r'\s*=(?!=)', text):
         stop = statement_end(text, m.end())
         found.update(top_level_operands(text[m.end():stop], m.end()))
@@ -277,6 +295,9 @@ SELF_TEST_CASES = [
     ('constexpr int ENOENT_CODE = 2;', [2]),
     ('constexpr int E407 = 20031;', [20031]),
     ('constexpr int KWVC_ENOOP = 20033;', []),
+    ('constexpr int STEP_CONTINUE = 115;\nint f(int rc) { if (rc == STEP_CONTINUE) return 0; return rc; }', [115]),
+    ('constexpr int STEP_AGAIN = 11;\nint f() { return STEP_AGAIN; }', [11]),
+    ('constexpr int LOOP_DESCRIPTORS = 4;\nint f(int n) { return n * LOOP_DESCRIPTORS; }', []),
     # sizes, ports, indices, counts, foreign callbacks: never reported
     ('constexpr size_t HEADER = 12; char buf[22]; uint16_t port = 110;', []),
     ('int f(char *p) { memcpy(p, "ab", 2); return p[12] + 22; }', []),
@@ -296,7 +317,8 @@ def self_test(root):
     failed = 0
     for source, expected in SELF_TEST_CASES:
         blanked = blank_comments_and_strings(source)
-        got = [value for _, value in findings(None, blanked, codes, result_parameters([blanked]))]
+        got = [value for _, value in findings(None, blanked, codes, result_parameters([blanked]),
+                                              result_constants([blanked]))]
         if sorted(got) != sorted(expected):
             failed += 1
             print(f'self-test: {source!r}: reported {got}, expected {expected}')
@@ -314,12 +336,13 @@ def main():
     originals = {p: p.read_text() for p in files}
     blanked = {p: blank_comments_and_strings(t) for p, t in originals.items()}
     params = result_parameters(blanked.values())
+    constants = result_constants(blanked.values())
     total = 0
     for path in files:
         if str(path.relative_to(root)) in PENDING:
             print(f'{path.relative_to(root)}: not checked yet (pending)')
             continue
-        hits = findings(path, blanked[path], codes, params)
+        hits = findings(path, blanked[path], codes, params, constants)
         total += len(hits)
         text = originals[path]
         for offset, value in hits:
