@@ -18,7 +18,8 @@ constexpr size_t DNS_HEADER_SIZE = 12;
 // Addresses kept from one answer; more are ignored.
 constexpr size_t DNS_ADDRESSES_MAX = 32;
 // Aliases followed from the question's name; a longer chain is cut there.
-constexpr size_t DNS_CNAME_CHAIN_MAX = 8;
+// Content networks chain several; resolvers commonly follow 16.
+constexpr size_t DNS_CNAME_CHAIN_MAX = 16;
 
 // Response codes of the header (RFC 1035 4.1.1).
 enum : int {

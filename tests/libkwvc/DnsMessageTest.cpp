@@ -1,5 +1,6 @@
 // DNS messages on their own: names in wire form, and replies that are
 // well-formed, hostile or cut short.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -145,6 +146,32 @@ TEST(DnsReply, takesOnlyTheQuestionsNameAndItsAliasChain)
         if (c.expected.empty())
             EXPECT_EQ(parsed.ttl, 0u) << c.what;
     }
+}
+
+// A chain of 16 aliases, in order or listed backwards, leads to its
+// address; one alias more is cut and answers nothing.
+TEST(DnsReply, followsSixteenAliasesAndCutsTheSeventeenth)
+{
+    for (size_t aliases : {(size_t)9, (size_t)16, (size_t)17})
+        for (bool backwards : {false, true}) {
+            std::vector<Bytes> records;
+            Bytes owner = toQuestion;
+            for (size_t i = 1; i <= aliases; ++i) {
+                std::string alias = "hop" + std::to_string(i) + ".cdn.test";
+                records.push_back(cnameRecord(owner, alias));
+                owner = wire(alias);
+            }
+            records.push_back(aRecord(owner, 30, "10.0.0.4"));
+            if (backwards)
+                std::reverse(records.begin(), records.end());
+            Bytes message = reply((uint16_t)records.size(), records);
+            dns_reply parsed;
+            ASSERT_TRUE(dns_reply_parse(message.data(), message.size(), &parsed)) << aliases;
+            std::vector<std::string> expected;
+            if (aliases <= 16)
+                expected.push_back("10.0.0.4");
+            EXPECT_EQ(addressesOf(parsed), expected) << aliases << " aliases, backwards " << backwards;
+        }
 }
 
 TEST(DnsReply, hostileOrShortMessagesNeitherCrashNorLoop)
