@@ -34,10 +34,10 @@ typedef struct user_context user_context_t;
  * uint32_t sizes (see KWVAPORA_LENGTHS). */
 typedef struct kwvapora_request {
     const char *name;
-    /* The longest wait without progress, in milliseconds: the exchange ends
-     * with KWVAPORA_ETIMEDOUT when no byte goes out or comes in for this long
-     * (each byte that moves starts the wait again, so a slow but steady reply
-     * may take longer in all). 0 and KWVAPORA_NO_TIMEOUT mean no limit. */
+    /* The time limit of the whole exchange, in milliseconds: the name
+     * lookup, connecting, reconnects, sending and the reply together. When it
+     * is up the ask ends with KWVAPORA_ETIMEDOUT, however steadily bytes were
+     * still moving. 0 and KWVAPORA_NO_TIMEOUT mean no limit. */
     uint32_t timeout_ms;
     uint32_t count;
     const void *data;
@@ -70,7 +70,15 @@ typedef struct kwvapora_response {
 
 typedef void (*kwvapora_callback_t)(kwvapora_response_t *response, void *user_data);
 
-/* Handles, asks and pushes. */
+/* Handles, asks and pushes.
+ *
+ * A synchronous ask runs on its caller's thread, on a small event loop of
+ * that thread's own with one kept connection: a thread that ever made one
+ * holds about five descriptors (the loop's and the connection's) until the
+ * thread ends or the last handle is closed. Hosts that ask synchronously
+ * from many short-lived threads hold them only while those threads live;
+ * hosts with many long-lived asking threads may prefer the asynchronous
+ * asks, which share the library's connections. */
 KWVAPORA_API int kwvapora_init(user_context_t **out);
 KWVAPORA_API int kwvapora_uninit(user_context_t *handle);
 KWVAPORA_API int kwvapora_ask(user_context_t *handle, const kwvapora_request_t *request, kwvapora_response_t **out);
