@@ -95,21 +95,33 @@ void rest_ended_cb(evutil_socket_t, short, void *arg)
         finish(conn, KWVAPORA_ESHUTDOWN, nullptr);
 }
 
-// Armed once per exchange: reconnects and a proxy's second round go on
-// under the limit the exchange started with.
-int arm_deadline(kwvc_conn *conn)
+// Starts the deadline timer with the request's time-out unless it already
+// runs; *started tells whether this call started it.
+int start_deadline(kwvc_conn *conn, bool *started)
 {
-    const kwvc_request_desc *request = conn->request;
-    if (!request || !(request->flags & KWVC_DESC_F_EXCHANGE_LIMIT) || request->timeout_ms == 0 ||
-        request->timeout_ms == KWVAPORA_NO_TIMEOUT)
+    *started = false;
+    uint32_t ms = conn->request->timeout_ms;
+    if (ms == 0 || ms == KWVAPORA_NO_TIMEOUT)
         return 0;
     if (!conn->deadline && !(conn->deadline = evtimer_new(conn->base, deadline_cb, conn)))
         return KWVAPORA_ENOMEM;
     if (evtimer_pending(conn->deadline, nullptr))
         return 0;
-    uint32_t ms = request->timeout_ms;
     timeval tv{(time_t)(ms / 1000), (suseconds_t)((ms % 1000) * 1000)};
-    return evtimer_add(conn->deadline, &tv) == 0 ? 0 : KWVAPORA_ENOMEM;
+    if (evtimer_add(conn->deadline, &tv) != 0)
+        return KWVAPORA_ENOMEM;
+    *started = true;
+    return 0;
+}
+
+// Armed once per exchange: reconnects and a proxy's second round go on
+// under the limit the exchange started with.
+int arm_deadline(kwvc_conn *conn)
+{
+    bool started;
+    if (!conn->request || !(conn->request->flags & KWVC_DESC_F_EXCHANGE_LIMIT))
+        return 0;
+    return start_deadline(conn, &started);
 }
 
 // Interim replies ("102 Processing") are no answer: each one's bytes would
@@ -119,19 +131,13 @@ int arm_deadline(kwvc_conn *conn)
 // it runs, comes first anyway.
 int arm_interim_wait(kwvc_conn *conn)
 {
-    const kwvc_request_desc *request = conn->request;
-    if (!request || request->timeout_ms == 0 || request->timeout_ms == KWVAPORA_NO_TIMEOUT)
+    if (!conn->request)
         return 0;
-    if (!conn->deadline && !(conn->deadline = evtimer_new(conn->base, deadline_cb, conn)))
-        return KWVAPORA_ENOMEM;
-    if (evtimer_pending(conn->deadline, nullptr))
-        return 0;
-    uint32_t ms = request->timeout_ms;
-    timeval tv{(time_t)(ms / 1000), (suseconds_t)((ms % 1000) * 1000)};
-    if (evtimer_add(conn->deadline, &tv) != 0)
-        return KWVAPORA_ENOMEM;
-    conn->flags |= CONN_F_INTERIM_WAIT;
-    return 0;
+    bool started;
+    int rc = start_deadline(conn, &started);
+    if (started)
+        conn->flags |= CONN_F_INTERIM_WAIT;
+    return rc;
 }
 
 // The final reply began: from here its bytes are progress again.

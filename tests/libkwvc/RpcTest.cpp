@@ -524,6 +524,9 @@ bool backTo(size_t descriptors, size_t threads)
 // and with them the library, which then holds nothing any more.
 TEST(RpcServer, stoppingClosesEveryHandleItGaveOut)
 {
+    // A sanitizer's helper thread starts with the process's first thread:
+    // counted before, not taken for one the library left behind.
+    std::thread([] {}).join();
     size_t descriptors = entriesOf("/proc/self/fd") - 1, threads = entriesOf("/proc/self/task");
     {
         RpcHarness rpc;
