@@ -3,7 +3,9 @@
 //   synchronous asks: kwvapora_ask against one easy handle with keep-alive;
 //   asynchronous asks: kwvapora_ask_async with a window of 1, 8 and 64 asks in
 //   flight against one multi handle with the same number of transfers in
-//   flight.
+//   flight;
+//   name resolution against c-ares: kwvc_dns_bench, built beside this
+//   program, run last (it enters a network namespace of its own).
 // Prints latencies, throughput, context switches per ask, the connections
 // each side opened, the ratios and whether each goal was met.
 #include <algorithm>
@@ -233,6 +235,30 @@ volatile unsigned long *acceptedConnections;
 
 unsigned long accepted() { return __atomic_load_n(acceptedConnections, __ATOMIC_RELAXED); }
 
+// Runs the DNS benchmark beside this program, its output after ours.
+void runDnsBench()
+{
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return;
+    self[length] = '\0';
+    std::string path(self);
+    path = path.substr(0, path.rfind('/') + 1) + "kwvc_dns_bench";
+    if (access(path.c_str(), X_OK) != 0) {
+        printf("DNS: %s not built (tools/setup.sh installs libc-ares-dev)\n", path.c_str());
+        return;
+    }
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        execl(path.c_str(), path.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+}
+
 } // namespace
 
 int main()
@@ -324,5 +350,6 @@ int main()
             printf("  ratio throughput libkwvc/libcurl at %d in flight: %.2f, median rounds %.2f (goal >= 1.00) %s\n",
                    kWindows[w].window, kwvc.rate() / curl.rate(), median, verdict(median >= 1.00));
     }
+    runDnsBench();
     return 0;
 }
