@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and starts the application.
+# Sets up the machine, builds everything and starts the application as the
+# user who runs it (root only to install what is missing, through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
-cmake --preset default
+# Configured once: the build itself configures again when a CMake file changed.
+if [ ! -f build/default/CMakeCache.txt ]; then
+  cmake --preset default
+fi
 cmake --build --preset default --parallel "$(nproc)"
 
 app=build/default/app/app/main/vuruvizid
@@ -13,6 +17,9 @@ if [ ! -x "$app" ]; then
   find build/default -maxdepth 4 -type f \( -name 'libvuruvizid_*.a' -o -name '*.so' -o -name '*.dylib' -o -name 'vuruvizid-*' \) \
     -printf '  %P\n' | sort
   exit 0
+fi
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Starting the application as root: it scans and cleans root's home folder. Start it as yourself to look after yours."
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting the application on a virtual display (xvfb-run)."

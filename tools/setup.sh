@@ -35,11 +35,6 @@ packages=(
   xdotool
 )
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "setup.sh: run as root (it installs Debian packages)" >&2
-  exit 1
-fi
-
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -51,7 +46,19 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+# Root only for the installing itself: an ordinary user whose machine has
+# everything goes on without it, and one that lacks something is asked for it
+# through sudo.
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup.sh: these packages are missing: ${missing[*]}" >&2
+    echo "setup.sh: run it once as root to install them" >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
+
 echo "setup.sh: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -27,7 +27,6 @@ std::optional<QUrl> urlWithPath(const QString& base, const QString& path)
 QNetworkRequest bearerRequest(const QUrl& url, const QString& accessToken)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(httpexchange::requestTimeoutMilliseconds);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     return request;
 }

@@ -32,8 +32,18 @@ ExtraTokenParamsCodeGrant::ExtraTokenParamsCodeGrant(Settings settings, std::sha
     setModifyParametersFunction(
         [this](Stage stage, QMultiMap<QString, QVariant>* parameters) { addFlowParameters(stage, parameters); });
     connect(this, &QAbstractOAuth::authorizeWithBrowser, this, [this](const QUrl& url) {
-        if (m_pending && !m_openBrowser(url))
-            finish({std::nullopt, QStringLiteral("the browser could not be opened"), false});
+        if (!m_pending)
+            return;
+        const Outcome notOpened{std::nullopt, QStringLiteral("the browser could not be opened"), false, true};
+        // The opener's verdict may come after this returns; it ends this
+        // sign-in only, never one that superseded it.
+        const auto whenNotOpened = [self = QPointer<ExtraTokenParamsCodeGrant>(this), state = m_pending->state,
+                                    notOpened] {
+            if (self && self->m_pending && self->m_pending->state == state)
+                self->finish(notOpened);
+        };
+        if (!m_openBrowser(url, whenNotOpened))
+            finish(notOpened);
     });
     connect(m_replyHandler, &SignInReplyHandler::tokenAnswerReceived, this, &ExtraTokenParamsCodeGrant::onTokenAnswer);
     connect(m_replyHandler, &SignInReplyHandler::tokenRequestFailed, this, [this](const QString& reason) {

@@ -2,6 +2,7 @@
 
 #include "account/OAuthTokens.h"
 #include "account/TokenEndpointNetwork.h"
+#include "platform/BrowserLauncher.h"
 #include "shared/logging/UnifiedLogger.h"
 
 #include <QList>
@@ -51,9 +52,11 @@ public:
         std::optional<QVariantMap> parameters;
         QString error;
         bool cancelled = false;
+        // No browser took the sign-in address.
+        bool browserNotOpened = false;
     };
     using Completion = std::function<void(const Outcome&)>;
-    using BrowserOpener = std::function<bool(const QUrl&)>;
+    using BrowserOpener = BrowserLauncher::UrlOpener;
 
     static constexpr std::chrono::minutes defaultPendingLifetime{10};
     // The keychain account under which the tokens are kept.

@@ -1,6 +1,7 @@
 #include "account/HttpExchange.h"
 
 #include "account/NetworkTransportError.h"
+#include "shared/network/IdentifiedRequest.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -12,13 +13,14 @@ namespace httpexchange {
 
 QCoro::Task<Answer> send(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb, QByteArray body)
 {
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (request.transferTimeout() == 0)
-        request.setTransferTimeout(requestTimeoutMilliseconds);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        network.sendCustomRequest(request, verb, body), [](QNetworkReply* r) { r->deleteLater(); });
+        identifiedrequest::send(network, request, verb, body), [](QNetworkReply* r) { r->deleteLater(); });
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished();
+    if (identifiedrequest::wasStoppedAsOversize(*reply))
+        throw NetworkTransportError(QNetworkReply::ProtocolFailure,
+                                    QStringLiteral("the answer is larger than %1 bytes; it was dropped")
+                                        .arg(identifiedrequest::maximumAnswerBytes));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() != QNetworkReply::NoError)

@@ -8,9 +8,6 @@ class QNetworkAccessManager;
 
 namespace httpexchange {
 
-// The requests the application builds itself give up after this long.
-inline constexpr int requestTimeoutMilliseconds = 60'000;
-
 // What came back: the HTTP status (-1 when the answer was not HTTP) and the body.
 struct Answer {
     int statusCode = -1;
@@ -20,9 +17,10 @@ struct Answer {
 };
 
 // Sends one request and waits for its answer on the caller's thread. An HTTP
-// answer of any status is returned; only a transfer that got none throws
-// NetworkTransportError. Redirects are not followed: a request carrying a
-// bearer token must not hand it to whichever host a 3xx names.
+// answer of any status is returned; a transfer that got none, or an answer
+// over identifiedrequest::maximumAnswerBytes, throws NetworkTransportError.
+// Redirects are not followed: a request carrying a bearer token or the
+// machine's identifiers must not hand them to whichever host a 3xx names.
 QCoro::Task<Answer> send(QNetworkAccessManager& network, QNetworkRequest request, QByteArray verb,
                          QByteArray body = {});
 

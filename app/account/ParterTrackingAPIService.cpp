@@ -101,7 +101,6 @@ QCoro::Task<TrackingResponse> ParterTrackingAPIService::fetchTrackingData(Date d
         throw TrackingServiceError::invalidURL();
     m_logger.debug(QStringLiteral("GET to: %1").arg(url->toString()));
     QNetworkRequest request(*url);
-    request.setTransferTimeout(httpexchange::requestTimeoutMilliseconds);
     const auto answer = co_await httpexchange::send(m_network, request, "GET");
     if (answer.statusCode < 0)
         throw TrackingServiceError::invalidResponse();
@@ -129,7 +128,6 @@ QCoro::Task<void> ParterTrackingAPIService::sendInstallComplete(TrackingResponse
     m_logger.logLines(LogType::debug, {QStringLiteral("POST to: %1").arg(url->toString()), QStringLiteral("Payload:"),
                                        QString::fromUtf8(body)});
     QNetworkRequest request(*url);
-    request.setTransferTimeout(httpexchange::requestTimeoutMilliseconds);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const auto answer = co_await httpexchange::send(m_network, request, "POST", body);
     if (answer.statusCode < 0)

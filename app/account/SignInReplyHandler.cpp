@@ -1,6 +1,7 @@
 #include "account/SignInReplyHandler.h"
 
 #include "account/TokenEndpointNetwork.h"
+#include "shared/network/IdentifiedRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,7 +25,7 @@ void SignInReplyHandler::deliverRedirect(const QUrl& redirect)
 
 void SignInReplyHandler::networkReplyFinished(QNetworkReply* reply)
 {
-    if (TokenEndpointNetwork::wasStoppedAsOversize(*reply)) {
+    if (identifiedrequest::wasStoppedAsOversize(*reply)) {
         emit tokenRequestFailed(QStringLiteral("the token answer is larger than %1 bytes; it was dropped")
                                     .arg(TokenEndpointNetwork::maximumAnswerBytes));
         return;

@@ -1,5 +1,7 @@
 #include "account/TokenEndpointNetwork.h"
 
+#include "shared/network/IdentifiedRequest.h"
+
 #include <QNetworkReply>
 
 TokenEndpointNetwork::TokenEndpointNetwork(QObject* parent)
@@ -8,31 +10,12 @@ TokenEndpointNetwork::TokenEndpointNetwork(QObject* parent)
     setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-bool TokenEndpointNetwork::wasStoppedAsOversize(const QNetworkReply& reply)
-{
-    return reply.property(oversizeProperty).toBool();
-}
-
 QNetworkReply* TokenEndpointNetwork::createRequest(Operation operation, const QNetworkRequest& request,
                                                    QIODevice* outgoingData)
 {
-    // Set on the request too: a request attribute wins over the manager's policy.
-    QNetworkRequest bounded(request);
-    bounded.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, bounded, outgoingData);
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
-        stopIfOversize(reply, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [reply](qint64 received, qint64) { stopIfOversize(reply, received); });
+    QNetworkReply* reply =
+        QNetworkAccessManager::createRequest(operation, identifiedrequest::guarded(request), outgoingData);
+    identifiedrequest::boundAnswer(reply, maximumAnswerBytes);
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     return reply;
-}
-
-void TokenEndpointNetwork::stopIfOversize(QNetworkReply* reply, qint64 announcedOrReceived)
-{
-    if (announcedOrReceived <= maximumAnswerBytes || reply->isFinished())
-        return;
-    reply->setProperty(oversizeProperty, true);
-    reply->abort();
 }

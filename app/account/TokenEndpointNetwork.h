@@ -10,24 +10,18 @@
 // 127.0.0.1) hold for every address the request reaches.
 //
 // A token answer is a few kilobytes; one larger than `maximumAnswerBytes` is
-// stopped as soon as it says so or passes the bound, and left marked with
-// `oversizeProperty` so the reply handler can say why. Every reply is
-// deleted once finished, whatever the outcome.
+// stopped as soon as it says so or passes the bound, and left marked so that
+// identifiedrequest::wasStoppedAsOversize() tells the reply handler why.
+// Every reply is deleted once finished, whatever the outcome.
 class TokenEndpointNetwork final : public QNetworkAccessManager {
     Q_OBJECT
 
 public:
     static constexpr qint64 maximumAnswerBytes = 256 * 1024;
-    static constexpr const char* oversizeProperty = "tokenAnswerTooLarge";
 
     explicit TokenEndpointNetwork(QObject* parent = nullptr);
-
-    static bool wasStoppedAsOversize(const QNetworkReply& reply);
 
 protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
                                  QIODevice* outgoingData) override;
-
-private:
-    static void stopIfOversize(QNetworkReply* reply, qint64 announcedOrReceived);
 };

@@ -106,6 +106,8 @@ void UserManager::completeAuthorization(const ExtraTokenParamsCodeGrant::Outcome
         m_logger.error(QStringLiteral("Sign-In Authorization failed: %1").arg(outcome.error));
         setAuthenticated(false);
         sendSignInEvent(false, isSignUp, std::nullopt);
+        if (outcome.browserNotOpened)
+            emit browserNotOpened();
         if (!outcome.cancelled)
             emit signInFailed();
         return;

@@ -99,6 +99,9 @@ signals:
     // user's (cancelled, refused in the browser, superseded): no browser could
     // be opened, the token exchange failed, or the tokens came already expired.
     void signInFailed();
+    // Comes just before signInFailed when the failure was that no browser
+    // took the sign-in address, so the page can say so.
+    void browserNotOpened();
 
 private:
     void completeAuthorization(const ExtraTokenParamsCodeGrant::Outcome& outcome, bool isSignUp);

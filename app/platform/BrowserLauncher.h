@@ -14,9 +14,17 @@
 // discarded.
 //
 // The launch does not wait for the browser: `started` means the opener runs
-// and has the address; what the user sees after that is the desktop's.
+// and has the address. The opener may still find no browser to take it (it
+// looks for one only once it runs, and exits with a non-zero status), and it
+// may as well stay until the browser it started closes, so its verdict comes
+// later: `whenNotOpened` runs on the caller's thread once the opener has
+// ended with a failure, so that a screen can say at once that nothing opened.
 class BrowserLauncher {
 public:
+    // Opens a web address: false when it could not be handed to an opener at
+    // all; `whenNotOpened` runs later if the opener then fails.
+    using UrlOpener = std::function<bool(const QUrl& address, const std::function<void()>& whenNotOpened)>;
+
     enum class Outcome {
         started,
         // No opener on the PATH (or the configured one is not executable).
@@ -34,10 +42,10 @@ public:
     // `opener`: a program name looked up on the PATH, or an absolute path.
     explicit BrowserLauncher(QString opener = defaultOpener);
 
-    Outcome open(const QUrl& address) const;
+    Outcome open(const QUrl& address, const std::function<void()>& whenNotOpened = {}) const;
 
     // For the screens, which only need to know whether the link opened.
-    std::function<bool(const QUrl&)> asUrlOpener() const;
+    UrlOpener asUrlOpener() const;
 
 private:
     QString m_opener;

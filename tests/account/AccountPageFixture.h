@@ -24,8 +24,9 @@ protected:
         services.analytics = managerAnalytics;
         services.keychain = keychain;
         services.clock = clock;
-        services.openBrowser = [this](const QUrl& url) {
+        services.openBrowser = [this](const QUrl& url, const std::function<void()>& whenNotOpened) {
             opened.push_back(url);
+            lastWhenNotOpened = whenNotOpened;
             return browserOpens;
         };
         UserManagerConfiguration c;
@@ -42,8 +43,9 @@ protected:
         timers.clear();
         auto viewModel = std::make_unique<AccountViewModel>(
             manager, pageAnalytics,
-            [this](const QUrl& url) {
+            [this](const QUrl& url, const std::function<void()>& whenNotOpened) {
                 portalOpened.push_back(url);
+                lastWhenNotOpened = whenNotOpened;
                 return browserOpens;
             },
             [this] {
@@ -73,6 +75,8 @@ protected:
     QString myAccountURL = QStringLiteral("https://my.example.test/account");
     // Whether the stand-in browser takes the addresses it is handed.
     bool browserOpens = true;
+    // What the last opener was told to call if no browser took the address after all.
+    std::function<void()> lastWhenNotOpened;
     std::vector<QUrl> opened;
     std::vector<QUrl> portalOpened;
     std::vector<ManualTimer*> timers;

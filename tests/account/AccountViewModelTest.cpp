@@ -208,6 +208,39 @@ TEST_F(AccountPage, ASignInThatFailsAtOnceShowsTheFailureCardAtOnce)
     EXPECT_EQ(viewModel->card(), "signedOut");
 }
 
+// The desktop's opener took the address, then found no browser for it: the
+// sign-in ends at once and the failure card says why; a late verdict on a
+// sign-in that a newer one superseded changes nothing.
+TEST_F(AccountPage, AnOpenerThatFindsNoBrowserFailsTheSignInAtOnceAndSaysWhy)
+{
+    auto manager = makeManager();
+    auto viewModel = makeViewModel(*manager);
+    debounce().fire();
+    QSignalSpy failures(manager.get(), &UserManager::signInFailed);
+
+    viewModel->signIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+    const std::function<void()> firstVerdict = lastWhenNotOpened;
+    viewModel->retrySignIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 2; }));
+    ASSERT_TRUE(firstVerdict);
+    firstVerdict();
+    EXPECT_TRUE(manager->isPresentingAuthenticationUI());
+    EXPECT_EQ(failures.count(), 0);
+
+    ASSERT_TRUE(lastWhenNotOpened);
+    lastWhenNotOpened();
+    EXPECT_FALSE(manager->isPresentingAuthenticationUI());
+    EXPECT_EQ(failures.count(), 1);
+    EXPECT_EQ(viewModel->card(), "failed");
+    EXPECT_EQ(viewModel->linkProblem(), "No web browser could open the page.");
+
+    // The next sign-in starts without the old problem.
+    viewModel->retrySignIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 3; }));
+    EXPECT_EQ(viewModel->linkProblem(), "");
+}
+
 TEST_F(AccountPage, ALinkNoBrowserCouldOpenSaysSo)
 {
     signedInWithStoredProfile();
@@ -225,6 +258,10 @@ TEST_F(AccountPage, ALinkNoBrowserCouldOpenSaysSo)
     browserOpens = true;
     viewModel->openMyAccount();
     EXPECT_EQ(viewModel->linkProblem(), "");
+    // The opener took it, then found no browser.
+    ASSERT_TRUE(lastWhenNotOpened);
+    lastWhenNotOpened();
+    EXPECT_EQ(viewModel->linkProblem(), "No web browser could open the page.");
 }
 
 TEST_F(AccountPage, EachActionSendsOneClickEventAndTheRightParameters)

@@ -2,6 +2,7 @@
 // goes, what it carries, and how each answer ends.
 #include "account/AccountsAPIError.h"
 #include "account/AccountsAPIService.h"
+#include "account/NetworkTransportError.h"
 #include "shared/logging/LogCapture.h"
 
 #include "AccountsServer.h"
@@ -109,6 +110,34 @@ TEST_F(AccountsAPI, AnswersEndInTheirOwnErrorCase)
         }
     }
     EXPECT_TRUE(server.requestsTo("/elsewhere").empty());
+}
+
+// A profile is a few hundred bytes: a huge answer is cut off at the bound
+// instead of being taken into memory, the fetch fails as a transport error,
+// and the next fetch works as usual.
+TEST_F(AccountsAPI, AnOversizeProfileIsStoppedAndTheFetchFails)
+{
+    constexpr qint64 answerBytes = 64 * 1024 * 1024;
+    server.scriptLargeAnswer("/api/account/data", 200, answerBytes);
+    try {
+        testsupport::runTask(service(server.base()).fetchAccountData(QStringLiteral("t")));
+        ADD_FAILURE() << "an oversize profile was taken";
+    } catch (const NetworkTransportError& error) {
+        EXPECT_LT(error.numericCode(), 0);
+        EXPECT_NE(std::string(error.what()).find("larger than 262144 bytes"), std::string::npos) << error.what();
+    }
+    nlohmann::json streamed;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (const auto& request : server.requests())
+            if (request["method"] == "STREAMED")
+                streamed = request;
+        return !streamed.is_null();
+    }));
+    EXPECT_LT(streamed["sent"].get<qint64>(), answerBytes);
+
+    server.script("/api/account/data", 200,
+                  R"({"details":{"id":"7","language":"de","status":3,"optin":false,"firstName":"A","lastName":"B","email":"e"}})");
+    EXPECT_EQ(testsupport::runTask(service(server.base()).fetchAccountData(QStringLiteral("t"))).details.id, "7");
 }
 
 TEST_F(AccountsAPI, EndSessionStatusCases)

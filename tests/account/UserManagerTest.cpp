@@ -101,7 +101,9 @@ protected:
         services.systemIDService = std::make_shared<FixedSystemID>();
         services.keychain = keychain;
         services.clock = clock;
-        services.openBrowser = [this](const QUrl& url) { return openInStandInBrowser(url); };
+        services.openBrowser = [this](const QUrl& url, const std::function<void()>&) {
+            return openInStandInBrowser(url);
+        };
         auto manager = std::make_unique<UserManager>(configuration(), QStringLiteral("test"), std::move(services));
         QObject::connect(&channel, &SignInRedirectChannel::redirectReceived, manager.get(),
                          [manager = manager.get()](const QUrl& redirect) { manager->handleRedirect(redirect); });

@@ -124,4 +124,38 @@ TEST_F(BrowserLauncherTest, SaysWhenNothingCanOpenTheAddressWithoutNamingIt)
     EXPECT_FALSE(QFile::exists(received()));
 }
 
+// The desktop's opener runs, then finds no browser and exits with a failure
+// (xdg-open does, with status 3): the caller hears of it once it exits, and
+// not when the opener succeeded, however long it stayed.
+TEST_F(BrowserLauncherTest, AnOpenerThatEndsInFailureIsReportedOnceItExits)
+{
+    struct Case {
+        QString script;
+        bool reportedNotOpened;
+    };
+    const QString ended = home.filePath(QStringLiteral("ended"));
+    const Case cases[] = {
+        {QStringLiteral("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n"), true},
+        {QStringLiteral("#!/bin/sh\nkill -9 $$\n"), true},
+        {QStringLiteral("#!/bin/sh\nsleep 0.3\ntouch '%1'\nexit 0\n").arg(ended), false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const QString opener = home.writeFile(QStringLiteral("bin/opener-%1").arg(index++), c.script.toUtf8());
+        QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        int notOpened = 0;
+        OutputCapture capture;
+        ASSERT_EQ(BrowserLauncher(opener).open(signInAddress, [&] { ++notOpened; }), BrowserLauncher::Outcome::started);
+        if (c.reportedNotOpened) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return notOpened > 0; })) << qPrintable(c.script);
+        } else {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(ended); }));
+        }
+        // Nothing more comes after the opener's one verdict.
+        testsupport::processEventsFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(notOpened, c.reportedNotOpened ? 1 : 0) << qPrintable(c.script);
+        EXPECT_FALSE(capture.everything().contains(QStringLiteral("St4te-secret")));
+    }
+}
+
 } // namespace

@@ -1,10 +1,12 @@
 #include "platform/MemorySecretStore.h"
+#include "shared/analytics/AnalyticsErrorText.h"
 #include "shared/analytics/AnalyticsEventInfo.h"
 #include "shared/analytics/AnalyticsJsonWriter.h"
 #include "shared/analytics/ElasticAnalyticsManager.h"
 #include "shared/analytics/TrackingResponse.h"
 #include "shared/logging/LogCapture.h"
 #include "shared/model/JsonCoding.h"
+#include "shared/network/IdentifiedRequest.h"
 #include "shared/storage/KeychainHelper.h"
 #include "shared/time/ManualTimeProvider.h"
 
@@ -15,6 +17,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -43,9 +46,10 @@ struct ReceivedRequest {
 // A one-request-per-connection HTTP collector on 127.0.0.1.
 class LocalCollector : public QTcpServer {
 public:
-    explicit LocalCollector(int status = 200, QByteArray answer = "ok")
+    explicit LocalCollector(int status = 200, QByteArray answer = "ok", QByteArray extraHeaders = {})
         : m_status(status)
         , m_answer(std::move(answer))
+        , m_extraHeaders(std::move(extraHeaders))
     {
         listen(QHostAddress::LocalHost);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -80,7 +84,8 @@ private:
             request.body = buffer->mid(headerEnd + 4, length);
             requests.append(request);
             socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\nContent-Length: "
-                          + QByteArray::number(m_answer.size()) + "\r\nConnection: close\r\n\r\n" + m_answer);
+                          + QByteArray::number(m_answer.size()) + "\r\n" + m_extraHeaders
+                          + "Connection: close\r\n\r\n" + m_answer);
             socket->disconnectFromHost();
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -88,6 +93,7 @@ private:
 
     int m_status;
     QByteArray m_answer;
+    QByteArray m_extraHeaders;
 };
 
 // One installation: its settings file and keychain survive "restarts".
@@ -323,6 +329,78 @@ TEST(ElasticAnalyticsManager, SendsOnlyToHttpsOrALoopbackCollector)
             EXPECT_FALSE(capture.contains(QStringLiteral("Analytics payload")));
         }
     }
+}
+
+// An event carries the collector token and the machine's identifiers: a
+// collector's 3xx is its answer, never followed to the address it names, and
+// an answer larger than a collector ever sends is cut off, not read whole.
+TEST(ElasticAnalyticsManager, NeverFollowsARedirectAndBoundsTheAnswer)
+{
+    LocalCollector elsewhere;
+    {
+        Installation installation;
+        LocalCollector redirecting(307, "", "Location: " + elsewhere.address().toUtf8() + "\r\n");
+        installation.configuration.set(configurationkey::analyticsEventUrl, redirecting.address());
+        installation.configuration.set(configurationkey::analyticsEventToken, QStringLiteral("c2VjcmV0"));
+        auto manager = installation.start();
+        QSignalSpy finished(manager.get(), &ElasticAnalyticsManager::requestFinished);
+        LogCapture capture;
+        manager->trackLaunch();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }));
+        EXPECT_EQ(redirecting.requests.size(), 1);
+        EXPECT_TRUE(capture.contains(QStringLiteral("Analytics POST non-2xx: status 307")));
+    }
+    testsupport::processEventsFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(elsewhere.requests.isEmpty());
+
+    Installation installation;
+    LocalCollector oversize(500, QByteArray(identifiedrequest::maximumAnswerBytes + 1, 'x'));
+    installation.configuration.set(configurationkey::analyticsEventUrl, oversize.address());
+    auto manager = installation.start();
+    QSignalSpy finished(manager.get(), &ElasticAnalyticsManager::requestFinished);
+    LogCapture capture;
+    manager->trackLaunch();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(capture.contains(QStringLiteral("Analytics POST answer dropped: larger than 262144 bytes")));
+    EXPECT_FALSE(capture.contains(QStringLiteral("xxxxxxxx")));
+}
+
+// An error event says what kind of failure it was, never which files: the
+// paths in the message, the home folder's first, become "<path>".
+TEST(ElasticAnalyticsManager, ErrorEventsCarryNoPaths)
+{
+    struct Case {
+        QString message;
+        QString sent;
+    };
+    const QString home = QStringLiteral("/home/Ada Lovelace");
+    const Case cases[] = {
+        {QStringLiteral("Failed to enumerate directory /home/Ada Lovelace/Downloads"),
+         QStringLiteral("Failed to enumerate directory <path>")},
+        {QStringLiteral("Failed to load dynamic library.\n\nPath: /opt/app/lib/libkwscan.dylib\n\nError: gone"),
+         QStringLiteral("Failed to load dynamic library.\n\nPath: <path>\n\nError: gone")},
+        {QStringLiteral("cannot open 'Documents/tax 2024.pdf' (file:///tmp/x)"),
+         QStringLiteral("cannot open '<path> 2024.pdf' (<path>)")},
+        {QStringLiteral("Error code: -5"), QStringLiteral("Error code: -5")},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(analyticserrortext::withoutPaths(c.message, home), c.sent) << qPrintable(c.message);
+
+    // Through the real sender, with the test's own home in the message.
+    Installation installation;
+    LocalCollector collector;
+    installation.configuration.set(configurationkey::analyticsEventUrl, collector.address());
+    auto manager = installation.start();
+    const QString homeFolder = installation.home.path();
+    manager->trackError(QStringLiteral("Scan"), QStringLiteral("2"),
+                        QStringLiteral("Failed to enumerate directory ") + homeFolder + QStringLiteral("/Downloads"),
+                        QStringLiteral("SecurityScan"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return collector.requests.size() == 1; }));
+    const auto eventInfo = parse(collector.requests[0].body)["EventInfo"];
+    EXPECT_EQ(eventInfo["ErrorMessage"], "Failed to enumerate directory <path>");
+    EXPECT_EQ(eventInfo["ErrorType"], "Scan");
+    EXPECT_FALSE(collector.requests[0].body.contains(homeFolder.toUtf8()));
 }
 
 TEST(ElasticAnalyticsManager, ConnectionFailureIsLogged)

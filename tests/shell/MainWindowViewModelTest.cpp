@@ -14,8 +14,10 @@ TEST(MainWindowFeedback, AFormNoBrowserCouldOpenIsSaidByTheButton)
     MainWindowViewModel model(&router, &pages, form);
     std::vector<QUrl> handed;
     bool browserOpens = false;
-    model.openUrl = [&](const QUrl& url) {
+    std::function<void()> lateVerdict;
+    model.openUrl = [&](const QUrl& url, const std::function<void()>& whenNotOpened) {
         handed.push_back(url);
+        lateVerdict = whenNotOpened;
         return browserOpens;
     };
     model.openFeedback();
@@ -24,6 +26,10 @@ TEST(MainWindowFeedback, AFormNoBrowserCouldOpenIsSaidByTheButton)
     model.openFeedback();
     EXPECT_EQ(model.feedbackProblem(), "");
     EXPECT_EQ(handed, std::vector<QUrl>({form, form}));
+    // The opener took the address, then found no browser for it.
+    ASSERT_TRUE(lateVerdict);
+    lateVerdict();
+    EXPECT_EQ(model.feedbackProblem(), "No web browser could open the page.");
 }
 
 } // namespace

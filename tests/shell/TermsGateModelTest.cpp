@@ -152,8 +152,10 @@ TEST_F(TermsGateTest, ADocumentNoBrowserCouldOpenIsSaidUnderTheList)
     TermsGateModel gate(configuration);
     std::vector<QUrl> handed;
     bool browserOpens = false;
-    gate.openUrl = [&](const QUrl& url) {
+    std::function<void()> lateVerdict;
+    gate.openUrl = [&](const QUrl& url, const std::function<void()>& whenNotOpened) {
         handed.push_back(url);
+        lateVerdict = whenNotOpened;
         return browserOpens;
     };
     gate.openDocument(0);
@@ -161,6 +163,10 @@ TEST_F(TermsGateTest, ADocumentNoBrowserCouldOpenIsSaidUnderTheList)
     browserOpens = true;
     gate.openDocument(1);
     EXPECT_EQ(gate.linkProblem(), "");
+    // The opener took the address, then found no browser for it.
+    ASSERT_TRUE(lateVerdict);
+    lateVerdict();
+    EXPECT_EQ(gate.linkProblem(), "No web browser could open the page.");
     gate.openDocument(7);
     ASSERT_EQ(handed.size(), 2u);
     EXPECT_EQ(handed[0], TermsGateModel::makeItems(configuration)[0].url);

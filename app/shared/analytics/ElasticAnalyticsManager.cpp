@@ -1,7 +1,10 @@
 #include "shared/analytics/ElasticAnalyticsManager.h"
 
+#include "platform/HomeFolder.h"
+#include "shared/analytics/AnalyticsErrorText.h"
 #include "shared/analytics/AnalyticsEventInfo.h"
 #include "shared/analytics/AnalyticsJsonWriter.h"
+#include "shared/network/IdentifiedRequest.h"
 #include "shared/storage/KeychainHelper.h"
 
 #include <QHostAddress>
@@ -11,7 +14,6 @@
 
 namespace {
 
-constexpr int requestTimeoutMilliseconds = 60'000;
 constexpr double secondsPerDay = 86'400;
 
 const QString didCompleteFirstRunKey = QStringLiteral("didCompleteFirstRun");
@@ -215,12 +217,11 @@ void ElasticAnalyticsManager::send(const nlohmann::json& eventInfo)
 void ElasticAnalyticsManager::post(const QByteArray& body)
 {
     QNetworkRequest request(*m_url);
-    request.setTransferTimeout(requestTimeoutMilliseconds);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (m_authHeader)
         request.setRawHeader("Authorization", *m_authHeader);
 
-    QNetworkReply* reply = m_network.post(request, body);
+    QNetworkReply* reply = identifiedrequest::send(m_network, request, "POST", body);
     const QString endpoint = m_url->toString();
     connect(reply, &QNetworkReply::finished, this, [this, reply, endpoint] {
         reply->deleteLater();
@@ -228,6 +229,9 @@ void ElasticAnalyticsManager::post(const QByteArray& body)
         if (!status.isValid()) {
             if (reply->error() != QNetworkReply::NoError)
                 m_logger.error(QStringLiteral("Analytics POST failed: %1").arg(reply->errorString()));
+        } else if (identifiedrequest::wasStoppedAsOversize(*reply)) {
+            m_logger.logLines(LogType::error, {endpoint, QStringLiteral("Analytics POST answer dropped: larger than %1 bytes")
+                                                             .arg(identifiedrequest::maximumAnswerBytes)});
         } else if (const int code = status.toInt(); code >= 200 && code <= 299) {
             m_logger.logLines(LogType::debug,
                               {endpoint, QStringLiteral("Analytics POST succeeded: status %1").arg(code)});
@@ -249,7 +253,9 @@ void ElasticAnalyticsManager::trackError(const QString& errorType, const std::op
     AnalyticsEventInfo info(QStringLiteral("Error"), QStringLiteral("Fail"), launchKind());
     info.errorType = errorType;
     info.errorCode = errorCode;
-    info.errorMessage = errorMessage;
+    // The kind of failure, not the files it named.
+    if (errorMessage)
+        info.errorMessage = analyticserrortext::withoutPaths(*errorMessage, QString::fromStdString(platform::homeFolderPath()));
     info.featureName = featureName;
     send(info.dictionary());
 }

@@ -28,6 +28,8 @@ AccountViewModel::AccountViewModel(UserManager& userManager, std::shared_ptr<Ana
     // A sign-in that failed at once (no browser, a failed token exchange)
     // must not wait for the time-out to be seen.
     connect(&userManager, &UserManager::signInFailed, this, &AccountViewModel::markFailed);
+    connect(&userManager, &UserManager::browserNotOpened, this,
+            [this] { setLinkProblem(BrowserLauncher::notOpenedText); });
 }
 
 AccountViewModel::~AccountViewModel() = default;
@@ -255,10 +257,19 @@ void AccountViewModel::openMyAccount()
         m_logger.error(QStringLiteral("The account portal address is not an https address; nothing is opened"));
         return;
     }
-    if (m_openUrl && m_openUrl(url)) {
+    const auto whenNotOpened = [self = QPointer<AccountViewModel>(this)] {
+        if (self)
+            self->reportPortalNotOpened();
+    };
+    if (m_openUrl && m_openUrl(url, whenNotOpened)) {
         setLinkProblem(QString());
         return;
     }
+    reportPortalNotOpened();
+}
+
+void AccountViewModel::reportPortalNotOpened()
+{
     m_logger.error(QStringLiteral("The account portal could not be opened: no browser took the address"));
     setLinkProblem(BrowserLauncher::notOpenedText);
 }

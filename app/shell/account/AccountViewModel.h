@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BrowserLauncher.h"
+
 #include "shell/account/SingleShotTimer.h"
 #include "account/AccountDetails.h"
 #include "shared/logging/UnifiedLogger.h"
@@ -56,7 +58,7 @@ public:
     static constexpr std::chrono::milliseconds busyDebounce{300};
     static constexpr std::chrono::seconds authenticationTimeout{15};
 
-    using UrlOpener = std::function<bool(const QUrl&)>;
+    using UrlOpener = BrowserLauncher::UrlOpener;
 
     AccountViewModel(UserManager& userManager, std::shared_ptr<AnalyticsEventSending> analytics,
                      UrlOpener openUrl, SingleShotTimerFactory timers = qtSingleShotTimers(),
@@ -113,6 +115,7 @@ private:
     void startSignInFlow(const char* button, QVariantMap parameters);
     void runSignInFlow(QVariantMap parameters);
     void setLinkProblem(const QString& problem);
+    void reportPortalNotOpened();
 
     QPointer<UserManager> m_userManager;
     std::shared_ptr<AnalyticsEventSending> m_analytics;

@@ -1,5 +1,7 @@
 #include "shell/terms/TermsGateModel.h"
 
+#include <QPointer>
+
 #include "platform/BrowserLauncher.h"
 
 #include "shared/configuration/ServiceAddress.h"
@@ -154,8 +156,16 @@ void TermsGateModel::openDocument(int index)
     const auto& documents = m_documents->documents();
     if (index < 0 || std::size_t(index) >= documents.size())
         return;
-    const bool opened = openUrl && openUrl(documents[std::size_t(index)].url);
-    const QString problem = opened ? QString() : BrowserLauncher::notOpenedText;
+    const auto whenNotOpened = [self = QPointer<TermsGateModel>(this)] {
+        if (self)
+            self->setLinkProblem(BrowserLauncher::notOpenedText);
+    };
+    const bool opened = openUrl && openUrl(documents[std::size_t(index)].url, whenNotOpened);
+    setLinkProblem(opened ? QString() : BrowserLauncher::notOpenedText);
+}
+
+void TermsGateModel::setLinkProblem(const QString& problem)
+{
     if (problem == m_linkProblem)
         return;
     m_linkProblem = problem;

@@ -2,6 +2,7 @@
 
 #include "design/ActionButtonState.h"
 #include "design/ActionButtonStyle.h"
+#include "platform/BrowserLauncher.h"
 #include "shared/configuration/AppConfiguration.h"
 #include "shared/storage/UserDefaults.h"
 #include "shell/terms/TermsDocumentList.h"
@@ -91,7 +92,7 @@ public:
     // How the application quits; tests replace it.
     std::function<void()> quitApplication;
     // Shows a document in the browser, true when it did; tests replace it.
-    std::function<bool(const QUrl&)> openUrl;
+    BrowserLauncher::UrlOpener openUrl;
 
 signals:
     void isPresentedChanged();
@@ -101,6 +102,8 @@ signals:
     void linkProblemChanged();
 
 private:
+    void setLinkProblem(const QString& problem);
+
     TermsDocumentList* m_documents;
     bool m_declined = false;
     bool m_isPresented = false;

@@ -1,5 +1,7 @@
 #include "shell/window/MainWindowViewModel.h"
 
+#include <QPointer>
+
 #include "engine/logging/DashboardLogger.h"
 #include "platform/BrowserLauncher.h"
 
@@ -50,8 +52,16 @@ void MainWindowViewModel::setPresentLoginView(bool presented)
 
 void MainWindowViewModel::openFeedback()
 {
-    const bool opened = openUrl && openUrl(m_feedbackUrl);
-    const QString problem = opened ? QString() : BrowserLauncher::notOpenedText;
+    const auto whenNotOpened = [self = QPointer<MainWindowViewModel>(this)] {
+        if (self)
+            self->setFeedbackProblem(BrowserLauncher::notOpenedText);
+    };
+    const bool opened = openUrl && openUrl(m_feedbackUrl, whenNotOpened);
+    setFeedbackProblem(opened ? QString() : BrowserLauncher::notOpenedText);
+}
+
+void MainWindowViewModel::setFeedbackProblem(const QString& problem)
+{
     if (problem == m_feedbackProblem)
         return;
     m_feedbackProblem = problem;

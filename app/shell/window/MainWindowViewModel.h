@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BrowserLauncher.h"
 #include "shell/navigation/Router.h"
 #include "shell/pages/RoutePageTable.h"
 #include "shell/pages/RoutedPage.h"
@@ -47,7 +48,7 @@ public:
     Q_INVOKABLE void openFeedback();
     const QString& feedbackProblem() const { return m_feedbackProblem; }
     // Shows the feedback form in the browser, true when it did; tests replace it.
-    std::function<bool(const QUrl&)> openUrl;
+    BrowserLauncher::UrlOpener openUrl;
     Q_INVOKABLE void backOneStep();
     // Takes up pages registered since the view model was made.
     void refreshPage();
@@ -59,6 +60,7 @@ signals:
 
 private:
     void logPageInitialisation() const;
+    void setFeedbackProblem(const QString& problem);
 
     QPointer<Router> m_router;
     const RoutePageTable* m_pages;

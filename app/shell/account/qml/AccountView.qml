@@ -123,6 +123,7 @@ Item {
     Component {
         id: failedCard
         FailedLoginView {
+            problem: root.viewModel.linkProblem
             onRetryRequested: root.viewModel.retrySignIn()
             onCancelRequested: {
                 root.viewModel.cancelSignIn()

@@ -5,6 +5,9 @@ import Vuruvizid.Design
 MainLoginView {
     id: root
 
+    // Why it failed, when the page knows (no browser took the sign-in address).
+    property string problem: ""
+
     signal retryRequested()
     signal cancelRequested()
 
@@ -36,6 +39,17 @@ MainLoginView {
             fontWeight: DSFontWeight.Medium
             fontSize: 13
             colorRole: DSColor.Warning
+        }
+        DSText {
+            objectName: "failureProblem"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.problem !== ""
+            widthCap: 290
+            lineLimit: 2
+            textFormat: Text.PlainText
+            text: root.problem
+            fontSize: 11
+            colorRole: DSColor.Text60
         }
     }
     Row {

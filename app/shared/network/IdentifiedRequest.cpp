@@ -1,0 +1,53 @@
+#include "shared/network/IdentifiedRequest.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace identifiedrequest {
+
+namespace {
+
+constexpr const char* oversizeProperty = "identifiedRequestAnswerTooLarge";
+
+void stopIfOversize(QNetworkReply* reply, qint64 announcedOrReceived, qint64 maximumBytes)
+{
+    if (announcedOrReceived <= maximumBytes || reply->isFinished())
+        return;
+    reply->setProperty(oversizeProperty, true);
+    reply->abort();
+}
+
+} // namespace
+
+QNetworkRequest guarded(QNetworkRequest request)
+{
+    // A request attribute wins over the manager's policy, whatever that is.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (request.transferTimeout() == 0)
+        request.setTransferTimeout(timeoutMilliseconds);
+    return request;
+}
+
+void boundAnswer(QNetworkReply* reply, qint64 maximumBytes)
+{
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maximumBytes] {
+        stopIfOversize(reply, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), maximumBytes);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, maximumBytes](qint64 received, qint64) { stopIfOversize(reply, received, maximumBytes); });
+}
+
+bool wasStoppedAsOversize(const QNetworkReply& reply)
+{
+    return reply.property(oversizeProperty).toBool();
+}
+
+QNetworkReply* send(QNetworkAccessManager& network, const QNetworkRequest& request, const QByteArray& verb,
+                    const QByteArray& body)
+{
+    QNetworkReply* reply = network.sendCustomRequest(guarded(request), verb, body);
+    boundAnswer(reply);
+    return reply;
+}
+
+} // namespace identifiedrequest
