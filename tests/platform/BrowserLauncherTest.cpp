@@ -117,7 +117,7 @@ TEST_F(BrowserLauncherTest, SaysWhenNothingCanOpenTheAddressWithoutNamingIt)
     OutputCapture capture;
     for (const Case& c : cases) {
         EXPECT_EQ(BrowserLauncher(c.opener).open(c.address), c.outcome) << qPrintable(c.opener);
-        EXPECT_FALSE(BrowserLauncher(c.opener).asUrlOpener()(c.address)) << qPrintable(c.opener);
+        EXPECT_FALSE(BrowserLauncher(c.opener).asUrlOpener()(c.address, {})) << qPrintable(c.opener);
     }
     const QString output = capture.everything();
     EXPECT_FALSE(output.contains(QStringLiteral("St4te-secret"))) << qPrintable(output);
