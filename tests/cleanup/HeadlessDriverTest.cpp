@@ -310,4 +310,18 @@ TEST(HeadlessDriverTest, AnUnknownCommandFailsOnStandardError)
     EXPECT_TRUE(run.errors.contains("unknown command"));
 }
 
+// Names from outside reach standard error with their control characters
+// escaped as the log escapes them: none may drive the terminal or start a
+// line of its own.
+TEST(HeadlessDriverTest, ControlCharactersInNamesAreEscapedOnStandardError)
+{
+    testsupport::TemporaryHome home;
+    const DriverRun run = runDriver(home.path(), {QStringLiteral("no\x1b[2Jsuch\ncommand\r")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_FALSE(run.errors.contains('\x1b')) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains('\r'));
+    EXPECT_TRUE(run.errors.contains("unknown command \"no\\u001b[2Jsuch\\ncommand\\r\"\n")) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("\n  large-old  list large and old files of $HOME\n")) << "the usage still lists one command a line";
+}
+
 } // namespace
