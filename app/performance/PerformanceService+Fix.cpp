@@ -5,6 +5,7 @@
 #include "shared/formatting/Formatting.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -139,10 +140,20 @@ QCoro::Task<std::pair<std::optional<uint64_t>, bool>> PerformanceService::perfor
                     m_totalProgress.set(percent / 100.0 * 0.9 + 0.05);
             },
             PublishedStart::WithLaterValuesOnly);
-        auto purge = ram.purgeMemory(RAMOptimizingService::kAutomaticPurgeBytes);
-        const uint64_t freed = co_await purge;
+        auto purge = ram.purge(RAMOptimizingService::kAutomaticPurgeBytes);
+        const RAMOptimizingService::PurgeOutcome outcome = co_await purge;
         progress.cancel();
         m_totalProgress.set(0.95);
+        using Kind = RAMOptimizingService::PurgeOutcome::Kind;
+        // The memory the fix was to free is still taken.
+        if (outcome.kind == Kind::allocationFailed)
+            throw std::runtime_error("The memory to purge could not be reserved.");
+        // Nothing was written and no date set: a skip, which leaves the next fix free to purge.
+        if (outcome.kind == Kind::notRun) {
+            Log::log(kFixArea, QStringLiteral("⏭️ Skipping RAM optimization: the purge did not run"));
+            co_return std::pair<std::optional<uint64_t>, bool>{std::nullopt, false};
+        }
+        const uint64_t freed = outcome.reclaimed;
         Log::completed(kFixArea, DashboardOperationType::fix,
                        DumpFields{{QStringLiteral("🧠 RAM"), QStringLiteral("Auto optimization triggered")},
                                   {QStringLiteral("🧹 Freed"), formatUnsignedByteCount(freed, ByteCountStyle::memory)}});

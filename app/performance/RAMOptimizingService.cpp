@@ -54,11 +54,15 @@ RAMOptimizingService::Options RAMOptimizingService::Options::fromSettings(const 
     bool ok = false;
     const qulonglong bound = stored.toULongLong(&ok);
     if (!ok) {
+        // "4,194,304" reads as a list of three texts, "4MiB" as a text; either
+        // may mean a bound far below the default, so, as with settings that
+        // cannot be read, none is purged.
+        const QString shown = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(u',')
+                                                                        : stored.toString();
         UnifiedLogger::forBundle(QStringLiteral("RAMOptimizingService"))
-            .error(QStringLiteral("The setting %1 is not a whole number of bytes (\"%2\"); the default bound of %3 "
-                                  "bytes is kept.")
-                       .arg(key, stored.toString())
-                       .arg(MemoryPurgeLimits::kDefaultUpperBound));
+            .error(QStringLiteral("The setting %1 is not a whole number of bytes (\"%2\"); memory is not purged.")
+                       .arg(key, shown));
+        options.limits.upperBound = 0;
         return options;
     }
     // The setting can only lower the bound.
@@ -119,28 +123,36 @@ bool RAMOptimizingService::canPurge() const
 
 QCoro::Task<uint64_t> RAMOptimizingService::purgeMemory(uint64_t bytes)
 {
+    auto purging = purge(bytes);
+    const PurgeOutcome outcome = co_await purging;
+    co_return outcome.reclaimed;
+}
+
+QCoro::Task<RAMOptimizingService::PurgeOutcome> RAMOptimizingService::purge(uint64_t bytes)
+{
+    using Kind = PurgeOutcome::Kind;
     if (m_isAllocating.value()) {
         m_logger.info(QStringLiteral("A purge is already running; this request is refused."));
-        co_return uint64_t{0};
+        co_return PurgeOutcome{Kind::notRun};
     }
     const auto before = getMemoryUsage();
     const auto statistics = m_readers.host->readMemoryStatistics();
     if (!before || !statistics)
-        co_return uint64_t{0};
+        co_return PurgeOutcome{Kind::notRun};
     const uint64_t size = m_options.limits.allowedBytes(bytes, *statistics);
     if (size == 0) {
         m_logger.info(QStringLiteral("Not enough available memory to purge safely; nothing was allocated."));
-        co_return uint64_t{0};
+        co_return PurgeOutcome{Kind::notRun};
     }
     const auto swapAtStart = m_readers.host->readSwapActivity();
     if (!swapAtStart && statistics->swapTotal > 0) {
         m_logger.info(QStringLiteral("The swap counters cannot be read, so swapping could not be noticed; nothing was allocated."));
-        co_return uint64_t{0};
+        co_return PurgeOutcome{Kind::notRun};
     }
     void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (block == MAP_FAILED) {
         m_logger.error(QStringLiteral("Error mach_vm_allocate failed with code %1.").arg(errno));
-        co_return uint64_t{0};
+        co_return PurgeOutcome{Kind::allocationFailed};
     }
     m_logger.info(QStringLiteral("Allocating %1 of purgeable memory at 0x%2.")
                       .arg(formatByteCount(static_cast<int64_t>(std::min<uint64_t>(size, INT64_MAX)), ByteCountStyle::memory))
@@ -167,7 +179,7 @@ QCoro::Task<uint64_t> RAMOptimizingService::purgeMemory(uint64_t bytes)
     const WriteOutcome outcome = co_await writing;
     ::munmap(block, size);
     if (!self)
-        co_return uint64_t{0};
+        co_return PurgeOutcome{Kind::ran};
     logEarlyStop(outcome);
     m_logger.info(QStringLiteral("Deallocated purgeable memory."));
 
@@ -175,7 +187,7 @@ QCoro::Task<uint64_t> RAMOptimizingService::purgeMemory(uint64_t bytes)
     if (!after || after->free < before->free) {
         m_isAllocating.set(false);
         m_allocationProgress.set(0);
-        co_return uint64_t{0};
+        co_return PurgeOutcome{Kind::ran};
     }
     const uint64_t reclaimed = after->free - before->free;
     m_reclaimedMemory.set(reclaimed);
@@ -183,7 +195,7 @@ QCoro::Task<uint64_t> RAMOptimizingService::purgeMemory(uint64_t bytes)
     m_allocationProgress.set(0);
     m_lastPurgeDate.set(m_options.now());
     scheduleClearing();
-    co_return reclaimed;
+    co_return PurgeOutcome{Kind::ran, reclaimed};
 }
 
 RAMOptimizingService::WriteOutcome RAMOptimizingService::writeBlock(

@@ -54,9 +54,9 @@ public:
         std::function<Date()> now = &Date::now;
 
         // The upper bound can be lowered with the setting "MaximumMemoryPurgeBytes"
-        // (a whole number of bytes); a value that is not one is logged and the
-        // default bound kept. When the settings cannot be read the bound is 0:
-        // nothing is purged.
+        // (a whole number of bytes). When the settings cannot be read, or the
+        // setting is there but is no whole number, the bound is 0: nothing is
+        // purged, since the user may have meant a bound far below the default.
         static Options fromSettings(const UserDefaults& settings);
     };
 
@@ -79,10 +79,23 @@ public:
     Publisher<std::optional<uint64_t>> reclaimedMemoryPublisher() const override { return m_reclaimedMemory; }
     Publisher<std::optional<Date>> lastPurgeDatePublisher() const override { return m_lastPurgeDate; }
 
+    // What one purge did. `reclaimed` is the growth of free memory, 0 unless it ran.
+    struct PurgeOutcome {
+        enum class Kind {
+            notRun,           // one already running, no memory figures, no room, swap not watchable
+            allocationFailed, // the block could not be reserved
+            ran,              // the block was written (perhaps in part) and released
+        };
+        Kind kind = Kind::notRun;
+        uint64_t reclaimed = 0;
+    };
+
     virtual std::optional<MemoryUsage> getMemoryUsage() const;
-    // Writes up to `bytes` (bounded by the limits) and returns the growth of
-    // free memory, or 0 when the purge did not run (one already running, no
-    // memory figures, no room) or free memory did not grow.
+    // Writes up to `bytes` (bounded by the limits) and says whether it ran
+    // and how much free memory grew.
+    virtual QCoro::Task<PurgeOutcome> purge(uint64_t bytes);
+    // purge()'s growth of free memory: 0 when the purge did not run, could not
+    // reserve its block, or free memory did not grow.
     virtual QCoro::Task<uint64_t> purgeMemory(uint64_t bytes);
     virtual bool canPurge() const;
 

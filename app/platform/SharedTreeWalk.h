@@ -38,6 +38,12 @@ namespace platform {
 // What the visitor keeps comes back in the order that one thread walking the
 // roots one after another would keep it: each part notes where each folder
 // it handed over belongs among what it kept.
+//
+// Memory grows with the number of folders, not with their depth: a part's
+// path is released once the part is walked, so only the parts being walked
+// or waiting in the queue hold one. In a chain of folders each inside the
+// last, nearly every folder becomes a part, and keeping their paths to the
+// end would hold the square of the depth.
 template<typename Item>
 class SharedTreeWalk {
 public:
@@ -163,11 +169,12 @@ private:
             };
             if (part.fd < 0) {
                 walker.walk(part.path, visit);
-                return;
+            } else {
+                walker.walk(part.fd, part.path, visit);
+                ::close(part.fd);
+                part.fd = -1;
             }
-            walker.walk(part.fd, part.path, visit);
-            ::close(part.fd);
-            part.fd = -1;
+            std::string().swap(part.path);
         }
 
         bool othersWait() const

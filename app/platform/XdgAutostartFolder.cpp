@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -39,12 +41,51 @@ QFileInfoList desktopFiles(const QString& folder)
 // Hidden=true takes an entry out of the session start (the autostart
 // specification); GNOME's own switch does the same, and the desktops honour
 // it in a user's override as well.
-bool startsAtLogin(const DesktopEntryFile& entry)
+bool isSwitchedOn(const DesktopEntryFile& entry)
 {
     return !entry.isTrue(QStringLiteral("Hidden"))
            && entry.value(QStringLiteral("X-GNOME-Autostart-enabled")).value_or(QString()).compare(
                   QLatin1String("false"), Qt::CaseInsensitive)
                   != 0;
+}
+
+// A list value of a desktop entry ("GNOME;KDE;").
+QStringList listValue(const DesktopEntryFile& entry, const QString& key)
+{
+    return entry.value(key).value_or(QString()).split(u';', Qt::SkipEmptyParts);
+}
+
+// OnlyShowIn= and NotShowIn= against the session's desktops, the colon
+// separated $XDG_CURRENT_DESKTOP: an entry that names only other desktops,
+// or that is kept out of one of the session's, does not start here. Without
+// the variable no desktop matches, so an OnlyShowIn= entry does not start.
+bool isMeantForThisDesktop(const DesktopEntryFile& entry)
+{
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+    const auto namesOne = [&desktops](const QStringList& names) {
+        return std::any_of(desktops.begin(), desktops.end(),
+                           [&names](const QString& desktop) { return names.contains(desktop); });
+    };
+    if (entry.value(QStringLiteral("OnlyShowIn")) && !namesOne(listValue(entry, QStringLiteral("OnlyShowIn"))))
+        return false;
+    return !namesOne(listValue(entry, QStringLiteral("NotShowIn")));
+}
+
+// TryExec= names the program whose absence means the entry's application is
+// not installed: a path, or a name looked up in $PATH; it must be executable.
+bool isProgramInstalled(const DesktopEntryFile& entry)
+{
+    const QString program = entry.value(QStringLiteral("TryExec")).value_or(QString());
+    if (program.isEmpty())
+        return true;
+    const QString found = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+    return !found.isEmpty() && QFileInfo(found).isFile() && ::access(QFile::encodeName(found).constData(), X_OK) == 0;
+}
+
+// What the desktop starts at login, by the autostart rules.
+bool startsAtLogin(const DesktopEntryFile& entry)
+{
+    return isSwitchedOn(entry) && isMeantForThisDesktop(entry) && isProgramInstalled(entry);
 }
 
 } // namespace

@@ -37,7 +37,9 @@ public:
     // The entries that start at login, sorted by file name, as the autostart
     // specification sets them: of the files of one name, the user's one counts,
     // else the one of the first system folder that has it; an entry that says
-    // Hidden=true or X-GNOME-Autostart-enabled=false does not start, and is
+    // Hidden=true or X-GNOME-Autostart-enabled=false, one whose OnlyShowIn= or
+    // NotShowIn= keeps it from this session's desktops ($XDG_CURRENT_DESKTOP),
+    // or one whose TryExec= program is not installed does not start, and is
     // no item. An absent or unreadable folder gives none.
     Listing list() const;
     std::vector<AutostartEntry> entries() const { return list().entries; }

@@ -4,6 +4,7 @@
 #include "platform/FileTreeWalker.h"
 #include "platform/FolderBeneath.h"
 #include "platform/SafeRemoval.h"
+#include "platform/SharedTreeWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <new>
 #include <map>
 #include <optional>
 #include <set>
@@ -201,6 +207,65 @@ TEST(FolderBeneathTest, EveryFolderOnTheWayIsOpenedWithoutFollowingLinks)
         if (fd >= 0)
             ::close(fd);
     }
+}
+
+// Bytes of address space this process has mapped (VmSize).
+std::size_t mappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+// One chain of folders, each inside the last, walked by threads that hand
+// each other the folders they meet: nearly every folder becomes a part of its
+// own. What the walk holds must grow with the number of folders, not with the
+// sum of their paths' lengths (the square of the depth: 144 MB here). The walk
+// runs in a child whose address space is capped at what it maps before the
+// walk, the helpers' stacks and 16 MiB more.
+TEST(SharedTreeWalkTest, ADeepChainIsWalkedInMemoryThatGrowsWithItsDepth)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map their shadow memory beyond any cap";
+#else
+    constexpr int depth = 12'000;
+    constexpr int threads = 4;
+    QTemporaryDir root(deepTreeTemplate(QStringLiteral("shared-chain")));
+    const std::string r = root.path().toStdString();
+    makeDeepChain(r, depth);
+    enum Exit { found = 0, outOfMemory = 2, otherFailure = 3, wrongItems = 4 };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // One malloc arena: the others reserve 64 MiB of address space each.
+        ::mallopt(M_ARENA_MAX, 1);
+        const rlim_t cap = mappedBytes() + threads * (8 << 20) + (16 << 20);
+        const struct rlimit limit {cap, cap};
+        ::setrlimit(RLIMIT_AS, &limit);
+        int code = otherFailure;
+        try {
+            const platform::SharedTreeWalk<std::string> walk(platform::FileTreeWalker(), threads);
+            const std::vector<std::string> files
+                = walk.walk({r}, [](const platform::WalkEntry& entry, std::vector<std::string>& kept) {
+                      if (entry.kind() == platform::WalkEntryKind::RegularFile)
+                          kept.push_back(std::string(entry.name()));
+                      return platform::WalkDecision::Continue;
+                  });
+            code = files == std::vector<std::string>{"bottom.txt"} ? found : wrongItems;
+        } catch (const std::bad_alloc&) {
+            code = outOfMemory;
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    removeDeepTree(r + "/d");
+    ASSERT_TRUE(WIFEXITED(status)) << "the walk ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), found) << "2: out of memory, 3: another failure, 4: not the one file";
+#endif
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/cleanup/CleanupTestTree.h"
+#include "support/Privilege.h"
 
 #include "support/TemporaryHome.h"
 
@@ -308,6 +309,45 @@ TEST(HeadlessDriverTest, AnUnknownCommandFailsOnStandardError)
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.output.isEmpty());
     EXPECT_TRUE(run.errors.contains("unknown command"));
+}
+
+// Names from outside reach standard error with their control characters
+// escaped as the log escapes them: none may drive the terminal or start a
+// line of its own.
+TEST(HeadlessDriverTest, ControlCharactersInNamesAreEscapedOnStandardError)
+{
+    testsupport::TemporaryHome home;
+    const DriverRun run = runDriver(home.path(), {QStringLiteral("no\x1b[2Jsuch\ncommand\r")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_FALSE(run.errors.contains('\x1b')) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains('\r'));
+    EXPECT_TRUE(run.errors.contains("unknown command \"no\\u001b[2Jsuch\\ncommand\\r\"\n")) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("\n  large-old  list large and old files of $HOME\n")) << "the usage still lists one command a line";
+}
+
+// A Downloads folder the malware scan cannot read may hold anything: the run
+// names it, its record says so, and the driver fails.
+TEST(HeadlessDriverTest, ADownloadsFolderThatCannotBeReadFailsTheScanAndIsNamed)
+{
+    RUN_UNPRIVILEGED_OR_SKIP();
+    testsupport::TemporaryHome home;
+    prepareSmartScanHome(home);
+    home.writeFile(QStringLiteral("Downloads/tool.com"), standardTestFile());
+    const QString downloads = home.filePath(QStringLiteral("Downloads"));
+    ASSERT_EQ(::chmod(QFile::encodeName(downloads).constData(), 0), 0);
+
+    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan")}, smartScanSetup(home));
+    ::chmod(QFile::encodeName(downloads).constData(), 0755);
+
+    EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
+    EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the scan of security is incomplete: could not read "
+                                    + downloads.toUtf8() + "\n"))
+        << run.errors.right(3000).toStdString();
+    const auto printed = printedDocuments(run.output);
+    ASSERT_EQ(printed.size(), 1u) << run.output.toStdString();
+    const nlohmann::json& security = stepOf(printed[0], "security").at("data").at("security").at("_0");
+    EXPECT_EQ(security.at("unscannedPaths"), nlohmann::json::array({downloads.toStdString()})) << security.dump();
+    EXPECT_EQ(security.at("detectedThreats"), 0);
 }
 
 } // namespace

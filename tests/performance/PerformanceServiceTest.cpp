@@ -9,9 +9,14 @@
 
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 using platform::CPUTicks;
@@ -64,7 +69,7 @@ protected:
     std::shared_ptr<PerformanceService> makeService(PerformanceService::ScanHistoryLoader loader = {})
     {
         RAMOptimizingService::Options options;
-        options.limits.upperBound = 25 * kMiB;
+        options.limits.upperBound = purgeBound;
         ram = std::make_shared<RAMOptimizingService>(
             RAMOptimizingService::Readers{host, processes, std::make_shared<FakeAccounts>()}, options);
         auto cpu = std::make_shared<CPUOptimizingService>(
@@ -109,6 +114,7 @@ protected:
     std::shared_ptr<FakeDiskHealth> disk = std::make_shared<FakeDiskHealth>();
     std::shared_ptr<FakeBattery> battery = std::make_shared<FakeBattery>();
     std::shared_ptr<RAMOptimizingService> ram;
+    uint64_t purgeBound = 25 * kMiB;
     std::chrono::milliseconds cpuLoadWindow = 0ms;
     std::vector<double> progress;
     Subscription progressSubscription;
@@ -318,6 +324,80 @@ TEST_F(PerformanceServiceTest, AutomaticFixPurgesAndMapsItsProgress)
     EXPECT_FALSE(skippedData->ramLoad.lastPurgeDate) << "no stored scan: the empty data's date";
     EXPECT_TRUE(skippedData->startupItems.empty());
     EXPECT_EQ(skippedData->diskHealth.SMARTStatus, "SMARTStatus__empty");
+}
+
+// A purge that could not run (nothing may be purged, or swapping could not
+// be watched) freed nothing and set no date: the fix records it as skipped,
+// keeps the stored date, and the next fix may purge.
+TEST_F(PerformanceServiceTest, APurgeThatDidNotRunIsRecordedAsSkipped)
+{
+    struct Case {
+        const char* why;
+        uint64_t bound;
+        std::optional<platform::SwapActivity> swap;
+    } const cases[] = {
+        {"a bound of nothing", 0, platform::SwapActivity{7, 1000}},
+        {"swap counters unreadable on a machine with swap", 25 * kMiB, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        purgeBound = c.bound;
+        host->setSwapActivity(c.swap);
+        auto service = makeService();
+        LogCapture log;
+        const auto outcome = testsupport::runTask(
+            service->fix(samplePayload(), GrandScanFixMode::automatic, storedPerformanceResult()));
+        EXPECT_EQ(outcome.result.state, StepState::completed);
+        const PerformanceScanData* data = outcome.result.data.performance();
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(data->ramLoad.wasSkipped);
+        EXPECT_FALSE(data->ramLoad.freed);
+        EXPECT_EQ(data->ramLoad.lastPurgeDate, Date::fromUnixSeconds(1'790'000'000));
+        EXPECT_FALSE(log.contains(QStringLiteral("Auto optimization triggered")));
+        EXPECT_TRUE(log.contains(QStringLiteral("No (skipped)"))) << log.messages().join(u'\n').toStdString();
+        EXPECT_TRUE(ram->canPurge());
+    }
+}
+
+// Caps this process's address space a little above what it maps now, for
+// the object's lifetime.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(uint64_t headroom)
+    {
+        ::getrlimit(RLIMIT_AS, &m_previous);
+        std::ifstream status("/proc/self/status");
+        uint64_t mapped = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                mapped = std::stoull(line.substr(7)) * 1024;
+        const struct rlimit capped {mapped + headroom, m_previous.rlim_max};
+        ::setrlimit(RLIMIT_AS, &capped);
+    }
+    ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &m_previous); }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+private:
+    struct rlimit m_previous {};
+};
+
+// The purge's block could not be reserved: the memory the fix was to free
+// is still taken, so the fix fails rather than reporting a purge.
+TEST_F(PerformanceServiceTest, AFixWhosePurgeCouldNotReserveItsMemoryFails)
+{
+    purgeBound = 4 * kGiB;
+    auto service = makeService();
+    LogCapture log;
+    {
+        const AddressSpaceCap cap(256 * kMiB);
+        EXPECT_THROW(testsupport::runTask(
+                         service->fix(samplePayload(), GrandScanFixMode::automatic, storedPerformanceResult())),
+                     std::runtime_error);
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("failed with code 12"))) << log.messages().join(u'\n').toStdString();
+    EXPECT_FALSE(ram->lastPurgeDate());
+    EXPECT_TRUE(ram->canPurge());
 }
 
 TEST_F(PerformanceServiceTest, ACancelDuringTheRampDoesNotStopTheFix)

@@ -8,6 +8,7 @@
 #include "shared/storage/UserDefaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -192,17 +193,38 @@ TEST(RAMOptimizingServiceOptionsTest, SettingsThatCannotBeReadPurgeNothing)
     EXPECT_TRUE(capture.contains(QStringLiteral("The setting MaximumMemoryPurgeBytes cannot be read; memory is not purged.")));
 }
 
-TEST(RAMOptimizingServiceOptionsTest, AnUnreadableBoundIsLoggedAndTheDefaultKept)
+// A bound that is there but cannot be read as a whole number of bytes may be
+// meant far below the default, as an unreadable settings file may: nothing is
+// purged. Each value as a user may have written it into the file.
+TEST(RAMOptimizingServiceOptionsTest, AnUnreadableBoundIsLoggedAndPurgesNothing)
 {
-    QTemporaryDir folder;
-    UserDefaults settings(folder.filePath(QStringLiteral("settings.ini")));
-    for (const QString& unreadable : {QStringLiteral("lots"), QStringLiteral("-5"), QStringLiteral("4 MiB")}) {
-        SCOPED_TRACE(unreadable.toStdString());
+    struct Case {
+        QByteArray line;
+        QString shown;
+    } const cases[] = {
+        {"lots", QStringLiteral("lots")},
+        {"-5", QStringLiteral("-5")},
+        {"4 MiB", QStringLiteral("4 MiB")},
+        {"4MiB", QStringLiteral("4MiB")},
+        {"4,194,304", QStringLiteral("4,194,304")},
+        // The stray quote takes the lines after it into the value.
+        {"4194304\"", QStringLiteral("4194304")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("settings.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nMaximumMemoryPurgeBytes=" + c.line + "\nTheme=dark\n");
+        file.close();
+        UserDefaults settings(file.fileName());
         LogCapture capture;
-        settings.setValue(QStringLiteral("MaximumMemoryPurgeBytes"), unreadable);
-        EXPECT_EQ(RAMOptimizingService::Options::fromSettings(settings).limits.upperBound, 16 * kGiB);
-        EXPECT_TRUE(capture.contains(QStringLiteral("The setting MaximumMemoryPurgeBytes is not a whole number of bytes (\"")
-                                     + unreadable + QStringLiteral("\"); the default bound of 17179869184 bytes is kept.")));
+        EXPECT_EQ(RAMOptimizingService::Options::fromSettings(settings).limits.upperBound, 0u);
+        const QStringList lines
+            = capture.messages().filter(QStringLiteral("The setting MaximumMemoryPurgeBytes is not a whole number of bytes (\"")
+                                        + c.shown);
+        ASSERT_EQ(lines.size(), 1) << capture.messages().join(u'\n').toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\"); memory is not purged."))) << lines[0].toStdString();
     }
 }
 

@@ -94,6 +94,75 @@ TEST(XdgAutostartFolderTest, RemovalDeletesTheEntryOnlyAndNeverFollowsALink)
     EXPECT_THROW(folder.removeEntry(plain), std::system_error);
 }
 
+// Sets an environment variable, or unsets it for a null value, until the end of the scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_previous(qgetenv(name))
+    {
+        value ? qputenv(name, value) : qunsetenv(name);
+    }
+    ~ScopedVariable() { m_had ? qputenv(m_name, m_previous) : qunsetenv(m_name); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_previous;
+};
+
+// An entry meant for other desktops than the session's, or whose TryExec
+// program is not installed, does not start, so it is no item; the session's
+// desktops are $XDG_CURRENT_DESKTOP, a list split by colons.
+TEST(XdgAutostartFolderTest, EntriesForOtherDesktopsOrMissingProgramsDoNotStart)
+{
+    FixtureTree config;
+    const QString tool = config.write(QStringLiteral("bin/sync-tool"), "#!/bin/sh\n");
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::ExeOwner);
+    const QString plain = config.write(QStringLiteral("bin/not-a-program"), "data\n");
+    const QByteArray entries[][2] = {
+        {"gnome-only", "OnlyShowIn=GNOME;"},
+        {"kde-or-lxqt-only", "OnlyShowIn=KDE;LXQt;"},
+        {"not-in-gnome", "NotShowIn=GNOME;Unity;"},
+        {"everywhere", "Exec=everywhere"},
+        {"tries-absent-path", "TryExec=" + config.path(QStringLiteral("bin/absent")).toUtf8()},
+        {"tries-present-path", "TryExec=" + tool.toUtf8()},
+        {"tries-plain-file", "TryExec=" + plain.toUtf8()},
+        {"tries-name-on-path", "TryExec=sync-tool"},
+        {"tries-name-not-on-path", "TryExec=no-such-sync-tool"},
+    };
+    for (const auto& [name, line] : entries)
+        config.write(QStringLiteral("autostart/") + QString::fromUtf8(name) + QStringLiteral(".desktop"),
+                     "[Desktop Entry]\nName=" + name + "\n" + line + "\n");
+    const ScopedVariable path("PATH", config.path(QStringLiteral("bin")).toUtf8().constData());
+    const QStringList always{"everywhere", "tries-name-on-path", "tries-present-path"};
+
+    struct Case {
+        const char* desktops;  // null: not set
+        QStringList alsoStarting;
+    } const cases[] = {
+        {"GNOME", {"gnome-only"}},
+        {"ubuntu:GNOME", {"gnome-only"}},
+        {"KDE", {"kde-or-lxqt-only", "not-in-gnome"}},
+        {"XFCE", {"not-in-gnome"}},
+        {"", {"not-in-gnome"}},
+        {nullptr, {"not-in-gnome"}},
+    };
+    for (const Case& c : cases) {
+        const ScopedVariable desktop("XDG_CURRENT_DESKTOP", c.desktops);
+        QStringList listed;
+        for (const AutostartEntry& entry : userFolderAlone(config.root()).entries())
+            listed.append(entry.displayName);
+        QStringList expected = always + c.alsoStarting;
+        expected.sort();
+        EXPECT_EQ(listed.join(u' ').toStdString(), expected.join(u' ').toStdString())
+            << (c.desktops ? c.desktops : "(unset)");
+    }
+}
+
 // A session's autostart entries: the user's folder and two system folders
 // ($XDG_CONFIG_DIRS order), with files of one name in several of them.
 class EffectiveAutostartTest : public testing::Test {

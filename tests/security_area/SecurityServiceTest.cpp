@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <QDir>
 
 #include <functional>
@@ -77,6 +79,28 @@ TEST_F(SecurityServiceTest, ScanTurnsDetectionsIntoNewThreats)
     EXPECT_EQ(outcome.payload.remainingThreatsCount, 2);
     EXPECT_FALSE(outcome.payload.threatsResolved);
     EXPECT_EQ(progress, (std::vector{0.0, 1.0}));
+}
+
+// What the scanner could not read goes into the scan's summary and its
+// stored form, so that nothing takes the scan for clean; a summary without
+// any is stored as before.
+TEST_F(SecurityServiceTest, WhatTheScannerCouldNotReadIsInTheSummary)
+{
+    scanner->unscanned = {QStringLiteral("/home/u/Downloads/closed"), QStringLiteral("/opt/private")};
+    auto service = makeService();
+    service->setScanDownloadsOnly(true);
+    const auto outcome = runTask(service->scan());
+
+    EXPECT_EQ(outcome.result.state, StepState::completed);
+    const SecurityScanData expected{0, 0, {"/home/u/Downloads/closed", "/opt/private"}};
+    ASSERT_TRUE(outcome.result.data.security());
+    EXPECT_EQ(*outcome.result.data.security(), expected);
+    const nlohmann::json stored = expected;
+    EXPECT_EQ(stored.at("unscannedPaths"), nlohmann::json::array({"/home/u/Downloads/closed", "/opt/private"}));
+    EXPECT_EQ(stored.get<SecurityScanData>(), expected);
+    EXPECT_EQ(nlohmann::json(SecurityScanData{2, 1}).dump(), R"({"detectedThreats":2,"quarantined":1})");
+    EXPECT_EQ(nlohmann::json::parse(R"({"detectedThreats":2,"quarantined":1})").get<SecurityScanData>(),
+              (SecurityScanData{2, 1}));
 }
 
 TEST_F(SecurityServiceTest, FullScanCoversTheLinuxFoldersInOrder)

@@ -1,5 +1,7 @@
 #include "HeadlessCommand.h"
 
+#include "shared/logging/LogLineEscaping.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -53,6 +55,10 @@ void writeJson(const nlohmann::json& json)
 
 void writeError(const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    // The text may carry names from outside (a command, a file, a log line's
+    // path): escaped as the log escapes them, so that none drives the
+    // terminal or forges a line of its own.
+    const QByteArray line = escapedLogLine(QString::fromStdString(text)).toUtf8();
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
     std::fputc('\n', stderr);
 }

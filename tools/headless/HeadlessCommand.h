@@ -36,5 +36,6 @@ void writeOutput(const std::string& text);
 // Writes `json` indented, as writeOutput does; a text that is not valid UTF-8
 // is written with U+FFFD in place of its bad bytes rather than failing.
 void writeJson(const nlohmann::json& json);
-// Writes `text` and a line break to standard error.
+// Writes `text` as one line to standard error, its control characters
+// escaped as the log escapes them.
 void writeError(const std::string& text);

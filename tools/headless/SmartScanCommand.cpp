@@ -62,6 +62,17 @@ std::int64_t threatsLeftBehind(const StepResult& result)
     return result.stepId == DashboardMainStep::security && security ? security->detectedThreats : 0;
 }
 
+// What an area's scan could not read, joined for one line: it is not known
+// to be clean. Empty when it read everything.
+std::string unreadPaths(const StepResult& result)
+{
+    const auto* security = result.data.security();
+    std::string joined;
+    for (const std::string& path : security ? security->unscannedPaths : std::vector<std::string>{})
+        joined += (joined.empty() ? "" : ", ") + path;
+    return joined;
+}
+
 // This run's own results for `operation`: what the flow's engines reported,
 // with each area whose step failed or was cancelled in that state. An area
 // whose fix failed keeps its scan's data but not the scan's "completed" (the
@@ -110,9 +121,10 @@ std::string statusName(ActionStatus status)
     return "unknown";
 }
 
-// A run whose flow completed can still have areas that failed, and a fix can
-// leave threats behind; each such area of `operation`'s steps is named on
-// standard error, and any makes the command fail. An area the operation
+// A run whose flow completed can still have areas that failed, a scan can
+// leave folders it could not read, and a fix can leave threats behind; each
+// such area of `operation`'s steps is named on standard error, and any makes
+// the command fail. An area the operation
 // skipped (a fix with nothing to fix) is not judged again.
 bool reportFailedSteps(const DashboardSharedViewModel& flow, const std::vector<StepResult>& results,
                        DashboardOperationType operation)
@@ -127,6 +139,9 @@ bool reportFailedSteps(const DashboardSharedViewModel& flow, const std::vector<S
                                          [&](const StepResult& entry) { return entry.stepId == row.id.step; });
         if (row.state == StepState::failed || row.state == StepState::canceled) {
             writeError(area + (row.state == StepState::failed ? " failed" : " was cancelled"));
+            anyFailed = true;
+        } else if (result != results.end() && !unreadPaths(*result).empty()) {
+            writeError(area + " is incomplete: could not read " + unreadPaths(*result));
             anyFailed = true;
         } else if (operation == DashboardOperationType::fix && row.state == StepState::completed
                    && result != results.end() && threatsLeftBehind(*result) > 0) {

@@ -27,10 +27,10 @@ QCoro::Task<int> runReportingFailures(const std::string& name, const HeadlessCom
 
 void printUsage()
 {
-    std::string usage = "usage: vuruvizid-headless COMMAND [ARGUMENTS]\ncommands:";
+    writeError("usage: vuruvizid-headless COMMAND [ARGUMENTS]");
+    writeError("commands:");
     for (const auto& [name, entry] : HeadlessCommand::all())
-        usage += "\n  " + name + "  " + entry.summary;
-    writeError(usage);
+        writeError("  " + name + "  " + entry.summary);
 }
 
 } // namespace

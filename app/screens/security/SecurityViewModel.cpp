@@ -201,7 +201,7 @@ void SecurityViewModel::refreshQuarantine()
 
 SecurityViewState SecurityViewModel::viewStateOf(bool hasScanError, bool hasInitializationError, bool isScanning,
                                                  const ThreatsUIModel& threats, const QuarantineUIModel& quarantine,
-                                                 bool hasSecurityData)
+                                                 bool hasSecurityData, bool scanIncomplete)
 {
     if (hasScanError || hasInitializationError)
         return SecurityViewState::error();
@@ -209,6 +209,10 @@ SecurityViewState SecurityViewModel::viewStateOf(bool hasScanError, bool hasInit
         return SecurityViewState::scanning();
     if (const int unhandled = newThreatCount(threats); unhandled > 0)
         return SecurityViewState::warning(unhandled);
+    // What the scan could not read may hold threats: the scan did not
+    // complete, whatever it found elsewhere (its threats still come first).
+    if (scanIncomplete)
+        return SecurityViewState::error();
     const bool anyQuarantined = std::any_of(quarantine.threats.begin(), quarantine.threats.end(),
                                             [](const Threat& threat) { return threat.state == ThreatState::quarantined; });
     if (anyQuarantined)
@@ -223,7 +227,8 @@ SecurityViewState SecurityViewModel::viewStateOf(bool hasScanError, bool hasInit
 SecurityViewState SecurityViewModel::viewState() const
 {
     return viewStateOf(m_hasScanError, m_initializationError.has_value(), m_isScanning, m_allThreats,
-                       m_quarantinedThreats, m_securityData.has_value());
+                       m_quarantinedThreats, m_securityData.has_value(),
+                       m_securityData && !m_securityData->unscannedPaths.empty());
 }
 
 bool SecurityViewModel::hasResults() const

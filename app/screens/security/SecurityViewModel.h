@@ -75,9 +75,11 @@ public:
     // The text a failed scan shows for `error`.
     static QString errorMessage(const std::exception& error);
     // The summary state by the rules of the home page, first rule first.
+    // `scanIncomplete`: the last scan could not read some of what it was to
+    // scan, so nothing may call the computer clean.
     static SecurityViewState viewStateOf(bool hasScanError, bool hasInitializationError, bool isScanning,
                                          const ThreatsUIModel& threats, const QuarantineUIModel& quarantine,
-                                         bool hasSecurityData);
+                                         bool hasSecurityData, bool scanIncomplete = false);
 
     const std::optional<SecurityScanData>& securityData() const { return m_securityData; }
     // When the scan behind securityData completed; none before the first.

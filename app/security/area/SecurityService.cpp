@@ -74,9 +74,14 @@ QCoro::Task<SecurityService::Outcome> SecurityService::scan()
     const auto count = static_cast<std::int64_t>(found.threats.size());
     m_allThreats.set(std::move(found));
     m_totalProgress.set(1.0);
+    SecurityScanData summary{count, 0};
+    for (const QString& path : m_malwareScanner->unscannedPaths())
+        summary.unscannedPaths.push_back(path.toStdString());
+    if (!summary.unscannedPaths.empty())
+        logScan(QStringLiteral("⚠️ Not scanned, could not be read: %1").arg(m_malwareScanner->unscannedPaths().join(u", ")));
     DashboardLogger::ServiceLogger::completed(ServiceArea::securityScan, DashboardOperationType::scan);
 
-    StepResult result{DashboardMainStep::security, StepState::completed, SecurityScanData{count, 0}};
+    StepResult result{DashboardMainStep::security, StepState::completed, std::move(summary)};
     SecurityFixPayload payload{true, false, 0, count, std::nullopt, Date::now()};
     co_return Outcome{std::move(result), std::move(payload)};
 }

@@ -68,6 +68,7 @@ TEST(SecurityViewStateRules, FirstRuleThatHoldsWins)
         QuarantineUIModel quarantine;
         bool data;
         SecurityViewState expected;
+        bool incomplete = false;  // the scan could not read everything
     };
     const std::vector<Case> cases{
         {true, false, true, twoNew, held, true, SecurityViewState::error()},   // error over scanning
@@ -81,9 +82,16 @@ TEST(SecurityViewStateRules, FirstRuleThatHoldsWins)
         // A restored threat is back on disk: never "Threats removed".
         {false, false, false, none, restoredFromQuarantine, true, SecurityViewState::initial()},
         {false, false, false, restoredFromScan, empty, true, SecurityViewState::initial()},
+        // What a scan could not read may hold threats: never clean, nor only
+        // "attention"; the threats it did find come first.
+        {false, false, false, none, empty, true, SecurityViewState::error(), true},
+        {false, false, false, none, held, true, SecurityViewState::error(), true},
+        {false, false, false, twoNew, empty, true, SecurityViewState::warning(2), true},
+        {false, false, true, none, empty, true, SecurityViewState::scanning(), true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SecurityViewModel::viewStateOf(c.scanError, c.initError, c.scanning, c.threats, c.quarantine, c.data),
+        EXPECT_EQ(SecurityViewModel::viewStateOf(c.scanError, c.initError, c.scanning, c.threats, c.quarantine, c.data,
+                                                 c.incomplete),
                   c.expected);
     EXPECT_FALSE(SecurityViewState::warning(2) == SecurityViewState::warning(3));
 }
@@ -111,6 +119,21 @@ TEST_F(Fixture, ScanThatCompletesListsThreatsAndAsksBeforeLeaving)
     EXPECT_EQ(viewModel->leaveGuardMessage(), QStringLiteral("A Security scan is in progress. Leave this section?"));
     scanner->gate.open();
     ASSERT_TRUE(waitUntil([&] { return !viewModel->isScanning(); }));
+}
+
+// A scan that could not read a folder is not called clean: the page shows
+// the failure's default text, and the next scan that reads all is clean.
+TEST_F(Fixture, AScanThatCouldNotReadEverythingIsNotClean)
+{
+    build();
+    scanner->unscanned = {QStringLiteral("/home/u/Downloads")};
+    scanFinding(0);
+    EXPECT_EQ(viewModel->viewState(), SecurityViewState::error());
+    EXPECT_EQ(viewModel->securityData()->unscannedPaths, std::vector<std::string>{"/home/u/Downloads"});
+
+    scanner->unscanned.clear();
+    scanFinding(0);
+    EXPECT_EQ(viewModel->viewState(), SecurityViewState::clean());
 }
 
 TEST_F(Fixture, ScanThatThrowsShowsItsTextAndResetKeepsIt)
