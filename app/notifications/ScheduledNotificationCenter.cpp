@@ -3,6 +3,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/RegularFileReader.h"
 #include "platform/StoredFolder.h"
+#include "platform/XdgBaseFolder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <limits>
@@ -44,7 +44,7 @@ ScheduledNotificationCenter::~ScheduledNotificationCenter() = default;
 
 QString ScheduledNotificationCenter::defaultScheduleFile()
 {
-    const QDir data(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    const QDir data(platform::xdgBaseFolder(platform::XdgBase::data));
     return data.filePath(QStringLiteral("Redivodivi/scheduled_notifications.json"));
 }
 
