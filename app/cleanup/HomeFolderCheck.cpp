@@ -5,6 +5,7 @@
 #include "platform/EffectiveUser.h"
 #include "platform/FileStatus.h"
 #include "platform/FileTreeWalker.h"
+#include "platform/HomeFolder.h"
 
 #include <QByteArrayView>
 
@@ -28,6 +29,24 @@ constexpr std::array<std::string_view, 13> systemTrees = {"/etc", "/usr",   "/bo
                                                           "/dev", "/run",   "/bin",   "/sbin", "/lib",
                                                           "/lib32", "/lib64", "/libx32"};
 
+// Trees of the system's state and of added software (the package database,
+// spools, logs, caches, mail, backups, /opt, /srv). Service accounts have
+// their homes there (/var/lib/postgresql, /var/cache/man), so a folder in them
+// is a home only when it is the running user's own in the user database.
+constexpr std::array<std::string_view, 8> serviceTrees = {"/var/lib",  "/var/spool",   "/var/log", "/var/cache",
+                                                          "/var/mail", "/var/backups", "/opt",     "/srv"};
+
+bool isAccountHome(const std::string& folder)
+{
+    std::string account = platform::accountHomeFolderPath();
+    while (account.size() > 1 && account.back() == '/')
+        account.pop_back();
+    if (folder == account)
+        return true;
+    const auto resolved = platform::resolvedPath(account);
+    return resolved && *resolved == folder;
+}
+
 std::optional<std::string> systemFolderReason(const std::string& folder)
 {
     if (folder == "/")
@@ -39,6 +58,10 @@ std::optional<std::string> systemFolderReason(const std::string& folder)
     for (const std::string_view tree : systemTrees) {
         if (platform::isPathInside(folder, tree))
             return "it lies in the system folder " + std::string(tree);
+    }
+    for (const std::string_view tree : serviceTrees) {
+        if (platform::isPathInside(folder, tree) && !isAccountHome(folder))
+            return "it lies in the system folder " + std::string(tree) + " and is not this user's home";
     }
     for (const QString& prefix : ScanExclusions::excludedPathPrefixes()) {
         const std::string system = prefix.toStdString();

@@ -3,6 +3,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/RegularFileReader.h"
 #include "platform/StoredFolder.h"
+#include "platform/XdgBaseFolder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <limits>
@@ -21,6 +21,45 @@ namespace {
 // A timer's interval is an int of milliseconds; later notices re-arm on expiry.
 constexpr double maximumTimerSeconds = 86'400.0 * 20;
 constexpr qint64 maximumScheduleBytes = 1024 * 1024;
+
+// A text field of a stored entry: absent reads as empty; anything but a
+// string (a number, null) makes the entry unreadable.
+std::optional<QString> textField(const nlohmann::json& item, const char* name)
+{
+    const auto found = item.find(name);
+    if (found == item.end())
+        return QString();
+    if (!found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+// One entry of the stored schedule, or nothing when a field has the wrong
+// type: the file is the application's own but may have been edited or
+// damaged, and one bad entry must not keep the others from being armed.
+std::optional<ScheduledNotificationCenter::Entry> scheduledEntry(const nlohmann::json& item)
+{
+    if (!item.is_object())
+        return std::nullopt;
+    const auto fireDate = item.find("fireDate");
+    if (fireDate == item.end() || !fireDate->is_number())
+        return std::nullopt;
+    const auto identifier = item.find("identifier");
+    if (identifier == item.end() || !identifier->is_string())
+        return std::nullopt;
+    const auto title = textField(item, "title");
+    const auto body = textField(item, "body");
+    const auto category = textField(item, "categoryIdentifier");
+    if (!title || !body || !category)
+        return std::nullopt;
+    NotificationRequest request;
+    request.identifier = QString::fromStdString(identifier->get<std::string>());
+    request.title = *title;
+    request.body = *body;
+    request.categoryIdentifier = *category;
+    return ScheduledNotificationCenter::Entry{request, Date(fireDate->get<double>())};
+}
+
 } // namespace
 
 ScheduledNotificationCenter::ScheduledNotificationCenter(
@@ -44,7 +83,7 @@ ScheduledNotificationCenter::~ScheduledNotificationCenter() = default;
 
 QString ScheduledNotificationCenter::defaultScheduleFile()
 {
-    const QDir data(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    const QDir data(platform::xdgBaseFolder(platform::XdgBase::data));
     return data.filePath(QStringLiteral("Redivodivi/scheduled_notifications.json"));
 }
 
@@ -221,15 +260,13 @@ void ScheduledNotificationCenter::load()
         m_logger.error(QStringLiteral("The notification schedule is unreadable; it starts empty"));
         return;
     }
+    int skipped = 0;
     for (const nlohmann::json& item : entries) {
-        if (!item.is_object() || !item.value("identifier", nlohmann::json()).is_string()
-            || !item.value("fireDate", nlohmann::json()).is_number())
-            continue;
-        NotificationRequest request;
-        request.identifier = QString::fromStdString(item.value("identifier", std::string()));
-        request.title = QString::fromStdString(item.value("title", std::string()));
-        request.body = QString::fromStdString(item.value("body", std::string()));
-        request.categoryIdentifier = QString::fromStdString(item.value("categoryIdentifier", std::string()));
-        m_pending[request.identifier] = Entry{request, Date(item.value("fireDate", 0.0))};
+        if (auto entry = scheduledEntry(item))
+            m_pending[entry->request.identifier] = std::move(*entry);
+        else
+            ++skipped;
     }
+    if (skipped > 0)
+        m_logger.error(QStringLiteral("Skipped %1 unreadable entries of the notification schedule").arg(skipped));
 }

@@ -48,9 +48,12 @@ RAMOptimizingService::Options RAMOptimizingService::Options::fromSettings(const 
         options.limits.upperBound = 0;
         return options;
     }
-    const QVariant stored = lookup.value;
-    if (!stored.isValid())
+    if (lookup.state == UserDefaults::Lookup::State::absent)
         return options;
+    // A value the settings file holds but that decodes to nothing (a damaged
+    // @Variant, @Invalid()) is a bound the user set and that cannot be read:
+    // it is told below, never passed over in silence.
+    const QVariant stored = lookup.value;
     bool ok = false;
     const qulonglong bound = stored.toULongLong(&ok);
     if (!ok) {

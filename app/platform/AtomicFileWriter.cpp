@@ -7,11 +7,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -48,6 +51,18 @@ QByteArray temporaryName(const QByteArray& name)
 {
     const quint64 random = QRandomGenerator::system()->generate64();
     return '.' + name + '.' + QByteArray::number(random, 36) + ".tmp";
+}
+
+// Whether `entry` is a name temporaryName() gives for `name`.
+bool isTemporaryNameOf(const QByteArray& entry, const QByteArray& name)
+{
+    const QByteArray prefix = '.' + name + '.';
+    const QByteArray suffix = ".tmp";
+    if (!entry.startsWith(prefix) || !entry.endsWith(suffix) || entry.size() <= prefix.size() + suffix.size())
+        return false;
+    const QByteArray random = entry.mid(prefix.size(), entry.size() - prefix.size() - suffix.size());
+    return std::all_of(random.begin(), random.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
 void writeAll(int fd, const QByteArray& contents, const QString& path)
@@ -120,6 +135,40 @@ void writeFileAtomically(const QString& path, const QByteArray& contents, std::o
     // The rename itself is durable only once the folder is flushed. The new
     // contents are in place either way, so a failure here is not an error.
     ::fsync(folder.get());
+}
+
+int removeLeftoverTemporaryFiles(const QString& path)
+{
+    const QFileInfo target(path);
+    const QByteArray name = QFile::encodeName(target.fileName());
+    int folderFd = -1;
+    try {
+        folderFd = openStoredFolder(target.path());
+    } catch (const std::system_error&) {
+        return 0;
+    }
+    Descriptor folder(folderFd);
+    // The listing gets a descriptor of its own: closedir() closes it.
+    const int listingFd = ::dup(folder.get());
+    if (listingFd < 0)
+        return 0;
+    DIR* listing = ::fdopendir(listingFd);
+    if (!listing) {
+        ::close(listingFd);
+        return 0;
+    }
+    std::vector<QByteArray> leftovers;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (isTemporaryNameOf(QByteArray(entry->d_name), name))
+            leftovers.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    int removed = 0;
+    for (const QByteArray& leftover : leftovers) {
+        if (::unlinkat(folder.get(), leftover.constData(), 0) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace platform

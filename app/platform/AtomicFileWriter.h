@@ -26,4 +26,12 @@ namespace platform {
 // the path; on failure the old file stays and no temporary file is left.
 void writeFileAtomically(const QString& path, const QByteArray& contents, std::optional<mode_t> mode = std::nullopt);
 
+// Removes the temporary files that writes of `path` left behind when their
+// process was killed before the rename (".<name>.<random>.tmp" beside it);
+// nothing else is touched, and a link of that name is removed, never
+// followed. Only for a caller that holds the lock every writer of `path`
+// takes, so no write in progress loses its file. Returns how many it removed;
+// a folder that cannot be opened or listed counts as none.
+int removeLeftoverTemporaryFiles(const QString& path);
+
 } // namespace platform

@@ -8,9 +8,8 @@
 #include <vector>
 
 namespace platform {
-namespace {
 
-std::string userDatabaseHome()
+std::string accountHomeFolderPath()
 {
     // The re-entrant form: the scanners ask from worker threads.
     passwd entry{};
@@ -21,12 +20,13 @@ std::string userDatabaseHome()
     return "/";
 }
 
-} // namespace
-
 std::string homeFolderPath()
 {
+    // A HOME that is set is the user's word, even when it is not absolute:
+    // putting the account's home in its place would scan and clean another
+    // folder than the one named. Every user of the home refuses a relative one.
     const char* variable = std::getenv("HOME");
-    std::string home = variable && variable[0] == '/' ? std::string(variable) : userDatabaseHome();
+    std::string home = variable && variable[0] != '\0' ? std::string(variable) : accountHomeFolderPath();
     while (home.size() > 1 && home.back() == '/')
         home.pop_back();
     return home;

@@ -3,10 +3,10 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/RegularFileReader.h"
 #include "platform/StoredFolder.h"
+#include "platform/XdgBaseFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -35,7 +35,7 @@ PrivateFileStore::PrivateFileStore(QString folder)
 
 QString PrivateFileStore::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+    return xdgBaseFolder(XdgBase::data)
         + QStringLiteral("/Vuruvizid/markers");
 }
 

@@ -3,6 +3,7 @@
 #include "platform/FileTreeWalker.h"
 #include "platform/FolderBeneath.h"
 #include "platform/HomeFolder.h"
+#include "platform/XdgBaseFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,17 +23,6 @@ constexpr mode_t storedFolderMode = 0700;
 QString homeFolder()
 {
     return QDir::cleanPath(QFile::decodeName(homeFolderPath().c_str()));
-}
-
-// An XDG variable that is unset, empty or relative is ignored, as the base
-// directory specification says, for its default below home.
-QString baseFolder(const char* variable, const QString& defaultBelowHome)
-{
-    const QString value = qEnvironmentVariable(variable);
-    if (value.startsWith(u'/'))
-        return QDir::cleanPath(value);
-    const QString home = homeFolder();
-    return home.startsWith(u'/') ? home + u'/' + defaultBelowHome : QString();
 }
 
 [[noreturn]] void failOpening(int error, const QString& folder, const QString& base)
@@ -90,11 +80,8 @@ int openBeneathBase(const QString& folder, bool create)
 QString storedFolderBase(const QString& folder)
 {
     const QStringList bases = {
-        baseFolder("XDG_DATA_HOME", QStringLiteral(".local/share")),
-        baseFolder("XDG_CONFIG_HOME", QStringLiteral(".config")),
-        baseFolder("XDG_STATE_HOME", QStringLiteral(".local/state")),
-        baseFolder("XDG_CACHE_HOME", QStringLiteral(".cache")),
-        homeFolder(),
+        xdgBaseFolder(XdgBase::data), xdgBaseFolder(XdgBase::config), xdgBaseFolder(XdgBase::state),
+        xdgBaseFolder(XdgBase::cache), homeFolder(),
     };
     const std::string path = QFile::encodeName(QDir::cleanPath(folder)).toStdString();
     QString deepest;

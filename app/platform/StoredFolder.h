@@ -12,8 +12,7 @@ namespace platform {
 // open fails instead (ELOOP or ENOTDIR).
 
 // The deepest of $XDG_DATA_HOME, $XDG_CONFIG_HOME, $XDG_STATE_HOME,
-// $XDG_CACHE_HOME (their defaults below $HOME when unset or relative) and
-// $HOME that holds `folder`, read when called; empty for a folder outside
+// $XDG_CACHE_HOME (xdgBaseFolder) and an absolute $HOME that holds `folder`, read when called; empty for a folder outside
 // them, which is one a caller chose on purpose and is opened as named.
 QString storedFolderBase(const QString& folder);
 

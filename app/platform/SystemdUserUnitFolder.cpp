@@ -2,11 +2,11 @@
 
 #include "platform/NoFollowFileOperations.h"
 #include "platform/SystemdUnitFile.h"
+#include "platform/XdgBaseFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -45,7 +45,7 @@ QStringList listFolder(const QString& folder)
 } // namespace
 
 SystemdUserUnitFolder::SystemdUserUnitFolder(QString configHome)
-    : m_folder((configHome.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+    : m_folder((configHome.isEmpty() ? xdgBaseFolder(XdgBase::config)
                                      : configHome)
                + QStringLiteral("/systemd/user"))
 {

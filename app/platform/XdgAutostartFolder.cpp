@@ -4,10 +4,10 @@
 #include "platform/DesktopEntryFile.h"
 #include "platform/NoFollowFileOperations.h"
 #include "platform/StoredFolder.h"
+#include "platform/XdgBaseFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -20,7 +20,7 @@ namespace {
 
 QString currentConfigHome()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return xdgBaseFolder(XdgBase::config);
 }
 
 bool isDirectlyIn(const QFileInfo& entry, const QString& folder)

@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,7 @@ struct DriverRun {
 struct DriverSetup {
     std::map<QString, QString> variables;
     QString shellPrelude;
+    QString workingFolder; // the test's own when empty
 };
 
 // A driver that has not ended by then is killed and counts as a hang.
@@ -51,6 +53,8 @@ std::unique_ptr<QProcess> startDriver(const QString& home, const QStringList& ar
     for (const auto& [name, value] : setup.variables)
         environment.insert(name, value);
     process->setProcessEnvironment(environment);
+    if (!setup.workingFolder.isEmpty())
+        process->setWorkingDirectory(setup.workingFolder);
     if (setup.shellPrelude.isEmpty()) {
         process->start(QStringLiteral(HEADLESS_PATH), arguments);
     } else {
@@ -300,6 +304,62 @@ TEST(HeadlessDriverTest, AHomeWhosePathIsNotUtf8EndsEveryCommandWithAClearError)
                     || run.errors.contains("vuruvizid-headless: " + QByteArray(command) + " failed"))
             << command << ": " << run.errors.right(2000).toStdString();
     }
+}
+
+// A relative HOME was swapped for the account's home from the user database,
+// so "HOME=relhome scan --fix" cleaned another home than the one named. Such
+// a HOME is refused, naming it, before anything is scanned. (The fix is not
+// run here: were the refusal gone, it would clean this machine's own home.)
+TEST(HeadlessDriverTest, ARelativeHomeIsRefusedBeforeAnythingIsScanned)
+{
+    testsupport::TemporaryHome home;
+    const QString trashed = home.writeFile(QStringLiteral("relhome/.local/share/Trash/files/kept.txt"), "kept");
+    DriverSetup setup;
+    setup.workingFolder = home.path();
+    for (const char* command : {"scan", "junk", "large-old"}) {
+        const DriverRun run = runDriverWith(QStringLiteral("relhome"), {QString::fromLatin1(command)}, setup);
+        EXPECT_EQ(run.exitCode, 1) << command << ": " << run.errors.right(2000).toStdString();
+        EXPECT_TRUE(run.output.isEmpty()) << command << ": " << run.output.left(2000).toStdString();
+        EXPECT_TRUE(run.errors.contains(
+            "The home folder \"relhome\" cannot be scanned or cleaned: it is not an absolute path."))
+            << command << ": " << run.errors.right(2000).toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(trashed));
+}
+
+// As root, HOME=/var/lib listed the package database and the rest of the
+// system's state as old files to delete. The trees of the system's state are
+// no home unless the user database says so for the running user.
+TEST(HeadlessDriverTest, AsRootTheSystemsStateTreesAreRefusedAsTheHome)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root owns these folders, so only root's run could list them";
+    for (const char* folder : {"/var/lib", "/var/cache/apt", "/var/log"}) {
+        const DriverRun run = runDriver(QString::fromLatin1(folder), {QStringLiteral("large-old")});
+        EXPECT_EQ(run.exitCode, 1) << folder << ": " << run.errors.right(2000).toStdString();
+        EXPECT_TRUE(run.output.isEmpty()) << folder << ": " << run.output.left(2000).toStdString();
+        EXPECT_TRUE(run.errors.contains("and is not this user's home")) << folder << ": " << run.errors.toStdString();
+    }
+}
+
+// A folder where the history's lock file belongs kept every run from writing
+// its record while the run ended with success. The run now fails, naming the
+// history, and the folder keeps what it held.
+TEST(HeadlessDriverTest, ARunWhoseHistoryCannotBeWrittenFailsNamingIt)
+{
+    testsupport::TemporaryHome home;
+    prepareSmartScanHome(home);
+    const QString kept = home.writeFile(QStringLiteral(".local/share/Redivodivi/.dashboard_scan_history.json.lock/kept"),
+                                        "kept");
+
+    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan")}, smartScanSetup(home));
+
+    EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
+    EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the scan history "
+                                    + QFile::encodeName(home.path())
+                                    + "/.local/share/Redivodivi/dashboard_scan_history.json could not be written"))
+        << run.errors.right(3000).toStdString();
+    EXPECT_TRUE(QFile::exists(kept));
 }
 
 TEST(HeadlessDriverTest, AnUnknownCommandFailsOnStandardError)

@@ -2,6 +2,8 @@
 // machine's real filesystem hierarchy.
 #include "cleanup/HomeFolderCheck.h"
 
+#include "support/Privilege.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,8 +42,11 @@ TEST(HomeFolderCheckTest, EverySystemFolderIsRefusedAndRealHomesAreNot)
         {"/run/user", true},   {"/var", true},          {"/tmp", true},            {"/home", true},
         {"/opt", true},        {"/srv", true},          {"/mnt", true},            {"/media", true},
         {"/bin", true},        {"/sbin", true},         {"/lib", true},            {"/lib64", true},
-        {"/root", false},      {"/home/alice", false},  {"/var/home/alice", false}, {"/var/lib/alice", false},
-        {"/srv/homes/bob", false},
+        {"/var/lib", true},    {"/var/lib/dpkg", true}, {"/var/spool", true},      {"/var/spool/cron", true},
+        {"/var/log", true},    {"/var/log/apt", true},  {"/var/cache", true},      {"/var/cache/apt", true},
+        {"/var/mail", true},   {"/var/backups", true},  {"/opt/tool", true},       {"/srv/www", true},
+        {"/var/lib/alice", true}, {"/srv/homes/bob", true},
+        {"/root", false},      {"/home/alice", false},  {"/var/home/alice", false}, {"/var/tmp/alice", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(refusedAsSystemFolder(unusableHomeReason(c.home)), c.refused)
@@ -51,6 +57,27 @@ TEST(HomeFolderCheckTest, EverySystemFolderIsRefusedAndRealHomesAreNot)
     EXPECT_EQ(unusableHomeReason(QDir(own.path()).canonicalPath().toStdString()), std::nullopt);
     if (::geteuid() == 0)
         EXPECT_EQ(unusableHomeReason("/root"), std::nullopt) << "root's own home";
+}
+
+// A service account's home lies in the system's state (/var/lib/<service>):
+// there it is usable as that account's own home, and no other folder beside
+// it is. The user database is swapped in a private mount namespace for one
+// whose running user lives in /srv.
+TEST(HomeFolderCheckTest, AFolderOfTheSystemsStateIsAHomeOnlyForTheAccountItBelongsTo)
+{
+    RUN_IN_PRIVATE_MOUNTS_OR_SKIP();
+    ASSERT_EQ(::system("mount -t tmpfs tmpfs /srv && mkdir -m 700 /srv/service /srv/other"), 0);
+    QTemporaryDir folder;
+    QFile passwd(folder.filePath(QStringLiteral("passwd")));
+    ASSERT_TRUE(passwd.open(QIODevice::WriteOnly));
+    passwd.write(QByteArray("root:x:0:0:root:/srv/service:/bin/sh\n"));
+    passwd.close();
+    ASSERT_EQ(::system(("mount --bind " + passwd.fileName().toStdString() + " /etc/passwd").c_str()), 0);
+
+    EXPECT_EQ(unusableHomeReason("/srv/service"), std::nullopt);
+    EXPECT_TRUE(refusedAsSystemFolder(unusableHomeReason("/srv/other"))) << "another folder beside it";
+    EXPECT_TRUE(refusedAsSystemFolder(unusableHomeReason("/srv"))) << "the tree itself";
+    EXPECT_TRUE(refusedAsSystemFolder(unusableHomeReason("/var/lib")));
 }
 
 TEST(HomeFolderCheckTest, ALinkToASystemFolderIsJudgedByWhereItLeads)

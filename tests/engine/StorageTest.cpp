@@ -1,6 +1,7 @@
 #include "EngineTestFixture.h"
 
 #include "support/HangGuard.h"
+#include "support/HostileContents.h"
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/ExclusiveFileLock.h"
@@ -176,6 +177,127 @@ TEST_F(StorageTest, AStepUpdateReadsAndWritesInOneTurnUnderTheHistoryLock)
     ASSERT_EQ(merged->steps.size(), 3u);
     EXPECT_EQ(merged->steps[1].stepId, Area::performance) << "the other process's change was kept";
     EXPECT_EQ(merged->steps[2].stepId, Area::security);
+}
+
+// Something other than a file at the lock's name (a link, a FIFO) once kept
+// the history from ever being written while every run said it was done. Such
+// an entry is replaced by the lock file, as the writer replaces the history;
+// a folder, at the lock's name or the history's, cannot be replaced without
+// losing what it holds: it stays, and the failed write is logged and counted.
+TEST_F(StorageTest, AnythingAtTheLockOrHistoryNameIsReplacedOrItsFailureCounted)
+{
+    struct Case {
+        const char* planted;
+        bool written;
+    };
+    const QString lock = DashboardScanHistoryStorage::lockFilePath(historyPath());
+    const QString target = home.writeFile(QStringLiteral("Documents/precious.txt"), "precious");
+    for (const Case& c : {Case{"link at the lock", true}, Case{"dangling link at the lock", true},
+                          Case{"FIFO at the lock", true}, Case{"folder at the lock", false},
+                          Case{"folder at the history", false}}) {
+        SCOPED_TRACE(c.planted);
+        const std::string planted = c.planted;
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        if (planted == "link at the lock")
+            ASSERT_TRUE(QFile::link(target, lock));
+        else if (planted == "dangling link at the lock")
+            ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("nowhere")), lock));
+        else if (planted == "FIFO at the lock")
+            testsupport::makeFifo(lock);
+        else if (planted == "folder at the lock")
+            home.writeFile(QStringLiteral(".local/share/Redivodivi/.dashboard_scan_history.json.lock/kept"), "kept");
+        else
+            home.writeFile(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json/kept"), "kept");
+        const std::uint64_t failuresBefore = DashboardScanHistoryStorage::failedChanges();
+
+        const ScanResult record{Date(7), {result(Area::cleanup, StepState::completed)}};
+        testsupport::runTask(history->save(record));
+
+        if (c.written) {
+            EXPECT_EQ(storedHistory(), record);
+            EXPECT_TRUE(QFileInfo(lock).isFile() && !QFileInfo(lock).isSymLink());
+            EXPECT_EQ(DashboardScanHistoryStorage::failedChanges(), failuresBefore);
+        } else {
+            EXPECT_EQ(DashboardScanHistoryStorage::failedChanges(), failuresBefore + 1);
+            EXPECT_TRUE(logs.contains(historyPath())) << "the failure names the history";
+            EXPECT_TRUE(QFile::exists(folder() + (planted == "folder at the lock"
+                                                      ? QStringLiteral("/.dashboard_scan_history.json.lock/kept")
+                                                      : QStringLiteral("/dashboard_scan_history.json/kept"))));
+        }
+        QFile precious(target);
+        ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+        EXPECT_EQ(precious.readAll(), QByteArray("precious"));
+    }
+}
+
+// The application's folder swapped for a link: neither the history nor its
+// lock file is made where the link leads, and the failed write is counted.
+TEST_F(StorageTest, NothingIsMadeThroughALinkInTheApplicationFoldersPlace)
+{
+    const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    QDir().mkpath(QFileInfo(folder()).path());
+    ASSERT_TRUE(QFile::link(elsewhere, folder()));
+    const std::uint64_t failuresBefore = DashboardScanHistoryStorage::failedChanges();
+
+    testsupport::runTask(history->save(ScanResult{Date(1), {}}));
+    testsupport::runTask(history->updateStep(result(Area::cleanup, StepState::completed)));
+
+    EXPECT_TRUE(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        << QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString();
+    EXPECT_GT(DashboardScanHistoryStorage::failedChanges(), failuresBefore);
+}
+
+// A write killed between creating its temporary file and the rename leaves
+// that file behind; the next write of the history, holding the lock every
+// writer takes, removes such files and nothing else.
+TEST_F(StorageTest, AWriteRemovesTheTemporaryFilesThatKilledWritesLeft)
+{
+    const QString elsewhere = home.writeFile(QStringLiteral("Documents/kept.txt"), "kept");
+    const QStringList leftovers{QStringLiteral(".dashboard_scan_history.json.1x2y3z.tmp"),
+                                QStringLiteral(".dashboard_scan_history.json.0.tmp")};
+    const QStringList others{QStringLiteral(".dashboard_scan_history.json.tmp"),
+                             QStringLiteral(".dashboard_scan_history.json.NOT-OURS.tmp"),
+                             QStringLiteral(".scheduled_notifications.json.1x2y3z.tmp"),
+                             QStringLiteral("dashboard_scan_history.json.1x2y3z.tmp")};
+    for (const QString& name : leftovers + others)
+        home.writeFile(QStringLiteral(".local/share/Redivodivi/") + name, "partial");
+    const QString leftoverLink = folder() + QStringLiteral("/.dashboard_scan_history.json.abc.tmp");
+    ASSERT_TRUE(QFile::link(elsewhere, leftoverLink));
+
+    testsupport::runTask(history->save(ScanResult{Date(2), {}}));
+    testsupport::runTask(history->updateStep(result(Area::cleanup, StepState::completed)));
+
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(folder() + u'/' + name)) << name.toStdString();
+    EXPECT_FALSE(QFileInfo(leftoverLink).isSymLink());
+    for (const QString& name : others)
+        EXPECT_TRUE(QFile::exists(folder() + u'/' + name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(elsewhere)) << "a link is removed, never followed";
+    EXPECT_TRUE(storedHistory());
+}
+
+// Whatever the history file holds, loading it ends in a record or in none
+// with a line saying why, and the file stays on disk as it was.
+TEST_F(StorageTest, AnyHistoryContentLoadsAsARecordOrAsNoneAndStaysOnDisk)
+{
+    const ScanResult record{Date(3), {result(Area::cleanup, StepState::completed),
+                                      result(Area::performance, StepState::failed),
+                                      result(Area::security, StepState::completed)}};
+    const std::string sample = nlohmann::json(record).dump();
+    for (const auto& variant : testsupport::hostileJsonContents(sample, DashboardScanHistoryStorage::maximumFileBytes + 1)) {
+        SCOPED_TRACE(variant.name);
+        const QByteArray bytes = QByteArray::fromStdString(variant.bytes);
+        home.writeFile(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"), bytes);
+        logs.clear();
+        const auto loaded = storedHistory();
+        if (!loaded)
+            EXPECT_TRUE(logs.contains(QStringLiteral("❌ [DISK READ ERROR] Failed to load scan result: ")));
+        QFile file(historyPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == bytes) << "the file is left as it was";
+    }
 }
 
 TEST_F(StorageTest, ClearRemovesTheFileAndIsHarmlessWithoutOne)

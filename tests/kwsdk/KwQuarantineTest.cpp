@@ -1,6 +1,7 @@
 // The quarantine library through dlopen: items come in through the engine's
 // quarantine action, then are listed, restored and deleted.
 
+#include "support/HostileContents.h"
 #include "support/kwsdk/KwSdkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace kwsdktest;
@@ -206,6 +208,38 @@ TEST_F(QuarantineTest, DeleteRemovesTheItemAndDamagedMetadataIsLeftOut)
     EXPECT_TRUE(list().empty());
     EXPECT_EQ(act(items[1].id, items[1].path, KW_QUAR_MODE_RESTORE), KW_E_INTEGRITY);
     EXPECT_FALSE(fs::exists(items[1].path));
+}
+
+// Whatever an item's metadata holds (edited, cut short, planted, noise), the
+// list and a restore end in a clear answer: the item is left out and cannot
+// be restored (KW_E_INTEGRITY), its stored copy stays, and every other item
+// stays listed. A format of another type (null, a string) once threw out of
+// the library and ended the host program.
+TEST_F(QuarantineTest, AnyMetadataContentLeavesThatItemOutAndKeepsTheOthers)
+{
+    writeFile(folder.file("one"), standardTestFile());
+    writeFile(folder.file("two"), standardTestFile());
+    quarantine(folder.file("one"));
+    quarantine(folder.file("two"));
+    const auto items = list();
+    ASSERT_EQ(items.size(), 2u);
+    const std::string metadata = store + "/" + items[0].id + ".json";
+    const std::string sample = readFile(metadata);
+    const auto listedAs = [&](const std::vector<Item>& listed, const std::string& id) {
+        return std::any_of(listed.begin(), listed.end(), [&](const Item& item) { return item.id == id; });
+    };
+
+    for (const testsupport::HostileContents& variant : testsupport::hostileJsonContents(sample, 64 * 1024 + 1)) {
+        SCOPED_TRACE(variant.name);
+        writeFile(metadata, variant.bytes, 0600);
+        const auto listed = list();
+        EXPECT_TRUE(listedAs(listed, items[1].id)) << "the other item stays";
+        if (!listedAs(listed, items[0].id))
+            EXPECT_EQ(act(items[0].id, items[0].path, KW_QUAR_MODE_RESTORE), KW_E_INTEGRITY);
+        EXPECT_FALSE(fs::exists(items[0].path));
+    }
+    writeFile(metadata, sample, 0600);
+    EXPECT_EQ(list().size(), 2u) << "the stored copy was kept throughout";
 }
 
 TEST_F(QuarantineTest, GetDataAndDeleteAll)

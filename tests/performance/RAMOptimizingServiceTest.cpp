@@ -2,6 +2,7 @@
 
 #include "performance/MemoryPurgeLimits.h"
 #include "performance/RAMOptimizingService.h"
+#include "support/HostileContents.h"
 #include "support/QtTestLoop.h"
 
 #include "shared/logging/LogCapture.h"
@@ -225,6 +226,44 @@ TEST(RAMOptimizingServiceOptionsTest, AnUnreadableBoundIsLoggedAndPurgesNothing)
                                         + c.shown);
         ASSERT_EQ(lines.size(), 1) << capture.messages().join(u'\n').toStdString();
         EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\"); memory is not purged."))) << lines[0].toStdString();
+    }
+}
+
+// Whatever the settings file holds, the bound read from it is never above the
+// user's: the user's own, none at all when the file cannot be read, or the
+// default only when no bound is there or a line says why; and a write of
+// another setting keeps the bound as it was.
+TEST(RAMOptimizingServiceOptionsTest, AnySettingsFileGivesNoBoundAboveTheUsersAndAWriteKeepsIt)
+{
+    const std::string sample = "[General]\nuserTheme=dark\nMaximumMemoryPurgeBytes=1048576\n";
+    std::vector<testsupport::HostileContents> variants =
+        testsupport::damagedBytes(sample, std::size_t(UserDefaults::maximumFileBytes) + 1);
+    for (const char* bound : {"", "lots", "-1", "1e999", "18446744073709551616", "@ByteArray(1048576)",
+                              "@Variant(\\0\\0\\0\\x7f\\0)", "@DateTime(\\0)", "\"1048576", "1048576\\",
+                              "@Invalid()", "@Variant(", "@Rect(1 2 3 4)", "\xff\xfe"})
+        variants.push_back({std::string("bound = ") + bound,
+                            std::string("[General]\nuserTheme=dark\nMaximumMemoryPurgeBytes=") + bound + "\n"});
+    QTemporaryDir folder;
+    UserDefaults settings(folder.filePath(QStringLiteral("settings.ini")));
+    const QString key = QStringLiteral("MaximumMemoryPurgeBytes");
+    for (const auto& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        QFile file(settings.filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(variant.bytes.data(), qint64(variant.bytes.size()));
+        file.close();
+        LogCapture capture;
+
+        const uint64_t upperBound = RAMOptimizingService::Options::fromSettings(settings).limits.upperBound;
+        const UserDefaults::Lookup before = settings.lookup(key);
+        if (upperBound > kMiB) {
+            EXPECT_EQ(upperBound, 16 * kGiB);
+            EXPECT_TRUE(before.state == UserDefaults::Lookup::State::absent || !capture.messages().isEmpty());
+        }
+        settings.setValue(QStringLiteral("userTheme"), QStringLiteral("light"));
+        const UserDefaults::Lookup after = settings.lookup(key);
+        EXPECT_EQ(after.state, before.state);
+        EXPECT_EQ(after.value, before.value);
     }
 }
 

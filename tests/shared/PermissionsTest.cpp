@@ -4,6 +4,7 @@
 #include "shared/permissions/FileAccessPermissionsService.h"
 #include "shared/permissions/HomeBookmark.h"
 
+#include "support/HostileContents.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
 
@@ -71,6 +72,32 @@ TEST(FileAccessPermissionsService, ReplacesForeignStaleOrUnreadableBookmarks)
         EXPECT_EQ(service.ensureHomeBookmark(), canonicalHome(home)) << what;
         EXPECT_EQ(storedBookmark().path, canonicalHome(home).toStdString()) << what;
         EXPECT_FALSE(storedBookmark().isStale()) << what;
+    }
+}
+
+// Whatever the stored bookmark holds, the home gets a sound one, a bookmark
+// that could not be read is named in a line, and the other settings stay.
+TEST(FileAccessPermissionsService, AnyStoredBookmarkIsSurvivedAndTheOtherSettingsKept)
+{
+    testsupport::TemporaryHome home;
+    UserDefaults::standard().setValue(QStringLiteral("userTheme"), QStringLiteral("dark"));
+    HomeBookmark valid;
+    std::string error;
+    ASSERT_TRUE(HomeBookmark::capture(canonicalHome(home).toStdString(), valid, error));
+    for (const auto& variant : testsupport::hostileJsonContents(encodeJsonText(valid), 64 * 1024)) {
+        SCOPED_TRACE(variant.name);
+        const QByteArray data = QByteArray::fromStdString(variant.bytes);
+        UserDefaults::standard().setValue(bookmarkKey, data);
+        LogCapture capture;
+        FileAccessPermissionsService service(bookmarkKey);
+
+        EXPECT_EQ(service.ensureHomeBookmark(), canonicalHome(home));
+
+        EXPECT_EQ(storedBookmark().path, canonicalHome(home).toStdString());
+        EXPECT_FALSE(storedBookmark().isStale());
+        if (!decodeJsonText<HomeBookmark>(variant.bytes))
+            EXPECT_TRUE(capture.contains(QStringLiteral("The stored home bookmark cannot be read (")));
+        EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("userTheme")), QStringLiteral("dark"));
     }
 }
 

@@ -175,8 +175,11 @@ TEST(UserDefaults, ASettingsFileThatIsNoRegularFileReadsAsDefaultsWithoutWaiting
             EXPECT_FALSE(defaults.boolean(QStringLiteral("didCompleteFirstRun")));
             defaults.setValue(QStringLiteral("didCompleteFirstRun"), true);
         }
-        EXPECT_TRUE(capture.contains(QStringLiteral("The settings file cannot be used, so every setting has its default: ")
-                                     + defaults.filePath()));
+        // Read through the link, the FIFO behind it is the problem just
+        // reported for the FIFO itself, which is not reported twice running.
+        if (planted == QStringLiteral("fifo"))
+            EXPECT_TRUE(capture.contains(QStringLiteral("The settings file cannot be used, so every setting has its default: ")
+                                         + defaults.filePath()));
         EXPECT_FALSE(QFileInfo(defaults.filePath()).isSymLink());
         EXPECT_TRUE(QFileInfo(defaults.filePath()).isFile());
         EXPECT_TRUE(defaults.boolean(QStringLiteral("didCompleteFirstRun")));
@@ -184,22 +187,76 @@ TEST(UserDefaults, ASettingsFileThatIsNoRegularFileReadsAsDefaultsWithoutWaiting
     }
 }
 
-// A link at the settings file's name is never read or written through: the
-// link's target keeps its contents, and a real settings file replaces the link.
-TEST(UserDefaults, ALinkAtTheSettingsFileIsReplacedAndItsTargetLeftAlone)
+// Dotfile managers keep the settings file as a link to their own copy. It is
+// read through the link, and a write changes the file the link leads to (the
+// link and every other key stay); it once replaced the link with a new file
+// that dropped the user's keys, the memory purge bound among them.
+TEST(UserDefaults, ASettingsFileKeptAsALinkIsReadAndWrittenThroughIt)
 {
     testsupport::TemporaryHome home;
     UserDefaults defaults = UserDefaults::standard();
-    const QString target = home.writeFile(QStringLiteral("Documents/precious.ini"), "[General]\nuserTheme=light\n");
+    const QString target = home.writeFile(QStringLiteral("dotfiles/Vuruvizid.conf"),
+                                          "[General]\nuserTheme=light\nMaximumMemoryPurgeBytes=1048576\n");
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QDir().mkpath(QFileInfo(defaults.filePath()).path());
-    ASSERT_TRUE(QFile::link(target, defaults.filePath()));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../dotfiles/Vuruvizid.conf"), defaults.filePath()));
 
-    EXPECT_FALSE(defaults.string(QStringLiteral("userTheme"))) << "the link is not read through";
+    EXPECT_EQ(defaults.string(QStringLiteral("userTheme")), QStringLiteral("light"));
     defaults.setValue(QStringLiteral("userTheme"), QStringLiteral("dark"));
 
-    EXPECT_EQ(contentsOf(target), QByteArray("[General]\nuserTheme=light\n"));
-    EXPECT_FALSE(QFileInfo(defaults.filePath()).isSymLink());
-    EXPECT_EQ(defaults.string(QStringLiteral("userTheme")), QStringLiteral("dark"));
+    EXPECT_TRUE(QFileInfo(defaults.filePath()).isSymLink()) << "the link stays";
+    EXPECT_EQ(contentsOf(target), QByteArray("[General]\nuserTheme=dark\nMaximumMemoryPurgeBytes=1048576\n"));
+    EXPECT_EQ(QFile::permissions(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                              | QFileDevice::WriteUser);
+    EXPECT_TRUE(QDir(QFileInfo(target).path()).entryList(QDir::Hidden | QDir::Files).size() == 1)
+        << "no temporary file is left beside the target";
+}
+
+// A settings file its owner made read-only (directly or behind a link) is
+// the owner's word: a write fails with a line and the file keeps its bytes.
+TEST(UserDefaults, ASettingsFileMadeReadOnlyIsNotRewritten)
+{
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "behind a link" : "the file itself");
+        testsupport::TemporaryHome home;
+        UserDefaults defaults = UserDefaults::standard();
+        const QByteArray contents = "[General]\nuserTheme=light\n";
+        const QString file = throughLink ? home.writeFile(QStringLiteral("dotfiles/Vuruvizid.conf"), contents)
+                                         : home.writeFile(QStringLiteral(".config/Vuruvizid/Vuruvizid.conf"), contents);
+        if (throughLink) {
+            QDir().mkpath(QFileInfo(defaults.filePath()).path());
+            ASSERT_TRUE(QFile::link(file, defaults.filePath()));
+        }
+        ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+        LogCapture capture;
+
+        defaults.setValue(QStringLiteral("userTheme"), QStringLiteral("dark"));
+
+        EXPECT_EQ(contentsOf(file), contents);
+        EXPECT_EQ(defaults.string(QStringLiteral("userTheme")), QStringLiteral("light"));
+        EXPECT_TRUE(capture.contains(QStringLiteral("A setting was not saved: ") + file + QStringLiteral(" is read-only")));
+        EXPECT_EQ(QFileInfo(defaults.filePath()).isSymLink(), throughLink);
+    }
+}
+
+// A link that leads to no settings (nothing, or a folder) holds none: it is
+// replaced by a real settings file, and what it pointed at is left alone.
+TEST(UserDefaults, ALinkToNoSettingsFileIsReplacedAndItsTargetLeftAlone)
+{
+    testsupport::TemporaryHome home;
+    UserDefaults defaults = UserDefaults::standard();
+    QDir().mkpath(QFileInfo(defaults.filePath()).path());
+    const QString folderTarget = home.filePath(QStringLiteral("Documents/folder/x"));
+    home.writeFile(QStringLiteral("Documents/folder/kept.txt"), "kept");
+    for (const QString& target : {home.filePath(QStringLiteral("nowhere")), QFileInfo(folderTarget).path()}) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(defaults.filePath());
+        ASSERT_TRUE(QFile::link(target, defaults.filePath()));
+        defaults.setValue(QStringLiteral("userTheme"), QStringLiteral("dark"));
+        EXPECT_FALSE(QFileInfo(defaults.filePath()).isSymLink());
+        EXPECT_EQ(defaults.string(QStringLiteral("userTheme")), QStringLiteral("dark"));
+    }
+    EXPECT_EQ(contentsOf(home.filePath(QStringLiteral("Documents/folder/kept.txt"))), QByteArray("kept"));
 }
 
 // A settings file that exists but cannot be read whole is kept, not

@@ -2,11 +2,16 @@
 #include "notifications/ScheduledNotificationCenter.h"
 
 #include "support/HangGuard.h"
+#include "support/HostileContents.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +161,47 @@ TEST_F(ScheduledCenterTest, AScheduleThatIsALinkOrFifoIsNeitherFollowedNorWaited
     auto reloaded = makeCenter();
     reloaded->start();
     EXPECT_EQ(reloaded->pending().size(), 1u);
+}
+
+// The schedule is read at every start: an entry with a number or null where
+// a text belongs once ended the application there, and again at every start
+// after. Whatever the file holds, the start goes on; an entry that cannot be
+// read is skipped with a line and every other entry is kept.
+TEST_F(ScheduledCenterTest, AnyScheduleContentIsSurvivedAndItsReadableEntriesKept)
+{
+    const auto entry = [&](const char* identifier, double inSeconds) {
+        return nlohmann::json{{"identifier", identifier}, {"title", "Smart Scan"}, {"body", "Time for a scan"},
+                              {"categoryIdentifier", "smartScan"}, {"fireDate", clock + inSeconds}};
+    };
+    const std::string sample = nlohmann::json::array({entry("day1", 86400), entry("day2", 2 * 86400)}).dump();
+    for (const testsupport::HostileContents& variant : testsupport::hostileJsonContents(sample, 2 << 20)) {
+        SCOPED_TRACE(variant.name);
+        home.writeFile(QStringLiteral(".local/share/Redivodivi/scheduled_notifications.json"),
+                       QByteArray::fromStdString(variant.bytes));
+        presenter->shown.clear();
+        LogCapture capture;
+        auto center = makeCenter();
+        center->start();
+
+        const nlohmann::json stored = nlohmann::json::parse(variant.bytes, nullptr, false);
+        const std::size_t entries = stored.is_array() ? stored.size() : 0;
+        const std::size_t kept = center->pending().size() + presenter->shown.size();
+        // A file the reader refuses whole (not a list, beyond its size limit)
+        // is named so; one it reads names how many entries it skipped.
+        const bool refusedWhole = capture.contains(QStringLiteral("The notification schedule is unreadable"));
+        if (!stored.is_array())
+            EXPECT_TRUE(refusedWhole);
+        else if (kept < entries)
+            EXPECT_TRUE(refusedWhole
+                        || capture.contains(QStringLiteral("Skipped %1 unreadable entries of the notification schedule")
+                                                .arg(entries - kept)));
+        if (variant.name.rfind("/0", 0) == 0) {
+            const auto pending = center->pending();
+            EXPECT_TRUE(std::any_of(pending.begin(), pending.end(),
+                                    [](const auto& pendingEntry) { return pendingEntry.request.identifier == QStringLiteral("day2"); }))
+                << "the other entry is kept";
+        }
+    }
 }
 
 } // namespace

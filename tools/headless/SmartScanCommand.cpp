@@ -5,6 +5,7 @@
 
 #include "app/context/ScanServices.h"
 #include "cleanup/HomeFolderCheck.h"
+#include "engine/storage/DashboardScanHistoryStorage.h"
 #include "engine/storage/DashboardStorageService.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
 #include "platform/HomeFolder.h"
@@ -153,6 +154,18 @@ bool reportFailedSteps(const DashboardSharedViewModel& flow, const std::vector<S
     return anyFailed;
 }
 
+// The history file is the run's record, the one the window shows: a run that
+// could not write it has not done its work, whatever its areas reported.
+bool reportLostHistory(std::uint64_t failedChangesBefore)
+{
+    if (DashboardScanHistoryStorage::failedChanges() == failedChangesBefore)
+        return false;
+    const QString path = DashboardScanHistoryStorage::folderPath() + QLatin1Char('/')
+                         + QLatin1String(DashboardScanHistoryStorage::defaultFileName);
+    writeError("vuruvizid-headless: the scan history " + path.toStdString() + " could not be written");
+    return true;
+}
+
 QCoro::Task<int> runSmartScan(const QStringList& arguments)
 {
     const bool fixAfterwards = arguments == QStringList{QStringLiteral("--fix")};
@@ -170,6 +183,7 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
         writeError((record.category + QStringLiteral(": ") + record.message).toStdString());
     });
 
+    const std::uint64_t historyFailuresBefore = DashboardScanHistoryStorage::failedChanges();
     DashboardViewModel dashboard(headlessContext());
     DashboardSharedViewModel& flow = *dashboard.sharedViewModel();
 
@@ -186,8 +200,10 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
         co_return 1;
     }
     const bool scanStepFailed = reportFailedSteps(flow, scanResults, DashboardOperationType::scan);
-    if (!fixAfterwards)
-        co_return scanStepFailed ? 1 : 0;
+    if (!fixAfterwards) {
+        const bool historyLost = reportLostHistory(historyFailuresBefore);
+        co_return scanStepFailed || historyLost ? 1 : 0;
+    }
 
     // The results page's fix of everything: the Cleanup area in automatic mode,
     // junk files only.
@@ -204,7 +220,8 @@ QCoro::Task<int> runSmartScan(const QStringList& arguments)
         co_return 1;
     }
     const bool fixStepFailed = reportFailedSteps(flow, fixResults, DashboardOperationType::fix);
-    co_return scanStepFailed || fixStepFailed ? 1 : 0;
+    const bool historyLost = reportLostHistory(historyFailuresBefore);
+    co_return scanStepFailed || fixStepFailed || historyLost ? 1 : 0;
 }
 
 const HeadlessCommand::Registration scan("scan",

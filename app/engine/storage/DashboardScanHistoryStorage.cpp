@@ -8,13 +8,20 @@
 #include "platform/ExclusiveFileLock.h"
 #include "platform/RegularFileReader.h"
 #include "platform/SafeRemoval.h"
+#include "platform/StoredFolder.h"
+#include "platform/UniqueDescriptor.h"
+#include "platform/XdgBaseFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -40,10 +47,37 @@ bool holdsOnlyFiniteNumbers(const nlohmann::json& json)
 
 QString dataHomeFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return platform::xdgBaseFolder(platform::XdgBase::data);
+}
+
+std::atomic<std::uint64_t> failedChangeCount{0};
+
+// Puts an empty regular file at the lock's name when something else is there
+// (a link, a FIFO, a socket, a device), in one rename as the writer replaces
+// the history file: none of them can be locked, and none holds anything. A
+// regular file, the usual case, is left as it is. A folder at the name cannot
+// be replaced without losing what it holds: the lock then fails, naming it.
+void replaceForeignLockEntry(int folder, const QByteArray& lockName)
+{
+    struct stat info {};
+    if (::fstatat(folder, lockName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(info.st_mode)
+        || S_ISDIR(info.st_mode))
+        return;
+    const QByteArray fresh = lockName + '.' + QByteArray::number(::getpid()) + ".new";
+    const int fd = ::openat(folder, fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ::close(fd);
+    if (::renameat(folder, fresh.constData(), folder, lockName.constData()) != 0)
+        ::unlinkat(folder, fresh.constData(), 0);
 }
 
 } // namespace
+
+std::uint64_t DashboardScanHistoryStorage::failedChanges()
+{
+    return failedChangeCount.load();
+}
 
 DashboardScanHistoryStorage::DashboardScanHistoryStorage(AppLogger logger, QString fileName)
     : m_logger(std::move(logger))
@@ -63,14 +97,23 @@ DashboardScanHistoryStorage::~DashboardScanHistoryStorage()
     m_queue->waitForDone();
 }
 
+QString DashboardScanHistoryStorage::folderPath()
+{
+    return dataHomeFolder() + QLatin1Char('/') + QLatin1String(applicationFolderName);
+}
+
 QString DashboardScanHistoryStorage::fileURL() const
 {
-    const QString folder = dataHomeFolder() + QLatin1Char('/') + QLatin1String(applicationFolderName);
+    const QString folder = folderPath();
     if (!QFileInfo::exists(folder)) {
-        if (QDir().mkpath(folder))
+        // Made beneath the data folder, as the writer opens it: a link in the
+        // application folder's place is refused, never followed.
+        try {
+            platform::createStoredFolder(folder);
             m_logger.success(QStringLiteral("📁 [INIT] Created storage folder at ") + folder);
-        else
-            m_logger.critical(QStringLiteral("❌ [INIT] Failed to create folder: could not create ") + folder);
+        } catch (const std::system_error& error) {
+            m_logger.critical(QStringLiteral("❌ [INIT] Failed to create folder: ") + QString::fromLocal8Bit(error.what()));
+        }
     }
     return folder + QLatin1Char('/') + m_fileName;
 }
@@ -107,10 +150,21 @@ QString DashboardScanHistoryStorage::lockFilePath(const QString& path)
 
 std::optional<platform::ExclusiveFileLock> DashboardScanHistoryStorage::lockFile(const QString& path) const
 {
+    const QString lockPath = lockFilePath(path);
     try {
-        return std::make_optional<platform::ExclusiveFileLock>(lockFilePath(path));
+        const platform::UniqueDescriptor folder(platform::openStoredFolder(QFileInfo(path).path()));
+        const QByteArray lockName = QFile::encodeName(QFileInfo(lockPath).fileName());
+        replaceForeignLockEntry(folder.get(), lockName);
+        // The lock is opened through the folder just opened beneath the data
+        // folder, as the writer opens it: the folder's own descriptor names it,
+        // so a link put in the application folder's place cannot lead the lock
+        // file elsewhere.
+        return std::make_optional<platform::ExclusiveFileLock>(
+            QStringLiteral("/proc/self/fd/%1/").arg(folder.get()) + QFile::decodeName(lockName));
     } catch (const std::system_error& error) {
-        m_logger.error(QStringLiteral("❌ [LOCK ERROR] Failed to lock the scan history: ")
+        ++failedChangeCount;
+        m_logger.error(QStringLiteral("❌ [LOCK ERROR] Failed to lock the scan history ") + path
+                       + QStringLiteral(" (lock file ") + lockPath + QStringLiteral("): ")
                        + QString::fromLocal8Bit(error.what()));
         return std::nullopt;
     }
@@ -123,11 +177,15 @@ void DashboardScanHistoryStorage::saveNow(const ScanResult& result) const
     if (!turn)
         return;
     writeNow(path, result);
+    // Under the lock no other write is under way: any temporary file of the
+    // history is one a killed process left.
+    platform::removeLeftoverTemporaryFiles(path);
 }
 
 void DashboardScanHistoryStorage::writeNow(const QString& path, const ScanResult& result) const
 {
     const auto fail = [&](const QString& reason) {
+        ++failedChangeCount;
         m_logger.error(QStringLiteral("❌ [DISK ERROR] Failed to write scan result: ") + reason);
     };
 
@@ -189,6 +247,7 @@ void DashboardScanHistoryStorage::clearNow() const
         return;
     }
     if (error != 0) {
+        ++failedChangeCount;
         m_logger.error(QStringLiteral("❌ [FILE DELETE ERROR] Failed to remove file: ")
                        + QString::fromLocal8Bit(std::strerror(error)));
         return;
@@ -219,5 +278,6 @@ void DashboardScanHistoryStorage::updateStepNow(const StepResult& result) const
     else
         steps.push_back(result);
     writeNow(path, *record);
+    platform::removeLeftoverTemporaryFiles(path);
     m_logger.info(QStringLiteral("🔁 [UPDATE] Step ") + area + QStringLiteral(" updated in scan result"));
 }

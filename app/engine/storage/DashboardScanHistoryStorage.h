@@ -7,6 +7,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <cstdint>
+
 #include <memory>
 #include <optional>
 
@@ -27,7 +29,11 @@
 // The file is the application's own: it is never read or written through a
 // link (a link at its name is refused on reading and replaced on writing),
 // anything but a regular file there reads as a damaged history, and a file
-// beyond the size limit is not read at all.
+// beyond the size limit is not read at all. The lock file is opened beneath
+// the data folder like the history; a link, FIFO or other non-file at its
+// name is replaced by an empty file. A write that cannot be made (a folder at
+// either name) is logged and counted (failedChanges). The temporary files of
+// writes that were killed before their rename are removed by the next write.
 class DashboardScanHistoryStorage final : public DashboardScanHistoryStorable {
 public:
     static constexpr const char* defaultFileName = "dashboard_scan_history.json";
@@ -49,8 +55,15 @@ public:
 
     // The file's path; creates the application folder when it is missing.
     QString fileURL() const;
+    // The application folder that holds the file, not created.
+    static QString folderPath();
     // The lock file that guards the history file at `path`.
     static QString lockFilePath(const QString& path);
+    // How many changes of the history (a save, an area's update, a clear)
+    // failed in this process so far, whichever store made them. A caller that
+    // must not report a run as done when its record was lost compares the
+    // count before and after.
+    static std::uint64_t failedChanges();
 
 private:
     // Holds the history's lock until the result is destroyed; nothing (and a

@@ -1,6 +1,7 @@
 #include "security/area/SecurityScannerConfiguration.h"
 
 #include "platform/HomeFolder.h"
+#include "platform/XdgBaseFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +23,7 @@ QString downloadFolder()
 
 QString dataHome()
 {
-    const QString configured = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return configured.isEmpty() ? homeJoined(QStringLiteral(".local/share")) : configured;
+    return platform::xdgBaseFolder(platform::XdgBase::data);
 }
 
 } // namespace

@@ -30,10 +30,12 @@ QString FileAccessPermissionsService::ensureHomeBookmark()
     const QString home = resolvedFolder(QString::fromStdString(platform::homeFolderPath()));
 
     if (const auto stored = storedBookmarkData()) {
-        // A bookmark that cannot be read is simply made anew.
+        // A bookmark that cannot be read is made anew.
         const auto bookmark = decodeJsonText<HomeBookmark>(stored->toStdString());
-        if (bookmark && !bookmark.value().isStale()
-            && resolvedFolder(QString::fromStdString(bookmark.value().path)) == home)
+        if (!bookmark)
+            m_logger.error(QStringLiteral("The stored home bookmark cannot be read (%1); a new one is made")
+                               .arg(QString::fromUtf8(bookmark.error().what())));
+        else if (!bookmark.value().isStale() && resolvedFolder(QString::fromStdString(bookmark.value().path)) == home)
             return home;
     }
 

@@ -2,15 +2,20 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/ExclusiveFileLock.h"
+#include "platform/FileStatus.h"
 #include "platform/RegularFileReader.h"
 #include "platform/StoredFolder.h"
+#include "platform/XdgBaseFolder.h"
 #include "shared/logging/UnifiedLogger.h"
 #include "shared/storage/SettingsIniDocument.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
-#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <system_error>
@@ -47,6 +52,37 @@ std::mutex& writeMutex()
     return mutex;
 }
 
+// Where a write of the settings at `path` goes: the file itself, or, when it
+// is a link to a regular file (dotfile managers keep the settings so), the
+// file the link leads to, replaced in its own folder so the link and every
+// key it held stay. A link to nothing or to no regular file holds no settings
+// and is replaced. A file its owner made read-only, or a target that is not
+// this user's, is not written: the reason is returned instead.
+struct WriteTarget {
+    QString path;
+    QString refusal;
+};
+
+WriteTarget writeTarget(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0)
+        return {path, {}};
+    QString target = path;
+    if (S_ISLNK(info.st_mode)) {
+        const auto resolved = platform::resolvedPath(name.toStdString());
+        if (!resolved || ::stat(resolved->c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return {path, {}};
+        target = QFile::decodeName(resolved->c_str());
+        if (info.st_uid != ::geteuid())
+            return {{}, path + QStringLiteral(" is a link to ") + target + QStringLiteral(", which belongs to another user")};
+    }
+    if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
+        return {{}, target + QStringLiteral(" is read-only")};
+    return {target, {}};
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath)
@@ -56,14 +92,14 @@ UserDefaults::UserDefaults(QString filePath)
 
 UserDefaults UserDefaults::standard()
 {
-    const QString configuration = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString configuration = platform::xdgBaseFolder(platform::XdgBase::config);
     return UserDefaults(configuration + QLatin1Char('/') + QLatin1String(folderName) + QLatin1Char('/')
                         + QLatin1String(fileName));
 }
 
 std::optional<QByteArray> UserDefaults::storedContents() const
 {
-    const RegularFileRead file = platform::readRegularFile(m_filePath, maximumFileBytes, platform::LinkHandling::refuse);
+    const RegularFileRead file = platform::readRegularFile(m_filePath, maximumFileBytes, platform::LinkHandling::follow);
     if (file)
         return file.contents();
     if (file.failureKind() == RegularFileRead::Failure::missing)
@@ -103,8 +139,11 @@ void UserDefaults::change(const QString& key, const std::optional<QVariant>& val
         // Another process may be changing another key: the file is read
         // again under the lock, so its change is kept.
         const platform::ExclusiveFileLock fileLock(m_filePath + QStringLiteral(".lock"));
+        const WriteTarget target = writeTarget(m_filePath);
+        if (target.path.isEmpty())
+            return fail(target.refusal);
         QByteArray contents;
-        const RegularFileRead file = platform::readRegularFile(m_filePath, maximumFileBytes, platform::LinkHandling::refuse);
+        const RegularFileRead file = platform::readRegularFile(target.path, maximumFileBytes, platform::LinkHandling::refuse);
         switch (file.failureKind()) {
         case RegularFileRead::Failure::none:
             contents = file.contents();
@@ -113,7 +152,8 @@ void UserDefaults::change(const QString& key, const std::optional<QVariant>& val
             break;
         case RegularFileRead::Failure::link:
         case RegularFileRead::Failure::notRegularFile:
-            // Nothing is lost by replacing these: a link's target stays where it is.
+            // Nothing is lost by replacing these: a FIFO or device holds no
+            // settings, and a link here leads to none.
             logger().error(file.message() + QStringLiteral("; it is replaced by a new settings file"));
             break;
         case RegularFileRead::Failure::tooLarge:
@@ -127,7 +167,8 @@ void UserDefaults::change(const QString& key, const std::optional<QVariant>& val
             document.setValue(key, *value);
         else
             document.remove(key);
-        platform::writeFileAtomically(m_filePath, document.contents());
+        platform::writeFileAtomically(target.path, document.contents());
+        platform::removeLeftoverTemporaryFiles(target.path);
     } catch (const std::system_error& error) {
         fail(QString::fromLocal8Bit(error.what()));
     }

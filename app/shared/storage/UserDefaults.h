@@ -13,18 +13,21 @@
 // file afresh, so every instance (and every thread) sees the others' writes;
 // writes reach the disk before they return.
 //
-// The file is the application's own and is never opened by QSettings, which
-// would follow a link and wait for ever on a FIFO. It is read with the bounded
-// reader (no link, a regular file, at most maximumFileBytes) and parsed in
-// memory, so a full or unwritable temporary folder changes nothing. A write
-// is a read-modify-write under a lock (the file "<name>.lock" beside it,
-// shared with every process): the file is read again, only the key written
-// changes, and comments, other keys and keys of other programs' versions stay
-// as they were; the result replaces the file atomically, a link at its name
-// included. A settings file that cannot be used is logged and reads as
-// unreadable (every setting has its default); a write replaces a link, FIFO
-// or device but leaves a regular file it cannot read (too large, no
-// permission) alone and saves nothing.
+// The file is never opened by QSettings, which would wait for ever on a
+// FIFO. It is read with the bounded reader (a regular file, at most
+// maximumFileBytes; a link is followed, as dotfile managers keep the settings
+// as one) and parsed in memory, so a full or unwritable temporary folder
+// changes nothing. A write is a read-modify-write under a lock (the file
+// "<name>.lock" beside it, shared with every process): the file is read
+// again, only the key written changes, and comments, other keys and keys of
+// other programs' versions stay as they were. The result replaces the file
+// atomically; behind a link to a regular file of this user, that file is
+// replaced in its own folder and the link stays. A settings file that cannot
+// be used is logged and reads as unreadable (every setting has its default).
+// A write replaces a FIFO, a device or a link that leads to no settings, but
+// leaves alone, saving nothing and saying why, a regular file it cannot read
+// (too large, no permission), one its owner made read-only, and a link to
+// another user's file. Temporary files of killed writes go with the next one.
 class UserDefaults {
 public:
     static constexpr qint64 maximumFileBytes = 4 << 20;

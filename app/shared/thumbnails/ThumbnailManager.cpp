@@ -1,12 +1,12 @@
 #include "shared/thumbnails/ThumbnailManager.h"
 
+#include "platform/XdgBaseFolder.h"
 #include "shared/async/ThreadPoolWork.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <array>
@@ -157,7 +157,7 @@ QString ThumbnailManager::cacheFolder() const
 {
     if (!m_thumbnailCacheFolder.isEmpty())
         return m_thumbnailCacheFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails");
+    return platform::xdgBaseFolder(platform::XdgBase::cache) + QStringLiteral("/thumbnails");
 }
 
 QCoro::Task<std::optional<QImage>> ThumbnailManager::thumbnail(File file, QSizeF size, double scale)

@@ -18,10 +18,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace kwsdk {
 
@@ -89,9 +91,16 @@ std::string encodeItem(const QuarantineItem& item)
 bool decodeItem(const std::string& text, QuarantineItem& item)
 {
     const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (!json.is_object() || json.value("format", 0) != metadataFormat)
+    if (!json.is_object())
         return false;
+    // Every read of a field may meet another type than it asks for (a string
+    // or null for the format, say): each such read throws, and all of them
+    // are caught here, so damaged metadata is left out instead of ending the
+    // host program.
     try {
+        const auto format = json.find("format");
+        if (format == json.end() || !format->is_number_integer() || format->get<int64_t>() != metadataFormat)
+            return false;
         item.id = json.at("id").get<std::string>();
         item.originalPath = json.at("originalPath").get<std::string>();
         if (const auto bytes = json.find("originalPathHex"); bytes != json.end()
@@ -99,10 +108,26 @@ bool decodeItem(const std::string& text, QuarantineItem& item)
             return false;
         const auto& threat = json.at("threatName");
         item.threatName = threat.is_null() ? std::nullopt : std::optional(threat.get<std::string>());
-        item.scanStatus = json.at("scanStatus").get<int32_t>();
-        item.mode = json.at("mode").get<uint32_t>() & 0777;
-        item.quarantineTime = json.at("quarantineTime").get<int64_t>();
-        item.fileSize = json.at("fileSize").get<uint64_t>();
+        // Whole numbers within their field's range only: a fraction or a
+        // number beyond the range would be cast into some other value.
+        const auto integer = [&json](const char* key, int64_t low, int64_t high) -> std::optional<int64_t> {
+            const auto& value = json.at(key);
+            if (value.is_number_unsigned())
+                return value.get<uint64_t>() <= uint64_t(high) ? std::optional(int64_t(value.get<uint64_t>())) : std::nullopt;
+            if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high)
+                return std::nullopt;
+            return value.get<int64_t>();
+        };
+        const auto status = integer("scanStatus", INT32_MIN, INT32_MAX);
+        const auto mode = integer("mode", 0, UINT32_MAX);
+        const auto time = integer("quarantineTime", INT64_MIN, INT64_MAX);
+        const auto size = integer("fileSize", 0, INT64_MAX);
+        if (!status || !mode || !time || !size)
+            return false;
+        item.scanStatus = int32_t(*status);
+        item.mode = uint32_t(*mode) & 0777;
+        item.quarantineTime = *time;
+        item.fileSize = uint64_t(*size);
         std::string digest;
         if (!fromHex(json.at("sha256").get<std::string>(), digest) || digest.size() != 32
             || !fromHex(json.at("key").get<std::string>(), item.key) || item.key.size() != 48)
