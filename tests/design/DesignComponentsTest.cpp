@@ -3,6 +3,7 @@
 #include "design/SteppedSpin.h"
 
 #include "support/DecorationTickWatch.h"
+#include "support/HeldKey.h"
 #include "support/window/HiddenPainting.h"
 #include "support/QtTestLoop.h"
 
@@ -151,6 +152,171 @@ TEST(CheckboxInput, ClickAsksForTheFlipOnlyWhileEnabled)
     ASSERT_EQ(requests.size(), 1);
     EXPECT_TRUE(requests.first().toBool());
     EXPECT_FALSE(harness.item("enabledBox")->property("isOn").toBool()) << "the box keeps no copy of its own";
+}
+
+// What the keyboard does to a control: each case sends keys to the window and
+// counts the control's presses, and the page's default action (Return on the
+// page) that a control lets through.
+TEST(KeyboardPressRules, AKeyPressesOnlyWhenItsPressAndReleaseAreTheControls)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ComponentHarness&)> keys;
+        int presses;
+        int defaultActions;
+    };
+    const auto focus = [](ComponentHarness& harness, const char* name) {
+        harness.item(name)->forceActiveFocus();
+        testsupport::processEventsFor(std::chrono::milliseconds(20));
+    };
+    const auto key = [](ComponentHarness& harness, bool press, Qt::Key code, bool repeat = false,
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::simulateEvent(&harness.view(), press, code, modifiers, QString(), repeat);
+        testsupport::processEventsFor(std::chrono::milliseconds(20));
+    };
+    const std::vector<Case> cases = {
+        {"Space, Return and Enter each press once",
+         [&](ComponentHarness& h) {
+             focus(h, "remove");
+             QTest::keyClick(&h.view(), Qt::Key_Space);
+             QTest::keyClick(&h.view(), Qt::Key_Return);
+             QTest::keyClick(&h.view(), Qt::Key_Enter, Qt::KeypadModifier);
+         },
+         3, 0},
+        {"a key held down presses once, on its release",
+         [&](ComponentHarness& h) {
+             focus(h, "remove");
+             testsupport::holdKey(h.view(), Qt::Key_Return, 8, std::chrono::milliseconds(50));
+         },
+         1, 0},
+        {"auto-repeats alone press nothing",
+         [&](ComponentHarness& h) {
+             focus(h, "remove");
+             for (int repeat = 0; repeat < 4; ++repeat) {
+                 key(h, true, Qt::Key_Space, true);
+                 key(h, false, Qt::Key_Space, true);
+             }
+         },
+         0, 0},
+        {"a press begun on another control presses neither",
+         [&](ComponentHarness& h) {
+             focus(h, "other");
+             key(h, true, Qt::Key_Return);
+             focus(h, "remove");
+             key(h, false, Qt::Key_Return);
+         },
+         0, 0},
+        {"a press whose control lost the focus before the release presses nothing",
+         [&](ComponentHarness& h) {
+             focus(h, "remove");
+             key(h, true, Qt::Key_Space);
+             focus(h, "other");
+             key(h, false, Qt::Key_Space);
+         },
+         0, 0},
+        {"a disabled control leaves Return to the page's default action",
+         [&](ComponentHarness& h) {
+             h.root()->setProperty("removeEnabled", false);
+             focus(h, "remove");
+             QTest::keyClick(&h.view(), Qt::Key_Return);
+         },
+         0, 1},
+        {"Ctrl+Return is another command's",
+         [&](ComponentHarness& h) {
+             focus(h, "remove");
+             QTest::keyClick(&h.view(), Qt::Key_Return, Qt::ControlModifier);
+         },
+         0, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ComponentHarness harness(R"(
+            id: page
+            property int presses: 0
+            property int defaultActions: 0
+            property bool removeEnabled: true
+            focus: true
+            Keys.onReturnPressed: page.defaultActions += 1
+            AlertButton { objectName: "remove"; title: "Remove"; pressable: page.removeEnabled
+                          onTriggered: page.presses += 1 }
+            AlertButton { objectName: "other"; x: 200; title: "Other" }
+        )");
+        harness.view().requestActivate();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return harness.view().isActive(); }));
+        test.keys(harness);
+        testsupport::processEventsFor(std::chrono::milliseconds(30));
+        EXPECT_EQ(harness.root()->property("presses").toInt(), test.presses);
+        EXPECT_EQ(harness.root()->property("defaultActions").toInt(), test.defaultActions);
+    }
+}
+
+// A button pressed from the keyboard that starts work ("Fix All Now") is in
+// progress while it holds the focus: it keeps the focus without a word from
+// Qt Quick (the test kit's watch fails on its warning), and leaves the Tab
+// chain once the focus moves on.
+TEST(KeyboardPressRules, AButtonThatTurnsBusyWhileFocusedLeavesTheChainAsTheFocusMovesOn)
+{
+    ComponentHarness harness(R"(
+        ActionButton { id: fix; objectName: "fix"; title: "Fix All Now"
+                       onClicked: fix.buttonState = ActionButtonState.InProgress }
+        ActionButton { objectName: "next"; y: 100; title: "Next" }
+    )");
+    harness.view().requestActivate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return harness.view().isActive(); }));
+    QQuickItem* fix = harness.item("fix");
+    fix->forceActiveFocus();
+    QTest::keyClick(&harness.view(), Qt::Key_Space);
+    testsupport::processEventsFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(fix->property("buttonState").toInt(), 2) << "in progress";
+    EXPECT_TRUE(fix->hasActiveFocus()) << "the busy button keeps the focus";
+    QTest::keyClick(&harness.view(), Qt::Key_Tab);
+    EXPECT_EQ(harness.view().activeFocusItem(), harness.item("next"));
+    EXPECT_FALSE(fix->activeFocusOnTab());
+    QTest::keyClick(&harness.view(), Qt::Key_Tab);
+    EXPECT_EQ(harness.view().activeFocusItem(), harness.item("next")) << "Tab skips the busy button";
+    EXPECT_TRUE(harness.warnings().isEmpty()) << qPrintable(harness.warnings().join('\n'));
+}
+
+// Return held down on a button that opens a confirmation: the alert opens,
+// its destructive button takes the focus, and the key's repeats and release
+// do not press it. A fresh press of Return then does.
+TEST(KeyboardPressRules, AHeldKeyNeverAnswersTheAlertItOpened)
+{
+    ComponentHarness harness(R"(
+        id: page
+        property int cleans: 0
+        AlertButton { objectName: "remove"; title: "Remove Selected"; onTriggered: alert.isPresented = true }
+        AlertDialog { id: alert; objectName: "alert"; title: "Confirm Cleaning"; message: "Delete the file?"
+            primaryTitle: "Clean Files"; primaryRole: AlertButtonRole.Destructive
+            onDismissed: alert.isPresented = false
+            onPrimaryTriggered: page.cleans += 1 }
+    )");
+    harness.view().requestActivate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return harness.view().isActive(); }));
+    harness.item("remove")->forceActiveFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        testsupport::holdKey(harness.view(), key, 16, std::chrono::milliseconds(300));
+        QObject* alert = harness.object("alert");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return alert->property("opened").toBool(); }));
+        testsupport::processEventsFor(std::chrono::milliseconds(100));
+        EXPECT_EQ(harness.root()->property("cleans").toInt(), 0) << "the held key answered the alert";
+        EXPECT_TRUE(alert->property("opened").toBool());
+        // The alert's Cancel, by Escape, gives the focus back for the next key.
+        QTest::keyClick(&harness.view(), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !alert->property("visible").toBool(); }));
+        harness.item("remove")->forceActiveFocus();
+    }
+    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    QObject* alert = harness.object("alert");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return alert->property("opened").toBool(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QQuickItem* focused = harness.view().activeFocusItem();
+        return focused && focused->objectName() == QLatin1String("alertPrimaryButton");
+    }));
+    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    EXPECT_EQ(harness.root()->property("cleans").toInt(), 1) << "a fresh press answers the alert";
+    EXPECT_TRUE(harness.warnings().isEmpty()) << qPrintable(harness.warnings().join('\n'));
 }
 
 TEST(TextView, WidthCapLineSpacingAndMiddleTruncation)

@@ -1,11 +1,6 @@
-#include "MockStorageService.h"
+#include "PopoverOverThisMachine.h"
 
 #include "design/DesignSystem.h"
-#include "performance/FileSystemService.h"
-#include "performance/RAMOptimizingService.h"
-#include "platform/ProcNetworkInterfaceReader.h"
-#include "popover/MenuPopover.h"
-#include "shared/time/TimeProvider.h"
 #include "support/QtTestLoop.h"
 #include "support/window/Pictures.h"
 
@@ -64,18 +59,8 @@ protected:
     {
         history = std::make_unique<CPUHistoryStore>(40s);
         history->start();
-        MenuPopover::Dependencies dependencies;
-        dependencies.dashboard = MenuPopoverDashboardViewModel::Dependencies::system(&ram);
-        dependencies.cpuHistory = history.get();
-        dependencies.fileSystem = std::make_shared<FileSystemService>(std::make_shared<TimeProvider>());
+        MenuPopover::Dependencies dependencies = popoverOverThisMachine(ram, *history, [this] { ++mainWindowOpened; });
         dependencies.diskHealth = diskHealth;
-        dependencies.network = std::make_shared<platform::ProcNetworkInterfaceReader>();
-        dependencies.makeStorageService = [] {
-            auto service = std::make_shared<MockStorageService>();
-            service->completeScanNow();
-            return service;
-        };
-        dependencies.openMainWindow = [this] { ++mainWindowOpened; };
         popover = std::make_unique<MenuPopover>(std::move(dependencies));
 
         DesignSystem::prepareEngine(*view.engine());

@@ -7,8 +7,12 @@
 
 #include "support/window/ShellHarness.h"
 
+#include <QAccessible>
 #include <QQuickItem>
+#include <QSet>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +184,78 @@ TEST(ShellTermsGate, ReturnPressesTheRightButtonOfThePageOnScreen)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !terms->isPresented(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shell.item(QStringLiteral("termsGate")) == nullptr; }));
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+// The names a screen reader finds in the window, drawn or not.
+QStringList accessibleNames(QQuickWindow* window)
+{
+    QStringList names;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+        if (!node || depth > 80)
+            return;
+        if (!node->text(QAccessible::Name).isEmpty())
+            names.append(node->text(QAccessible::Name));
+        for (int index = 0; index < node->childCount(); ++index)
+            walk(node->child(index), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(window), 0);
+    return names;
+}
+
+// Until the terms are agreed to, the sheet is all a person can reach: Tab
+// walks its own controls round and round, no key reaches a page behind it,
+// and a screen reader finds none of the page's controls. Ticking the three
+// boxes and pressing Agree from the keyboard brings the page.
+TEST(ShellTermsGate, HoldsTheKeyboardAndTheScreenReaderUntilAgreed)
+{
+    ShellHarness shell(ShellHarness::Terms::NotYetAccepted);
+    ASSERT_TRUE(shell.show());
+    QQuickItem* gate = shell.waitForItem(QStringLiteral("termsGate"));
+    ASSERT_TRUE(gate);
+    QQuickWindow* window = shell.window();
+    window->requestActivate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->isActive(); }));
+    testsupport::processEventsFor(std::chrono::milliseconds(200));
+
+    QSet<QQuickItem*> stops;
+    for (int step = 0; step < 16; ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem* focused = window->activeFocusItem();
+        ASSERT_TRUE(focused);
+        ASSERT_TRUE(gate->isAncestorOf(focused)) << "Tab left the sheet for " << focused->metaObject()->className()
+                                                 << " " << qPrintable(focused->objectName());
+        stops.insert(focused);
+    }
+    // Three boxes, three links, Decline; Agree only once it can act.
+    EXPECT_EQ(stops.size(), 7);
+
+    const QStringList names = accessibleNames(window);
+    for (const QString& behind : {QStringLiteral("Home"), QStringLiteral("Cleanup"), QStringLiteral("Feedback")})
+        EXPECT_FALSE(names.contains(behind)) << "a screen reader finds " << behind.toStdString() << " behind the sheet";
+    EXPECT_TRUE(names.contains(QStringLiteral("Agree")));
+    QQuickItem* agree = shell.item(QStringLiteral("termsRightButton"));
+    ASSERT_TRUE(agree);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(agree)->state().focusable)
+        << "Agree offers itself before a box is ticked";
+
+    // Space on each box, found by Tab, then Agree, next in the chain.
+    TermsGateModel* terms = shell.application->terms();
+    for (int index = 0; index < 3; ++index) {
+        QQuickItem* box = shell.item(QStringLiteral("termsCheckbox") + QString::number(index));
+        ASSERT_TRUE(box);
+        for (int step = 0; step < 16 && window->activeFocusItem() != box; ++step)
+            QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_EQ(window->activeFocusItem(), box);
+        QTest::keyClick(window, Qt::Key_Space);
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return terms->canAgree(); }));
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(agree)->state().focusable);
+    for (int step = 0; step < 16 && window->activeFocusItem() != agree; ++step)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(window->activeFocusItem(), agree);
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !terms->isPresented(); }));
+    EXPECT_NE(shell.waitForItem(QStringLiteral("sidebarItem0")), nullptr) << "the page comes once agreed";
 }
 
 TEST(ShellConfirmAlert, ShowsTheGuardsMessageInTheCriticalColourAndLeaves)

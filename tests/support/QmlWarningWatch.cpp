@@ -62,7 +62,19 @@ bool QmlWarningWatch::isQmlWarning(QtMsgType type, const char* category, const c
     const QByteArray origin(category ? category : "");
     if (origin == "qml" || origin == "js" || origin.startsWith("qt.qml"))
         return true;
-    return namesQmlFile(file, message);
+    return isQtQuickWarning(origin, message) || namesQmlFile(file, message);
+}
+
+// Qt Quick's own warnings name no QML file: a Qt Quick type complains under
+// its own class name ("QQuickItem: Cannot set activeFocusOnTab to false once
+// item is the active focus item."), or under a qt.quick category, and a
+// connection a page makes or drops to nothing is reported by the object
+// system. Each is a fault of the QML that asked, as much as a binding loop.
+bool QmlWarningWatch::isQtQuickWarning(const QByteArray& category, const QString& message)
+{
+    if (category.startsWith("qt.quick") || category == "qt.core.qobject.connect")
+        return true;
+    return category == "default" && message.startsWith(QLatin1String("QQuick"));
 }
 
 QStringList QmlWarningWatch::takeWarnings()

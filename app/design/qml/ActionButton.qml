@@ -45,7 +45,9 @@ Pressable {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: look.accessibilityHint
-    Accessible.focusable: true
+    // Qt 6.4 tells a screen reader nothing of a Qt Quick item's enabled
+    // state; a button that cannot act at least does not say it takes the focus.
+    Accessible.focusable: look.interactive
     Accessible.onPressAction: if (look.interactive) root.clicked()
 
     // Drop shadow: black, moved down, under the panel.

@@ -4,7 +4,7 @@ import Vuruvizid.Design
 // One line of text that underlines and brightens under the pointer. The screen
 // attaches the pointer's action (a tap handler around it); a link that acts
 // (`isAction`) is also a link for screen readers and the keyboard: it takes
-// its turn in the Tab chain and Space or Return emit `activated`.
+// its turn in the Tab chain and Space or Return emit `activated` (KeyboardPress).
 DSText {
     id: root
 
@@ -24,16 +24,8 @@ DSText {
     Accessible.role: isAction ? Accessible.Link : Accessible.StaticText
     Accessible.focusable: isAction
     Accessible.onPressAction: if (root.isAction) root.activated()
-    activeFocusOnTab: isAction
-    Keys.onSpacePressed: event => root.activateFromKeyboard(event)
-    Keys.onReturnPressed: event => root.activateFromKeyboard(event)
-    Keys.onEnterPressed: event => root.activateFromKeyboard(event)
-
-    function activateFromKeyboard(event: KeyEvent) {
-        event.accepted = root.isAction
-        if (root.isAction)
-            root.activated()
-    }
+    KeyboardPress.enabled: root.isAction
+    KeyboardPress.onActivated: root.activated()
 
     FocusRing {
         control: root

@@ -1,7 +1,9 @@
 import QtQuick
+import Vuruvizid.Design
 
 // The frame of a dashboard card: a fixed height, padding, rounded corners and
-// the gradient background, highlighted under the pointer (or when asked).
+// the gradient background, highlighted under the pointer (or when asked, or
+// while a card that opens a page holds the keyboard focus).
 Item {
     id: root
 
@@ -9,7 +11,7 @@ Item {
     property bool allowHover: true
     property bool fakeHover: false
     property bool isHovering: false
-    readonly property bool highlighted: allowHover && (isHovering || fakeHover)
+    readonly property bool highlighted: allowHover && (isHovering || fakeHover || activeFocus)
     default property alias content: contentArea.data
 
     implicitHeight: cardHeight
@@ -29,5 +31,9 @@ Item {
     }
     HoverHandler {
         onHoveredChanged: if (root.allowHover) root.isHovering = hovered
+    }
+    FocusRing {
+        control: root
+        cornerRadius: 12
     }
 }

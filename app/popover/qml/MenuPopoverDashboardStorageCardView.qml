@@ -73,14 +73,22 @@ MenuPopoverDashboardCardContainer {
             }
         }
         Rectangle {
+            id: startScan
+            objectName: "storageStartScan"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: 120
             height: 36
             radius: 10
             color: DSColor.currentThemeShade20()
-            DSText { anchors.centerIn: parent; text: qsTr("Start Scan"); fontSize: 13; fontWeight: DSFontWeight.Regular; colorRole: DSColor.Button; lineLimit: 1 }
+            KeyboardPress.onActivated: root.startScan()
+            Accessible.role: Accessible.Button
+            Accessible.name: startScanTitle.text
+            Accessible.focusable: true
+            Accessible.onPressAction: root.startScan()
+            DSText { id: startScanTitle; anchors.centerIn: parent; Accessible.ignored: true; text: qsTr("Start Scan"); fontSize: 13; fontWeight: DSFontWeight.Regular; colorRole: DSColor.Button; lineLimit: 1 }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.startScan() }
+            FocusRing { control: startScan; cornerRadius: 10 }
         }
     }
 }

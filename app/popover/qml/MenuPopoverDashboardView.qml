@@ -42,12 +42,19 @@ Item {
             Row {
                 spacing: 12
                 MenuPopoverDashboardMemoryCardView {
+                    objectName: "memoryCard"
                     width: 214
                     percentage: root.viewModel.memoryCardPercent
                     canOptimizeRAM: root.viewModel.canOptimizeRAM
                     isOptimizing: root.viewModel.isAllocatingPurgeableMemory
                     onFreeUp: root.viewModel.freeUpMemory()
                     TapHandler { onTapped: root.popover.coordinator.requestGo(MenuPopoverRoute.MemoryDetails) }
+                    KeyboardPress.onActivated: root.popover.coordinator.requestGo(MenuPopoverRoute.MemoryDetails)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Memory")
+                    Accessible.description: qsTr("%1% pressure").arg(root.viewModel.memoryCardPercent)
+                    Accessible.focusable: true
+                    Accessible.onPressAction: root.popover.coordinator.requestGo(MenuPopoverRoute.MemoryDetails)
                 }
                 Item {
                     width: 214
@@ -64,9 +71,16 @@ Item {
             Row {
                 spacing: 12
                 MenuPopoverDashboardCPUCardView {
+                    objectName: "cpuCard"
                     width: 214
                     percent: root.viewModel.cpuUsagePercent
                     TapHandler { onTapped: root.popover.coordinator.requestGo(MenuPopoverRoute.CpuDetails) }
+                    KeyboardPress.onActivated: root.popover.coordinator.requestGo(MenuPopoverRoute.CpuDetails)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("CPU Load")
+                    Accessible.description: qsTr("%1%").arg(root.viewModel.cpuUsagePercent)
+                    Accessible.focusable: true
+                    Accessible.onPressAction: root.popover.coordinator.requestGo(MenuPopoverRoute.CpuDetails)
                 }
                 MenuPopoverDashboardNetworkCardView {
                     width: 214

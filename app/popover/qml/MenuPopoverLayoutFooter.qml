@@ -12,6 +12,8 @@ Item {
     implicitHeight: 72
 
     Image {
+        id: logo
+        objectName: "footerLogo"
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         // The logo is a wordmark: at most 32 high, as wide as it reads.
@@ -23,5 +25,11 @@ Item {
         source: Assets.image("menu_popover_footer_logo")
         TapHandler { onTapped: root.popover.openMainWindow() }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
+        KeyboardPress.onActivated: root.popover.openMainWindow()
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Open Vuruvizid")
+        Accessible.focusable: true
+        Accessible.onPressAction: root.popover.openMainWindow()
+        FocusRing { control: logo; cornerRadius: 4 }
     }
 }

@@ -13,10 +13,7 @@ Rectangle {
     implicitHeight: 24
     radius: 6
     color: isHovering || activeFocus ? DSColor.shade40 : DSColor.currentThemeShade20()
-    activeFocusOnTab: true
-    Keys.onSpacePressed: root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
+    KeyboardPress.onActivated: root.clicked()
 
     Accessible.role: Accessible.Button
     Accessible.name: label.text

@@ -117,6 +117,13 @@ MenuPopoverDetailsCardContainer {
         required property string linkTitle
         required property bool locked
         readonly property bool highlighted: mouse.containsMouse && !locked && !done
+        // Junk is cleaned where it is found; the other steps open their review.
+        function act() {
+            if (card.step === "junkFiles")
+                card.viewModel.fix(card.step)
+            else
+                card.viewModel.review(card.step)
+        }
         visible: !isTrash
         width: isTrash ? 0 : cardWidth
         height: 160
@@ -184,10 +191,12 @@ MenuPopoverDetailsCardContainer {
                     fontWeight: DSFontWeight.Medium
                     restRole: card.highlighted && card.step !== "junkFiles" ? DSColor.LinkHover : DSColor.Link
                     showUnderline: true
+                    isAction: true
+                    onActivated: card.act()
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: card.step === "junkFiles" ? card.viewModel.fix(card.step) : card.viewModel.review(card.step)
+                        onClicked: card.act()
                     }
                 }
             }
@@ -269,6 +278,8 @@ MenuPopoverDetailsCardContainer {
                 fontSize: 12
                 fontWeight: DSFontWeight.Semibold
                 showUnderline: true
+                isAction: true
+                onActivated: row.viewModel.fix(row.step)
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor

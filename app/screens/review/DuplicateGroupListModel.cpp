@@ -1,5 +1,6 @@
 #include "DuplicateGroupListModel.h"
 
+#include "shared/formatting/AccessibleNames.h"
 #include "shared/formatting/Formatting.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ QVariantMap DuplicateGroupListModel::fileRow(const DuplicateFileViewModel& file)
         {QStringLiteral("fileName"), file.fileName()},
         {QStringLiteral("location"), QCoreApplication::translate("CleanupReview", "Location: ") + file.folderPath()},
         {QStringLiteral("folderPath"), file.folderPath()},
+        {QStringLiteral("accessibleName"), nameInPlace(file.fileName(), file.folderPath())},
         {QStringLiteral("path"), QString::fromStdString(file.path().path())},
         {QStringLiteral("formattedSize"), file.formattedSize()},
         {QStringLiteral("isRecommendedToKeep"), file.isRecommendedToKeep()},

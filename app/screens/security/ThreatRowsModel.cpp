@@ -1,6 +1,7 @@
 #include "screens/security/ThreatRowsModel.h"
 
 #include "screens/security/ThreatDateText.h"
+#include "shared/formatting/AccessibleNames.h"
 
 #include <QVariantMap>
 
@@ -14,7 +15,8 @@ ThreatRowsModel::ThreatRowsModel(SecurityListKind list, QObject* parent)
                     {CheckboxEnabledRole, "checkboxEnabled"},
                     {FailureNoteRole, "failureNote"},
                     {IsSelectedRole, "isSelected"},
-                    {ButtonsRole, "buttons"}},
+                    {ButtonsRole, "buttons"},
+                    {AccessibleNameRole, "accessibleName"}},
                    parent)
     , m_list(list)
 {
@@ -46,6 +48,8 @@ QVariant ThreatRowsModel::roleData(const ThreatRow& row, int role) const
         return ThreatRowLook::of(m_list, threat.state).failureNote.value_or(QString());
     case IsSelectedRole:
         return row.isSelected;
+    case AccessibleNameRole:
+        return nameInPlace(threat.name, threat.path);
     case ButtonsRole: {
         QVariantList buttons;
         for (const ThreatRowButton& button : ThreatRowLook::of(m_list, threat.state).buttons)

@@ -32,6 +32,8 @@ public:
         FailureNoteRole,
         IsSelectedRole,
         ButtonsRole,
+        // The threat and its file, for a screen reader: threats can share a name.
+        AccessibleNameRole,
     };
 
     explicit ThreatRowsModel(SecurityListKind list, QObject* parent = nullptr);

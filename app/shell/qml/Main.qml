@@ -5,9 +5,9 @@ import Vuruvizid.Shell
 
 // The main window: 1202 by 762, fixed, dark. The background of the current
 // route, the sidebar and the page; the confirmation alert of the leave
-// guard; the terms gate over everything until the terms are accepted. The
-// content is made asynchronously after the window shows, and what it does
-// not show (the alerts, an accepted gate) only when it is due.
+// guard; the terms gate until the terms are accepted. The content is made
+// asynchronously after the window shows, and what it does not show (the
+// alerts, an accepted gate) only when it is due.
 Window {
     id: window
     objectName: "MainWindow"
@@ -36,14 +36,16 @@ Window {
 
     // Made while the window already shows its colour, so the window comes up
     // as fast as an empty one and fills in over the next frames.
+    // Made once the terms are accepted: until then the sheet is all there is
+    // to use, so no key, click or screen reader reaches a page behind it
+    // (Space on a page's button would scan and clean before any agreement).
     LoadedWhile {
         id: content
         objectName: "mainContentLoader"
         anchors.fill: parent
-        // Escape reaches the page area unless the terms sheet shows.
-        focus: !window.shell.terms.isPresented
+        focus: true
         asynchronous: true
-        when: true
+        when: !window.shell.terms.isPresented
         file: "MainWindowContent.qml"
         properties: ({ shell: window.shell })
     }
@@ -66,10 +68,10 @@ Window {
     LoadedWhile {
         objectName: "termsGateLoader"
         anchors.fill: parent
-        // Return and Escape go to the sheet while it shows.
+        // Every key goes to the sheet while it shows.
         focus: window.shell.terms.isPresented
         when: window.shell.terms.isPresented
         file: "TermsGateView.qml"
-        properties: ({ model: window.shell.terms })
+        properties: ({ model: window.shell.terms, backgroundName: window.shell.mainWindow.backgroundName })
     }
 }

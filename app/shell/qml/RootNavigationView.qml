@@ -20,6 +20,12 @@ Item {
     focus: true
     Keys.onEscapePressed: root.model.dismissLogin()
 
+    // A page replaced, a row made anew, an alert closed: the keyboard's focus
+    // goes on from a control of the page rather than the top of the window.
+    FocusKeeper {
+        area: root
+    }
+
     Loader {
         id: page
         objectName: "pageLoader"

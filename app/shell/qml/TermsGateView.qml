@@ -6,15 +6,23 @@ import Vuruvizid.Shell
 
 // The terms sheet over the main window until the terms are accepted: three
 // documents to read and check, Agree, or Decline and then Close (quits).
-// What each page of the sheet shows comes from TermsGateModel.
+// What each page of the sheet shows comes from TermsGateModel. The window
+// makes no page until then: behind the sheet lies the page's background
+// alone, and Tab walks the sheet's own controls round and round.
 Item {
     id: root
     objectName: "termsGate"
 
     required property TermsGateModel model
+    // The background of the first page, drawn behind the sheet.
+    required property string backgroundName
 
     focus: true
 
+    WindowBackground {
+        anchors.fill: parent
+        name: root.backgroundName
+    }
     // The sheet cannot be dismissed by clicking outside or by Escape.
     Rectangle {
         anchors.fill: parent
@@ -22,8 +30,14 @@ Item {
         MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons }
     }
     Keys.onEscapePressed: {}
-    Keys.onReturnPressed: root.model.pressRightButton()
-    Keys.onEnterPressed: root.model.pressRightButton()
+    // A held key's repeats are not presses of their own.
+    Keys.onReturnPressed: event => root.pressDefault(event)
+    Keys.onEnterPressed: event => root.pressDefault(event)
+
+    function pressDefault(event: KeyEvent) {
+        if (!event.isAutoRepeat)
+            root.model.pressRightButton()
+    }
 
     Item {
         id: sheet
@@ -121,9 +135,7 @@ Item {
                             Accessible.role: Accessible.Link
                             Accessible.focusable: true
                             Accessible.onPressAction: root.model.openDocument(documentRow.index)
-                            activeFocusOnTab: true
-                            Keys.onSpacePressed: root.model.openDocument(documentRow.index)
-                            Keys.onReturnPressed: root.model.openDocument(documentRow.index)
+                            KeyboardPress.onActivated: root.model.openDocument(documentRow.index)
                             FocusRing { control: documentLink; cornerRadius: 3 }
                             TapHandler { onTapped: root.model.openDocument(documentRow.index) }
                             HoverHandler { cursorShape: Qt.PointingHandCursor }

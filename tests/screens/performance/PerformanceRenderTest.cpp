@@ -10,11 +10,14 @@
 #include "support/window/HiddenPainting.h"
 #include "support/window/Pictures.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QQuickItem>
 #include <QTest>
+
+#include <tuple>
 
 namespace {
 
@@ -77,6 +80,20 @@ TEST_F(PerformanceRender, ScanFillsTheFiveCardsFromThisMachine)
     ASSERT_TRUE(viewModel->hasScanData());
     EXPECT_EQ(shell.item(QStringLiteral("performanceScanButton"))->property("title").toString(), "Scan Again");
     EXPECT_NE(textOf(shell, QStringLiteral("diskHealthStatus")), QString());
+    // A screen reader finds each small card by its title, its status told,
+    // and Tab stops at it whenever a press would turn it over.
+    for (const auto& [card, title, status] :
+         {std::tuple{"diskHealthCard", "Disk Health", "diskHealthStatus"},
+          std::tuple{"batteryHealthCard", "Battery Health", "batteryHealthStatus"}}) {
+        QQuickItem* item = shell.item(QString::fromLatin1(card));
+        ASSERT_TRUE(item) << card;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(item);
+        ASSERT_TRUE(node) << card;
+        EXPECT_EQ(node->role(), QAccessible::Button) << card;
+        EXPECT_EQ(node->text(QAccessible::Name), QString::fromLatin1(title));
+        EXPECT_EQ(node->text(QAccessible::Description), textOf(shell, QString::fromLatin1(status)));
+        EXPECT_EQ(item->activeFocusOnTab(), item->property("hasBack").toBool()) << card;
+    }
     keep(shell, QStringLiteral("results"));
     expectNoWarnings(shell);
 }

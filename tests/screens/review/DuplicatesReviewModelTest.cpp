@@ -141,3 +141,26 @@ TEST(DuplicatesReviewModel, FileRowCarriesNamesAndLocationsVerbatim)
     EXPECT_EQ(row.value("folderPath").toString(), QStringLiteral("/h/<b>x</b>"));
     EXPECT_TRUE(row.value("isRecommendedToKeep").toBool());
 }
+
+// A screen reader names each copy's check box by the file and its folder:
+// the copies of a set share their file name, and a name alone tells two
+// boxes "holiday.jpg" apart by nothing.
+TEST(DuplicatesReviewModel, EachCopyIsNamedByItsFileAndFolder)
+{
+    const struct {
+        const char* path;
+        const char* accessibleName;
+    } cases[] = {
+        {"/home/me/Pictures/holiday.jpg", "holiday.jpg in /home/me/Pictures"},
+        {"/home/me/Backup/holiday.jpg", "holiday.jpg in /home/me/Backup"},
+        {"/holiday.jpg", "holiday.jpg in /"},
+        {"/home/me/%2 and %1/100%.jpg", "100%.jpg in /home/me/%2 and %1"},
+    };
+    QStringList names;
+    for (const auto& test : cases) {
+        const QVariantMap row = DuplicateGroupListModel::fileRow(DuplicateFileViewModel(entry(test.path, 3)));
+        EXPECT_EQ(row.value("accessibleName").toString(), QString::fromUtf8(test.accessibleName)) << test.path;
+        names.append(row.value("accessibleName").toString());
+    }
+    EXPECT_NE(names[0], names[1]) << "two copies of one file read the same";
+}

@@ -1,5 +1,7 @@
 #include "ReviewWindowTest.h"
 
+#include "support/HeldKey.h"
+
 #include "screens/review/CleanupLargeOldDetailViewModel.h"
 
 #include <QAccessible>
@@ -48,6 +50,17 @@ protected:
     }
 
     QQuickItem* focused() const { return shell->window()->activeFocusItem(); }
+
+    // Whether the keyboard's focus is on a control of the page on screen, not
+    // dropped to the window, whose next Tab would start over at the sidebar.
+    bool focusOnPageControl() const
+    {
+        return testsupport::waitUntil([this] {
+            QQuickItem* item = focused();
+            QQuickItem* page = shell->item(QStringLiteral("pageLoader"));
+            return item && page && item->activeFocusOnTab() && item->isVisible() && page->isAncestorOf(item);
+        });
+    }
 
     static AccessibleNode describe(QAccessibleInterface* node)
     {
@@ -155,6 +168,7 @@ TEST_F(ReviewKeyboardRender, ALargeFileIsReviewedAndCleanedByKeyboardAlone)
     ASSERT_TRUE(tabTo(is(QAccessible::Button, QStringLiteral("Large")), "the large-and-old card"));
     press(Qt::Key_Return);
     ASSERT_NE(shell->waitForItem(QStringLiteral("largeOldGroupList")), nullptr);
+    EXPECT_TRUE(focusOnPageControl()) << "the new page's first control takes the focus";
 
     // A screen reader reads the categories as rows, and the texts of the page.
     ASSERT_TRUE(waitForRows());
@@ -170,6 +184,11 @@ TEST_F(ReviewKeyboardRender, ALargeFileIsReviewedAndCleanedByKeyboardAlone)
     }, "the videos' category"));
     press(Qt::Key_Space);
     ASSERT_NE(shell->waitForItem(QStringLiteral("largeOldFileList")), nullptr);
+    // The opened card's header takes no press: its own box, next, holds the focus.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return focused() && focused()->objectName() == QLatin1String("largeOldGroupCheckbox");
+    })) << "the opened category keeps the focus, not "
+         << (focused() ? qPrintable(focused()->objectName() + QLatin1Char(' ') + focusedNode().name) : "nothing");
     const auto isVideoRow = [&](const AccessibleNode& node) {
         return node.role == QAccessible::ListItem && (node.name.startsWith(holiday) || node.name.startsWith(wedding));
     };
@@ -183,6 +202,8 @@ TEST_F(ReviewKeyboardRender, ALargeFileIsReviewedAndCleanedByKeyboardAlone)
     auto* review = reviewOfPage();
     ASSERT_NE(review, nullptr);
     ASSERT_EQ(review->selectedCount(), 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return focusedNode().name.startsWith(holiday); }))
+        << "the box just ticked keeps the focus";
     EXPECT_TRUE(focusedNode().checked) << "the box says it is checked";
     EXPECT_EQ(readTree([&](const AccessibleNode& node) {
                   return node.role == QAccessible::ListItem && node.name.startsWith(holiday) && node.checked;
@@ -190,17 +211,24 @@ TEST_F(ReviewKeyboardRender, ALargeFileIsReviewedAndCleanedByKeyboardAlone)
               1u);
     picture(QStringLiteral("keyboard-selected"));
 
-    // Remove, then Return on the alert's destructive button, which holds the focus.
+    // Return held down on Remove: the alert opens with its destructive button
+    // focused, and the key's repeats and release leave it unanswered.
     ASSERT_TRUE(tabTo([&](const AccessibleNode&) { return focused()->objectName() == QLatin1String("reviewRemoveButton"); },
                       "the remove button"));
-    press(Qt::Key_Return);
+    testsupport::holdKey(*shell->window(), Qt::Key_Return);
     ASSERT_NE(shell->waitForItem(QStringLiteral("alertPrimaryButton")), nullptr);
     ASSERT_TRUE(testsupport::waitUntil([&] { return focused() && focused()->objectName() == QLatin1String("alertPrimaryButton"); }));
+    testsupport::processEventsFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(QFileInfo::exists(holiday)) << "the held key deleted the file before the alert was seen";
+    EXPECT_NE(shared().scanStatus(), ActionStatus::fixing);
     picture(QStringLiteral("keyboard-confirm"));
+
+    // A fresh Return on the alert's destructive button cleans.
     press(Qt::Key_Return);
     ASSERT_TRUE(waitForStatus(ActionStatus::fixCompleted));
     EXPECT_FALSE(QFileInfo::exists(holiday));
     EXPECT_TRUE(QFileInfo::exists(wedding));
+    EXPECT_TRUE(focusOnPageControl()) << "after the clean";
 
     // The platform's back key leaves the review for the Cleanup page.
     press(Qt::Key_Left, Qt::AltModifier);
@@ -208,6 +236,7 @@ TEST_F(ReviewKeyboardRender, ALargeFileIsReviewedAndCleanedByKeyboardAlone)
         QQuickItem* list = shell->item(QStringLiteral("largeOldGroupList"));
         return !list || !list->isVisible();
     }));
+    EXPECT_TRUE(focusOnPageControl()) << "after going back";
 }
 
 TEST_F(ReviewKeyboardRender, EscapeAnswersAnAlertWithItsCancelButton)
@@ -240,6 +269,9 @@ TEST_F(ReviewKeyboardRender, EscapeAnswersAnAlertWithItsCancelButton)
         QQuickItem* button = shell->item(QStringLiteral("alertPrimaryButton"));
         return !button || !button->isVisible();
     }));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return focused() && focused()->objectName() == QLatin1String("reviewRemoveButton");
+    })) << "the button that opened the alert has the focus back";
     testsupport::processEventsFor(std::chrono::milliseconds(500));
     EXPECT_NE(shared().scanStatus(), ActionStatus::fixing);
     EXPECT_TRUE(QFileInfo::exists(shell->home.filePath(QStringLiteral("Videos/holiday.mkv"))));

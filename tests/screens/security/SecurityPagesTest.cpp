@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QSet>
 
 using testsupport::processEventsFor;
 using testsupport::waitUntil;
@@ -168,6 +169,26 @@ TEST_F(PageFixture, RowsChangeInPlace)
     settle();
     EXPECT_EQ(rows->data(rows->index(0), ThreatRowsModel::StatusTextRole).toString(), QStringLiteral("Quarantined"));
     EXPECT_EQ(resets, 0);
+}
+
+// Every threat found here has the same signature's name: a screen reader
+// tells their check boxes apart by the file each names.
+TEST_F(PageFixture, EachRowsBoxIsNamedByItsThreatAndFile)
+{
+    SecurityListPageViewModel page(SecurityListKind::threats, viewModel.get());
+    ThreatRowsModel* rows = page.rows();
+    ASSERT_EQ(rows->rowCount(), 3);
+    QSet<QString> names;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row);
+        const QString name = rows->data(index, ThreatRowsModel::NameRole).toString();
+        const QString path = rows->data(index, ThreatRowsModel::PathRole).toString();
+        const QString accessibleName = rows->data(index, ThreatRowsModel::AccessibleNameRole).toString();
+        EXPECT_EQ(accessibleName, name + QStringLiteral(" in ") + path);
+        EXPECT_TRUE(path.startsWith(QStringLiteral("/d/t"))) << path.toStdString();
+        names.insert(accessibleName);
+    }
+    EXPECT_EQ(names.size(), 3) << "two boxes read the same";
 }
 
 TEST_F(PageFixture, HomePageLastScanIsTheCompletionTime)

@@ -34,6 +34,9 @@ bool ShellHarness::show()
     // on a software renderer) can take more than the usual ten seconds.
     using namespace std::chrono_literals;
     bool shown = testsupport::waitUntil([this] { return window()->isExposed(); }, 30s);
+    // Until the terms are accepted the window makes the sheet alone.
+    if (application->terms()->isPresented())
+        return shown && waitForItem(QStringLiteral("termsGate"), 30s) != nullptr;
     const int buttons = application->sidebar()->rowCount();
     for (int index = 0; shown && index < buttons; ++index)
         shown = waitForItem(QStringLiteral("sidebarItem%1").arg(index), 30s) != nullptr;

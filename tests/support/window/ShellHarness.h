@@ -44,7 +44,8 @@ public:
     CleanupViewModel& cleanup() const { return *cleanupSection->viewModel(); }
 
     // Shows the main window and waits for its content, which is made
-    // asynchronously (every sidebar button), and its layout.
+    // asynchronously (every sidebar button), and its layout; or, until the
+    // terms are accepted, for the terms sheet.
     bool show();
 
     QQuickWindow* window() const { return application->mainWindow(); }

@@ -13,6 +13,8 @@ FlipCard {
     property bool showDetailsPopover: false
 
     hasBack: root.card.hasBack
+    title: qsTr("Battery Health")
+    statusText: root.card.batteryHealthStatusText
     onFlipped: toBack => { if (!toBack) root.showDetailsPopover = false }
 
     front: Row {
@@ -25,7 +27,7 @@ FlipCard {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             DSText {
-                text: qsTr("Battery Health")
+                text: root.title
                 fontSize: 14
                 fontWeight: DSFontWeight.Regular
                 colorRole: DSColor.Text90

@@ -12,6 +12,8 @@ FlipCard {
     required property PerformanceViewModel viewModel
 
     hasBack: root.viewModel.diskHealthBackStatusTitle.length > 0 && root.viewModel.diskHealthBackStatusText.length > 0
+    title: qsTr("Disk Health")
+    statusText: root.viewModel.diskHealthStatusText
 
     front: Row {
         x: 22
@@ -23,7 +25,7 @@ FlipCard {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             DSText {
-                text: qsTr("Disk Health")
+                text: root.title
                 fontSize: 14
                 fontWeight: DSFontWeight.Regular
                 colorRole: DSColor.Text90

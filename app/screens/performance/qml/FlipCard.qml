@@ -2,12 +2,16 @@ import QtQuick
 import Vuruvizid.Design
 
 // A small card of two faces that turns over in 3D on a click when it has a
-// back (ease-in-out, 0.4 s); without a back a click does nothing.
+// back (ease-in-out, 0.4 s); without a back a click does nothing. Space or
+// Return turn it as a click does; a screen reader reads it as a button named
+// by its title, with its status as the description.
 Item {
     id: root
 
     property bool hasBack: false
     property bool isFlipped: false
+    property string title
+    property string statusText
     property alias front: frontFace.data
     property alias back: backFace.data
     readonly property bool showsBack: root.isFlipped && root.hasBack
@@ -17,16 +21,30 @@ Item {
     width: 290
     height: 130
 
+    function flip() {
+        if (!root.hasBack)
+            return
+        root.isFlipped = !root.isFlipped
+        root.flipped(root.isFlipped)
+    }
+
+    KeyboardPress.enabled: root.hasBack
+    KeyboardPress.onActivated: root.flip()
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.description: root.statusText
+    Accessible.focusable: root.hasBack
+    Accessible.onPressAction: root.flip()
+
     HoverHandler {
         id: hover
     }
     TapHandler {
-        onTapped: {
-            if (!root.hasBack)
-                return
-            root.isFlipped = !root.isFlipped
-            root.flipped(root.isFlipped)
-        }
+        onTapped: root.flip()
+    }
+    FocusRing {
+        control: root
+        cornerRadius: 16
     }
 
     CardSide {
@@ -34,7 +52,7 @@ Item {
         anchors.fill: parent
         backgroundSource: Qt.resolvedUrl("assets/performance_card_small_bg.svg")
         hoverSource: Qt.resolvedUrl("assets/performance_card_small_hover_bg.svg")
-        isHovered: hover.hovered
+        isHovered: hover.hovered || root.activeFocus
         opacity: root.showsBack ? 0 : 1
         transform: Rotation {
             origin.x: frontSide.width / 2
@@ -56,7 +74,7 @@ Item {
         anchors.fill: parent
         backgroundSource: Qt.resolvedUrl("assets/performance_card_small_bg.svg")
         hoverSource: Qt.resolvedUrl("assets/performance_card_small_hover_bg.svg")
-        isHovered: hover.hovered
+        isHovered: hover.hovered || root.activeFocus
         opacity: root.showsBack ? 1 : 0
         visible: opacity > 0
         transform: Rotation {

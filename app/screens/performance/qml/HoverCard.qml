@@ -21,4 +21,10 @@ CardSide {
     TapHandler {
         onTapped: root.tapped()
     }
+    // On the card itself, not in its content slot, so it can outline the card.
+    FocusRing {
+        parent: root
+        control: root
+        cornerRadius: 16
+    }
 }

@@ -18,10 +18,7 @@ HoverCard {
     width: 600
     height: 130
 
-    activeFocusOnTab: true
-    Keys.onSpacePressed: root.tapped()
-    Keys.onReturnPressed: root.tapped()
-    Keys.onEnterPressed: root.tapped()
+    KeyboardPress.onActivated: root.tapped()
     Accessible.role: Accessible.Button
     Accessible.name: root.title
     Accessible.focusable: true

@@ -11,6 +11,8 @@ Item {
 
     required property string fileName
     required property string location
+    // The file and its folder: every copy of a set has the same file name.
+    required property string accessibleName
     required property string formattedSize
     required property bool isRecommendedToKeep
     required property bool isSelected
@@ -49,7 +51,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             size: 14
             isOn: root.isSelected
-            accessibleName: root.fileName
+            accessibleName: root.accessibleName
             // The row's own click area takes the pointer's click, so it counts
             // once; the keyboard and a screen reader press the box itself.
             takesPointer: false

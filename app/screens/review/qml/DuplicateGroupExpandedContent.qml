@@ -74,6 +74,7 @@ Item {
             width: fileList.width
             fileName: modelData.fileName
             location: modelData.location
+            accessibleName: modelData.accessibleName
             formattedSize: modelData.formattedSize
             isRecommendedToKeep: modelData.isRecommendedToKeep
             isSelected: modelData.isSelected

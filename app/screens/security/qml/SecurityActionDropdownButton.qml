@@ -149,14 +149,11 @@ Pressable {
                     height: 30
                     radius: 4
                     color: entryHover.hovered || activeFocus ? DSColor.white10 : "transparent"
-                    activeFocusOnTab: true
                     Accessible.role: Accessible.MenuItem
                     Accessible.name: entry.modelData.title
                     Accessible.focusable: true
                     Accessible.onPressAction: entry.choose()
-                    Keys.onSpacePressed: entry.choose()
-                    Keys.onReturnPressed: entry.choose()
-                    Keys.onEnterPressed: entry.choose()
+                    KeyboardPress.onActivated: entry.choose()
                     Keys.onEscapePressed: root.isExpanded = false
                     function choose() {
                         root.isExpanded = false
@@ -173,12 +170,7 @@ Pressable {
                         targetLineHeight: 30
                     }
                     HoverHandler { id: entryHover }
-                    TapHandler {
-                        onTapped: {
-                            root.isExpanded = false
-                            root.actionChosen(entry.modelData.id)
-                        }
-                    }
+                    TapHandler { onTapped: entry.choose() }
                 }
             }
         }

@@ -18,6 +18,8 @@ Item {
     required property string failureNote
     required property bool isSelected
     required property var buttons
+    // The threat and its file: two threats can share a name.
+    required property string accessibleName
     property bool showPathTooltip: false
 
     signal toggled(string threatId)
@@ -55,7 +57,7 @@ Item {
             size: 14
             isOn: root.isSelected
             isEnabled: root.checkboxEnabled
-            accessibleName: root.name
+            accessibleName: root.accessibleName
             onToggled: root.toggled(root.threatId)
         }
         Row {

@@ -1,0 +1,176 @@
+#include "design/FocusKeeper.h"
+
+#include <QAccessible>
+#include <QEvent>
+
+#include <chrono>
+
+namespace {
+
+// How often, and for how long, a page being made is looked at again; the
+// page's first control is taken only once a control made in the lost one's
+// place had its chance to appear.
+constexpr std::chrono::milliseconds retryInterval(50);
+constexpr int attemptsBeforeFirstControl = 6;
+constexpr int lastAttempt = 60;
+// Tab chains are short; this bounds a walk that never comes back round.
+constexpr int longestChain = 2000;
+
+// The controls inside `area`, in Tab order.
+template<typename Visit>
+void forEachControl(QQuickItem* area, Visit visit)
+{
+    QQuickItem* item = area;
+    for (int step = 0; step < longestChain; ++step) {
+        item = item->nextItemInFocusChain(true);
+        if (!item || item == area || !area->isAncestorOf(item))
+            return;
+        if (FocusKeeper::isControl(item) && visit(item))
+            return;
+    }
+}
+
+} // namespace
+
+FocusKeeper::FocusKeeper(QObject* parent)
+    : QObject(parent)
+{
+    m_retry.setInterval(retryInterval);
+    connect(&m_retry, &QTimer::timeout, this, &FocusKeeper::tryRestore);
+}
+
+void FocusKeeper::setArea(QQuickItem* area)
+{
+    if (m_area == area)
+        return;
+    if (m_area)
+        disconnect(m_area, &QQuickItem::windowChanged, this, nullptr);
+    m_area = area;
+    if (m_area) {
+        connect(m_area, &QQuickItem::windowChanged, this, &FocusKeeper::watchWindow);
+        watchWindow(m_area->window());
+    }
+    emit areaChanged();
+}
+
+void FocusKeeper::watchWindow(QQuickWindow* window)
+{
+    if (m_window == window)
+        return;
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        disconnect(m_focusWatch);
+    }
+    m_window = window;
+    if (!m_window)
+        return;
+    m_window->installEventFilter(this);
+    m_focusWatch = connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &FocusKeeper::focusMoved);
+}
+
+bool FocusKeeper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::Shortcut:
+            m_keyboardLast = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            m_keyboardLast = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool FocusKeeper::isControl(const QQuickItem* item)
+{
+    return item && item->activeFocusOnTab() && item->isVisible() && item->isEnabled();
+}
+
+void FocusKeeper::focusMoved()
+{
+    QQuickItem* focused = m_window ? m_window->activeFocusItem() : nullptr;
+    if (focused && focused->activeFocusOnTab()) {
+        if (m_area && m_area->isAncestorOf(focused)) {
+            m_control = focused;
+            m_controlObjectName = focused->objectName();
+            m_controlAccessibleName = accessibleName(focused);
+        }
+        m_retry.stop();
+        return;
+    }
+    // The focus fell to a scope: its control went away, or an alert over the
+    // area closed. Only a person on the keyboard is missing it.
+    if (!m_keyboardLast || !m_area || (!m_control && m_controlObjectName.isEmpty()))
+        return;
+    m_attempts = 0;
+    m_retry.start();
+}
+
+void FocusKeeper::tryRestore()
+{
+    ++m_attempts;
+    QQuickItem* focused = m_window ? m_window->activeFocusItem() : nullptr;
+    if (!m_area || isControl(focused) || m_attempts > lastAttempt) {
+        m_retry.stop();
+        return;
+    }
+    QQuickItem* target = replacementFor();
+    if (!target && m_attempts >= attemptsBeforeFirstControl)
+        target = firstControl(m_area);
+    if (!target)
+        return;
+    m_retry.stop();
+    target->forceActiveFocus(Qt::TabFocusReason);
+}
+
+QQuickItem* FocusKeeper::replacementFor() const
+{
+    if (isControl(m_control) && m_area->isAncestorOf(m_control))
+        return m_control;
+    if (m_controlObjectName.isEmpty() && m_controlAccessibleName.isEmpty())
+        return nullptr;
+    QQuickItem* made = madeInPlaceOf(m_area);
+    if (!made || isControl(made))
+        return made;
+    // Made anew as something no longer pressed (an opened category's header):
+    // the control that follows it, inside what it opened.
+    QQuickItem* next = made->nextItemInFocusChain(true);
+    return next && m_area->isAncestorOf(next) && isControl(next) ? next : nullptr;
+}
+
+QQuickItem* FocusKeeper::madeInPlaceOf(QQuickItem* root) const
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == m_controlObjectName && accessibleName(child) == m_controlAccessibleName)
+            return child;
+        if (QQuickItem* found = madeInPlaceOf(child))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* FocusKeeper::firstControl(QQuickItem* area)
+{
+    QQuickItem* found = nullptr;
+    if (area) {
+        forEachControl(area, [&](QQuickItem* item) {
+            found = item;
+            return true;
+        });
+    }
+    return found;
+}
+
+QString FocusKeeper::accessibleName(QQuickItem* item)
+{
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(item);
+    return node ? node->text(QAccessible::Name) : QString();
+}

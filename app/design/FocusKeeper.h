@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+// Keeps the keyboard focus on a control of `area` when the control that held
+// it goes away. Qt Quick drops the focus to the enclosing scope when the
+// focused control is hidden or destroyed (a page replaced, a list's row made
+// anew, an alert closed), and the next Tab would start over at the top of the
+// window. After a key, the keeper gives the focus back, in this order: to the
+// same control, if it can take it again; to the control made in its place
+// (same object name and accessible name: the row just toggled); else to the
+// first control of `area` in Tab order (the new page's first control). A
+// control made in its place that no longer takes the focus (an opened
+// category's header) hands it to the control after it. After
+// a click it leaves the focus where Qt put it.
+//
+// A page that is still being made gets a moment to make its controls; a
+// control that takes the focus meanwhile ends the search.
+class FocusKeeper : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // Where the controls are: the keeper follows the controls inside it.
+    Q_PROPERTY(QQuickItem* area READ area WRITE setArea NOTIFY areaChanged)
+
+public:
+    explicit FocusKeeper(QObject* parent = nullptr);
+
+    QQuickItem* area() const { return m_area; }
+    void setArea(QQuickItem* area);
+
+    // The first control inside `area` that Tab would reach, or null.
+    static QQuickItem* firstControl(QQuickItem* area);
+    // Whether `item` is a control that can take the focus by Tab now.
+    static bool isControl(const QQuickItem* item);
+
+signals:
+    void areaChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watchWindow(QQuickWindow* window);
+    void focusMoved();
+    void tryRestore();
+    QQuickItem* replacementFor() const;
+    // The visible item under `root` named as the lost control was.
+    QQuickItem* madeInPlaceOf(QQuickItem* root) const;
+    static QString accessibleName(QQuickItem* item);
+
+    QPointer<QQuickItem> m_area;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_focusWatch;
+    // The last control of the area that held the focus, and what names it.
+    QPointer<QQuickItem> m_control;
+    QString m_controlObjectName;
+    QString m_controlAccessibleName;
+    bool m_keyboardLast = false;
+    int m_attempts = 0;
+    QTimer m_retry;
+};
