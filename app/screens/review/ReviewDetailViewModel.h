@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // What the two file reviews (duplicate files, large and old files) share: the
@@ -93,6 +94,20 @@ protected:
     virtual bool startFix(ReviewHost& host, std::vector<FileUrl> urls) = 0;
     // A tap on the chip whose id is `id`.
     virtual void filterTapped(const QString& id) = 0;
+
+    // The id of the chip in `filters` that `id` names, as a copy: selecting
+    // a filter rebuilds the chips (their clean flags), so a reference into
+    // `filters` would not outlive the selection.
+    template<typename FilterButton>
+    static std::optional<decltype(FilterButton::id)> filterWithId(const std::vector<FilterButton>& filters,
+                                                                  const QString& id)
+    {
+        for (const FilterButton& chip : filters) {
+            if (chip.id.description() == id)
+                return chip.id;
+        }
+        return std::nullopt;
+    }
 
     // Shows `filters` (button models with an id, texts, icons and a clean
     // flag) on the panel, `active` marked.

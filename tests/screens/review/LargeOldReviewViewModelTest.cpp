@@ -214,3 +214,23 @@ TEST_F(LargeOldReviewViewModelTest, HandOffFollowsTheProvidersAnswer)
         model->fixEnded(false);
     EXPECT_EQ(model->groups()[0]->files().size(), 3u) << "a failed fix shows the provider's files again";
 }
+
+// Every chip tapped on the panel, as the page does: each selection rebuilds
+// the chips, which the tap must not be reading still (the sanitizer build
+// stops on such a read).
+TEST_F(LargeOldReviewViewModelTest, EveryChipTappedOnThePanelSelectsItsFilter)
+{
+    provider.largeOld = {group("video", videos(2)), group("image", {{"/h/i.png", 10, LargeOldFileType::old}})};
+    auto model = open();
+    std::vector<QString> ids;
+    for (const FilterChip& chip : model->filterPanel()->chips())
+        ids.push_back(chip.id);
+    ASSERT_EQ(ids.size(), 6u);
+    for (const QString& id : ids) {
+        model->filterPanel()->tap(id);
+        EXPECT_EQ(model->activeFilter().description(), id);
+        EXPECT_EQ(model->filterPanel()->activeId(), id);
+    }
+    model->filterPanel()->tap(QStringLiteral("no such chip"));
+    EXPECT_EQ(model->activeFilter().description(), ids.back()) << "an unknown id changes nothing";
+}
