@@ -89,6 +89,29 @@ protected:
 
     // The selected files over every group, in list order.
     virtual std::vector<SelectedFile> selectedFiles() const = 0;
+    // How many files are selected and their bytes: what the summary shows,
+    // counted without making each file's entry of selectedFiles().
+    struct SelectionTotals {
+        int files = 0;
+        std::int64_t bytes = 0;
+    };
+    virtual SelectionTotals selectionTotals() const = 0;
+    // The totals over groups (pointers to groups) of files with isSelected()
+    // and sizeBytes().
+    template<typename GroupList>
+    static SelectionTotals selectionTotalsOf(const GroupList& groups)
+    {
+        SelectionTotals totals;
+        for (const auto& group : groups) {
+            for (const auto& file : group->files()) {
+                if (file.isSelected()) {
+                    ++totals.files;
+                    totals.bytes += file.sizeBytes();
+                }
+            }
+        }
+        return totals;
+    }
     virtual Publisher<int> versionPublisher(const CleanupDataProviding& provider) const = 0;
     // The host's fix path for this kind of file.
     virtual bool startFix(ReviewHost& host, std::vector<FileUrl> urls) = 0;

@@ -7,6 +7,8 @@
 #include "shared/logging/LogCapture.h"
 #include "support/QtTestLoop.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -213,6 +215,24 @@ TEST_F(LargeOldReviewViewModelTest, HandOffFollowsTheProvidersAnswer)
     EXPECT_EQ(model->groups()[0]->files().size(), 2u);
         model->fixEnded(false);
     EXPECT_EQ(model->groups()[0]->files().size(), 3u) << "a failed fix shows the provider's files again";
+}
+
+// One "Select All" counts the selection once, however many groups it
+// selects: each count walks every file, and a click over five groups of
+// 20,000 files counted six times.
+TEST_F(LargeOldReviewViewModelTest, SelectAllCountsTheSelectionOnce)
+{
+    provider.largeOld = {group("video", videos(3)), group("image", {{"/h/i.png", 10, LargeOldFileType::old}}),
+                         group("other", {{"/h/o", 1, std::nullopt}})};
+    auto model = open();
+    QSignalSpy summaries(model.get(), &ReviewDetailViewModel::selectionChanged);
+    model->toggleSelectAll();
+    EXPECT_EQ(summaries.count(), 1);
+    EXPECT_EQ(model->selectedCount(), 5);
+    EXPECT_EQ(model->selectedSize(), formatByteCount(311, ByteCountStyle::file));
+    model->toggleSelectAll();
+    EXPECT_EQ(summaries.count(), 2);
+    EXPECT_EQ(model->selectedCount(), 0);
 }
 
 // Every chip tapped on the panel, as the page does: each selection rebuilds
