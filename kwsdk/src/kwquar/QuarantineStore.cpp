@@ -80,6 +80,8 @@ std::string encodeItem(const QuarantineItem& item)
         {"fileSize", item.fileSize},
         {"key", toHex(reinterpret_cast<const uint8_t*>(item.key.data()), item.key.size())},
     };
+    if (item.modified)
+        json["modified"] = {{"seconds", int64_t(item.modified->tv_sec)}, {"nanoseconds", int64_t(item.modified->tv_nsec)}};
     if (!isValidUtf8(item.originalPath))
         json["originalPathHex"]
             = toHex(reinterpret_cast<const uint8_t*>(item.originalPath.data()), item.originalPath.size());
@@ -103,6 +105,12 @@ bool decodeItem(const std::string& text, QuarantineItem& item)
         item.mode = json.at("mode").get<uint32_t>() & 0777;
         item.quarantineTime = json.at("quarantineTime").get<int64_t>();
         item.fileSize = json.at("fileSize").get<uint64_t>();
+        if (const auto modified = json.find("modified"); modified != json.end()) {
+            const auto nanoseconds = modified->at("nanoseconds").get<int64_t>();
+            if (nanoseconds < 0 || nanoseconds > 999'999'999)
+                return false;
+            item.modified = timespec{time_t(modified->at("seconds").get<int64_t>()), long(nanoseconds)};
+        }
         std::string digest;
         if (!fromHex(json.at("sha256").get<std::string>(), digest) || digest.size() != 32
             || !fromHex(json.at("key").get<std::string>(), item.key) || item.key.size() != 48)
@@ -264,6 +272,7 @@ int32_t QuarantineStore::store(int fd, const std::string& originalPath, const ch
         item.threatName = threatName;
     item.scanStatus = scanStatus;
     item.mode = status.st_mode & 0777;
+    item.modified = status.st_mtim;
     item.quarantineTime = static_cast<int64_t>(std::time(nullptr));
 
     auto cipher = makeCipher(item.key);
@@ -447,7 +456,16 @@ int32_t QuarantineStore::restore(const std::string& id, const std::string& targe
     }
     if (total != item.fileSize || hash.finish() != item.sha256)
         return fail(KW_E_INTEGRITY);
-    if (::fchmod(out.get(), item.mode) != 0 || ::fsync(out.get()) != 0)
+    // The file comes back as it went: its bytes, its mode and the time its
+    // content last changed (which backups and build tools go by).
+    if (::fchmod(out.get(), item.mode) != 0)
+        return fail(KW_E_IO);
+    if (item.modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, *item.modified};
+        if (::futimens(out.get(), times) != 0)
+            return fail(KW_E_IO);
+    }
+    if (::fsync(out.get()) != 0)
         return fail(KW_E_IO);
     out.reset();
     // RENAME_NOREPLACE: whatever appeared at the target meanwhile is kept.
