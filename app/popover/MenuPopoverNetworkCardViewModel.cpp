@@ -9,8 +9,6 @@ MenuPopoverNetworkCardViewModel::MenuPopoverNetworkCardViewModel(
     , m_reader(std::move(reader))
     , m_now(std::move(now))
 {
-    m_timer.setInterval(std::chrono::seconds(1));
-    connect(&m_timer, &QTimer::timeout, this, &MenuPopoverNetworkCardViewModel::sample);
 }
 
 QString MenuPopoverNetworkCardViewModel::rateText() const
@@ -47,16 +45,19 @@ void MenuPopoverNetworkCardViewModel::sample()
         Q_EMIT changed();
 }
 
+void MenuPopoverNetworkCardViewModel::tick()
+{
+    if (m_active)
+        sample();
+}
+
 void MenuPopoverNetworkCardViewModel::setActive(bool active)
 {
-    if (active == m_timer.isActive())
+    if (active == m_active)
         return;
-    if (active) {
+    m_active = active;
+    // The last counters stay while inactive: the first figure after a pause
+    // is the rate over the pause, so a reopened card has a figure at once.
+    if (active)
         sample();
-        m_timer.start();
-    } else {
-        // The last counters stay: the first figure after a pause is the
-        // rate over the pause, so a reopened card has a figure at once.
-        m_timer.stop();
-    }
 }
