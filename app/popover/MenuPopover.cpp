@@ -14,8 +14,6 @@ MenuPopover::MenuPopover(Dependencies dependencies, QObject* parent)
     m_dashboard = std::make_unique<MenuPopoverDashboardViewModel>(std::move(m_dependencies.dashboard));
     m_disk = std::make_unique<MenuPopoverDiskCardViewModel>(m_dependencies.fileSystem, m_dependencies.diskHealth);
     m_network = std::make_unique<MenuPopoverNetworkCardViewModel>(m_dependencies.network);
-    connect(m_dashboard.get(), &MenuPopoverDashboardViewModel::ticked, m_network.get(),
-            &MenuPopoverNetworkCardViewModel::tick);
     connect(m_coordinator.get(), &MenuPopoverCoordinator::currentRouteChanged, this, &MenuPopover::followRoute);
     m_disk->refresh();
 }

@@ -7,7 +7,6 @@
 #include "shared/async/DetachedTask.h"
 
 #include <csignal>
-#include <tuple>
 
 MenuPopoverDashboardViewModel::Dependencies MenuPopoverDashboardViewModel::Dependencies::system(
     RAMOptimizingService* ramOptimizingService)
@@ -42,18 +41,20 @@ MenuPopoverDashboardViewModel::MenuPopoverDashboardViewModel(Dependencies depend
         m_cancellables.push_back(m_ram->reclaimedMemoryPublisher().subscribe(
             [this](const std::optional<uint64_t>&) { refreshCanOptimize(); }, PublishedStart::WithLaterValuesOnly));
     }
-    // The monitors each read on a second of their own; what they read is
-    // shown on the popover's tick (updateMemoryStats).
-    m_cancellables.push_back(m_cpu->cpuUsagePercentage().subscribe([this](int percent) { m_readCPU.usage = percent; }));
+    m_cancellables.push_back(m_cpu->cpuUsagePercentage().subscribe([this](int percent) {
+        setCPUFigures(percent, m_cpuSystemPercent, m_cpuUserPercent, m_thermalState);
+    }));
     m_cancellables.push_back(m_cpu->topProcessorConsumingProcesses().subscribe(
         [this](const std::vector<ProcessCPUInfo>& processes) { setHighCPUUsingProcesses(processes); }));
     m_cancellables.push_back(m_cpu->cpuLoad().subscribe([this](const std::optional<CPULoad>& load) {
         if (!load)
             return;
-        std::tie(m_readCPU.system, m_readCPU.user) = systemAndUserPercent(*load);
+        const auto [system, user] = systemAndUserPercent(*load);
+        setCPUFigures(m_cpuUsagePercent, system, user, m_thermalState);
     }));
-    m_cancellables.push_back(
-        m_cpu->cpuThermalState().subscribe([this](platform::ThermalState state) { m_readCPU.thermal = state; }));
+    m_cancellables.push_back(m_cpu->cpuThermalState().subscribe([this](platform::ThermalState state) {
+        setCPUFigures(m_cpuUsagePercent, m_cpuSystemPercent, m_cpuUserPercent, state);
+    }));
 
     // Precise, so the figures move once a second also while the pointer
     // tracks over the popover.
@@ -133,11 +134,9 @@ void MenuPopoverDashboardViewModel::updateMemoryStats()
         m_shownMemoryFigures = shown;
         Q_EMIT memoryChanged();
     }
-    showReadCPUFigures();
     refreshCanOptimize();
     if (m_memoryConsumersWanted)
         refreshMemoryConsumers();
-    Q_EMIT ticked();
 }
 
 void MenuPopoverDashboardViewModel::setMemoryConsumersWanted(bool wanted)
@@ -163,17 +162,17 @@ void MenuPopoverDashboardViewModel::refreshMemoryConsumers()
     m_memoryConsumers.setRows(std::move(rows));
 }
 
-void MenuPopoverDashboardViewModel::showReadCPUFigures()
+void MenuPopoverDashboardViewModel::setCPUFigures(int usage, int system, int user, platform::ThermalState thermal)
 {
-    // The pages redo their bindings only when a figure they show moved.
-    const CPUFigures& read = m_readCPU;
-    if (read.usage == m_cpuUsagePercent && read.system == m_cpuSystemPercent && read.user == m_cpuUserPercent
-        && read.thermal == m_thermalState)
+    // Three monitors report each second; the pages redo their bindings only
+    // when one of the figures they show moved.
+    if (usage == m_cpuUsagePercent && system == m_cpuSystemPercent && user == m_cpuUserPercent
+        && thermal == m_thermalState)
         return;
-    m_cpuUsagePercent = read.usage;
-    m_cpuSystemPercent = read.system;
-    m_cpuUserPercent = read.user;
-    m_thermalState = read.thermal;
+    m_cpuUsagePercent = usage;
+    m_cpuSystemPercent = system;
+    m_cpuUserPercent = user;
+    m_thermalState = thermal;
     Q_EMIT cpuChanged();
 }
 

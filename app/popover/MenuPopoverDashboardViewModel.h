@@ -138,16 +138,12 @@ Q_SIGNALS:
     void canOptimizeRAMChanged();
     void memoryChanged();
     void cpuChanged();
-    // The popover's one clock, each second after the memory reading: every
-    // figure the pages show moves on it, so a second's changes are drawn in
-    // one frame, not in one frame per monitor.
-    void ticked();
 
 private:
     void refreshCanOptimize();
     void refreshMemoryConsumers();
     void setHighCPUUsingProcesses(std::vector<ProcessCPUInfo> processes);
-    void showReadCPUFigures();
+    void setCPUFigures(int usage, int system, int user, platform::ThermalState thermal);
 
     QPointer<RAMOptimizingService> m_ram;
     std::unique_ptr<CPUOptimizingService> m_cpu;
@@ -170,14 +166,6 @@ private:
     int m_cpuSystemPercent = 0;
     int m_cpuUserPercent = 0;
     platform::ThermalState m_thermalState = platform::ThermalState::nominal;
-    // The monitors' latest figures, shown on the next tick.
-    struct CPUFigures {
-        int usage = 0;
-        int system = 0;
-        int user = 0;
-        platform::ThermalState thermal = platform::ThermalState::nominal;
-    };
-    CPUFigures m_readCPU;
     std::vector<ProcessCPUInfo> m_highCPUUsingProcesses;
     MenuPopoverConsumerListModel m_cpuConsumers;
     MenuPopoverConsumerListModel m_memoryConsumers;

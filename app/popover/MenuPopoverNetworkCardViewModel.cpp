@@ -9,6 +9,8 @@ MenuPopoverNetworkCardViewModel::MenuPopoverNetworkCardViewModel(
     , m_reader(std::move(reader))
     , m_now(std::move(now))
 {
+    m_timer.setInterval(std::chrono::seconds(1));
+    connect(&m_timer, &QTimer::timeout, this, &MenuPopoverNetworkCardViewModel::sample);
 }
 
 QString MenuPopoverNetworkCardViewModel::rateText() const
@@ -45,19 +47,16 @@ void MenuPopoverNetworkCardViewModel::sample()
         Q_EMIT changed();
 }
 
-void MenuPopoverNetworkCardViewModel::tick()
-{
-    if (m_active)
-        sample();
-}
-
 void MenuPopoverNetworkCardViewModel::setActive(bool active)
 {
-    if (active == m_active)
+    if (active == m_timer.isActive())
         return;
-    m_active = active;
-    // The last counters stay while inactive: the first figure after a pause
-    // is the rate over the pause, so a reopened card has a figure at once.
-    if (active)
+    if (active) {
         sample();
+        m_timer.start();
+    } else {
+        // The last counters stay: the first figure after a pause is the
+        // rate over the pause, so a reopened card has a figure at once.
+        m_timer.stop();
+    }
 }

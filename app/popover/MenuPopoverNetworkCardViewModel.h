@@ -3,6 +3,7 @@
 #include "platform/NetworkInterfaceReader.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -12,8 +13,7 @@
 
 // The dashboard's network card: the default route's interface and how fast
 // it moves data, in kilobits a second over the last interval. Samples only
-// while the dashboard shows, on the popover's one clock (see
-// MenuPopoverDashboardViewModel::ticked).
+// while the dashboard shows.
 class MenuPopoverNetworkCardViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,14 +34,12 @@ public:
     QString rateText() const;
     std::optional<int64_t> kilobitsPerSecond() const { return m_rate; }
 
-    // Takes a reading.
+    // Takes a reading (the timer's work).
     void sample();
-    // One tick of the popover's clock (each second): a reading while active.
-    void tick();
-    // Samples on each tick while active, and at once when it becomes active;
-    // the first sample after a pause measures over the pause.
+    // Samples every second while active; the first sample after a pause
+    // measures over the pause.
     Q_INVOKABLE void setActive(bool active);
-    bool isActive() const { return m_active; }
+    bool isActive() const { return m_timer.isActive(); }
 
     // (Δreceived + Δsent) × 8 ÷ 1000 ÷ seconds, rounded; none for counters
     // that went backwards (the interface restarted) or no time passed.
@@ -58,5 +56,5 @@ private:
     std::optional<platform::NetworkByteCounters> m_previous;
     Clock::time_point m_previousTime;
     std::optional<int64_t> m_rate;
-    bool m_active = false;
+    QTimer m_timer;
 };

@@ -80,7 +80,6 @@ TEST(PopoverDashboardViewModelTest, FiguresAnnounceOnlyAMove)
     PopoverMachine machine;
     auto dependencies = machine.dependencies();
     dependencies.monitorInterval = 10ms;
-    dependencies.memoryInterval = 1h; // the test ticks
     // A steady half-busy processor: each reading 10 ticks busy, 10 idle.
     for (uint32_t step = 1; step <= 400; ++step) {
         platform::CPUTicks ticks{};
@@ -103,62 +102,11 @@ TEST(PopoverDashboardViewModelTest, FiguresAnnounceOnlyAMove)
     EXPECT_EQ(memory.count(), 2);
     EXPECT_EQ(viewModel.memoryPressurePercent(), 47);
 
-    // About thirty readings of each monitor, all of them 50 %: shown on the
-    // popover's next tick, all at once, so the page draws them in one frame.
+    // About thirty readings of each monitor, all of them 50 %.
     testsupport::processEventsFor(300ms);
-    EXPECT_EQ(cpu.count(), 0) << "the monitors' readings wait for the tick";
-    EXPECT_EQ(viewModel.cpuUsagePercent(), 0);
-    QSignalSpy ticks(&viewModel, &MenuPopoverDashboardViewModel::ticked);
-    viewModel.updateMemoryStats();
-    EXPECT_EQ(ticks.count(), 1);
     EXPECT_EQ(viewModel.cpuUsagePercent(), 50);
     EXPECT_EQ(viewModel.cpuUserPercent(), 50);
-    EXPECT_EQ(cpu.count(), 1) << "the usage and the split moved together, from 0 to 50";
-    testsupport::processEventsFor(50ms);
-    viewModel.updateMemoryStats();
-    EXPECT_EQ(cpu.count(), 1) << "nothing moved since";
-}
-
-namespace {
-
-// A network reader whose counters grow by 1000 bytes at each read.
-class GrowingNetwork final : public platform::NetworkInterfaceReader {
-public:
-    std::optional<QString> defaultRouteInterface() const override { return QStringLiteral("eth0"); }
-    std::optional<platform::NetworkByteCounters> readByteCounters(const QString&) const override
-    {
-        bytes += 1000;
-        return platform::NetworkByteCounters{bytes, 0};
-    }
-
-private:
-    mutable uint64_t bytes = 0;
-};
-
-} // namespace
-
-// The network card reads on the popover's tick only: on its own second it
-// was one more frame a second, out of step with the other figures.
-TEST(PopoverNetworkCardTest, ReadsOnThePopoversTickOnly)
-{
-    auto reader = std::make_shared<GrowingNetwork>();
-    auto now = MenuPopoverNetworkCardViewModel::Clock::now();
-    MenuPopoverNetworkCardViewModel network(reader, [&now] { return now; });
-    QSignalSpy changed(&network, &MenuPopoverNetworkCardViewModel::changed);
-    network.tick();
-    EXPECT_EQ(changed.count(), 0) << "inactive: no reading";
-    network.setActive(true); // a first reading at once
-    EXPECT_EQ(network.interfaceName(), QStringLiteral("eth0"));
-    const int afterFirst = int(changed.count());
-    now += 1s;
-    testsupport::processEventsFor(1100ms);
-    EXPECT_EQ(changed.count(), afterFirst) << "no reading of its own";
-    network.tick();
-    EXPECT_EQ(network.kilobitsPerSecond(), 8);
-    network.setActive(false);
-    now += 1s;
-    network.tick();
-    EXPECT_EQ(network.kilobitsPerSecond(), 8) << "inactive: the tick reads nothing";
+    EXPECT_LE(cpu.count(), 2) << "the usage and the split each moved once, from 0 to 50";
 }
 
 TEST(PopoverDashboardViewModelTest, TwoQuickPressesStartOnePurge)
