@@ -52,6 +52,18 @@ std::pair<int64_t, int64_t> CleanupStorageService::junkAndTrashBytes(const FileS
     return {std::max<int64_t>(0, total - trash), trash};
 }
 
+int64_t CleanupStorageService::reclaimableBytes(const FileScannerScanResult& result)
+{
+    if (!result.duplicateGroups)
+        return int64_t(std::min<uint64_t>(result.totalSizeBytes, INT64_MAX));
+    int64_t bytes = 0;
+    for (const auto& group : *result.duplicateGroups) {
+        if (__builtin_add_overflow(bytes, std::max<int64_t>(0, group.totalSizeBytes), &bytes))
+            return INT64_MAX;
+    }
+    return bytes;
+}
+
 StorageStepState::Value CleanupStorageService::stateAfterScan(int64_t reclaimableBytes)
 {
     return reclaimableBytes > 0 ? StorageStepState::Dirty : StorageStepState::ScanCompleted;
@@ -84,7 +96,7 @@ QCoro::Task<std::optional<int64_t>> CleanupStorageService::scanStep(FileScannerP
             co_return std::nullopt;
         if (result)
             *result = found;
-        co_return int64_t(std::min<uint64_t>(found.totalSizeBytes, INT64_MAX));
+        co_return reclaimableBytes(found);
     } catch (const CancellationError&) {
         co_return std::nullopt;
     } catch (const std::exception& failure) {

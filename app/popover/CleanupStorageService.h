@@ -43,6 +43,10 @@ public:
 
     // Bytes of the junk scan's trash group, and of the rest.
     static std::pair<int64_t, int64_t> junkAndTrashBytes(const FileScannerScanResult& result);
+    // What cleaning a step's findings frees: the listed copies of the
+    // duplicate sets (the duplicate scanner's total counts every file it
+    // compared), every finding of the other steps.
+    static int64_t reclaimableBytes(const FileScannerScanResult& result);
     // dirty when something can be reclaimed, scanCompleted otherwise.
     static StorageStepState::Value stateAfterScan(int64_t reclaimableBytes);
 

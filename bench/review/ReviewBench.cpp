@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,13 +122,36 @@ void largeOldSelectAll(benchmark::State& state)
 }
 BENCHMARK(largeOldSelectAll)->Unit(benchmark::kMillisecond);
 
+// The console's table, with met or missed under each benchmark that has a
+// goal (milliseconds per click).
+class GoalReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto goal = goalsInMilliseconds.find(run.run_name.function_name);
+            if (goal == goalsInMilliseconds.end() || run.time_unit != benchmark::kMillisecond)
+                continue;
+            const double milliseconds = run.GetAdjustedRealTime();
+            GetOutputStream() << "  " << run.benchmark_name() << ": " << milliseconds << " ms, goal < "
+                              << goal->second << " ms: " << (milliseconds < goal->second ? "met" : "missed") << "\n";
+        }
+    }
+
+private:
+    // "Select All" over 100,000 files answers within a tenth of a second.
+    const std::map<std::string, double> goalsInMilliseconds{{"largeOldSelectAll", 100.0}};
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -280,6 +280,17 @@ TEST(PerformanceCardRows, FiveRowsAndTheirLinks)
     EXPECT_EQ(fixed[1].actionTitle, (StyledText{"Review", DSColor::Text::Link}));
     EXPECT_EQ(fixed[4].actionTitle, (StyledText{"Details", DSColor::Text::Link}));
 
+    // A machine without a battery has no readings to turn the row over to:
+    // no "Details" that would do nothing.
+    PerformanceScanData desktop = healthyData();
+    desktop.batteryHealth.reset();
+    const auto desktopModel = PerformanceCardModel::make(
+        StepResult{DashboardMainStep::performance, StepState::completed, desktop}, CardState::fixCompleted, kNow);
+    const auto desktopRows = performancecard::rows(desktopModel, ActionStatus::fixCompleted, beforePurge, kNow, [] {});
+    ASSERT_EQ(desktopRows.size(), 5u);
+    EXPECT_FALSE(desktopRows[4].actionTitle);
+    EXPECT_FALSE(desktopRows[4].flipBackContent);
+
     PerformanceScanData quiet = healthyData();
     quiet.startupItems.clear();
     const auto quietModel = PerformanceCardModel::make(

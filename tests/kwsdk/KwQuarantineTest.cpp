@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +107,10 @@ TEST_F(QuarantineTest, QuarantinesListsAndRestoresAFile)
 {
     const std::string path = folder.file("downloads/tool");
     writeFile(path, standardTestFile(), 0750);
+    // Last changed long ago, to the nanosecond.
+    const timespec modified{1'500'000'000, 123'456'789};
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     const auto before = std::time(nullptr);
     quarantine(path);
     EXPECT_FALSE(fs::exists(path));
@@ -124,6 +129,8 @@ TEST_F(QuarantineTest, QuarantinesListsAndRestoresAFile)
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0750u);
+    EXPECT_EQ(status.st_mtim.tv_sec, modified.tv_sec);
+    EXPECT_EQ(status.st_mtim.tv_nsec, modified.tv_nsec);
     EXPECT_TRUE(list().empty());
 }
 

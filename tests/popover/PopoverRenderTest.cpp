@@ -61,6 +61,12 @@ protected:
         history->start();
         MenuPopover::Dependencies dependencies = popoverOverThisMachine(ram, *history, [this] { ++mainWindowOpened; });
         dependencies.diskHealth = diskHealth;
+        dependencies.makeStorageService = [this] {
+            auto service = std::make_shared<MockStorageService>();
+            if (storageScanned)
+                service->completeScanNow();
+            return service;
+        };
         popover = std::make_unique<MenuPopover>(std::move(dependencies));
 
         DesignSystem::prepareEngine(*view.engine());
@@ -105,6 +111,8 @@ protected:
     QQuickView view;
     QStringList warnings;
     int mainWindowOpened = 0;
+    // Whether a storage page opens on a finished scan.
+    bool storageScanned = true;
 };
 
 TEST_F(PopoverRenderTest, EveryPage)
@@ -157,6 +165,37 @@ TEST_F(PopoverRenderTest, NoFixedValueIsDrawnAsAReading)
     for (const QString& text : page)
         EXPECT_FALSE(text.contains(QStringLiteral("°C"))) << text.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("Scan Again"))) << "a scanned page offers the rescan";
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// The storage page before and after a scan: before it, no "Last scan:" for a
+// screen reader to read out (transparent is not hidden); after it, the
+// total's label keeps clear of the figure beside it.
+TEST_F(PopoverRenderTest, StoragePageShowsOnlyWhatItHasAndKeepsItsTotalApart)
+{
+    storageScanned = false;
+    show(MenuPopoverRoute::StorageDetails);
+    testsupport::processEventsFor(300ms);
+    const QStringList before = texts(QStringLiteral("storageOverview"), true);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_FALSE(before.contains(QStringLiteral("Last scan:"))) << before.join(" | ").toStdString();
+    popover->coordinator()->navigate(MenuPopoverNavigationType::back());
+
+    storageScanned = true;
+    show(MenuPopoverRoute::StorageDetails);
+    testsupport::processEventsFor(300ms);
+    EXPECT_TRUE(texts(QStringLiteral("storageOverview"), true).contains(QStringLiteral("Last scan:")));
+    QQuickItem* label = findItem(view.contentItem(), QStringLiteral("totalLabel"));
+    QQuickItem* figure = findItem(view.contentItem(), QStringLiteral("totalFigure"));
+    ASSERT_TRUE(label && figure);
+    ASSERT_TRUE(label->isVisible() && figure->isVisible());
+    const QRectF labelBox = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+    const QRectF labelInk = label->mapRectToScene(QRectF(0, 0, std::min(label->width(), label->property("contentWidth").toReal()), label->height()));
+    const QRectF figureBox = figure->mapRectToScene(QRectF(0, 0, figure->width(), figure->height()));
+    EXPECT_LE(labelBox.right() + 8, figureBox.left()) << "the label's box reaches the figure";
+    EXPECT_LE(labelInk.right() + 8, figureBox.left()) << "the label's text reaches the figure";
+    EXPECT_FALSE(label->property("truncated").toBool()) << "the label has room for all its words";
+    keep(QStringLiteral("storage-total"));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 

@@ -296,10 +296,22 @@ CleanupStorageService::Scanners scanners(std::optional<FileScannerScanResult> ju
         result.totalSizeBytes = uint64_t(*bytes);
         return result;
     };
+    // The duplicate scanner's total counts every file it compared; the sets
+    // hold what their listed copies free.
+    auto inSets = [](std::optional<int64_t> bytes) -> std::optional<FileScannerScanResult> {
+        if (!bytes)
+            return std::nullopt;
+        FileScannerScanResult result;
+        result.totalSizeBytes = uint64_t(*bytes) * 3 + 5'000'000;
+        GroupedCleanupSnapshot::DuplicateGroup set;
+        set.totalSizeBytes = *bytes;
+        result.duplicateGroups = std::vector<GroupedCleanupSnapshot::DuplicateGroup>{set};
+        return result;
+    };
     CleanupStorageService::Scanners value;
     value.junk = [junk] { return std::make_unique<FixedScanner>(junk); };
     value.largeAndOld = [found = sized(large)] { return std::make_unique<FixedScanner>(found); };
-    value.duplicates = [found = sized(duplicates)] { return std::make_unique<FixedScanner>(found); };
+    value.duplicates = [found = inSets(duplicates)] { return std::make_unique<FixedScanner>(found); };
     value.categories = [](const CancellationToken&) {
         return std::map<StorageCategoryType, int64_t>{{StorageCategoryType::documents, 100},
                                                       {StorageCategoryType::downloads, 50}};
@@ -391,6 +403,25 @@ TEST(PopoverCleanupStorageServiceTest, SystemScannersOverAHomeSurviveLeavingTheP
         page.reset();
         testsupport::processEventsFor(300ms); // the abandoned scan winds down
     }
+}
+
+// The duplicates step over this machine's scanners: one pair of 300 kB files
+// frees 300 kB; a lone 5 MB file, compared and found unique, frees nothing.
+TEST(PopoverCleanupStorageServiceTest, TheDuplicatesStepCountsTheSetsNotEveryFileCompared)
+{
+    testsupport::TemporaryHome home;
+    home.writeFile(QStringLiteral("Downloads/song.mp3"), QByteArray(300000, 's'));
+    home.writeFile(QStringLiteral("Music/song copy.mp3"), QByteArray(300000, 's'));
+    home.writeFile(QStringLiteral("Documents/archive.bin"), QByteArray(5000000, 'a'));
+    auto service = std::make_shared<CleanupStorageService>(CleanupStorageService::Scanners::system(),
+                                                           std::make_shared<FixedDisk>(DiskSpace{400, 600, 1000}));
+    MenuPopoverStorageViewModel page(service, DiskSpace{400, 600, 1000}, [](Routes::Cleanup::Route) {});
+    page.startScan();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 60s));
+    const StorageStepModel& duplicates = page.model().steps[2];
+    EXPECT_EQ(duplicates.state, S::Dirty);
+    EXPECT_EQ(duplicates.payload, StorageStepPayload{300000});
+    EXPECT_EQ(page.model().scanResults->duplicateBytes, 300000);
 }
 
 TEST(PopoverCleanupStorageServiceTest, AFailingScannerFailsItsStepOnly)

@@ -36,7 +36,9 @@ MenuPopoverDetailsCardContainer {
         y: usage.y + usage.height
         height: 20
         spacing: 4
-        opacity: root.viewModel.lastScanDate.length > 0 ? 1 : 0
+        // Hidden, not transparent, before a scan: a screen reader reads
+        // what is merely transparent.
+        visible: root.viewModel.lastScanDate.length > 0
         DSText { text: qsTr("Last scan:"); fontSize: 12; fontWeight: DSFontWeight.Medium; colorRole: DSColor.Text70 }
         DSText { text: root.viewModel.lastScanDate; fontSize: 12; fontWeight: DSFontWeight.Medium; colorRole: DSColor.Text70 }
     }

@@ -29,9 +29,15 @@ MenuPopoverDetailsCardContainer {
             onClicked: root.viewModel.startScan()
         }
         DSText {
+            objectName: "totalLabel"
             anchors.left: parent.left
+            // The label gives way to the figure (tail truncation), never
+            // running into it.
+            anchors.right: totalFigure.left
+            anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             visible: !root.viewModel.showsStartButton
+            lineLimit: 1
             text: qsTr("Total Space to be reclaim")
             fontSize: 14
             fontWeight: DSFontWeight.Medium
@@ -46,10 +52,15 @@ MenuPopoverDetailsCardContainer {
             title: qsTr("Scan Again")
             buttonState: ActionButtonState.Normal
             style: ActionButtonStyle.Normal
+            // As wide as its title: the style's minimum left the total's
+            // label no room beside the figure.
+            customMinWidth: 1
             customHeight: 36
             onClicked: root.viewModel.startScan()
         }
         Row {
+            id: totalFigure
+            objectName: "totalFigure"
             anchors.right: rescan.visible ? rescan.left : parent.right
             anchors.rightMargin: rescan.visible ? 12 : 0
             anchors.verticalCenter: parent.verticalCenter

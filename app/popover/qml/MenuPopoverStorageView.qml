@@ -24,6 +24,7 @@ Item {
             spacing: 12
             visible: root.popover.storage !== null
             MenuPopoverStorageOverviewCardView {
+                objectName: "storageOverview"
                 width: 440
                 viewModel: root.popover.storage ? root.popover.storage.overview : null
             }

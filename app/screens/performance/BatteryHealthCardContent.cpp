@@ -79,6 +79,14 @@ BatteryHealthCardContent BatteryHealthCardContent::placeholder()
     return card;
 }
 
+BatteryHealthCardContent BatteryHealthCardContent::withoutBattery()
+{
+    BatteryHealthCardContent card = placeholder();
+    card.batteryHealthStatusText = card.statusWord();
+    card.batteryHealthStatusTextColor = DSColor::Text::Text80;
+    return card;
+}
+
 QString BatteryHealthCardContent::statusWord() const
 {
     switch (status) {

@@ -29,8 +29,12 @@ struct BatteryHealthCardContent {
 
     // The card of the three readings.
     static BatteryHealthCardContent fromReadings(const BatteryHealthDetailsViewModel::Input& input);
-    // The card before a scan, or on a machine without battery readings.
+    // The card before a scan.
     static BatteryHealthCardContent placeholder();
+    // The card after a scan that found no battery: "Not Available", as the
+    // dashboard's battery row and the disk card say, not the "..." of a scan
+    // still to come.
+    static BatteryHealthCardContent withoutBattery();
 
     // The card turns over only when all three readings are known.
     bool hasBack() const { return maxCapacityText && cycleCountText && temperatureText; }

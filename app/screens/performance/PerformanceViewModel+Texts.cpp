@@ -331,8 +331,10 @@ QString PerformanceViewModel::startupCountText() const
 
 BatteryHealthCardContent PerformanceViewModel::batteryCardContent() const
 {
-    if (!m_performanceScanData || !m_performanceScanData->batteryHealth)
+    if (!m_performanceScanData)
         return BatteryHealthCardContent::placeholder();
+    if (!m_performanceScanData->batteryHealth)
+        return BatteryHealthCardContent::withoutBattery();
     const BatteryHealthReport& report = *m_performanceScanData->batteryHealth;
     return BatteryHealthCardContent::fromReadings({report.capacityPercent, report.cycleCount, report.temperatureCelsius});
 }

@@ -19,6 +19,11 @@ std::vector<ReviewDetailViewModel::SelectedFile> CleanupDuplicatesDetailViewMode
     return selected;
 }
 
+ReviewDetailViewModel::SelectionTotals CleanupDuplicatesDetailViewModel::selectionTotals() const
+{
+    return selectionTotalsOf(m_groups);
+}
+
 void CleanupDuplicatesDetailViewModel::applyDeletion()
 {
     logReview(QStringLiteral("🗑 Starting deletion of selected duplicate files…"));

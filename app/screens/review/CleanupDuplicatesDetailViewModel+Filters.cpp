@@ -11,10 +11,8 @@ void CleanupDuplicatesDetailViewModel::selectFilter(const DuplicateFilterButtonI
 
 void CleanupDuplicatesDetailViewModel::filterTapped(const QString& id)
 {
-    for (const DuplicateFilterButtonModel& chip : m_filters) {
-        if (chip.id.description() == id)
-            selectFilter(chip.id);
-    }
+    if (const std::optional<DuplicateFilterButtonID> filter = filterWithId(m_filters, id))
+        selectFilter(*filter);
 }
 
 DuplicateGroupList CleanupDuplicatesDetailViewModel::applyFilter(const DuplicateGroupList& groups) const

@@ -90,6 +90,7 @@ signals:
 
 private:
     std::vector<SelectedFile> selectedFiles() const override;
+    SelectionTotals selectionTotals() const override;
     Publisher<int> versionPublisher(const CleanupDataProviding& provider) const override;
     // Only the sets the confirmation named may lose every copy: the deletion
     // keeps the last copy of any other.

@@ -15,6 +15,11 @@ std::vector<ReviewDetailViewModel::SelectedFile> CleanupLargeOldDetailViewModel:
     return selected;
 }
 
+ReviewDetailViewModel::SelectionTotals CleanupLargeOldDetailViewModel::selectionTotals() const
+{
+    return selectionTotalsOf(m_groups);
+}
+
 void CleanupLargeOldDetailViewModel::applyDeletion()
 {
     const bool anySelected = std::any_of(m_groups.begin(), m_groups.end(), [](const auto& group) {

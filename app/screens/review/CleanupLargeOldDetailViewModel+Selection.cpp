@@ -31,7 +31,6 @@ void CleanupLargeOldDetailViewModel::setGroupSelection(LargeOldGroupViewModel& g
     group.setSelectedFlag(selected);
     for (std::size_t index = 0; index < group.files().size(); ++index)
         group.file(index).setSelected(selected);
-    updateSelectionSummary();
 }
 
 void CleanupLargeOldDetailViewModel::toggleSelectAll()
@@ -46,6 +45,7 @@ void CleanupLargeOldDetailViewModel::toggleSelectAll()
     const bool allSelected =
         std::all_of(visible.begin(), visible.end(), [](const auto& group) { return group->isSelected(); });
     const bool selected = !allSelected;
+    // One summary for the whole selection: a summary walks every file.
     for (const auto& group : visible)
         setGroupSelection(*group, selected);
     logReview((selected ? QStringLiteral("🟢 ON") : QStringLiteral("⚪️ OFF")) + QStringLiteral(" Select All → ")
@@ -57,6 +57,7 @@ void CleanupLargeOldDetailViewModel::toggleGroup(LargeOldGroupViewModel& group)
 {
     const bool wasSelected = group.isSelected();
     setGroupSelection(group, !wasSelected);
+    updateSelectionSummary();
     logReview((wasSelected ? QStringLiteral("⚪️ Deselect") : QStringLiteral("🟢 Select")) + QStringLiteral(" group: ")
         + QString::fromStdString(group.id()));
 }

@@ -99,10 +99,8 @@ void CleanupLargeOldDetailViewModel::updateFilterCleanFlags()
 
 void CleanupLargeOldDetailViewModel::filterTapped(const QString& id)
 {
-    for (const LargeOldFilterButtonModel& chip : m_filters) {
-        if (chip.id.description() == id)
-            selectFilter(chip.id);
-    }
+    if (const std::optional<LargeOldFilterButtonID> filter = filterWithId(m_filters, id))
+        selectFilter(*filter);
 }
 
 bool CleanupLargeOldDetailViewModel::showsEmptyState() const

@@ -75,6 +75,7 @@ signals:
 
 private:
     std::vector<SelectedFile> selectedFiles() const override;
+    SelectionTotals selectionTotals() const override;
     Publisher<int> versionPublisher(const CleanupDataProviding& provider) const override;
     bool startFix(ReviewHost& host, std::vector<FileUrl> urls) override;
     void filterTapped(const QString& id) override;

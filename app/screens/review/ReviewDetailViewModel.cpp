@@ -83,11 +83,8 @@ bool ReviewDetailViewModel::confirmDeletion()
 
 void ReviewDetailViewModel::setSelectionSummary(bool isAllSelected)
 {
-    std::int64_t bytes = 0;
-    const std::vector<SelectedFile> selected = selectedFiles();
-    for (const SelectedFile& file : selected)
-        bytes += file.sizeBytes;
-    m_selectedCount = int(selected.size());
-    m_selectedSize = formatByteCount(bytes, ByteCountStyle::file);
+    const SelectionTotals totals = selectionTotals();
+    m_selectedCount = totals.files;
+    m_selectedSize = formatByteCount(totals.bytes, ByteCountStyle::file);
     m_isAllSelected = isAllSelected;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // What the two file reviews (duplicate files, large and old files) share: the
@@ -88,11 +89,48 @@ protected:
 
     // The selected files over every group, in list order.
     virtual std::vector<SelectedFile> selectedFiles() const = 0;
+    // How many files are selected and their bytes: what the summary shows,
+    // counted without making each file's entry of selectedFiles().
+    struct SelectionTotals {
+        int files = 0;
+        std::int64_t bytes = 0;
+    };
+    virtual SelectionTotals selectionTotals() const = 0;
+    // The totals over groups (pointers to groups) of files with isSelected()
+    // and sizeBytes().
+    template<typename GroupList>
+    static SelectionTotals selectionTotalsOf(const GroupList& groups)
+    {
+        SelectionTotals totals;
+        for (const auto& group : groups) {
+            for (const auto& file : group->files()) {
+                if (file.isSelected()) {
+                    ++totals.files;
+                    totals.bytes += file.sizeBytes();
+                }
+            }
+        }
+        return totals;
+    }
     virtual Publisher<int> versionPublisher(const CleanupDataProviding& provider) const = 0;
     // The host's fix path for this kind of file.
     virtual bool startFix(ReviewHost& host, std::vector<FileUrl> urls) = 0;
     // A tap on the chip whose id is `id`.
     virtual void filterTapped(const QString& id) = 0;
+
+    // The id of the chip in `filters` that `id` names, as a copy: selecting
+    // a filter rebuilds the chips (their clean flags), so a reference into
+    // `filters` would not outlive the selection.
+    template<typename FilterButton>
+    static std::optional<decltype(FilterButton::id)> filterWithId(const std::vector<FilterButton>& filters,
+                                                                  const QString& id)
+    {
+        for (const FilterButton& chip : filters) {
+            if (chip.id.description() == id)
+                return chip.id;
+        }
+        return std::nullopt;
+    }
 
     // Shows `filters` (button models with an id, texts, icons and a clean
     // flag) on the panel, `active` marked.

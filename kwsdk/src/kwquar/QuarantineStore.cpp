@@ -82,6 +82,8 @@ std::string encodeItem(const QuarantineItem& item)
         {"fileSize", item.fileSize},
         {"key", toHex(reinterpret_cast<const uint8_t*>(item.key.data()), item.key.size())},
     };
+    if (item.modified)
+        json["modified"] = {{"seconds", int64_t(item.modified->tv_sec)}, {"nanoseconds", int64_t(item.modified->tv_nsec)}};
     if (!isValidUtf8(item.originalPath))
         json["originalPathHex"]
             = toHex(reinterpret_cast<const uint8_t*>(item.originalPath.data()), item.originalPath.size());
@@ -110,14 +112,16 @@ bool decodeItem(const std::string& text, QuarantineItem& item)
         item.threatName = threat.is_null() ? std::nullopt : std::optional(threat.get<std::string>());
         // Whole numbers within their field's range only: a fraction or a
         // number beyond the range would be cast into some other value.
-        const auto integer = [&json](const char* key, int64_t low, int64_t high) -> std::optional<int64_t> {
-            const auto& value = json.at(key);
+        const auto integerOf = [](const nlohmann::json& object, const char* key, int64_t low,
+                                  int64_t high) -> std::optional<int64_t> {
+            const auto& value = object.at(key);
             if (value.is_number_unsigned())
                 return value.get<uint64_t>() <= uint64_t(high) ? std::optional(int64_t(value.get<uint64_t>())) : std::nullopt;
             if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high)
                 return std::nullopt;
             return value.get<int64_t>();
         };
+        const auto integer = [&](const char* key, int64_t low, int64_t high) { return integerOf(json, key, low, high); };
         const auto status = integer("scanStatus", INT32_MIN, INT32_MAX);
         const auto mode = integer("mode", 0, UINT32_MAX);
         const auto time = integer("quarantineTime", INT64_MIN, INT64_MAX);
@@ -128,6 +132,17 @@ bool decodeItem(const std::string& text, QuarantineItem& item)
         item.mode = uint32_t(*mode) & 0777;
         item.quarantineTime = *time;
         item.fileSize = uint64_t(*size);
+        // The modification time to put back on restore; items stored
+        // before it was kept have none.
+        if (const auto modified = json.find("modified"); modified != json.end()) {
+            if (!modified->is_object())
+                return false;
+            const auto seconds = integerOf(*modified, "seconds", INT64_MIN, INT64_MAX);
+            const auto nanoseconds = integerOf(*modified, "nanoseconds", 0, 999'999'999);
+            if (!seconds || !nanoseconds)
+                return false;
+            item.modified = timespec{time_t(*seconds), long(*nanoseconds)};
+        }
         std::string digest;
         if (!fromHex(json.at("sha256").get<std::string>(), digest) || digest.size() != 32
             || !fromHex(json.at("key").get<std::string>(), item.key) || item.key.size() != 48)
@@ -289,6 +304,7 @@ int32_t QuarantineStore::store(int fd, const std::string& originalPath, const ch
         item.threatName = threatName;
     item.scanStatus = scanStatus;
     item.mode = status.st_mode & 0777;
+    item.modified = status.st_mtim;
     item.quarantineTime = static_cast<int64_t>(std::time(nullptr));
 
     auto cipher = makeCipher(item.key);
@@ -472,7 +488,16 @@ int32_t QuarantineStore::restore(const std::string& id, const std::string& targe
     }
     if (total != item.fileSize || hash.finish() != item.sha256)
         return fail(KW_E_INTEGRITY);
-    if (::fchmod(out.get(), item.mode) != 0 || ::fsync(out.get()) != 0)
+    // The file comes back as it went: its bytes, its mode and the time its
+    // content last changed (which backups and build tools go by).
+    if (::fchmod(out.get(), item.mode) != 0)
+        return fail(KW_E_IO);
+    if (item.modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, *item.modified};
+        if (::futimens(out.get(), times) != 0)
+            return fail(KW_E_IO);
+    }
+    if (::fsync(out.get()) != 0)
         return fail(KW_E_IO);
     out.reset();
     // RENAME_NOREPLACE: whatever appeared at the target meanwhile is kept.

@@ -5,6 +5,7 @@
 #include "../common/Sha256.h"
 
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ struct QuarantineItem {
     std::optional<std::string> threatName;
     int32_t scanStatus = 0;
     uint32_t mode = 0600;
+    // When the file's content last changed, as it was quarantined (absent
+    // in items stored before it was kept).
+    std::optional<struct timespec> modified;
     int64_t quarantineTime = 0;
     Sha256Digest sha256{};
     uint64_t fileSize = 0;

@@ -46,6 +46,16 @@ TEST(PerformanceTextsTest, ViewModelBuiltWithScanData)
     EXPECT_EQ(viewModel->headerSubtitle(), "Click the cards below to get further details");
     EXPECT_EQ(viewModel->leaveGuardMessage(),
               "Performance results are ready. Leaving Performance will discard them. Continue?");
+
+    // A finished scan on a machine without a battery says so, unlike the
+    // "..." of a scan still to come; the card has no back to turn over to.
+    ASSERT_FALSE(scanData().batteryHealth);
+    const BatteryHealthCardContent battery = viewModel->batteryCardContent();
+    EXPECT_EQ(battery.batteryHealthStatusText, "Not Available");
+    EXPECT_EQ(battery.batteryHealthStatusTextColor, DSColor::Text::Text80);
+    EXPECT_EQ(battery.batteryHealthIconName, "performance_battery_initial");
+    EXPECT_FALSE(battery.hasBack());
+    EXPECT_FALSE(battery.details);
 }
 
 TEST(PerformanceTextsTest, DiskHealthBySmartStatus)

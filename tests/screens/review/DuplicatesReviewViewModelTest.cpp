@@ -381,3 +381,23 @@ TEST_F(DuplicatesReviewViewModelTest, HandOffFollowsTheProvidersAnswer)
         EXPECT_EQ(model->groups().size(), expected) << "only the fix this review started counts";
     }
 }
+
+// Every chip tapped on the panel, as the page does: each selection rebuilds
+// the chips, which the tap must not be reading still (the sanitizer build
+// stops on such a read).
+TEST_F(DuplicatesReviewViewModelTest, EveryChipTappedOnThePanelSelectsItsFilter)
+{
+    provider.duplicates = threeSets();
+    auto model = open();
+    std::vector<QString> ids;
+    for (const FilterChip& chip : model->filterPanel()->chips())
+        ids.push_back(chip.id);
+    ASSERT_GE(ids.size(), 4u);
+    for (const QString& id : ids) {
+        model->filterPanel()->tap(id);
+        EXPECT_EQ(model->activeFilter().description(), id);
+        EXPECT_EQ(model->filterPanel()->activeId(), id);
+    }
+    model->filterPanel()->tap(QStringLiteral("no such chip"));
+    EXPECT_EQ(model->activeFilter().description(), ids.back()) << "an unknown id changes nothing";
+}

@@ -7,6 +7,8 @@
 #include "shared/logging/LogCapture.h"
 #include "support/QtTestLoop.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -213,4 +215,42 @@ TEST_F(LargeOldReviewViewModelTest, HandOffFollowsTheProvidersAnswer)
     EXPECT_EQ(model->groups()[0]->files().size(), 2u);
         model->fixEnded(false);
     EXPECT_EQ(model->groups()[0]->files().size(), 3u) << "a failed fix shows the provider's files again";
+}
+
+// One "Select All" counts the selection once, however many groups it
+// selects: each count walks every file, and a click over five groups of
+// 20,000 files counted six times.
+TEST_F(LargeOldReviewViewModelTest, SelectAllCountsTheSelectionOnce)
+{
+    provider.largeOld = {group("video", videos(3)), group("image", {{"/h/i.png", 10, LargeOldFileType::old}}),
+                         group("other", {{"/h/o", 1, std::nullopt}})};
+    auto model = open();
+    QSignalSpy summaries(model.get(), &ReviewDetailViewModel::selectionChanged);
+    model->toggleSelectAll();
+    EXPECT_EQ(summaries.count(), 1);
+    EXPECT_EQ(model->selectedCount(), 5);
+    EXPECT_EQ(model->selectedSize(), formatByteCount(311, ByteCountStyle::file));
+    model->toggleSelectAll();
+    EXPECT_EQ(summaries.count(), 2);
+    EXPECT_EQ(model->selectedCount(), 0);
+}
+
+// Every chip tapped on the panel, as the page does: each selection rebuilds
+// the chips, which the tap must not be reading still (the sanitizer build
+// stops on such a read).
+TEST_F(LargeOldReviewViewModelTest, EveryChipTappedOnThePanelSelectsItsFilter)
+{
+    provider.largeOld = {group("video", videos(2)), group("image", {{"/h/i.png", 10, LargeOldFileType::old}})};
+    auto model = open();
+    std::vector<QString> ids;
+    for (const FilterChip& chip : model->filterPanel()->chips())
+        ids.push_back(chip.id);
+    ASSERT_EQ(ids.size(), 6u);
+    for (const QString& id : ids) {
+        model->filterPanel()->tap(id);
+        EXPECT_EQ(model->activeFilter().description(), id);
+        EXPECT_EQ(model->filterPanel()->activeId(), id);
+    }
+    model->filterPanel()->tap(QStringLiteral("no such chip"));
+    EXPECT_EQ(model->activeFilter().description(), ids.back()) << "an unknown id changes nothing";
 }

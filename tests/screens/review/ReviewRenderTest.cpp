@@ -127,6 +127,16 @@ protected:
         return review;
     }
 
+    // Taps the filter chip `id` on the page, as a user does; each tap
+    // rebuilds the review's chips.
+    template<typename Review>
+    void tapChip(Review* review, const QString& id)
+    {
+        click(QStringLiteral("filterChip_") + id);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return review->activeFilter().description() == id; }))
+            << "the chip " << id.toStdString() << " was tapped";
+    }
+
     // The visible item named `name` whose text is exactly `text`, or null.
     QQuickItem* itemShowing(const QString& name, const QString& text) const
     {
@@ -216,6 +226,8 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     ASSERT_EQ(duplicates->groups().size(), 2u);
     picture(QStringLiteral("duplicates-list"));
     expectListEndsAboveFeedback(QStringLiteral("duplicatesGroupList"));
+    tapChip(duplicates, DuplicateFilterButtonID::of(DuplicateFileCategory::image).description());
+    tapChip(duplicates, DuplicateFilterButtonID::all().description());
     click(QStringLiteral("duplicateGroupExpand"));
     ASSERT_TRUE(shell->waitForItem(QStringLiteral("duplicateFileList")));
     picture(QStringLiteral("duplicates-expanded"));
@@ -247,6 +259,9 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     click(QStringLiteral("largeOldGroupTitle")); // the videos' card opens their category
     ASSERT_TRUE(shell->waitForItem(QStringLiteral("largeOldFileList")));
     EXPECT_EQ(largeOld->activeFilter(), LargeOldFilterButtonID::of(LargeAndOldFileCategory::video));
+    tapChip(largeOld, LargeOldFilterButtonID::of(LargeAndOldFileCategory::image).description());
+    tapChip(largeOld, LargeOldFilterButtonID::of(LargeAndOldFileCategory::video).description());
+    ASSERT_TRUE(shell->waitForItem(QStringLiteral("largeOldFileList")));
     testsupport::processEventsFor(std::chrono::milliseconds(300));
     // A name with markup in it is shown as it is, never as rich text.
     const QString markedUpVideo = shell->home.filePath(QStringLiteral("Videos/trip <b>2019<i>.mov"));

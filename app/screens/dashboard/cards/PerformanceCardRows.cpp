@@ -131,7 +131,9 @@ std::vector<SubstepRowModel> rows(const PerformanceCardModel& model, ActionStatu
     battery.id = rawId(PerformanceSubStepId::battery);
     battery.status = context.statuses.battery;
     battery.subtitle = provider.subtitle(PerformanceSubStepId::battery, context);
-    battery.actionTitle = linkWhen(fixCompleted, "Details");
+    // "Details" turns the row over to the readings: without a battery there
+    // are none, and a link that does nothing is not offered.
+    battery.actionTitle = linkWhen(fixCompleted && context.data.batteryHealth.has_value(), "Details");
     if (context.data.batteryHealth) {
         battery.flipBackContent = batteryColumns(*context.data.batteryHealth);
         battery.details = batteryDetails(*context.data.batteryHealth);
