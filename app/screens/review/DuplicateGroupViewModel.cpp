@@ -20,10 +20,9 @@ QString tr(const char* text)
 // outside it from "/") down, never through a link, a final link counting as
 // itself. A folder replaced by a link to another copy's folder shows that
 // other copy under this name: it is not there.
-std::optional<platform::FileStatus> copyOnDisk(const FileUrl& url)
+std::optional<platform::FileStatus> copyOnDisk(const std::string& home, const FileUrl& url)
 {
     const std::string path = standardizedPath(url.path());
-    const std::string home = platform::homeFolderPath();
     const auto entry = platform::reachEntryBeneath(platform::isPathInside(path, home) ? home : "/", path);
     return entry ? std::optional<platform::FileStatus>(entry->status) : std::nullopt;
 }
@@ -139,14 +138,15 @@ bool DuplicateGroupViewModel::selectionRemovesEveryCopy() const
 {
     if (selectedFileCount() == 0)
         return false;
+    const std::string home = platform::homeFolderPath();
     std::vector<platform::FileStatus> going;
     for (const DuplicateFileViewModel& file : m_files)
         if (file.isSelected())
-            if (const auto status = copyOnDisk(file.path()))
+            if (const auto status = copyOnDisk(home, file.path()))
                 going.push_back(*status);
     // A copy that stays is on disk and another file than every one that goes.
-    const auto stays = [&going](const FileUrl& url) {
-        const auto status = copyOnDisk(url);
+    const auto stays = [&home, &going](const FileUrl& url) {
+        const auto status = copyOnDisk(home, url);
         return status && std::none_of(going.begin(), going.end(), [&](const platform::FileStatus& gone) {
                    return gone.isSameFile(*status);
                });
