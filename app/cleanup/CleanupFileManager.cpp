@@ -6,7 +6,10 @@
 #include "cleanup/HomeItemWalk.h"
 #include "cleanup/UnusableHomeError.h"
 #include "cleanup/WalkProblemText.h"
+#include "engine/logging/DashboardLogger.h"
+#include "engine/storage/DashboardScanHistoryStorage.h"
 #include "platform/EffectiveUser.h"
+#include "platform/ExclusiveFileLock.h"
 #include "platform/FileStatus.h"
 #include "platform/FileTreeWalker.h"
 #include "platform/FolderBeneath.h"
@@ -20,6 +23,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <exception>
+#include <stdexcept>
 #include <system_error>
 
 namespace {
@@ -43,7 +48,26 @@ std::optional<std::string> resolvedParentPath(const std::string& path)
     return (*folder == "/" ? std::string() : *folder) + "/" + standardized.substr(slash + 1);
 }
 
-enum class RemovalOutcome { removed, notFound, notDeletable, left, failed };
+// The deletion lock could not be taken: nothing was judged or removed, and
+// the files after this one are not tried either.
+class DeletionLockUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One turn of the deletion lock; nothing (and `failure` set) when it could not be had.
+std::optional<platform::ExclusiveFileLock> takeTurn(const QString& lockPath, std::chrono::milliseconds wait,
+                                                    std::string& failure)
+{
+    try {
+        return std::make_optional<platform::ExclusiveFileLock>(lockPath, wait);
+    } catch (const std::system_error& error) {
+        failure = error.what();
+        return std::nullopt;
+    }
+}
+
+enum class RemovalOutcome { removed, notFound, notDeletable, left, failed, lockUnavailable };
 
 struct Removal {
     RemovalOutcome outcome = RemovalOutcome::failed;
@@ -51,23 +75,32 @@ struct Removal {
     std::uint64_t freedBytes = 0;
     // Why a file was left (outcome `left`).
     FileDeletionError::Kind leftBecause = FileDeletionError::Kind::fileChangedSinceScan;
+    // Why the lock could not be had (outcome `lockUnavailable`).
+    std::string lockFailure;
 };
 
 // Why the item found (never followed) must stay after all: another file than
 // the scan measured, or the caller's own reason.
-std::optional<FileDeletionError::Kind> reasonToLeave(const platform::FileStatus& found,
+std::optional<FileDeletionError::Kind> reasonToLeave(const CleanupFileManager::Candidate& candidate,
                                                      const CleanupFileManager::FileDeletion& file)
 {
-    if (file.scanned && fileIdentity(found) != *file.scanned)
+    if (file.scanned && (!file.scanned->isComplete() || fileIdentity(candidate.found) != *file.scanned))
         return FileDeletionError::Kind::fileChangedSinceScan;
-    return file.reasonToLeave ? file.reasonToLeave() : std::nullopt;
+    return file.reasonToLeave ? file.reasonToLeave(candidate) : std::nullopt;
 }
 
 // The pool side of one deletion: the parent is reached from `scope` down
 // without following links and the item is judged and removed through it.
 Removal removeBeneath(const std::string& scope, const std::string& path, const CleanupFileManager::FileDeletion& file,
-                      const platform::SafeRemoval& removal, const CleanupFileManager::SizeMeasurer& measurer)
+                      const platform::SafeRemoval& removal, const CleanupFileManager::SizeMeasurer& measurer,
+                      const QString& lockPath, std::chrono::milliseconds lockWait)
 {
+    Removal unlocked;
+    const auto turn = takeTurn(lockPath, lockWait, unlocked.lockFailure);
+    if (!turn) {
+        unlocked.outcome = RemovalOutcome::lockUnavailable;
+        return unlocked;
+    }
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
     const std::string name = path.substr(slash + 1);
@@ -80,12 +113,19 @@ Removal removeBeneath(const std::string& scope, const std::string& path, const C
     if (!platform::isDeletableEntry(parent.get(), name))
         return {RemovalOutcome::notDeletable, EACCES, 0};
     Removal result;
-    if (const auto reason = reasonToLeave(*status, file)) {
+    // Measured first: the removal follows its judgement at once.
+    result.freedBytes = measurer ? measurer(path) : 0;
+    auto reason = reasonToLeave({parent.get(), name, *status}, file);
+    // A judgement that takes its time (a comparison of contents) must still
+    // be of the item at the name.
+    if (const auto now = platform::entryStatus(parent.get(), name); !reason && (!now || !now->isSameFile(*status)))
+        reason = FileDeletionError::Kind::fileChangedSinceScan;
+    if (reason) {
         result.outcome = RemovalOutcome::left;
         result.leftBecause = *reason;
+        result.freedBytes = 0;
         return result;
     }
-    result.freedBytes = measurer ? measurer(path) : 0;
     result.error = removal.removeEntry(parent.get(), name, path);
     result.outcome = result.error == 0 ? RemovalOutcome::removed : RemovalOutcome::failed;
     return result;
@@ -104,13 +144,22 @@ std::uint64_t sizeToFree(const std::string& path)
 }
 
 CleanupFileManager::CleanupFileManager(AppLogger logger, std::string homePath, HomeBookmarkResolver resolver,
-                                       QObject* parent, SizeMeasurer measurer)
+                                       QObject* parent, SizeMeasurer measurer, std::chrono::milliseconds deletionLockWait)
     : QObject(parent)
     , m_logger(std::move(logger))
     , m_home(std::move(homePath))
     , m_resolver(std::move(resolver))
     , m_measurer(std::move(measurer))
+    , m_deletionLockWait(deletionLockWait)
+    , m_deletionLockPath(deletionLockPath())
 {
+}
+
+QString CleanupFileManager::deletionLockPath()
+{
+    // The history's own folder, found as the history finds it.
+    const DashboardScanHistoryStorage beside(DashboardLogger::historyStorage(), QStringLiteral("deletions"));
+    return DashboardScanHistoryStorage::lockFilePath(beside.fileURL());
 }
 
 void CleanupFileManager::reportInvalidName(const std::string& path) const
@@ -148,12 +197,19 @@ CleanupFileManager::deleteScannedFiles(std::vector<FileDeletion> files, QByteArr
         token.throwIfCancelled();
         const FileUrl& url = files[i].url;
         try {
+            if (const auto failure = lockUnavailable())
+                throw DeletionLockUnavailable(*failure);
             // Measured on the pool just before the removal: a package's walk
             // never holds up the main thread.
             QCoro::Task<std::uint64_t> deletion = removeUnderBookmark(files[i], bookmarkData, true);
             const std::uint64_t size = co_await deletion;
             outcome.deletedCount += 1;
             outcome.freedBytes += size;
+        } catch (const DeletionLockUnavailable& error) {
+            noteLockUnavailable(error.what());
+            outcome.notDeletedURLs.push_back(url);
+            m_logger.warning(QStringLiteral("Could not delete %1: %2")
+                                 .arg(QString::fromStdString(url.absoluteString()), QString::fromUtf8(error.what())));
         } catch (const std::exception& error) {
             outcome.notDeletedURLs.push_back(url);
             m_logger.warning(QStringLiteral("Could not delete %1: %2")
@@ -215,8 +271,9 @@ QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileDeletion 
     const SizeMeasurer measurer = measure ? m_measurer : SizeMeasurer();
     const platform::SafeRemoval removal([this](const std::string& invalid) { reportInvalidName(invalid); },
                                         [this](const std::string& folder, int error) { reportFolderProblem(folder, error); });
-    auto removing = runInThreadPool([base, path, file, removal, measurer] {
-        return removeBeneath(base, path, file, removal, measurer);
+    auto removing = runInThreadPool([base, path, file, removal, measurer, lockPath = m_deletionLockPath,
+                                     lockWait = m_deletionLockWait] {
+        return removeBeneath(base, path, file, removal, measurer, lockPath, lockWait);
     });
     const Removal result = co_await removing;
     switch (result.outcome) {
@@ -228,6 +285,8 @@ QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileDeletion 
         throw FileDeletionError(FileDeletionError::Kind::fileNotDeletable);
     case RemovalOutcome::left:
         throw FileDeletionError(result.leftBecause);
+    case RemovalOutcome::lockUnavailable:
+        throw DeletionLockUnavailable(result.lockFailure);
     case RemovalOutcome::failed:
         break;
     }
@@ -270,6 +329,16 @@ void CleanupFileManager::emptyFolder(int folderFd, const std::string& folderPath
     const auto reportInvalid = [this](const std::string& path) { reportInvalidName(path); };
     const auto reportProblem = [this](const std::string& path, int error) { reportFolderProblem(path, error); };
     const platform::SafeRemoval removal(reportInvalid, reportProblem);
+    // Each removal takes its own turn of the deletion lock, so another
+    // deletion's check that a copy stays never has one go under it; without
+    // the lock the walk stops, and so does the rest of the run.
+    std::string lockFailure;
+    if (const auto failure = lockUnavailable()) {
+        m_logger.warning(QStringLiteral("Not emptying %1: %2")
+                             .arg(QString::fromStdString(folderPath), QString::fromUtf8(failure->c_str())));
+        return;
+    }
+    const auto turn = [&] { return takeTurn(m_deletionLockPath, m_deletionLockWait, lockFailure); };
     platform::FileTreeWalker walker(platform::FileTreeWalkOptions{.skipHidden = true, .crossMountPoints = false});
     walker.setInvalidNameReporter(reportInvalid);
     walker.setFolderProblemReporter(reportProblem);
@@ -284,6 +353,9 @@ void CleanupFileManager::emptyFolder(int folderFd, const std::string& folderPath
         const struct statx* status = entry.status();
         const bool sized = status && (S_ISREG(status->stx_mode) || S_ISLNK(status->stx_mode));
         const std::string name(entry.name());
+        const auto held = turn();
+        if (!held)
+            return platform::WalkDecision::Stop;
         if (platform::removeFileEntry(entry.parentFd(), name))
             deleted.push_back({entry.path(), sized ? std::uint64_t(status->stx_size) : 0});
         return platform::WalkDecision::Continue;
@@ -293,10 +365,29 @@ void CleanupFileManager::emptyFolder(int folderFd, const std::string& folderPath
     const auto removeEmptiedFolder = [&](const platform::WalkEntry& folder) {
         const std::size_t before = deletedBefore.back();
         deletedBefore.pop_back();
-        if (deleted.size() > before)
-            removal.removeEntry(folder.parentFd(), std::string(folder.name()), folder.path());  // errors ignored
+        if (deleted.size() > before && lockFailure.empty())
+            if (const auto held = turn())
+                removal.removeEntry(folder.parentFd(), std::string(folder.name()), folder.path());  // errors ignored
     };
     walker.walk(folderFd, folderPath, removeFile, removeEmptiedFolder);
+    if (lockFailure.empty())
+        return;
+    noteLockUnavailable(lockFailure);
+    m_logger.warning(QStringLiteral("Stopped emptying %1: %2")
+                         .arg(QString::fromStdString(folderPath), QString::fromUtf8(lockFailure.c_str())));
+}
+
+std::optional<std::string> CleanupFileManager::lockUnavailable() const
+{
+    const std::lock_guard guard(m_lockFailureMutex);
+    return m_lockFailure;
+}
+
+void CleanupFileManager::noteLockUnavailable(const std::string& failure) const
+{
+    const std::lock_guard guard(m_lockFailureMutex);
+    if (!m_lockFailure)
+        m_lockFailure = failure;
 }
 
 std::optional<DeletionFolderResult> CleanupFileManager::deleteContents(const std::string& givenFolder) const

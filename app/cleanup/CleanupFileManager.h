@@ -3,6 +3,7 @@
 #include "cleanup/DeletionPerformanceReport.h"
 #include "cleanup/FileDeletionError.h"
 #include "cleanup/HomeBookmark.h"
+#include "platform/FileStatus.h"
 #include "platform/HomeFolder.h"
 #include "shared/async/CancellationToken.h"
 #include "shared/logging/AppLogger.h"
@@ -13,7 +14,9 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,15 +37,32 @@ std::uint64_t sizeToFree(const std::string& path);
 // (HomeFolderCheck) nothing is removed. As root, folders outside the home are
 // never emptied. Walks (measuring a package, removing, emptying) run on pool
 // threads; the main thread only resolves the bookmark and the item's folder.
+//
+// Every removal, of every manager in every process (the window's two cleanup
+// services, a headless run beside them), holds one lock while it judges an
+// item and removes it: the lock file ".deletions.lock" beside the scan
+// history. So a duplicate's check that a copy stays and the removal it allows
+// are one step that no other deletion comes between. The wait for the lock is
+// bounded; an item that could not get it is not deleted, and neither is
+// anything after it in the same run.
 class CleanupFileManager : public QObject {
     Q_OBJECT
 public:
     // Measures what deleting an item frees; called on a pool thread.
     using SizeMeasurer = std::function<std::uint64_t(const std::string& path)>;
 
+    // A comparison of two large copies holds the lock for seconds: a wait
+    // this long means its holder is stuck.
+    static constexpr std::chrono::milliseconds standardDeletionLockWait{60'000};
+
     explicit CleanupFileManager(AppLogger logger, std::string homePath = platform::homeFolderPath(),
                                 HomeBookmarkResolver resolver = resolveHomeBookmark, QObject* parent = nullptr,
-                                SizeMeasurer measurer = sizeToFree);
+                                SizeMeasurer measurer = sizeToFree,
+                                std::chrono::milliseconds deletionLockWait = standardDeletionLockWait);
+
+    // The lock file every deletion holds, beside the scan history (its folder
+    // is made when missing).
+    static QString deletionLockPath();
 
     struct FileDeletionOutcome {
         std::int64_t deletedCount = 0;
@@ -50,17 +70,27 @@ public:
         std::vector<FileUrl> notDeletedURLs;
     };
 
+    // The item about to go, as the removal found it: its folder reached from
+    // the home down without following a link, and the item itself (never
+    // followed).
+    struct Candidate {
+        int folderFd;
+        std::string name;
+        platform::FileStatus found;
+    };
     // Why a file about to be deleted must stay after all; nothing when it may go.
-    using ReasonToLeave = std::function<std::optional<FileDeletionError::Kind>()>;
+    using ReasonToLeave = std::function<std::optional<FileDeletionError::Kind>(const Candidate&)>;
 
     // One finding of a scan to delete, and what must still hold of it.
     struct FileDeletion {
         FileUrl url;
         // The file as the scan measured it: found otherwise (another inode,
-        // size or modification time) it is left as changed since the scan.
+        // size, modification or change time), or measured without a change
+        // time, it is left as changed since the scan.
         std::optional<FileIdentity> scanned;
         // Asked on a pool thread just before the removal, once the file was
-        // found as scanned.
+        // found as scanned; the removal follows at once unless another item
+        // has come at the name meanwhile.
         ReasonToLeave reasonToLeave;
     };
 
@@ -96,4 +126,15 @@ private:
     std::string m_home;
     HomeBookmarkResolver m_resolver;
     SizeMeasurer m_measurer;
+    std::chrono::milliseconds m_deletionLockWait;
+    // Found once, on the main thread, as the manager is made.
+    QString m_deletionLockPath;
+
+    // Why a turn of the deletion lock could not be had, once it could not:
+    // the rest of the run (a manager serves one) then deletes nothing rather
+    // than wait again for each item.
+    std::optional<std::string> lockUnavailable() const;
+    void noteLockUnavailable(const std::string& failure) const;
+    mutable std::mutex m_lockFailureMutex;
+    mutable std::optional<std::string> m_lockFailure;
 };

@@ -136,7 +136,8 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
     token.throwIfCancelled();
     requireUsableHome(m_environment.junkLocations.home);
     const QByteArray bookmark = requireHomeBookmark();
-    CleanupFileManager fileManager(fixLogger(), m_environment.junkLocations.home, m_environment.bookmarkResolver);
+    CleanupFileManager fileManager(fixLogger(), m_environment.junkLocations.home, m_environment.bookmarkResolver,
+                                   nullptr, sizeToFree, m_environment.deletionLockWait);
     const std::vector<CleanupSubStepId> steps = fixSteps(scope);
     CleanupScanData::Cleaned cleaned;
 
@@ -204,7 +205,8 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
             const std::set<std::string> losingEveryCopy(selection->duplicateSetsLosingEveryCopy.begin(),
                                                         selection->duplicateSetsLosingEveryCopy.end());
             auto deletion = fileManager.deleteScannedFiles(
-                duplicatedeletion::plan(urls, payload.duplicates, losingEveryCopy), bookmark, token);
+                duplicatedeletion::plan(urls, payload.duplicates, losingEveryCopy, m_environment.junkLocations.home), bookmark,
+                token);
             const auto outcome = co_await deletion;
             fixLogger().info(QStringLiteral("Duplicate cleanup: deleted %1 files, notDeleted: %2")
                                  .arg(outcome.deletedCount)

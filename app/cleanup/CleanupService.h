@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/CleanupFileManager.h"
 #include "cleanup/DuplicateFilesScanner.h"
 #include "cleanup/HomeBookmark.h"
 #include "cleanup/JunkScanner.h"
@@ -28,13 +29,13 @@
 #include <utility>
 #include <vector>
 
-class CleanupFileManager;
-
 // Where the scanners and the deletion look, and how long the scan pauses
 // after each step (tests shorten the pauses).
 struct CleanupServiceEnvironment {
     JunkLocations junkLocations = JunkLocations::current();
     HomeBookmarkResolver bookmarkResolver = resolveHomeBookmark;
+    // How long a deletion waits for its turn while another holds it.
+    std::chrono::milliseconds deletionLockWait = CleanupFileManager::standardDeletionLockWait;
     std::map<CleanupSubStepId, std::chrono::milliseconds> pauses = {
         {CleanupSubStepId::diskSpace, std::chrono::seconds(1)},
         {CleanupSubStepId::junkFiles, std::chrono::seconds(3)},

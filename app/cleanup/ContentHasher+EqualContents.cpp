@@ -22,8 +22,8 @@ constexpr std::size_t largestChunkBytes = 128u << 10;
 static_assert(threadBufferBytes / ContentHasher::maxFilesComparedSideBySide >= std::size_t(ContentHasher::probeBytes));
 
 struct Member {
-    std::size_t index;  // into the caller's paths
-    OpenFile file;
+    std::size_t index;  // into the caller's files
+    const OpenFile* file;
     bool mayHaveHoles = true;
     char* share = nullptr;  // this member's share of the thread's buffer
     // The share holds the whole file, each range at its own offset; otherwise
@@ -53,7 +53,7 @@ std::vector<EqualSoFar> splitByRange(std::vector<EqualSoFar> classes, std::int64
     for (EqualSoFar& group : classes) {
         const std::size_t first = parts.size();
         for (Member* member : group.members) {
-            if (readAt(member->file.fd(), member->bytesAt(offset), length, offset) != ssize_t(length))
+            if (readAt(member->file->fd(), member->bytesAt(offset), length, offset) != ssize_t(length))
                 continue;
             const auto same = std::find_if(parts.begin() + std::ptrdiff_t(first), parts.end(), [&](const EqualSoFar& part) {
                 return std::memcmp(part.members.front()->bytesAt(offset), member->bytesAt(offset), length) == 0;
@@ -85,7 +85,7 @@ std::int64_t sharedHoleEnd(const std::vector<EqualSoFar>& classes, std::int64_t 
                 return offset;
     for (const EqualSoFar& group : classes)
         for (const Member* member : group.members) {
-            end = holeEnd(member->file.fd(), offset, end);
+            end = holeEnd(member->file->fd(), offset, end);
             if (end == offset)
                 return offset;
         }
@@ -100,17 +100,17 @@ std::string wholeDigest(const Member& member, std::int64_t size)
     return digest.finish();
 }
 
-// At most maxFilesComparedSideBySide files, all open at once.
-std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std::string>& paths,
-                                                           const std::vector<std::size_t>& indexes, std::int64_t size,
-                                                           const CancellationToken& token)
+// At most maxFilesComparedSideBySide files, all open at once: `files[i]` is
+// the file of index `indexes[i]`.
+std::vector<ContentHasher::EqualContent> compareOpenFiles(const std::vector<const OpenFile*>& files,
+                                                          const std::vector<std::size_t>& indexes, std::int64_t size,
+                                                          const CancellationToken& token)
 {
     std::vector<Member> members;
-    members.reserve(indexes.size());
-    for (const std::size_t index : indexes) {
-        OpenFile file(paths[index]);
-        if (const auto status = file.regularStatus(); status && status->size == size)
-            members.push_back({index, std::move(file), status->mayHaveHoles});
+    members.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (const auto status = files[i]->regularStatus(); status && status->size == size)
+            members.push_back({indexes[i], files[i], status->mayHaveHoles});
     }
     if (members.size() < 2)
         return {};
@@ -163,7 +163,7 @@ std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std
     std::vector<ContentHasher::EqualContent> equal;
     for (EqualSoFar& group : classes) {
         // A file written to while it was read is not a copy of anything.
-        std::erase_if(group.members, [size](const Member* member) { return member->file.regularFileSize() != size; });
+        std::erase_if(group.members, [size](const Member* member) { return member->file->regularFileSize() != size; });
         if (group.members.size() < 2 || (group.name && !group.name->isComplete()))
             continue;
         ContentHasher::EqualContent found{group.name ? group.name->finish() : wholeDigest(*group.members.front(), size), {}};
@@ -172,6 +172,19 @@ std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std
         equal.push_back(std::move(found));
     }
     return token.isCancelled() ? std::vector<ContentHasher::EqualContent>{} : equal;
+}
+
+// At most maxFilesComparedSideBySide files of `paths`, opened all at once.
+std::vector<ContentHasher::EqualContent> compareSideBySide(const std::vector<std::string>& paths,
+                                                           const std::vector<std::size_t>& indexes, std::int64_t size,
+                                                           const CancellationToken& token)
+{
+    std::vector<OpenFile> opened;
+    opened.reserve(indexes.size());
+    std::vector<const OpenFile*> files;
+    for (const std::size_t index : indexes)
+        files.push_back(&opened.emplace_back(paths[index]));
+    return compareOpenFiles(files, indexes, size, token);
 }
 
 // Too many files to hold open at once: only one file of each set that still
@@ -245,4 +258,10 @@ std::vector<ContentHasher::EqualContent> ContentHasher::equalContents(const std:
     std::sort(equal.begin(), equal.end(),
               [](const EqualContent& a, const EqualContent& b) { return a.members.front() < b.members.front(); });
     return equal;
+}
+
+bool ContentHasher::equalOpenFiles(const contentreading::OpenFile& first, const contentreading::OpenFile& second,
+                                   std::int64_t size, const CancellationToken& token)
+{
+    return !compareOpenFiles({&first, &second}, {0, 1}, size, token).empty();
 }

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace contentreading {
+class OpenFile;
+}
+
 // Equal contents among duplicate candidates, and SHA-256 digests (64 lower-case
 // hexadecimal digits) that name them. Files are opened without following a
 // symbolic link and without updating their access times; a file that cannot be
@@ -53,6 +57,12 @@ public:
     };
     static std::vector<EqualContent> equalContents(const std::vector<std::string>& paths, std::int64_t size,
                                                    const CancellationToken& token);
+
+    // Whether two files already open, both recorded with `size` bytes, are
+    // equal byte for byte, compared as equalContents() compares them: the
+    // caller holds the very files it judged (reached without a link).
+    static bool equalOpenFiles(const contentreading::OpenFile& first, const contentreading::OpenFile& second,
+                               std::int64_t size, const CancellationToken& token);
 
     static std::string hexDigest(const unsigned char* digest, std::size_t length);
 };

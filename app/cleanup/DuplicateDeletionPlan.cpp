@@ -1,7 +1,12 @@
 #include "cleanup/DuplicateDeletionPlan.h"
 
 #include "cleanup/ContentHasher.h"
+#include "cleanup/ContentReading.h"
+#include "cleanup/HomeFolderCheck.h"
 #include "platform/FileStatus.h"
+#include "platform/FolderBeneath.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -20,32 +25,65 @@ std::string pathOf(const DuplicateFileEntry& entry)
     return standardizedPath(entry.path.path());
 }
 
-// A copy is on disk while something of its kind and recorded size is at its
-// path (never followed); whether it still holds the set's content is asked
-// only just before a deletion leans on it.
-bool isOnDisk(const DuplicateFileEntry& entry)
+// A copy as deletions reach it: from the home (a path outside it from "/")
+// down, never through a link, when something of its kind and recorded size is
+// there. Whether it still holds the set's content is asked only just before a
+// deletion leans on it.
+std::optional<platform::EntryBeneath> reachOnDisk(const std::string& home, const DuplicateFileEntry& entry)
 {
-    const auto status = platform::entryStatus(entry.path.path());
-    if (!status)
-        return false;
-    if (status->isFolder())
-        return !entry.identity;  // a package: recorded with no identity
-    return status->isRegularFile() && status->sizeBytes == entry.sizeBytes;
+    const std::string path = pathOf(entry);
+    auto reached = platform::reachEntryBeneath(trustedBaseOf(path, home), path);
+    if (!reached)
+        return std::nullopt;
+    const platform::FileStatus& status = reached->status;
+    const bool onDisk = status.isFolder() ? !entry.identity  // a package: recorded with no identity
+                                          : status.isRegularFile() && status.sizeBytes == entry.sizeBytes;
+    if (!onDisk)
+        return std::nullopt;
+    return reached;
 }
 
-// A package (a folder) compares by its listing, a file byte for byte.
-bool sameContent(const std::string& candidate, const DuplicateFileEntry& kept, std::int64_t size)
+// An entry of an open folder by a path that goes through the descriptor:
+// no folder on the way is looked up by name again.
+std::string pathThrough(int folderFd, const std::string& name)
+{
+    return "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+}
+
+// The file opened is the one that was judged, not another put at its name.
+bool opened(const contentreading::OpenFile& file, const platform::FileStatus& judged)
+{
+    struct stat status {};
+    return file.fd() >= 0 && ::fstat(file.fd(), &status) == 0 && std::uint64_t(status.st_dev) == judged.device
+           && std::uint64_t(status.st_ino) == judged.inode;
+}
+
+// The candidate and a kept copy hold the same content (a package compares by
+// its listing, a file byte for byte), and the kept copy is still there just
+// after: its path names the very file compared, which no removal unlinked
+// meanwhile.
+bool isStillACopy(const CleanupFileManager::Candidate& candidate, const platform::EntryBeneath& kept,
+                  const std::string& home, const std::string& keptPath, std::int64_t size)
 {
     const CancellationToken never;
-    const auto status = platform::entryStatus(candidate);
-    if (!status)
-        return false;
-    if (status->isFolder()) {
-        const auto digest = ContentHasher::packageHash(candidate, never);
-        return digest && digest == ContentHasher::packageHash(kept.path.path(), never);
+    bool equal = false;
+    std::optional<contentreading::OpenFile> keptFile;
+    if (candidate.found.isFolder()) {
+        const auto digest = ContentHasher::packageHash(pathThrough(candidate.folderFd, candidate.name), never);
+        equal = digest && digest == ContentHasher::packageHash(pathThrough(kept.folder.get(), kept.name), never);
+    } else {
+        const contentreading::OpenFile candidateFile(candidate.name, candidate.folderFd);
+        keptFile.emplace(kept.name, kept.folder.get());
+        equal = opened(candidateFile, candidate.found) && opened(*keptFile, kept.status)
+                && ContentHasher::equalOpenFiles(candidateFile, *keptFile, size, never);
     }
-    const auto sets = ContentHasher::equalContents({candidate, kept.path.path()}, size, never);
-    return !sets.empty();
+    if (!equal)
+        return false;
+    struct stat links {};
+    if (keptFile && (::fstat(keptFile->fd(), &links) != 0 || links.st_nlink == 0))
+        return false;
+    const auto again = platform::reachEntryBeneath(trustedBaseOf(keptPath, home), keptPath);
+    return again && again->status.isSameFile(kept.status);
 }
 
 // What a set keeps: the copies the selection leaves, a first copy the findings
@@ -55,18 +93,22 @@ struct Kept {
     bool unnamedFirstCopy = false;
 };
 
-CleanupFileManager::ReasonToLeave reasonToLeave(std::string candidate, std::int64_t size,
-                                                std::shared_ptr<const Kept> kept, bool losingEveryCopyChosen)
+CleanupFileManager::ReasonToLeave reasonToLeave(std::int64_t size, std::shared_ptr<const Kept> kept,
+                                                bool losingEveryCopyChosen, std::string home)
 {
-    return [candidate, size, kept, losingEveryCopyChosen]() -> std::optional<Kind> {
+    return [size, kept, losingEveryCopyChosen, home](const CleanupFileManager::Candidate& candidate)
+               -> std::optional<Kind> {
         if (kept->unnamedFirstCopy)
             return std::nullopt;  // findings stored before first copies were named: taken to stay
         bool anyOnDisk = false;
         for (const DuplicateFileEntry& copy : kept->copies) {
-            if (!isOnDisk(copy))
+            const auto reached = reachOnDisk(home, copy);
+            // The candidate itself under another name (a folder bound over
+            // another) is no copy that stays.
+            if (!reached || reached->status.isSameFile(candidate.found))
                 continue;
             anyOnDisk = true;
-            if (sameContent(candidate, copy, size))
+            if (isStillACopy(candidate, *reached, home, pathOf(copy), size))
                 return std::nullopt;
         }
         if (anyOnDisk)
@@ -77,7 +119,7 @@ CleanupFileManager::ReasonToLeave reasonToLeave(std::string candidate, std::int6
 
 CleanupFileManager::ReasonToLeave alwaysLeave(Kind kind)
 {
-    return [kind]() -> std::optional<Kind> { return kind; };
+    return [kind](const CleanupFileManager::Candidate&) -> std::optional<Kind> { return kind; };
 }
 
 bool hasUnnamedFirstCopy(const DuplicateGroup& group)
@@ -89,7 +131,8 @@ bool hasUnnamedFirstCopy(const DuplicateGroup& group)
 
 std::vector<CleanupFileManager::FileDeletion> plan(const std::vector<FileUrl>& selected,
                                                    const std::vector<DuplicateGroup>& groups,
-                                                   const std::set<std::string>& setsLosingEveryCopy)
+                                                   const std::set<std::string>& setsLosingEveryCopy,
+                                                   const std::string& home)
 {
     std::unordered_set<std::string> chosen;
     for (const FileUrl& url : selected)
@@ -114,7 +157,10 @@ std::vector<CleanupFileManager::FileDeletion> plan(const std::vector<FileUrl>& s
             continue;
         const bool losingEveryCopyChosen = setsLosingEveryCopy.count(group.id) > 0;
         const bool anyKeptOnDisk = kept->unnamedFirstCopy
-                                   || std::any_of(kept->copies.begin(), kept->copies.end(), isOnDisk);
+                                   || std::any_of(kept->copies.begin(), kept->copies.end(),
+                                                  [&home](const DuplicateFileEntry& copy) {
+                                                      return reachOnDisk(home, copy).has_value();
+                                                  });
         if (!anyKeptOnDisk && !losingEveryCopyChosen) {
             // The set's last copy stays: the recommended one when it is chosen, else the first.
             const auto recommended = std::find_if(going.begin(), going.end(), [](const DuplicateFileEntry* file) {
@@ -127,7 +173,7 @@ std::vector<CleanupFileManager::FileDeletion> plan(const std::vector<FileUrl>& s
         }
         for (const DuplicateFileEntry* file : going)
             deletions[pathOf(*file)] = {file->path, file->identity,
-                                        reasonToLeave(file->path.path(), file->sizeBytes, kept, losingEveryCopyChosen)};
+                                        reasonToLeave(file->sizeBytes, kept, losingEveryCopyChosen, home)};
     }
 
     std::vector<CleanupFileManager::FileDeletion> ordered;

@@ -7,5 +7,5 @@ FileIdentity fileIdentity(const struct statx& status)
 
 FileIdentity fileIdentity(const platform::FileStatus& status)
 {
-    return {status.device, status.inode, status.sizeBytes, status.modifiedNanoseconds};
+    return {status.device, status.inode, status.sizeBytes, status.modifiedNanoseconds, status.changedNanoseconds};
 }

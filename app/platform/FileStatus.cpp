@@ -34,6 +34,7 @@ FileStatus statusFrom(const struct stat& status)
     result.inode = std::uint64_t(status.st_ino);
     result.sizeBytes = std::int64_t(status.st_size);
     result.modifiedNanoseconds = nanoseconds(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+    result.changedNanoseconds = nanoseconds(status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
     result.owner = status.st_uid;
     result.permissions = status.st_mode & 07777;
     return result;
@@ -50,6 +51,8 @@ FileStatus fileStatusOf(const struct statx& status)
     result.inode = std::uint64_t(status.stx_ino);
     result.sizeBytes = std::int64_t(status.stx_size);
     result.modifiedNanoseconds = nanoseconds(status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec);
+    if (status.stx_mask & STATX_CTIME)
+        result.changedNanoseconds = nanoseconds(status.stx_ctime.tv_sec, status.stx_ctime.tv_nsec);
     result.owner = status.stx_uid;
     result.permissions = status.stx_mode & 07777;
     return result;

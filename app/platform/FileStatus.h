@@ -20,10 +20,15 @@ struct FileStatus {
     std::int64_t sizeBytes = 0;
     // The last modification, in nanoseconds since 1970-01-01 UTC.
     std::int64_t modifiedNanoseconds = 0;
+    // The last change of the file or its status (ctime), likewise: unlike
+    // the modification time, no user can set it back.
+    std::int64_t changedNanoseconds = 0;
     unsigned owner = 0;        // user id
     unsigned permissions = 0;  // the mode's permission bits (07777)
 
     bool isFolder() const { return kind == Kind::folder; }
+    // The same file as `other`, whatever names either was reached by.
+    bool isSameFile(const FileStatus& other) const { return device == other.device && inode == other.inode; }
     bool isRegularFile() const { return kind == Kind::regularFile; }
 };
 

@@ -70,4 +70,21 @@ int openOrCreateFolderBeneath(const std::string& base, const std::string& path, 
     return walkBeneath(base, path, mode);
 }
 
+std::optional<EntryBeneath> reachEntryBeneath(const std::string& base, const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    UniqueDescriptor folder(openFolderBeneath(base, slash == 0 ? std::string("/") : path.substr(0, slash)));
+    if (!folder)
+        return std::nullopt;
+    std::string name = path.substr(slash + 1);
+    const auto status = entryStatus(folder.get(), name);
+    if (!status)
+        return std::nullopt;
+    return EntryBeneath{std::move(folder), std::move(name), *status};
+}
+
 } // namespace platform

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/FileStatus.h"
+#include "platform/UniqueDescriptor.h"
+
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -20,5 +24,16 @@ int openFolderBeneath(const std::string& base, const std::string& path);
 // place meanwhile is refused too. Returns a descriptor (O_RDONLY |
 // O_DIRECTORY | O_CLOEXEC) or -1 with errno set.
 int openOrCreateFolderBeneath(const std::string& base, const std::string& path, mode_t mode);
+
+// An entry reached as openFolderBeneath reaches its folder, which stays open
+// to act on the entry itself (never followed: a final link is the link).
+struct EntryBeneath {
+    UniqueDescriptor folder;
+    std::string name;
+    FileStatus status;
+};
+// Absent, with errno set, when a link or a missing folder is on the way, or
+// nothing is at `path`.
+std::optional<EntryBeneath> reachEntryBeneath(const std::string& base, const std::string& path);
 
 } // namespace platform

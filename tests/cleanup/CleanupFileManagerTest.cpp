@@ -2,6 +2,7 @@
 #include "support/Privilege.h"
 
 #include "cleanup/CleanupFileManager.h"
+#include "cleanup/FileIdentityReading.h"
 #include "cleanup/HomeItemWalk.h"
 #include "shared/async/CancellationError.h"
 #include "support/TemporaryHome.h"
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 
 using namespace cleanuptest;
@@ -370,3 +372,33 @@ TEST_F(CleanupFileManagerTest, WhatTheUserMayNotDeleteStays)
 }
 
 } // namespace
+
+// A scanned file goes only while all of its identity agrees; an identity coded
+// before the change time was kept cannot tell a rewritten file, so it stays.
+TEST(CleanupFileManagerIdentityTest, AScannedFileGoesOnlyWhileItsWholeIdentityAgrees)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FileIdentity&)> alter;
+        bool deleted;
+    };
+    const std::vector<Case> cases = {
+        {"as measured", [](FileIdentity&) {}, true},
+        {"another change time", [](FileIdentity& identity) { identity.changedNanoseconds += 1; }, false},
+        {"measured without a change time", [](FileIdentity& identity) { identity.changedNanoseconds = 0; }, false},
+    };
+    testsupport::TemporaryHome home;
+    CleanupFileManager manager(AppLogger(QStringLiteral("🛠🧹 Dashboard/CleanupService/Fix")), home.path().toStdString());
+    const std::string path = home.path().toStdString() + "/Documents/report.pdf";
+    for (const Case& c : cases) {
+        writePatternFile(path, 100, 1);
+        const auto status = platform::entryStatus(path);
+        ASSERT_TRUE(status);
+        FileIdentity identity = fileIdentity(*status);
+        c.alter(identity);
+        const auto outcome = await(manager.deleteScannedFiles({{FileUrl::fromPath(path), identity, {}}},
+                                                              makeHomeBookmark(home.path().toStdString()), {}));
+        EXPECT_EQ(outcome.deletedCount, c.deleted ? 1 : 0) << c.name;
+        EXPECT_EQ(exists(path), !c.deleted) << c.name;
+    }
+}

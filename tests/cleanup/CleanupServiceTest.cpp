@@ -7,6 +7,8 @@
 #include "shared/async/CancellationError.h"
 #include "shared/logging/LogOutput.h"
 #include "shared/model/CleanupScanData.h"
+#include "support/Privilege.h"
+#include "support/StoppedLockHolder.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +16,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <climits>
+#include <functional>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -341,6 +347,64 @@ TEST_F(CleanupServiceTest, ADuplicateSetKeepsItsLastCopyUnlessLosingItWholeWasCo
     }
 }
 
+// Two equal files in two folders, scanned: the set's first copy stays, the
+// other is listed. Returns the folders of the first and of the listed copy.
+class TwoFolderSetTest : public CleanupServiceTest {
+protected:
+    void SetUp() override
+    {
+        writePatternFile(at("A/song.mp3"), 300'000, 7);
+        writePatternFile(at("B/song.mp3"), 300'000, 7);
+        service = makeService();
+        payload = await(service->scan()).payload;
+        ASSERT_EQ(payload.duplicates.size(), 1u);
+        const auto& set = payload.duplicates.front();
+        ASSERT_TRUE(set.firstCopy);
+        ASSERT_EQ(set.files.size(), 1u);
+        keptFolder = set.firstCopy->path.path().substr(0, set.firstCopy->path.path().rfind('/'));
+        listedFolder = set.files.front().path.path().substr(0, set.files.front().path.path().rfind('/'));
+    }
+
+    // Deletes the listed copy through the duplicates review; the count deleted.
+    std::int64_t deleteListedCopy()
+    {
+        CleanupDeletionSelection selection;
+        selection.duplicateURLs = {payload.duplicates.front().files.front().path};
+        const auto scope = CleanupFixScope::only({CleanupSubStepId::duplicateFiles});
+        return await(service->fix(payload, GrandScanFixMode::manual, scope, selection)).result.data.cleanup()->duplicateCleaned;
+    }
+
+    std::unique_ptr<CleanupService> service;
+    CleanupFixPayload payload;
+    std::string keptFolder;
+    std::string listedFolder;
+};
+
+// The copy that stays is looked for as deletions reach files, from the home
+// down without following a link, and counts only as another file than the one
+// about to go: the kept copy's folder replaced by a link to the listed copy's
+// folder shows the listed copy under both names, and it is the last copy.
+TEST_F(TwoFolderSetTest, AKeptCopyReachedThroughAFolderLinkIsNotAnotherCopy)
+{
+    removeTree(keptFolder);
+    makeLink(listedFolder, keptFolder);
+
+    EXPECT_EQ(deleteListedCopy(), 0);
+    EXPECT_TRUE(exists(listedFolder + "/song.mp3"));
+}
+
+// The same through a folder bound over the kept copy's folder: no link on the
+// way, but the same file as the one about to go.
+TEST_F(TwoFolderSetTest, AKeptCopyThatIsTheSameFileThroughAMountIsNotAnotherCopy)
+{
+    RUN_IN_PRIVATE_MOUNTS_OR_SKIP();
+    mountOver(listedFolder, keptFolder);
+    ASSERT_TRUE(exists(keptFolder + "/song.mp3"));
+
+    EXPECT_EQ(deleteListedCopy(), 0);
+    EXPECT_TRUE(exists(listedFolder + "/song.mp3"));
+}
+
 // A listed file given other bytes of the same size after the scan is not what
 // the scan measured, and a duplicate whose time is put back too is no longer a
 // copy of the one that stays: each is left and reported not deleted. So is a
@@ -376,6 +440,226 @@ TEST_F(CleanupFixTest, FilesChangedSinceTheScanAreLeft)
         EXPECT_TRUE(exists(path)) << path;
     EXPECT_EQ(result.data.cleanup()->duplicateCleaned, 0);
     EXPECT_EQ(result.data.cleanup()->largeAndOldFilesCleaned, 0);
+}
+
+// The names deleted in a folder, in the order the kernel saw them go.
+class DeletionOrder {
+public:
+    explicit DeletionOrder(const std::string& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd < 0 || ::inotify_add_watch(m_fd, folder.c_str(), IN_DELETE) < 0)
+            throw std::system_error(errno, std::generic_category(), "inotify " + folder);
+    }
+    ~DeletionOrder() { ::close(m_fd); }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> deleted;
+        alignas(struct inotify_event) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+                if (event->len > 0)
+                    deleted.emplace_back(event->name);
+                at += sizeof(struct inotify_event) + event->len;
+            }
+        }
+        return deleted;
+    }
+
+private:
+    int m_fd;
+};
+
+// Large copies, so that comparing them takes long enough for the other
+// deletion to come in the middle.
+constexpr std::int64_t largeCopyBytes = 8 << 20;
+
+// A set of two large old copies, scanned: both are listed among the large and
+// old files, the second also among the duplicates.
+struct LargeOldSet {
+    CleanupFixPayload payload;
+    FileUrl first;
+    FileUrl other;
+};
+
+LargeOldSet scanLargeOldSet(CleanupService& service, const std::function<std::string(const std::string&)>& at,
+                            unsigned seed)
+{
+    removeTree(at("Music"));
+    for (const char* name : {"Music/x.bin", "Music/y.bin"}) {
+        writePatternFile(at(name), largeCopyBytes, seed);
+        setAge(at(name), 3 * 31'536'000.0);
+    }
+    LargeOldSet set{await(service.scan()).payload, {}, {}};
+    if (set.payload.duplicates.size() != 1 || !set.payload.duplicates.front().firstCopy)
+        throw std::runtime_error("the scan found no set of two copies");
+    set.first = set.payload.duplicates.front().firstCopy->path;
+    set.other = set.payload.duplicates.front().files.front().path;
+    return set;
+}
+
+QCoro::Task<CleanupService::Outcome> deleteAs(CleanupService& service, const CleanupFixPayload& payload,
+                                              CleanupSubStepId step, const FileUrl& url)
+{
+    CleanupDeletionSelection selection;
+    (step == CleanupSubStepId::duplicateFiles ? selection.duplicateURLs : selection.largeOldURLs) = {url};
+    return service.fix(payload, GrandScanFixMode::manual, CleanupFixScope::only({step}), selection);
+}
+
+std::string nameOf(const FileUrl& url)
+{
+    return url.lastPathComponent();
+}
+
+// The window holds two services (the Cleanup section's and the dashboard's):
+// one deletes a set's first copy as a large and old file while the other
+// deletes its other copy as a duplicate, which leans on the first staying.
+// Each deletion's check and its removal are one step that the other cannot
+// come between: the duplicate goes only while the first copy is still there,
+// so when both go, the duplicate went first. Rounds, as the two meet at
+// varying points.
+TEST_F(CleanupServiceTest, TwoServicesCleaningAtOnceNeverDeleteACopyLeaningOnOneGone)
+{
+    auto largeOldCleaner = makeService();
+    auto duplicateCleaner = makeService();
+    for (unsigned round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const LargeOldSet set = scanLargeOldSet(*largeOldCleaner, [this](const std::string& p) { return at(p); }, round);
+        const DeletionOrder order(at("Music"));
+
+        auto duplicateDeletion =
+            settle(deleteAs(*duplicateCleaner, set.payload, CleanupSubStepId::duplicateFiles, set.other));
+        await(deleteAs(*largeOldCleaner, set.payload, CleanupSubStepId::largeAndOldFiles, set.first));
+        const auto [outcome, failure] = await(std::move(duplicateDeletion));
+        ASSERT_FALSE(failure);
+
+        EXPECT_FALSE(exists(set.first.path()));
+        if (!exists(set.other.path()))
+            EXPECT_EQ(order.names(), (std::vector<std::string>{nameOf(set.other), nameOf(set.first)}))
+                << "the duplicate was deleted after the copy it leaned on";
+    }
+}
+
+// Something outside the application deletes the copy that stays while the
+// duplicate is being compared with it (the comparison still reads it through
+// its open descriptor): just before the removal the copy is looked for again,
+// and the duplicate stays. Rounds where the comparison ended first show
+// nothing and are tried again.
+TEST_F(CleanupServiceTest, ACopyThatStaysDeletedDuringTheComparisonKeepsTheDuplicate)
+{
+    auto service = makeService();
+    bool seenDuringComparison = false;
+    for (unsigned round = 0; round < 5 && !seenDuringComparison; ++round) {
+        SCOPED_TRACE(round);
+        const LargeOldSet set = scanLargeOldSet(*service, [this](const std::string& p) { return at(p); }, round);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, set.first.path().c_str(), IN_ACCESS | IN_ONESHOT), 0);
+        // Deletes the first copy as soon as the comparison first reads it.
+        std::thread outsider([&] {
+            alignas(struct inotify_event) char event[sizeof(struct inotify_event) + NAME_MAX + 1];
+            if (::read(watch, event, sizeof event) > 0)
+                ::unlink(set.first.path().c_str());
+        });
+        const DeletionOrder order(at("Music"));
+
+        await(deleteAs(*service, set.payload, CleanupSubStepId::duplicateFiles, set.other));
+        if (exists(set.first.path()))
+            ::unlink(set.first.path().c_str());  // never read: ends the outsider's wait
+        outsider.join();
+        ::close(watch);
+
+        const std::vector<std::string> deleted = order.names();
+        if (!deleted.empty() && deleted.front() == nameOf(set.other))
+            continue;  // the comparison was over before the outsider came
+        seenDuringComparison = true;
+        EXPECT_TRUE(exists(set.other.path())) << "the duplicate went after the copy it leaned on";
+    }
+    if (!seenDuringComparison)
+        GTEST_SKIP() << "every comparison ended before the copy that stays was deleted";
+}
+
+// Another process (a headless run beside the window) holds the deletion lock
+// and is stopped there: the cleanup waits a bounded time, then deletes
+// nothing, and says which lock it could not have.
+TEST_F(CleanupServiceTest, ADeletionLockHeldByAStoppedProcessDeletesNothing)
+{
+    writePatternFile(at("Documents/a.bin"), 10, 1);
+    writePatternFile(at("Documents/b.bin"), 10, 2);
+    writePatternFile(at(".local/share/Trash/files/junk.txt"), 100, 1);
+    for (const char* name : {"Documents/a.bin", "Documents/b.bin"})
+        setAge(at(name), 3 * 31'536'000.0);
+    environment.deletionLockWait = std::chrono::milliseconds(200);
+    auto service = makeService();
+    const CleanupFixPayload payload = await(service->scan()).payload;
+    const QString lockPath = CleanupFileManager::deletionLockPath();
+    QStringList warnings;
+    const LogSink previous = LogOutput::setSink([&](const LogRecord& record) { warnings.push_back(record.message); });
+
+    testsupport::StoppedLockHolder holder(lockPath);
+    ASSERT_TRUE(holder.holds());
+    CleanupDeletionSelection selection;
+    selection.largeOldURLs = {FileUrl::fromPath(at("Documents/a.bin")), FileUrl::fromPath(at("Documents/b.bin"))};
+    selection.junkGroupsIds = {JunkFileGroup::trash};
+    std::optional<CleanupService::Outcome> outcome;
+    testsupport::runAgainstStoppedHolder(holder, [&] {
+        outcome = await(service->fix(payload, GrandScanFixMode::manual,
+                                     CleanupFixScope::only({CleanupSubStepId::junkFiles, CleanupSubStepId::largeAndOldFiles}),
+                                     selection));
+    });
+    LogOutput::setSink(previous);
+
+    for (const char* name : {"Documents/a.bin", "Documents/b.bin", ".local/share/Trash/files/junk.txt"})
+        EXPECT_TRUE(exists(at(name))) << name;
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->result.data.cleanup()->largeAndOldFilesCleaned, 0);
+    EXPECT_EQ(outcome->result.data.cleanup()->junkFilesCleaned, 0);
+    EXPECT_EQ(warnings.filter(QStringLiteral("the lock file ") + lockPath).size(), 3) << warnings.join('\n').toStdString();
+}
+
+// A large-and-old file given other bytes of the same size with its times put
+// back (touch -r), or removed and made anew with the same size and times
+// (perhaps on the same inode), passes every check a user can set back: its
+// change time, which no user can, tells it is not the file the scan measured.
+TEST_F(CleanupServiceTest, AFileRewrittenWithItsTimesPutBackIsLeft)
+{
+    enum class Change { rewrittenInPlace, madeAnew };
+    const std::vector<std::pair<const char*, Change>> cases = {{"rewritten in place", Change::rewrittenInPlace},
+                                                               {"removed and made anew", Change::madeAnew}};
+    auto service = makeService();
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = at("Documents/report.pdf");
+        writePatternFile(path, 4096, 1);
+        setAge(path, 3 * 31'536'000.0);
+        const CleanupFixPayload payload = await(service->scan()).payload;
+        struct stat scanned {};
+        ASSERT_EQ(::stat(path.c_str(), &scanned), 0);
+
+        if (change == Change::madeAnew)
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        writePatternFile(path, 4096, 2);
+        // As touch -r does; once more until the clock that stamps the change
+        // time (a coarse one) has moved on.
+        const struct timespec times[2] = {scanned.st_atim, scanned.st_mtim};
+        struct stat now {};
+        do {
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+            ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        } while (now.st_ctim.tv_sec == scanned.st_ctim.tv_sec && now.st_ctim.tv_nsec == scanned.st_ctim.tv_nsec);
+        ASSERT_EQ(now.st_size, scanned.st_size);
+
+        CleanupDeletionSelection selection;
+        selection.largeOldURLs = {FileUrl::fromPath(path)};
+        const auto [result, after] = await(
+            service->fix(payload, GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::largeAndOldFiles}),
+                         selection));
+        EXPECT_EQ(result.data.cleanup()->largeAndOldFilesCleaned, 0);
+        EXPECT_TRUE(exists(path));
+    }
 }
 
 } // namespace

@@ -130,6 +130,22 @@ TEST(CleanupPayloadsTest, IdentitiesFirstCopiesAndSetsLosingEveryCopyRoundTrip)
     EXPECT_EQ(decodeJson<CleanupDeletionSelection>(Json(selection)).value(), selection);
 }
 
+// The change time is written with the rest of an identity; a record coded
+// before it was kept still reads, with none, and so can match no file.
+TEST(CleanupPayloadsTest, AnIdentityCarriesItsChangeTimeAndReadsWithoutIt)
+{
+    const FileIdentity identity{2049, 1234567, 512, 1'700'000'000'123'456'789, 1'700'000'001'000'000'000};
+    const Json json = identity;
+    EXPECT_EQ(json["changedNanoseconds"], 1'700'000'001'000'000'000);
+    EXPECT_EQ(decodeJson<FileIdentity>(json).value(), identity);
+
+    const auto older = decodeJson<FileIdentity>(Json::parse(
+        R"({"device": 2049, "inode": 1234567, "sizeBytes": 512, "modifiedNanoseconds": 1700000000123456789})"));
+    ASSERT_TRUE(older.ok());
+    EXPECT_FALSE(older.value().isComplete());
+    EXPECT_TRUE(identity.isComplete());
+}
+
 TEST(CleanupPayloadsTest, SnapshotCodesItsFourLists)
 {
     GroupedCleanupSnapshot snapshot;

@@ -1,11 +1,13 @@
 #include "DuplicateGroupViewModel.h"
 
+#include "platform/FileTreeWalker.h"
+#include "platform/FolderBeneath.h"
+#include "platform/HomeFolder.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -14,11 +16,15 @@ QString tr(const char* text)
     return QCoreApplication::translate("CleanupReview", text);
 }
 
-// Something is at the path, a link counting as itself.
-bool isOnDisk(const FileUrl& url)
+// What is at a copy's path as the deletion reaches it: from the home (a path
+// outside it from "/") down, never through a link, a final link counting as
+// itself. A folder replaced by a link to another copy's folder shows that
+// other copy under this name: it is not there.
+std::optional<platform::FileStatus> copyOnDisk(const std::string& home, const FileUrl& url)
 {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(url.path(), error));
+    const std::string path = standardizedPath(url.path());
+    const auto entry = platform::reachEntryBeneath(platform::isPathInside(path, home) ? home : "/", path);
+    return entry ? std::optional<platform::FileStatus>(entry->status) : std::nullopt;
 }
 
 } // namespace
@@ -132,12 +138,25 @@ bool DuplicateGroupViewModel::selectionRemovesEveryCopy() const
 {
     if (selectedFileCount() == 0)
         return false;
+    const std::string home = platform::homeFolderPath();
+    std::vector<platform::FileStatus> going;
     for (const DuplicateFileViewModel& file : m_files)
-        if (!file.isSelected() && isOnDisk(file.path()))
+        if (file.isSelected())
+            if (const auto status = copyOnDisk(home, file.path()))
+                going.push_back(*status);
+    // A copy that stays is on disk and another file than every one that goes.
+    const auto stays = [&home, &going](const FileUrl& url) {
+        const auto status = copyOnDisk(home, url);
+        return status && std::none_of(going.begin(), going.end(), [&](const platform::FileStatus& gone) {
+                   return gone.isSameFile(*status);
+               });
+    };
+    for (const DuplicateFileViewModel& file : m_files)
+        if (!file.isSelected() && stays(file.path()))
             return false;
     if (m_unlistedCopies == 0)
         return true;
-    return m_firstCopy && !isOnDisk(*m_firstCopy);
+    return m_firstCopy && !stays(*m_firstCopy);
 }
 
 namespace {

@@ -70,7 +70,8 @@ public:
     std::int64_t selectedFileCount() const;
     // The selection would delete every copy of the set still on disk: no
     // unselected copy is there now (the first copy included; one the findings
-    // do not name is taken to be there).
+    // do not name is taken to be there), looked for as the deletion looks:
+    // never through a link, and only another file than every selected one.
     bool selectionRemovesEveryCopy() const;
 
 private:

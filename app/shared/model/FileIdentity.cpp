@@ -8,6 +8,8 @@ void to_json(nlohmann::json& json, const FileIdentity& identity)
                           {"inode", identity.inode},
                           {"sizeBytes", identity.sizeBytes},
                           {"modifiedNanoseconds", identity.modifiedNanoseconds}};
+    if (identity.isComplete())
+        json["changedNanoseconds"] = identity.changedNanoseconds;
 }
 
 void from_json(const nlohmann::json& json, FileIdentity& identity)
@@ -18,5 +20,7 @@ void from_json(const nlohmann::json& json, FileIdentity& identity)
     decoded.inode = jsoncoding::required<std::uint64_t>(json, "inode");
     decoded.sizeBytes = jsoncoding::required<std::int64_t>(json, "sizeBytes");
     decoded.modifiedNanoseconds = jsoncoding::required<std::int64_t>(json, "modifiedNanoseconds");
+    // Absent from records coded before it was kept: left 0, which matches no file.
+    decoded.changedNanoseconds = jsoncoding::optional<std::int64_t>(json, "changedNanoseconds").value_or(0);
     identity = decoded;
 }

@@ -7,6 +7,7 @@
 #include "shared/logging/LogCapture.h"
 #include "support/QtTestLoop.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -315,6 +316,45 @@ TEST_F(DuplicatesReviewViewModelTest, NamesTheSetsWhoseEveryCopyTheSelectionDele
             if (c.pick[i])
                 model->toggleFile(group, i);
         const QStringList expected = c.losesEveryCopy ? QStringList{QStringLiteral("two.jpg")} : QStringList{};
+        EXPECT_EQ(model->setsLosingEveryCopy(), expected) << c.name;
+    }
+}
+
+// A copy that stays is looked for as the deletion reaches files, never through
+// a link: the first copy's folder replaced by a link to the selected copies'
+// folder shows a selected copy under the first copy's name, which keeps nothing.
+TEST_F(DuplicatesReviewViewModelTest, AFirstCopyReachedThroughAFolderLinkKeepsNothing)
+{
+    struct Case {
+        const char* name;
+        bool firstFolderIsLink;
+        bool losesEveryCopy;
+    };
+    const std::vector<Case> cases{
+        {"the first copy's folder is a link to the selected copies' folder", true, true},
+        {"the first copy in a folder of its own", false, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const std::string root = folder.path().toStdString();
+        QDir().mkpath(QString::fromStdString(root + "/B"));
+        for (const char* name : {"/B/first.jpg", "/B/one.jpg", "/B/two.jpg"})
+            QFile(QString::fromStdString(root + name)).open(QIODevice::WriteOnly);
+        if (c.firstFolderIsLink) {
+            ASSERT_TRUE(QFile::link(QString::fromStdString(root + "/B"), QString::fromStdString(root + "/A")));
+        } else {
+            QDir().mkpath(QString::fromStdString(root + "/A"));
+            QFile(QString::fromStdString(root + "/A/first.jpg")).open(QIODevice::WriteOnly);
+        }
+        DuplicateSet set{"s", DuplicateFileCategory::image, 3, 0,
+                         {entry(root + "/B/one.jpg", 5), entry(root + "/B/first.jpg", 5, true)}};
+        set.firstCopy = entry(root + "/A/first.jpg", 5);
+        provider.duplicates = {set};
+        auto model = open();
+        DuplicateGroupViewModel& group = *model->groups().front();
+        model->toggleFile(group, 0);
+        model->toggleFile(group, 1);
+        const QStringList expected = c.losesEveryCopy ? QStringList{QStringLiteral("first.jpg")} : QStringList{};
         EXPECT_EQ(model->setsLosingEveryCopy(), expected) << c.name;
     }
 }
