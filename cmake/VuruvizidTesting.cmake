@@ -294,7 +294,11 @@ function(vuruvizid_add_test name)
     TEST_PREFIX "${name}."
     TEST_LIST ${list_var}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120)
+    DISCOVERY_TIMEOUT 120
+    # A case's name is its own (its suite names it by its parameters): CTest
+    # would add the case's printed value, raw bytes and pointers for a struct,
+    # so the names changed at every run.
+    NO_PRETTY_VALUES)
   _vuruvizid_case_properties(${list_var} "${environment}" ${ARG_TIMEOUT} "${ARG_LABELS}" "${fixtures}")
 endfunction()
 
