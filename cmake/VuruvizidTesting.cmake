@@ -37,6 +37,28 @@ option(VURUVIZID_TEST_EACH_CASE "Register each test case with CTest, not each gr
 # that never runs them (the sanitizer build leaves them to the default one)
 # need not compile and link them either.
 option(VURUVIZID_TEST_DRAWING "Build the cases that draw on the virtual display" ON)
+# The test folders (areas) a tree builds and runs, ";" between them; empty
+# for all. A tree that names some builds of the application only what their
+# programs link (the top-level CMakeLists.txt): the ThreadSanitizer tree runs
+# the areas whose code starts threads of its own, and compiling the rest of
+# the application there would cost more than the run can spare.
+set(VURUVIZID_TEST_AREAS "" CACHE STRING "The test folders to build and run (empty: every one)")
+
+# Whether the calling folder's tests belong to the tree (VURUVIZID_TEST_AREAS).
+function(_vuruvizid_area_is_tested out_var)
+  if(NOT VURUVIZID_TEST_AREAS)
+    set(${out_var} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" top_folder "${folder}")
+  if(top_folder IN_LIST VURUVIZID_TEST_AREAS)
+    set(${out_var} TRUE PARENT_SCOPE)
+  else()
+    set(${out_var} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Cases a group run leaves out (GoogleTest patterns, ":" between them), each
 # with its reason where the preset sets it.
 set(VURUVIZID_TEST_CASES_LEFT_OUT "" CACHE STRING "Cases the group runs leave out")
@@ -213,6 +235,10 @@ function(vuruvizid_add_test name)
   if(ARG_RENDERS AND NOT VURUVIZID_TEST_DRAWING)
     return()
   endif()
+  _vuruvizid_area_is_tested(tested)
+  if(NOT tested)
+    return()
+  endif()
   set(no_qt FALSE)
   if(ARG_NO_QT OR NOT TARGET vuruvizid_test_support)
     set(no_qt TRUE)
@@ -268,7 +294,11 @@ function(vuruvizid_add_test name)
     TEST_PREFIX "${name}."
     TEST_LIST ${list_var}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120)
+    DISCOVERY_TIMEOUT 120
+    # A case's name is its own (its suite names it by its parameters): CTest
+    # would add the case's printed value, raw bytes and pointers for a struct,
+    # so the names changed at every run.
+    NO_PRETTY_VALUES)
   _vuruvizid_case_properties(${list_var} "${environment}" ${ARG_TIMEOUT} "${ARG_LABELS}" "${fixtures}")
 endfunction()
 
@@ -279,6 +309,11 @@ endfunction()
 function(vuruvizid_add_test_library name)
   cmake_parse_arguments(ARG "NO_QT" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  # Where only some areas are tested, a library is built for the programs
+  # that link it (the window's links the whole application).
+  if(VURUVIZID_TEST_AREAS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} GTest::gtest GTest::gmock)
   vuruvizid_compile_as_test(${name})

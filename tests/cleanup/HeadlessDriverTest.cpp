@@ -233,6 +233,30 @@ TEST(HeadlessDriverTest, AFixThatCouldNotQuarantineTheThreatsFailsAndNamesSecuri
     EXPECT_EQ(security.at("state"), "failed") << security.dump();
 }
 
+// The Cleanup fix deletes only under the home bookmark. Here none can be
+// stored: the settings file is larger than any the application reads, so it
+// is left as it is and saves nothing. The flow still completes; the run must
+// fail and name Cleanup, and the junk stays.
+TEST(HeadlessDriverTest, AFixWithoutTheHomeBookmarkFailsAndNamesCleanup)
+{
+    testsupport::TemporaryHome home;
+    prepareSmartScanHome(home);
+    home.writeFile(QStringLiteral(".config/Vuruvizid/Vuruvizid.conf"),
+                   "[General]\nMaximumMemoryPurgeBytes=1048576\n" + QByteArray(5 << 20, '\n'));
+    const QString junk = home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), "thrown away\n");
+
+    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan"), QStringLiteral("--fix")}, smartScanSetup(home));
+
+    EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
+    EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the fix of cleanup failed")) << run.errors.right(3000).toStdString();
+    EXPECT_FALSE(run.errors.contains("the fix of security failed"));
+    EXPECT_TRUE(QFile::exists(junk)) << "nothing may be deleted without the bookmark";
+    const auto printed = printedDocuments(run.output);
+    ASSERT_EQ(printed.size(), 2u) << run.output.toStdString();
+    EXPECT_EQ(stepOf(printed[0], "cleanup").at("state"), "completed") << printed[0].dump();
+    EXPECT_EQ(stepOf(printed[1], "cleanup").at("state"), "failed") << printed[1].dump();
+}
+
 // The fix's Cleanup area empties the trash before the Security area comes to
 // the threat the scan found there (the download folder is the trash's files
 // folder here): the threat is gone, and nothing may say it is still detected.

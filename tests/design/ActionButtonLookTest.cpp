@@ -112,7 +112,15 @@ INSTANTIATE_TEST_SUITE_P(States, ActionButtonTable, testing::Values(
     LookCase{ActionButtonState::Normal, false, true, "#004C3D", 0.6, true, 0.2, 6, 2, true, 0.35, 12, 1, 1},
     LookCase{ActionButtonState::InProgress, false, false, "#004C3D", 0.55, false, 0, 0, 0, true, 0.28, 14, 1, 0.85},
     LookCase{ActionButtonState::InProgress, true, true, "#004C3D", 0.55, false, 0, 0, 0, true, 0.28, 14, 1, 0.85},
-    LookCase{ActionButtonState::Disabled, true, false, "", -1, false, 0, 0, 0, false, 0, 0, 0.5, 1}));
+    LookCase{ActionButtonState::Disabled, true, false, "", -1, false, 0, 0, 0, false, 0, 0, 0.5, 1}),
+    // Each row by its state and pointer.
+    [](const testing::TestParamInfo<LookCase>& info) {
+        const LookCase& c = info.param;
+        std::string name = c.state == ActionButtonState::Normal ? "Normal"
+            : c.state == ActionButtonState::InProgress          ? "InProgress"
+                                                                : "Disabled";
+        return name + (c.hovered ? "Hovered" : "") + (c.pressed ? "Pressed" : "");
+    });
 
 TEST(ActionButtonLooks, PlainStylesHaveNeitherShadowNorGlow)
 {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace {
 
 struct HexCase {
@@ -46,7 +49,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexParser, testing::Values(
     // Reading stops at the first non-digit; the length still decides the layout.
     HexCase{"ZZZZZZ", 0, 0, 0, 255},
     HexCase{"12ZZZZ", 0, 0, 0x12, 255},
-    HexCase{"0xAABB", 0, 0xAA, 0xBB, 255}));
+    HexCase{"0xAABB", 0, 0xAA, 0xBB, 255}),
+    // Each case by its input, spelled out where a name cannot hold it.
+    [](const testing::TestParamInfo<HexCase>& info) {
+        std::string name = "from_";
+        for (const char* c = info.param.input; *c; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+            else
+                name += *c == '#' ? "Hash" : *c == ' ' ? "Space" : *c == '\n' ? "Newline" : "_";
+        }
+        return name == "from_" ? std::string("from_nothing") : name;
+    });
 
 TEST(TextRoles, DarkPaletteHasEveryRoleAndLightLacksText50)
 {

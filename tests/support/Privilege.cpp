@@ -20,7 +20,44 @@ QString currentTestFilter()
 
 constexpr const char* privateMountsVariable = "VURUVIZID_TEST_PRIVATE_MOUNTS";
 
+// A child that ran this test body: its verdict is the test's.
+Privilege judgeChild(const ChildTestRun& run)
+{
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+    return Privilege::doneInChild;
+}
+
 } // namespace
+
+ChildTestRun runThisTestInChild(const QString& launcher, const QStringList& launcherArguments,
+                                const QProcessEnvironment& environment, std::chrono::milliseconds limit)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(launcher, launcherArguments
+                              + QStringList{QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--gtest_filter=") + currentTestFilter()});
+    ChildTestRun run;
+    run.finished = child.waitForFinished(static_cast<int>(limit.count()));
+    if (!run.finished) {
+        // Skipping here would let a body that deadlocks pass the run as
+        // "skipped"; the child goes, so it holds nothing of the run either.
+        child.kill();
+        child.waitForFinished(-1);
+        run.output = child.readAll();
+        ADD_FAILURE() << "the child running " << currentTestFilter().toStdString() << " through "
+                      << launcher.toStdString() << " did not finish within "
+                      << std::chrono::duration_cast<std::chrono::seconds>(limit).count()
+                      << " s and was killed; what it printed:\n"
+                      << run.output.toStdString();
+        return run;
+    }
+    run.output = child.readAll();
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    return run;
+}
 
 Privilege runInPrivateMountNamespace(std::string& reason)
 {
@@ -35,29 +72,22 @@ Privilege runInPrivateMountNamespace(std::string& reason)
         reason = "unshare is missing, so no private mount namespace can be made";
         return Privilege::cannotDrop;
     }
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(privateMountsVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                          QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + currentTestFilter()});
-    if (!child.waitForFinished(300000)) {
-        reason = "the child in the private mount namespace did not finish";
+    const ChildTestRun run = runThisTestInChild(
+        unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")}, environment,
+        std::chrono::seconds(300));
+    if (!run.finished)
+        return Privilege::doneInChild;
+    if (!run.output.contains("[ RUN")) {
+        reason = "no private mount namespace could be made here: " + run.output.toStdString();
         return Privilege::cannotDrop;
     }
-    const QByteArray output = child.readAll();
-    if (!output.contains("[ RUN")) {
-        reason = "no private mount namespace could be made here: " + output.toStdString();
+    if (run.output.contains("[  SKIPPED ] 1 test")) {
+        reason = "skipped in the private mount namespace: " + run.output.toStdString();
         return Privilege::cannotDrop;
     }
-    if (output.contains("[  SKIPPED ] 1 test")) {
-        reason = "skipped in the private mount namespace: " + output.toStdString();
-        return Privilege::cannotDrop;
-    }
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    return Privilege::doneInChild;
+    return judgeChild(run);
 }
 
 Privilege runUnprivileged(std::string& reason)
@@ -69,23 +99,18 @@ Privilege runUnprivileged(std::string& reason)
         reason = "running as root and setpriv is missing, so permissions cannot be tested";
         return Privilege::cannotDrop;
     }
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                          QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                          QStringLiteral("--gtest_filter=") + currentTestFilter()});
-    if (!child.waitForFinished(120000)) {
-        reason = "the unprivileged child did not finish";
+    const ChildTestRun run = runThisTestInChild(
+        setpriv,
+        {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups")},
+        QProcessEnvironment::systemEnvironment(), std::chrono::seconds(120));
+    if (!run.finished)
+        return Privilege::doneInChild;
+    if (run.output.contains("cannot execute")
+        || (run.output.contains("Permission denied") && !run.output.contains("[ RUN"))) {
+        reason = "the test program cannot be run as nobody: " + run.output.toStdString();
         return Privilege::cannotDrop;
     }
-    const QByteArray output = child.readAll();
-    if (output.contains("cannot execute") || (output.contains("Permission denied") && !output.contains("[ RUN"))) {
-        reason = "the test program cannot be run as nobody: " + output.toStdString();
-        return Privilege::cannotDrop;
-    }
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    return Privilege::doneInChild;
+    return judgeChild(run);
 }
 
 } // namespace testsupport

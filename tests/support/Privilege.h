@@ -1,13 +1,33 @@
 #pragma once
 
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace testsupport {
 
 // Where a test body that needs other privileges than the run's should go.
 enum class Privilege { runHere, doneInChild, cannotDrop };
+
+// What a child that ran this very test printed, and how it ended.
+struct ChildTestRun {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Runs this very test again in a child: `launcher` with `launcherArguments`,
+// then this test program filtered to this test. A child still running after
+// `limit` is killed and the test fails: a body that hangs is a fault, never a
+// reason to skip.
+ChildTestRun runThisTestInChild(const QString& launcher, const QStringList& launcherArguments,
+                                const QProcessEnvironment& environment, std::chrono::milliseconds limit);
 
 // Runs a test body as the unprivileged user "nobody" when the tests run as root
 // (permissions mean nothing to root): re-runs this very test in a child process
@@ -16,6 +36,7 @@ Privilege runUnprivileged(std::string& reason);
 // Runs a test body as root in a private mount namespace (unshare -m), where it
 // may mount freely: re-runs this very test in such a child. Mounts made there
 // vanish with the child.
+// A child that does not finish fails the test (see runThisTestInChild).
 Privilege runInPrivateMountNamespace(std::string& reason);
 
 } // namespace testsupport
