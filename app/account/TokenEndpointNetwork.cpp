@@ -20,6 +20,11 @@ QNetworkReply* TokenEndpointNetwork::createRequest(Operation operation, const QN
     QNetworkRequest bounded(request);
     bounded.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, bounded, outgoingData);
+    // The network thread reads ahead into the reply's buffer whatever this
+    // thread is doing: unbounded, a busy machine let it take a whole
+    // oversize answer in before the check below ever ran. Bounded a little
+    // past the limit, it waits for the check, which then stops the answer.
+    reply->setReadBufferSize(maximumAnswerBytes + readAheadBytes);
     connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
         stopIfOversize(reply, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });

@@ -18,6 +18,8 @@ class TokenEndpointNetwork final : public QNetworkAccessManager {
 
 public:
     static constexpr qint64 maximumAnswerBytes = 256 * 1024;
+    // What the network thread may read past the limit before the check has run.
+    static constexpr qint64 readAheadBytes = 64 * 1024;
     static constexpr const char* oversizeProperty = "tokenAnswerTooLarge";
 
     explicit TokenEndpointNetwork(QObject* parent = nullptr);
