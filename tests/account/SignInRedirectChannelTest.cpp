@@ -1,6 +1,7 @@
 // The redirect socket between two instances: where it lives and who may
 // reach it, which instance keeps it, and what it lets through.
 #include "account/SignInRedirectChannel.h"
+#include "support/QtTestLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST_F(SignInRedirectChannelTest, TheFirstInstanceKeepsTheSocketAndADeadOneIsRep
     QSignalSpy received(&first, &SignInRedirectChannel::redirectReceived);
     const QUrl redirect(QStringLiteral("com.duvivevav.redi-vodivi:/oauth?code=c&state=s"));
     ASSERT_TRUE(SignInRedirectChannel::forward(redirect, socketPath()));
-    ASSERT_TRUE(received.wait(5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received.at(0).at(0).toUrl(), redirect);
 }
 
@@ -91,11 +92,11 @@ TEST_F(SignInRedirectChannelTest, OversizedOrNoListenerLosesNothingAndSaysSo)
     // A peer that floods the socket without a line end is cut off.
     QLocalSocket flood;
     flood.connectToServer(socketPath());
-    ASSERT_TRUE(flood.waitForConnected(2000));
+    ASSERT_TRUE(flood.waitForConnected(testsupport::patienceMs()));
     QSignalSpy cutOff(&flood, &QLocalSocket::disconnected);
     flood.write(QByteArray(SignInRedirectChannel::maximumMessageBytes + 64, 'a'));
     // Both ends live on this thread: the event loop must turn for the server to read.
-    EXPECT_TRUE(cutOff.wait(5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !cutOff.isEmpty(); }));
     EXPECT_EQ(received.count(), 0);
 }
 

@@ -17,6 +17,7 @@
 
 #include "AccountTestDoubles.h"
 #include "AccountsServer.h"
+#include "support/ServerProcess.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ protected:
         if (!useBrowser)
             return true;
         return QProcess::startDetached(
-            QStringLiteral("python3"),
+            QString::fromStdString(testsupport::pythonInterpreter()),
             {qEnvironmentVariable("TEST_SOURCE_DIR") + QStringLiteral("/tests/servers/standin_browser.py"),
              url.toString(QUrl::FullyEncoded), QStringLiteral("--"), QStringLiteral(ACCOUNT_REDIRECT_FORWARDER),
              socketPath()});
@@ -395,8 +396,7 @@ TEST_F(UserManagerFixture, ANewSignInSupersedesAndAWaitingOneExpires)
 
     manager->client().setPendingLifetime(std::chrono::milliseconds(50));
     manager->authorize();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !manager->isPresentingAuthenticationUI(); },
-                                       std::chrono::seconds(5)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !manager->isPresentingAuthenticationUI(); }));
     EXPECT_FALSE(manager->client().hasPendingAuthorization());
     EXPECT_EQ(analytics->events.size(), 3u);
     EXPECT_EQ(ExtraTokenParamsCodeGrant::defaultPendingLifetime, std::chrono::minutes(10));

@@ -10,6 +10,7 @@
 #include "support/Privilege.h"
 #include "support/StoppedLockHolder.h"
 #include "support/TemporaryHome.h"
+#include "support/LoadAdjustedStopwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -125,9 +126,9 @@ TEST_F(CleanupServiceTest, CancellingAScanEndsItWithACancellation)
     environment.pauses[CleanupSubStepId::diskSpace] = 5s;
     auto service = makeService();
     QTimer::singleShot(50ms, [&] { service->cancelScan(); });
-    const auto started = std::chrono::steady_clock::now();
+    const testsupport::LoadAdjustedStopwatch stopwatch;
     EXPECT_THROW(await(service->scan()), CancellationError);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_LT(stopwatch.elapsed(), 4s);
     EXPECT_EQ(service->totalProgress(), 0.05);  // the step in its pause still completed
 }
 

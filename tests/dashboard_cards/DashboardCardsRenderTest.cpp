@@ -48,8 +48,7 @@ protected:
                          const std::function<bool()>& running)
     {
         ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return std::find(ends.begin(), ends.end(), flow.scanStatus()) != ends.end() && !running(); },
-            std::chrono::milliseconds(180'000)))
+            [&] { return std::find(ends.begin(), ends.end(), flow.scanStatus()) != ends.end() && !running(); }))
             << DashboardSharedViewModel::statusName(flow.scanStatus()).toStdString();
     }
 
@@ -233,7 +232,7 @@ TEST_F(DashboardCardsRender, PerformanceRowsWithABatteryAndAPurge)
     ASSERT_TRUE(scene->root);
     scene->flipState("performanceResultCard")->click();
     presenter.performanceCard()->rows()->tap(2);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !presenter.isPurgeRequested(); }, std::chrono::milliseconds(60'000)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !presenter.isPurgeRequested(); }));
     // Rows are made by a repeater: they hang in the item tree, not below the root object.
     QList<SubstepFlipRowState*> flipRows;
     std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {

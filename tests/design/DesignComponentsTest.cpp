@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QQuickView>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -484,11 +485,17 @@ TEST(ProgressRing, TurnsAtABoundedRateOnlyWhileShown)
         auto* turning = spinner->property("target").value<QQuickItem*>();
         ASSERT_TRUE(turning);
         QSignalSpy steps(turning, &QQuickItem::rotationChanged);
-        testsupport::processEventsFor(std::chrono::milliseconds(500));
         if (c.turns) {
-            EXPECT_GE(steps.count(), 3) << "it turns";
-            EXPECT_LE(steps.count(), SteppedSpin::stepsPerSecond / 2 + 1) << "at most the bounded rate";
+            // Watched for half a second at least: a loaded machine draws
+            // fewer steps in it, never more than the clock allows.
+            QElapsedTimer watched;
+            watched.start();
+            EXPECT_TRUE(testsupport::waitUntil([&] { return steps.count() >= 3 && watched.elapsed() >= 500; }))
+                << "it turns";
+            EXPECT_LE(steps.count(), SteppedSpin::stepsPerSecond * watched.elapsed() / 1000 + 1)
+                << "at most the bounded rate";
         } else {
+            testsupport::processEventsFor(std::chrono::milliseconds(500));
             EXPECT_EQ(steps.count(), 0) << "it stands still";
         }
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
@@ -525,8 +532,7 @@ TEST(ProgressRing, HiddenHoldsNoPaintedArcsAndShownAgainTurns)
         QObject* spinner = harness.object("ringSpinner");
         ASSERT_TRUE(spinner);
         QSignalSpy steps(spinner->property("target").value<QQuickItem*>(), &QQuickItem::rotationChanged);
-        testsupport::processEventsFor(std::chrono::milliseconds(500));
-        EXPECT_GE(steps.count(), 3) << "it turns again";
+        EXPECT_TRUE(testsupport::waitUntil([&] { return steps.count() >= 3; })) << "it turns again";
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
 }
@@ -555,9 +561,8 @@ TEST(ProgressRing, SpinnersStepTogetherOnTheDecorationClock)
             stepsBetweenTicks += ticks.inTick() ? 0 : 1;
         });
     }
-    testsupport::processEventsFor(std::chrono::milliseconds(600));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return steps >= 6; })) << "both rings turn";
 
-    EXPECT_GE(steps, 6) << "both rings turn";
     EXPECT_EQ(stepsBetweenTicks, 0) << "steps taken on no tick of the clock";
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
@@ -618,8 +623,7 @@ TEST(DetailsPopover, CloseButtonDismissesBeforeReportingTheClose)
     harness.click(content, QPointF(content->width() - 10, 10));
     const QStringList events = harness.root()->property("events").toStringList();
     EXPECT_EQ(events, (QStringList{QStringLiteral("dismissed:true"), QStringLiteral("close:false")}));
-    testsupport::processEventsFor(std::chrono::milliseconds(300));
-    EXPECT_FALSE(popover->property("visible").toBool());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !popover->property("visible").toBool(); }));
 }
 
 TEST(AlertDialog, UntitledSecondButtonCancelsAndEitherChoiceDismisses)

@@ -17,6 +17,8 @@
 
 #include "kwvapora.h"
 #include "libkwvc/CloudServer.h"
+#include "support/LoadAdjustedStopwatch.h"
+#include "support/Patience.h"
 
 using kwvctest::CloudServer;
 using namespace std::chrono_literals;
@@ -36,10 +38,10 @@ struct Counter {
         codes.push_back(code);
         changed.notify_all();
     }
-    bool waitFor(size_t count, std::chrono::seconds limit = 20s)
+    bool waitFor(size_t count)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, limit, [&] { return codes.size() >= count; });
+        return changed.wait_for(lock, testsupport::patience(), [&] { return codes.size() >= count; });
     }
 };
 
@@ -243,11 +245,11 @@ TEST_F(Ask, closingEndsASynchronousAskInFlightWith125)
         kwvapora_free_response(response);
     });
     cloud.waitForRequests(1);
-    auto started = std::chrono::steady_clock::now();
+    testsupport::LoadAdjustedStopwatch stopwatch;
     EXPECT_EQ(kwvapora_uninit(handle), 0);
     handle = nullptr;
     asker.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_LT(stopwatch.elapsed(), 2s);
     EXPECT_EQ(rc.load(), 125);
 }
 
@@ -296,10 +298,10 @@ TEST_F(Ask, closingCancelsEverythingPendingWith125)
         ASSERT_EQ(kwvapora_ask_async(handle, &record, countCallback, &counter), 0);
     }
     cloud.waitForRequests(1);
-    auto started = std::chrono::steady_clock::now();
+    testsupport::LoadAdjustedStopwatch stopwatch;
     EXPECT_EQ(kwvapora_uninit(handle), 0);
     handle = nullptr;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_LT(stopwatch.elapsed(), 2s);
     std::lock_guard<std::mutex> lock(counter.mutex);
     ASSERT_EQ(counter.codes.size(), 5u); // every callback ran before uninit returned
     EXPECT_TRUE(std::all_of(counter.codes.begin(), counter.codes.end(), [](int rc) { return rc == 125; }));

@@ -18,6 +18,7 @@
 #include "libkwvc/TestCertificates.h"
 #include "runtime_settings.h"
 #include "ssl/ssl_ctx.h"
+#include "support/Patience.h"
 
 using kwvctest::CloudServer;
 using kwvctest::TestPki;
@@ -52,12 +53,9 @@ bool running()
 }
 
 // Until the run under way (if any) has ended.
-bool waitIdle(std::chrono::seconds limit = 20s)
+bool waitIdle()
 {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
-    return !running();
+    return testsupport::pollUntil([] { return !running(); });
 }
 
 int benchmarkStatus()
@@ -263,9 +261,7 @@ TEST_F(BootstrapRun, aFailedRunIsRetriedAfterTheErrorInterval)
     EXPECT_EQ(firstDelay, 300u);
     // The timer starts the next run on the callback thread; from the second
     // failure on a random extra of up to 65 535 ms is added.
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (requestsFor(*cloud, "/kwvc/config").size() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
+    testsupport::pollUntil([&] { return requestsFor(*cloud, "/kwvc/config").size() >= 2; });
     ASSERT_EQ(requestsFor(*cloud, "/kwvc/config").size(), 2u);
     ASSERT_TRUE(waitIdle());
     EXPECT_GE(bootstrap_last_delay_ms(), 300u);

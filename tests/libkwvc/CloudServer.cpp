@@ -1,5 +1,7 @@
 #include "libkwvc/CloudServer.h"
 
+#include "support/Patience.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -41,12 +43,8 @@ int CloudServer::connections() { return atoi(command("CONNECTIONS").c_str()); }
 
 std::vector<std::string> CloudServer::waitForRequests(size_t count)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::vector<std::string> requests = recorded();
-    while (requests.size() < count && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        requests = recorded();
-    }
+    std::vector<std::string> requests;
+    testsupport::pollUntil([&] { return (requests = recorded()).size() >= count; });
     return requests;
 }
 

@@ -19,7 +19,8 @@ public:
     void loadScenario(const std::string &path);
     std::vector<std::string> recorded();
     int connections();
-    // Waits (bounded) until at least `count` requests were recorded.
+    // Waits until at least `count` requests were recorded (or the test kit's
+    // patience ran out) and returns them.
     std::vector<std::string> waitForRequests(size_t count);
 };
 

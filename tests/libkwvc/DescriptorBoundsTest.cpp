@@ -20,6 +20,7 @@
 #include "kwvapora.h"
 #include "libkwvc/CloudServer.h"
 #include "libkwvc/LogCapture.h"
+#include "support/Patience.h"
 
 using kwvctest::CloudServer;
 
@@ -38,15 +39,11 @@ int openDescriptors()
     return count;
 }
 
-// Polls (bounded) until at most `limit` descriptors are open.
-bool descriptorsFallTo(int limit, int seconds = 20)
+// Polls until at most `limit` descriptors are open (or the test kit's
+// patience ran out).
+bool descriptorsFallTo(int limit)
 {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (openDescriptors() <= limit)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return openDescriptors() <= limit;
+    return testsupport::pollUntil([&] { return openDescriptors() <= limit; });
 }
 
 struct Waiter {
@@ -88,7 +85,7 @@ TEST_F(DescriptorBounds, idleConnectionsAreBoundedByTheRecentLoadAndClosedAfterT
     ASSERT_EQ(kwvapora_ask_async(handle, &record, countAnswer, &waiter), 0);
     {
         std::unique_lock<std::mutex> lock(waiter.mutex);
-        ASSERT_TRUE(waiter.done.wait_for(lock, std::chrono::seconds(30), [&] { return waiter.answered == 1; }));
+        ASSERT_TRUE(waiter.done.wait_for(lock, testsupport::patience(), [&] { return waiter.answered == 1; }));
     }
     int settled = openDescriptors(); // one kept connection among them
 
@@ -96,7 +93,7 @@ TEST_F(DescriptorBounds, idleConnectionsAreBoundedByTheRecentLoadAndClosedAfterT
         ASSERT_EQ(kwvapora_ask_async(handle, &record, countAnswer, &waiter), 0);
     {
         std::unique_lock<std::mutex> lock(waiter.mutex);
-        ASSERT_TRUE(waiter.done.wait_for(lock, std::chrono::seconds(60),
+        ASSERT_TRUE(waiter.done.wait_for(lock, testsupport::patience(),
                                          [&] { return waiter.answered == concurrent + 1; }));
     }
     // What was in use recently stays (the next burst needs it), no more.
@@ -109,7 +106,7 @@ TEST_F(DescriptorBounds, idleConnectionsAreBoundedByTheRecentLoadAndClosedAfterT
         ASSERT_EQ(kwvapora_ask_async(handle, &record, countAnswer, &waiter), 0);
     {
         std::unique_lock<std::mutex> lock(waiter.mutex);
-        ASSERT_TRUE(waiter.done.wait_for(lock, std::chrono::seconds(60),
+        ASSERT_TRUE(waiter.done.wait_for(lock, testsupport::patience(),
                                          [&] { return waiter.answered == 2 * concurrent + 1; }));
     }
     conn_pool_set_keep_alive_ms(savedKeepAlive);

@@ -14,6 +14,7 @@
 #include "kwvapora.h"
 #include "libkwvc/CloudServer.h"
 #include "runtime_settings.h"
+#include "support/LoadAdjustedStopwatch.h"
 
 using kwvctest::CloudServer;
 
@@ -76,11 +77,11 @@ TEST_F(ProcessServers, aServerErrorStartsTheFallbackAtOnce)
     primary.setScenario(R"({"replies":[{"status_line":"HTTP/1.1 503 Busy","delay_ms":100}]})");
     fallback.setScenario(fromFallback);
     install(primary, &fallback);
-    auto start = std::chrono::steady_clock::now();
+    testsupport::LoadAdjustedStopwatch stopwatch;
     Answer answer = ask(handle, 4000); // the timer alone would wait 2025 ms
     EXPECT_EQ(answer.rc, 0);
     EXPECT_EQ(answer.body, "fallback");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(stopwatch.elapsed(), std::chrono::milliseconds(1500));
     auto requests = fallback.recorded();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].find("X-Vapora-Fallback: 1\r\nX-Connection-State: 0\r\n"), std::string::npos);

@@ -13,6 +13,7 @@
 #include "kwvapora.h"
 #include "libkwvc/CloudServer.h"
 #include "libkwvc/LocalServer.h"
+#include "support/Patience.h"
 #include "upload/upload.h"
 
 using kwvctest::CloudServer;
@@ -39,11 +40,20 @@ int onUploadEvent(const kwvapora_upload_event_t *event, void *)
     return 0;
 }
 
-bool waitFor(const std::atomic<int> &counter, int value, int milliseconds = 5000)
+bool waitFor(const std::atomic<int> &counter, int value)
 {
-    for (int i = 0; i < milliseconds / 10 && counter.load() < value; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return counter.load() >= value;
+    return testsupport::pollUntil([&] { return counter.load() >= value; });
+}
+
+// Waits until the server has received a request for `path`.
+bool waitForRequestTo(LocalServer &server, const std::string &path)
+{
+    return testsupport::pollUntil([&] {
+        for (const std::string &request : server.records("RECORDED"))
+            if (request.find(path) != std::string::npos)
+                return true;
+        return false;
+    });
 }
 
 // Queues one memory upload and waits for its end; true when it succeeded.
@@ -101,7 +111,7 @@ TEST(ForkSupport, parentAndChildUploadAndTheChildRunsNoInheritedCallback)
     EXPECT_TRUE(global_state_awareness_running());
     kwvapora_request_t slow{"svc/slow", 5000, 0, nullptr, 0};
     ASSERT_EQ(kwvapora_ask_async(handle, &slow, onAsk, nullptr), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the ask is on the wire
+    ASSERT_TRUE(waitForRequestTo(server, "/svc/slow")); // the ask is on the wire
 
     pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -3,19 +3,28 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <linux/netlink.h>
 #include <mutex>
 #include <net/route.h>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "libkwvc/PrivateNetwork.h"
+#include "support/LoadAdjustedStopwatch.h"
+#include "support/Patience.h"
 #include "unix/net_awareness.h"
 
 namespace {
@@ -34,14 +43,16 @@ struct Changes {
         changes->count++;
         changes->changed.notify_all();
     }
-    // Waits (bounded) until at least `expected` changes were reported.
+    // Waits until at least `expected` changes were reported (or the test
+    // kit's patience ran out).
     int waitFor(int expected)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait_for(lock, 5s, [&] { return count >= expected; });
+        changed.wait_for(lock, testsupport::patience(), [&] { return count >= expected; });
         return count;
     }
-    // What was reported once the quiet period has surely passed.
+    // What was reported after a look of four quiet periods, for changes that
+    // must not be reported.
     int settled()
     {
         std::this_thread::sleep_for(400ms);
@@ -49,6 +60,58 @@ struct Changes {
         return count;
     }
 };
+
+// Whether this process has an inotify watch on `folder` (its fdinfo lists
+// each watch with the watched inode in hexadecimal).
+bool watchesFolder(const std::string &folder)
+{
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return false;
+    char inode[32];
+    snprintf(inode, sizeof inode, "ino:%lx ", (unsigned long)info.st_ino);
+    DIR *descriptors = opendir("/proc/self/fdinfo");
+    bool found = false;
+    while (descriptors && !found) {
+        const dirent *entry = readdir(descriptors);
+        if (!entry)
+            break;
+        std::ifstream fdinfo(std::string("/proc/self/fdinfo/") + entry->d_name);
+        for (std::string line; !found && std::getline(fdinfo, line);)
+            found = line.rfind("inotify wd:", 0) == 0 && line.find(inode) != std::string::npos;
+    }
+    if (descriptors)
+        closedir(descriptors);
+    return found;
+}
+
+// The route sockets of this process that have joined their groups, by inode.
+std::set<std::string> routeSockets()
+{
+    std::set<std::string> sockets;
+    if (DIR *descriptors = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(descriptors)) {
+            char target[64] = {};
+            const std::string path = std::string("/proc/self/fd/") + entry->d_name;
+            if (readlink(path.c_str(), target, sizeof target - 1) > 0 && strncmp(target, "socket:[", 8) == 0)
+                sockets.insert(std::string(target + 8, strcspn(target + 8, "]")));
+        }
+        closedir(descriptors);
+    }
+    std::set<std::string> listening;
+    std::ifstream table("/proc/self/net/netlink");
+    std::string line;
+    std::getline(table, line); // the column titles
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string socket, port, groups, rmem, wmem, dump, locks, drops, inode;
+        int protocol = -1;
+        fields >> socket >> protocol >> port >> groups >> rmem >> wmem >> dump >> locks >> drops >> inode;
+        if (protocol == NETLINK_ROUTE && groups != "00000000" && sockets.count(inode))
+            listening.insert(inode);
+    }
+    return listening;
+}
 
 class NetAwareness : public ::testing::Test {
 protected:
@@ -80,9 +143,20 @@ protected:
         config.on_change = Changes::record;
         config.context = &changes;
         config.quiet_ms = 100;
+        const std::set<std::string> socketsBefore = routeSockets();
         awareness = net_awareness_start(config);
         ASSERT_NE(awareness, nullptr);
-        std::this_thread::sleep_for(50ms); // the watches are in place
+        // The thread sets its watches up after the start returns, reads the
+        // file's text, and opens its route socket last: a change made before
+        // that is not one it could see.
+        ASSERT_TRUE(testsupport::pollUntil([&] {
+            if (!watchesFolder(folder))
+                return false;
+            for (const std::string &socket : routeSockets())
+                if (!socketsBefore.count(socket))
+                    return true;
+            return false;
+        }));
     }
     std::string folder, resolvConf;
     Changes changes;
@@ -92,10 +166,16 @@ protected:
 TEST_F(NetAwareness, aNewResolverConfigurationIsReportedOnce)
 {
     start(resolvConf);
+    testsupport::LoadAdjustedStopwatch burst;
     replace(resolvConf, "nameserver 127.0.0.2\n");
     write(resolvConf, "nameserver 127.0.0.2\nnameserver 127.0.0.3\n");
+    // Two writes further apart than the quiet period (100 ms) are two bursts.
+    const bool oneBurst = burst.elapsed() < 100ms;
     EXPECT_EQ(changes.waitFor(1), 1);
-    EXPECT_EQ(changes.settled(), 1); // one burst, one report
+    if (oneBurst)
+        EXPECT_EQ(changes.settled(), 1); // one burst, one report
+    else
+        EXPECT_LE(changes.settled(), 2);
     write(resolvConf, "nameserver 127.0.0.4\n");
     EXPECT_EQ(changes.waitFor(2), 2);
 }
@@ -175,7 +255,8 @@ TEST_F(NetAwareness, aForkedChildStopsWithoutWaitingForTheParentsThread)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        alarm(5); // a hang ends the child with SIGALRM
+        alarm(unsigned(std::chrono::duration_cast<std::chrono::seconds>(testsupport::patience()).count()));
+        // a hang ends the child with SIGALRM
         net_awareness_stop(awareness);
         _exit(0);
     }

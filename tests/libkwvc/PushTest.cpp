@@ -16,6 +16,8 @@
 #include "libkwvc/LocalServer.h"
 #include "push_api.h"
 #include "push_conn.h"
+#include "support/LoadAdjustedStopwatch.h"
+#include "support/Patience.h"
 
 using kwvctest::LocalServer;
 
@@ -161,16 +163,21 @@ public:
         receiver->inbox->m_times.push_back(std::chrono::steady_clock::now());
         receiver->inbox->m_changed.notify_all();
     }
-    std::vector<std::string> waitMessages(size_t count, int seconds = 10)
+    std::vector<std::string> waitMessages(size_t count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_messages.size() >= count; });
+        m_changed.wait_for(lock, testsupport::patience(), [&] { return m_messages.size() >= count; });
         return m_messages;
     }
-    std::vector<std::string> waitIds(size_t count, int seconds = 10)
+    std::vector<std::string> messages()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_messages;
+    }
+    std::vector<std::string> waitIds(size_t count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_ids.size() >= count; });
+        m_changed.wait_for(lock, testsupport::patience(), [&] { return m_ids.size() >= count; });
         return m_ids;
     }
     std::chrono::steady_clock::time_point timeOf(size_t index)
@@ -273,9 +280,8 @@ TEST_F(PushFlow, registrationsOfOneIdentifierShareOnePollAndEachPairHearsEveryMe
                                                   "fallback:{\"n\":2}"}));
     EXPECT_EQ(server.count("POST /connect/push"), 4u);
     // Nothing more arrives once the polls are down to keep-alives.
-    for (int i = 0; i < 100 && server.count("GET /poll") < 6; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(inbox.waitMessages(4, 0).size(), 3u);
+    EXPECT_TRUE(testsupport::pollUntil([&] { return server.count("GET /poll") >= 6; }));
+    EXPECT_EQ(inbox.messages().size(), 3u);
     std::string poll = server.recorded().back();
     EXPECT_EQ(poll.substr(0, 31), "GET /poll?push_id=P1 HTTP/1.1\r\n");
 }
@@ -285,10 +291,10 @@ TEST_F(PushFlow, aKeepAliveSendsThePollAgainAtOnce)
     const char *noop = R"({"headers":["Content-Type: application/json"],"body":"{\"error\":\"noop\"}"})";
     scenario({registered()}, {noop, noop, noop, withTopic("news", 1), KEEP_ALIVE});
     Inbox::Receiver receiver{&inbox, "r"};
-    auto started = std::chrono::steady_clock::now();
+    testsupport::LoadAdjustedStopwatch stopwatch;
     ASSERT_EQ(subscribe(receiver, "news"), 0);
     ASSERT_EQ(inbox.waitMessages(1).size(), 1u);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+    EXPECT_LT(stopwatch.elapsed(), std::chrono::milliseconds(900));
     EXPECT_EQ(server.connections(), 2);
 }
 

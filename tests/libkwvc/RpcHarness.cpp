@@ -1,5 +1,7 @@
 #include "libkwvc/RpcHarness.h"
 
+#include "support/Patience.h"
+
 #include <cerrno>
 #include <chrono>
 #include <sys/socket.h>
@@ -163,9 +165,11 @@ void RpcHarness::readCallbacks()
 void RpcHarness::answer(const RpcMessage &message)
 {
     if (message.apiId() == 1004) {
-        RpcBuilder reply(message.msgId(), 1004);
-        reply.u32(onUploadEvent(message));
-        send(reply.finish(), message.client);
+        if (const std::optional<uint32_t> answer = onUploadEvent(message)) {
+            RpcBuilder reply(message.msgId(), 1004);
+            reply.u32(*answer);
+            send(reply.finish(), message.client);
+        }
     } else if (message.apiId() == 1008) {
         std::string data = onRead(message.u32At(32), message.u32At(36));
         RpcBuilder reply(message.msgId(), 1008);
@@ -174,7 +178,13 @@ void RpcHarness::answer(const RpcMessage &message)
     }
 }
 
-bool RpcHarness::waitFor(const std::function<bool(const RpcMessage &)> &match, RpcMessage *out, int milliseconds)
+bool RpcHarness::waitFor(const std::function<bool(const RpcMessage &)> &match, RpcMessage *out)
+{
+    return waitFor(match, out, testsupport::patience());
+}
+
+bool RpcHarness::waitFor(const std::function<bool(const RpcMessage &)> &match, RpcMessage *out,
+                         std::chrono::milliseconds limit)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto found = [&] {
@@ -186,12 +196,17 @@ bool RpcHarness::waitFor(const std::function<bool(const RpcMessage &)> &match, R
             }
         return false;
     };
-    return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), found);
+    return m_changed.wait_for(lock, limit, found);
 }
 
-bool RpcHarness::waitReply(uint32_t msgId, RpcMessage *out, int milliseconds)
+bool RpcHarness::waitReply(uint32_t msgId, RpcMessage *out)
 {
-    return waitFor([msgId](const RpcMessage &m) { return m.msgId() == msgId; }, out, milliseconds);
+    return waitFor([msgId](const RpcMessage &m) { return m.msgId() == msgId; }, out);
+}
+
+bool RpcHarness::replyWithin(uint32_t msgId, std::chrono::milliseconds window)
+{
+    return waitFor([msgId](const RpcMessage &m) { return m.msgId() == msgId; }, nullptr, window);
 }
 
 std::vector<RpcMessage> RpcHarness::callbackMessages()
@@ -209,7 +224,7 @@ size_t RpcHarness::acknowledgements()
 bool RpcHarness::waitAcknowledgements(size_t count)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_acks >= count; });
+    return m_changed.wait_for(lock, testsupport::patience(), [&] { return m_acks >= count; });
 }
 
 uint64_t RpcHarness::init(uint32_t client)

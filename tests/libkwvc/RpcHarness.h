@@ -4,11 +4,13 @@
 // messages of any size, whatever their headers claim.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,16 +102,23 @@ public:
     // The next message id a test may use.
     uint32_t nextId() { return ++m_lastId; }
 
-    // The first message on the callback channel matching, waited for (bounded).
-    bool waitFor(const std::function<bool(const RpcMessage &)> &match, RpcMessage *out, int milliseconds = 5000);
-    bool waitReply(uint32_t msgId, RpcMessage *out, int milliseconds = 5000);
+    // The first message on the callback channel matching, waited for; false
+    // only after the test kit's patience (a hang).
+    bool waitFor(const std::function<bool(const RpcMessage &)> &match, RpcMessage *out);
+    bool waitReply(uint32_t msgId, RpcMessage *out);
+    // Whether a reply to `msgId` comes within `window`, for a test that
+    // expects none: a short look, never a wait for one that must come.
+    bool replyWithin(uint32_t msgId, std::chrono::milliseconds window);
     std::vector<RpcMessage> callbackMessages();
     size_t acknowledgements();
     bool waitAcknowledgements(size_t count);
     int callbackStartedCalls() const { return m_callbackStarted; }
 
-    // How the client answers an upload event (1004) and a read (1008).
-    std::function<uint32_t(const RpcMessage &)> onUploadEvent = [](const RpcMessage &) { return 0u; };
+    // How the client answers an upload event (1004), or nothing for no answer,
+    // and a read (1008).
+    std::function<std::optional<uint32_t>(const RpcMessage &)> onUploadEvent = [](const RpcMessage &) {
+        return std::optional<uint32_t>(0u);
+    };
     std::function<std::string(uint32_t offset, uint32_t max)> onRead = [](uint32_t, uint32_t) { return std::string(); };
 
     // Opens a handle for `client`.
@@ -132,6 +141,8 @@ private:
     void readAcknowledgements();
     void readCallbacks();
     void answer(const RpcMessage &message);
+    bool waitFor(const std::function<bool(const RpcMessage &)> &match, RpcMessage *out,
+                 std::chrono::milliseconds limit);
 
     Options m_options;
     Channel m_request, m_callback;

@@ -15,6 +15,7 @@
 #include "libkwvc/LocalServer.h"
 #include "libkwvc/RpcHarness.h"
 #include "rpc/rpc_server.h"
+#include "support/LoadAdjustedStopwatch.h"
 
 using kwvctest::CloudServer;
 using kwvctest::RpcBuilder;
@@ -29,7 +30,7 @@ bool isError(const RpcMessage &reply, uint32_t code)
 }
 
 // Nothing with this id shows up on the callback channel for a while.
-bool noReply(RpcHarness &rpc, uint32_t id) { return !rpc.waitReply(id, nullptr, 300); }
+bool noReply(RpcHarness &rpc, uint32_t id) { return !rpc.replyWithin(id, std::chrono::milliseconds(300)); }
 
 class Rpc : public ::testing::Test {
 protected:
@@ -422,20 +423,23 @@ TEST_F(RpcCloud, aClientThatNeverAnswersCountsAsAStopAfterTheUploadTimeOut)
     cloud.setScenario("{\"replies\":[" + location(1) + R"(,{"body":"{}"}]})");
     ASSERT_EQ(request(RpcBuilder(rpc.nextId(), 4).u64(handle).u32(KWVAPORA_OPT_UPLOAD_RW_TIMEOUT).u32(1)).flags(), 0u);
     std::atomic<int> asked{0};
-    rpc.onUploadEvent = [&](const RpcMessage &) {
+    RpcMessage unanswered;
+    rpc.onUploadEvent = [&](const RpcMessage &event) -> std::optional<uint32_t> {
         ++asked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // answers too late
-        return 0u;
+        unanswered = event;
+        return std::nullopt;
     };
-    auto started = std::chrono::steady_clock::now();
+    testsupport::LoadAdjustedStopwatch stopwatch;
     uint32_t id = rpc.send(RpcBuilder(rpc.nextId(), 11)
                                .u64(handle).string("samples").string("").string("").u64(1)
                                .bytes("block").u64(0x1111).u64(0x2222).finish());
     RpcMessage reply;
-    ASSERT_TRUE(rpc.waitReply(id, &reply, 10000));
+    ASSERT_TRUE(rpc.waitReply(id, &reply));
     EXPECT_EQ(reply.u32At(16), 125u);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(5000));
-    EXPECT_EQ(asked.load(), 1); // nothing more is asked of it
+    EXPECT_LT(stopwatch.elapsed(), std::chrono::milliseconds(5000));
+    // An answer after the upload gave up changes nothing, and nothing more is asked.
+    rpc.send(RpcBuilder(unanswered.msgId(), 1004).u32(0).finish(), unanswered.client);
+    EXPECT_EQ(asked.load(), 1);
 }
 
 TEST_F(RpcCloud, pushRegistrationAnswersWithItsResult)

@@ -13,6 +13,7 @@
 
 #include "kwvapora.h"
 #include "libkwvc/CloudServer.h"
+#include "support/Patience.h"
 
 using kwvctest::CloudServer;
 
@@ -174,7 +175,7 @@ TEST_P(Scenario, behavesAsWritten)
             rc = kwvapora_ask_async(handle, &record, collect, &result);
             if (rc == 0) {
                 std::unique_lock<std::mutex> lock(result.mutex);
-                ASSERT_TRUE(result.done.wait_for(lock, std::chrono::seconds(30), [&] { return result.calls > 0; }));
+                ASSERT_TRUE(result.done.wait_for(lock, testsupport::patience(), [&] { return result.calls > 0; }));
                 rc = result.rc;
                 got = result.parts;
             }

@@ -62,16 +62,23 @@ TEST_F(SessionCache, theSeventeenthSessionOfAKeyPushesOutTheOldest)
 
 TEST_F(SessionCache, anExpiredSessionIsNeverOfferedAndGoesAtTheSweep)
 {
-    make(16, 40);
+    const auto lifetime = std::chrono::milliseconds(200);
+    make(16, uint32_t(lifetime.count()));
     put("a:1", 0);
     put("b:1", 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // A sleep is never shorter than asked: both have outlived their lifetime.
+    std::this_thread::sleep_for(lifetime + std::chrono::milliseconds(20));
+    const auto youngBorn = std::chrono::steady_clock::now();
     SSL_SESSION *young = put("b:1", 0);
     EXPECT_EQ(ssl_cache_get(cache, "a:1"), nullptr);
     EXPECT_EQ(ssl_cache_count(cache, "a:1"), 0u);
     ssl_cache_expire_all(cache);
-    EXPECT_EQ(ssl_cache_count(cache, "b:1"), 1u);
-    EXPECT_EQ(ssl_cache_get(cache, "b:1"), young);
+    // The young one is still young at the sweep unless the machine held this
+    // test back for a whole lifetime; then it has honestly expired too.
+    if (std::chrono::steady_clock::now() - youngBorn < lifetime) {
+        EXPECT_EQ(ssl_cache_count(cache, "b:1"), 1u);
+        EXPECT_EQ(ssl_cache_get(cache, "b:1"), young);
+    }
 }
 
 TEST_F(SessionCache, newLimitsApplyToAnExistingCache)

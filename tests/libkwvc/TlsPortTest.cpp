@@ -14,6 +14,7 @@
 #include "libkwvc/PrivateNetwork.h"
 #include "libkwvc/TestCertificates.h"
 #include "ssl/ssl_ctx.h"
+#include "support/Patience.h"
 #include "upload/upload.h"
 
 using kwvctest::LocalServer;
@@ -52,7 +53,7 @@ struct Inbox {
     bool waitMessages(size_t count)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, 10s, [&] { return messages.size() >= count; });
+        return changed.wait_for(lock, testsupport::patience(), [&] { return messages.size() >= count; });
     }
 };
 

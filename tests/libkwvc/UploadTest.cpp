@@ -17,11 +17,13 @@
 
 #include "kwvapora.h"
 #include "libkwvc/CloudServer.h"
+#include "support/Patience.h"
 #include "upload/upload.h"
 #include "upload/upload_in_place.h"
 #include "upload/upload_request.h"
 #include "upload/upload_stats.h"
 #include "user_context.h"
+#include "support/LoadAdjustedStopwatch.h"
 
 using kwvctest::CloudServer;
 
@@ -261,11 +263,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_events;
     }
-    // Waits (bounded) until `count` terminal events arrived.
+    // Waits until `count` terminal events arrived (or the test kit's patience ran out).
     std::vector<Event> waitForEnds(size_t count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return ends() >= count; });
+        m_changed.wait_for(lock, testsupport::patience(), [&] { return ends() >= count; });
         return m_events;
     }
     int stopAt = -1;
@@ -556,10 +558,10 @@ TEST_F(CloudUpload, closingTheHandleWhileTheLocationIsAwaitedEndsTheUploadWith12
     kwvapora_mem_upload_t memory{"samples", nullptr, nullptr, block.data(), block.size()};
     ASSERT_EQ(upload_mem_queue(handle, &memory, Events::record, &events), 0);
     cloud.waitForRequests(1);
-    auto started = std::chrono::steady_clock::now();
+    testsupport::LoadAdjustedStopwatch stopwatch;
     EXPECT_EQ(kwvapora_uninit(handle), 0);
     handle = nullptr;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_LT(stopwatch.elapsed(), std::chrono::milliseconds(500));
     auto all = events.waitForEnds(1);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].phase, UPLOAD_PHASE_LOCATION);
@@ -610,10 +612,10 @@ TEST_F(CloudUpload, closingTheHandleWhileTheBodyIsSentEndsTheUploadWith125)
     kwvapora_mem_upload_t memory{"samples", nullptr, nullptr, block.data(), block.size()};
     ASSERT_EQ(upload_mem_queue(handle, &memory, Events::record, &events), 0);
     cloud.waitForRequests(2);
-    auto started = std::chrono::steady_clock::now();
+    testsupport::LoadAdjustedStopwatch stopwatch;
     EXPECT_EQ(kwvapora_uninit(handle), 0);
     handle = nullptr;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
+    EXPECT_LT(stopwatch.elapsed(), std::chrono::milliseconds(2000));
     auto all = events.waitForEnds(1);
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.back().phase, UPLOAD_PHASE_FINISHED);

@@ -276,7 +276,7 @@ TEST_F(HeavyProcessTest, ProcessListLoopRunsOnlyUntilStopped)
         [&](const auto& list) { lists.push_back(list); }, PublishedStart::WithLaterValuesOnly);
     service.startCPUUsageMonitoring(1h, 0.0);
     EXPECT_TRUE(service.isMonitoringCPUUsage());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !lists.empty(); }, 3s)) << "the first list comes early";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !lists.empty(); })) << "the first list comes early";
     EXPECT_FALSE(lists.back().empty());
 
     service.stopCPUUsageMonitoring();

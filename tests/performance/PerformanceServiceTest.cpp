@@ -6,6 +6,7 @@
 #include "shared/logging/LogCapture.h"
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
+#include "support/LoadAdjustedStopwatch.h"
 
 #include <QTimer>
 
@@ -239,9 +240,9 @@ TEST_F(PerformanceServiceTest, CancellingDuringTheLoadWindowEndsTheScanAtOnce)
         if (value > 0.34 && value < 0.36)
             QTimer::singleShot(0ms, [&] { service->cancelScan(); });
     });
-    const auto started = std::chrono::steady_clock::now();
+    const testsupport::LoadAdjustedStopwatch stopwatch;
     EXPECT_THROW(testsupport::runTask(service->scan()), CancellationError);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "the 60 s window must end on the cancel";
+    EXPECT_LT(stopwatch.elapsed(), 30s) << "the 60 s window must end on the cancel";
     EXPECT_NEAR(progress.back(), 0.35, 1e-9);
     EXPECT_EQ(battery->calls, 0);
 }

@@ -33,7 +33,7 @@ protected:
     {
         daemon.start(QStringLiteral("dbus-daemon"),
                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        ASSERT_TRUE(daemon.waitForReadyRead(10'000));
+        ASSERT_TRUE(daemon.waitForReadyRead(testsupport::patienceMs()));
         address = QString::fromUtf8(daemon.readLine()).trimmed();
         ASSERT_FALSE(address.isEmpty());
     }
@@ -66,7 +66,7 @@ TEST_F(FileManagerRevealTest, TheFileManagerShowsTheFileItself)
 
     FileManagerReveal reveal = makeReveal();
     ASSERT_TRUE(reveal.reveal(QStringLiteral("/home/ada/Documents/report <1>.pdf")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !fileManager.shown.isEmpty(); }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !fileManager.shown.isEmpty(); }));
     EXPECT_EQ(fileManager.shown, QStringList{QStringLiteral("file:///home/ada/Documents/report%20%3C1%3E.pdf")});
     testsupport::processEventsFor(50ms);
     EXPECT_TRUE(openedFolders.isEmpty());
@@ -76,7 +76,7 @@ TEST_F(FileManagerRevealTest, WithoutAFileManagerOnlyTheParentFolderOpens)
 {
     FileManagerReveal reveal = makeReveal();
     ASSERT_TRUE(reveal.reveal(QStringLiteral("/home/ada/Downloads/setup.sh")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !openedFolders.isEmpty(); }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !openedFolders.isEmpty(); }));
     EXPECT_EQ(openedFolders, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/ada/Downloads"))});
 }
 

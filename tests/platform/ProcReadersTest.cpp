@@ -4,6 +4,7 @@
 #include "platform/ProcProcessTableReader.h"
 #include "platform/ProcessSignaller.h"
 #include "platform/StatvfsVolumeCapacityReader.h"
+#include "support/Patience.h"
 
 #include <QProcess>
 
@@ -185,7 +186,7 @@ TEST(ProcessSignallerTest, SignalsOnlyTheProcessThatWasChosen)
     EXPECT_EQ(child.state(), QProcess::Running) << "a reused pid is left alone";
 
     EXPECT_EQ(signaller.signal(pid, *startTime, SIGTERM), ProcessSignaller::Outcome::signalled);
-    EXPECT_TRUE(child.waitForFinished(5000));
+    EXPECT_TRUE(child.waitForFinished(testsupport::patienceMs()));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 }
 

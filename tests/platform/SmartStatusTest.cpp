@@ -3,9 +3,9 @@
 #include "platform/LinuxSmartStatusReader.h"
 #include "platform/SmartctlOutput.h"
 #include "platform/UDisksDriveHealth.h"
+#include "support/LoadAdjustedStopwatch.h"
 
 #include <QDBusObjectPath>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -130,10 +130,9 @@ TEST(SmartctlRunTest, AToolThatHangsIsStoppedAtTheTimeLimit)
 {
     FixtureTree tree;
     const QString tool = writeTool(tree, "exec sleep 30\n");
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::LoadAdjustedStopwatch stopwatch;
     EXPECT_EQ(readerWith(tool, 300ms).askSmartctl(QStringLiteral("/dev/sda")), std::nullopt);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(stopwatch.elapsed(), 5s);
 }
 
 TEST(SmartctlRunTest, AMissingToolIsNoAnswerAndAnUnstartableOneThrows)

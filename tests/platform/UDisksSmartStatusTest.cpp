@@ -52,7 +52,7 @@ protected:
         s_daemon->start(QStringLiteral("dbus-daemon"),
                         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         ASSERT_TRUE(s_daemon->waitForStarted());
-        ASSERT_TRUE(s_daemon->waitForReadyRead(5000));
+        ASSERT_TRUE(s_daemon->waitForReadyRead(testsupport::patienceMs()));
         const QByteArray address = s_daemon->readLine().trimmed();
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
         QDBusConnection service = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("fake-udisks"));

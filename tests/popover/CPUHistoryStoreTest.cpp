@@ -136,7 +136,7 @@ TEST(CPUHistoryStoreTest, StartTwiceSamplesOnce)
     EXPECT_EQ(machine.readings, 1);
     EXPECT_TRUE(store->isSampling());
     // The next sample follows one second later; only one timer runs.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return machine.readings == 2; }, 3s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return machine.readings == 2; }));
     testsupport::processEventsFor(300ms);
     EXPECT_EQ(machine.readings, 2);
     EXPECT_EQ(store->points().size(), 1u);

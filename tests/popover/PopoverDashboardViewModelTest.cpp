@@ -102,10 +102,9 @@ TEST(PopoverDashboardViewModelTest, FiguresAnnounceOnlyAMove)
     EXPECT_EQ(memory.count(), 2);
     EXPECT_EQ(viewModel.memoryPressurePercent(), 47);
 
-    // About thirty readings of each monitor, all of them 50 %.
+    // Readings of each monitor, all of them 50 % (about thirty in 300 ms).
+    EXPECT_TRUE(testsupport::waitUntil([&] { return viewModel.cpuUsagePercent() == 50 && viewModel.cpuUserPercent() == 50; }));
     testsupport::processEventsFor(300ms);
-    EXPECT_EQ(viewModel.cpuUsagePercent(), 50);
-    EXPECT_EQ(viewModel.cpuUserPercent(), 50);
     EXPECT_LE(cpu.count(), 2) << "the usage and the split each moved once, from 0 to 50";
 }
 
@@ -159,8 +158,8 @@ TEST(PopoverDashboardViewModelTest, FreeUpCyclesThroughItsTitles)
     QObject::connect(&viewModel, &MenuPopoverDashboardViewModel::isAllocatingPurgeableMemoryChanged, note);
     QObject::connect(&viewModel, &MenuPopoverDashboardViewModel::canOptimizeRAMChanged, note);
     viewModel.freeUpMemory();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return ram.lastPurgeDate().has_value(); }, 20s));
-    testsupport::processEventsFor(50ms);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ram.lastPurgeDate().has_value(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return titles.last() == QStringLiteral("Memory freed up"); }));
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Free up"), QStringLiteral("Freeing up ..."),
                                    QStringLiteral("Memory freed up")}));
     // Within the hour a press starts nothing.
@@ -297,7 +296,7 @@ TEST(PopoverRootTest, ListsSampleOnlyForThePageOnScreen)
     // The CPU page on screen fills its list at once, and it goes with the page.
     popover.coordinator()->navigate(MenuPopoverNavigationType::go(MenuPopoverRoute::CpuDetails));
     popover.setOnScreen(true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return viewModel.cpuConsumers()->count() == 1; }, 3s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewModel.cpuConsumers()->count() == 1; }));
     popover.setOnScreen(false);
     EXPECT_EQ(viewModel.cpuConsumers()->count(), 0);
     const int listingsAfterClosing = machine.processes->listings();

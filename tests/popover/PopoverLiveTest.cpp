@@ -32,11 +32,11 @@ TEST(PopoverLiveTest, AChildAppearsAndGoesAfterQuit)
     // As the CPU page does while it shows.
     viewModel.setCPUConsumersWanted(true);
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return listed(*viewModel.cpuConsumers(), pid); }, 15s));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return viewModel.memoryUsedPercent() > 0; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return listed(*viewModel.cpuConsumers(), pid); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewModel.memoryUsedPercent() > 0; }));
     EXPECT_TRUE(viewModel.quitProcess(pid));
     EXPECT_FALSE(listed(*viewModel.cpuConsumers(), pid));
-    ASSERT_TRUE(child.waitForFinished(5000));
+    ASSERT_TRUE(child.waitForFinished(testsupport::patienceMs()));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     // The next refreshes do not bring it back.
     testsupport::processEventsFor(1200ms);

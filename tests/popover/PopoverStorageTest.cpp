@@ -205,14 +205,14 @@ TEST(PopoverStorageViewModelTest, SimulatedScanAndCleaning)
     EXPECT_TRUE(page.showsStartButton());
     page.startScan();
     EXPECT_FALSE(page.startEnabled());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }));
     EXPECT_FALSE(page.showsStartButton());
     EXPECT_EQ(page.model().scanResults->reclaimableBytes, 4'680'000'000);
     EXPECT_TRUE(page.overview()->hasResults());
 
     page.fix(QStringLiteral("junkFiles"));
     EXPECT_EQ(page.model().steps[0].state, S::Fixing);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page.model().steps[0].state == S::FixCompleted; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.model().steps[0].state == S::FixCompleted; }));
     EXPECT_EQ(page.model().scanResults->reclaimableBytes, 2'133'000'000);
     EXPECT_EQ(page.model().scanResults->junkBytes, 2'547'000'000);
 
@@ -235,7 +235,7 @@ TEST(PopoverStorageViewModelTest, ScansAgainAndFollowsTheDisk)
     EXPECT_FALSE(page.offersRescan());
     page.startScan();
     EXPECT_FALSE(page.offersRescan()) << "not while the scan runs";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }));
     EXPECT_TRUE(page.offersRescan());
     const QString firstDate = page.overview()->lastScanDate();
     EXPECT_FALSE(firstDate.isEmpty());
@@ -245,7 +245,7 @@ TEST(PopoverStorageViewModelTest, ScansAgainAndFollowsTheDisk)
     EXPECT_FALSE(page.offersRescan());
     EXPECT_TRUE(page.overview()->hasResults()) << "the old figures stay until replaced";
     EXPECT_EQ(page.overview()->lastScanDate(), firstDate) << "and keep their date";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }));
     EXPECT_TRUE(page.offersRescan());
 
     const QString usageBefore = page.overview()->usageText();
@@ -327,7 +327,7 @@ TEST(PopoverCleanupStorageServiceTest, RealScannersGiveTheStepsTheirBytes)
     MenuPopoverStorageViewModel page(service, DiskSpace{400, 600, 1000},
                                      [&](Routes::Cleanup::Route route) { opened.push_back(route); });
     page.startScan();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }));
     const auto& steps = page.model().steps;
     EXPECT_EQ(steps[0].state, S::Dirty);
     EXPECT_EQ(steps[0].payload, StorageStepPayload{300});
@@ -377,7 +377,7 @@ TEST(PopoverCleanupStorageServiceTest, SystemScannersOverAHomeSurviveLeavingTheP
 
     auto page = openPage();
     page->startScan();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->moduleState() == M::ScanCompleted; }, 60s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->moduleState() == M::ScanCompleted; }));
     const auto& results = *page->model().scanResults;
     EXPECT_EQ(results.totalSpace, 1000);
     EXPECT_GE(results.categories.at(StorageCategoryType::documents), 20000);
@@ -399,7 +399,7 @@ TEST(PopoverCleanupStorageServiceTest, SystemScannersOverAHomeSurviveLeavingTheP
     for (const auto& moment : moments) {
         page = openPage();
         page->startScan();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return moment(page->model()); }, 60s));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return moment(page->model()); }));
         page.reset();
         testsupport::processEventsFor(300ms); // the abandoned scan winds down
     }
@@ -430,7 +430,7 @@ TEST(PopoverCleanupStorageServiceTest, AFailingScannerFailsItsStepOnly)
                                                            std::make_shared<FixedDisk>(DiskSpace{400, 600, 1000}));
     MenuPopoverStorageViewModel page(service, std::nullopt, {});
     page.startScan();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }));
     const auto& steps = page.model().steps;
     EXPECT_EQ(steps[0].state, S::ScanFailed);
     EXPECT_EQ(steps[1].state, S::Dirty);

@@ -27,7 +27,9 @@ def main():
     handler = sys.argv[3:]
     opener = urllib.request.build_opener(NoRedirect())
     try:
-        opener.open(address, timeout=10)
+        # No time limit of its own: the test that started it decides how
+        # long a sign-in may take, and the local server ends with that test.
+        opener.open(address)
         print("standin_browser: the authorise address did not redirect", file=sys.stderr)
         return 1
     except urllib.error.HTTPError as answer:
@@ -35,7 +37,7 @@ def main():
             print("standin_browser: authorise answered %d" % answer.code, file=sys.stderr)
             return 1
         redirect = answer.headers["Location"]
-    return subprocess.call(handler + [redirect], timeout=30)
+    return subprocess.call(handler + [redirect])
 
 
 if __name__ == "__main__":

@@ -9,9 +9,9 @@
 
 #include "shared/logging/LogCapture.h"
 #include "support/QtTestLoop.h"
+#include "support/LoadAdjustedStopwatch.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -183,12 +183,11 @@ TEST(CancellablePause, EndsEarlyWithoutErrorOnCancel)
             else
                 token.cancel();
         });
-        QElapsedTimer clock;
-        clock.start();
+        const testsupport::LoadAdjustedStopwatch stopwatch;
         bool ranFullTime = true;
         EXPECT_NO_THROW(ranFullTime = testsupport::runTask(cancellablePause(token, 60s)));
         EXPECT_FALSE(ranFullTime);
-        EXPECT_LT(clock.elapsed(), 30'000);
+        EXPECT_LT(stopwatch.elapsed(), 30s);
         if (worker.joinable())
             worker.join();
     }

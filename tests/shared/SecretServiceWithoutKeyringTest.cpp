@@ -7,10 +7,10 @@
 #include "shared/storage/KeychainHelper.h"
 
 #include "PrivateSecretService.h"
+#include "support/LoadAdjustedStopwatch.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 TEST(SecretServiceWithoutKeyring, RefusesAtOnceInsteadOfWaitingForAPrompt)
 {
@@ -18,13 +18,12 @@ TEST(SecretServiceWithoutKeyring, RefusesAtOnceInsteadOfWaitingForAPrompt)
     if (!service.skipReason().empty())
         GTEST_SKIP() << service.skipReason();
 
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::LoadAdjustedStopwatch stopwatch;
     QString error;
     EXPECT_FALSE(platform::LibsecretStore().store(QStringLiteral("accessToken"), "secret", &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(platform::LibsecretStore().lookup(QStringLiteral("accessToken"), &error).has_value());
-    EXPECT_LT(timer.elapsed(), 9000) << "no call waited for the time limit";
+    EXPECT_LT(stopwatch.elapsed(), std::chrono::seconds(9)) << "no call waited for the time limit";
 
     // The helper keeps the secret for this session only.
     LogCapture capture;

@@ -191,7 +191,7 @@ TEST(ThumbnailManager, NamedPipeGetsNoPreviewWithoutWaitingForAWriter)
     };
     QCoro::Task<void> task = request();
 
-    const bool answeredAlone = testsupport::waitUntil([&] { return answered; }, std::chrono::seconds(3));
+    const bool answeredAlone = testsupport::waitUntil([&] { return answered; });
     if (!answeredAlone) {
         // Let a reader stuck in open() go, so the test ends either way.
         const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);

@@ -130,7 +130,7 @@ protected:
     {
         wrapper.navigateAction()(type, policy);
     }
-    bool settle() { return testsupport::waitUntil([] { return false; }, std::chrono::milliseconds(60)), true; }
+    bool settle() { return testsupport::processEventsFor(std::chrono::milliseconds(60)), true; }
 };
 
 TEST_F(LeaveGuardFlow, NoGuardNoBoxNavigatesDirectlyWithoutADecisionLine)

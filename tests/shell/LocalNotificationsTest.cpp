@@ -18,8 +18,13 @@ using namespace std::chrono_literals;
 class FakeThermalState final : public platform::ThermalStateReader {
 public:
     platform::ThermalState state = platform::ThermalState::nominal;
+    mutable int reads = 0;
 
-    std::optional<platform::ThermalState> readThermalState() const override { return state; }
+    std::optional<platform::ThermalState> readThermalState() const override
+    {
+        ++reads;
+        return state;
+    }
 };
 
 // A CPU monitor whose thermal reading the test sets.
@@ -81,8 +86,10 @@ TEST_F(LocalNotificationsTest, SchedulingFailureIsLogged)
 TEST_F(LocalNotificationsTest, HotMachinePostsOneNoticePerChange)
 {
     for (auto state : {platform::ThermalState::fair, platform::ThermalState::serious, platform::ThermalState::nominal}) {
+        // The monitor reads once a second; each state counts once it was read.
+        const int readsBefore = reading->reads;
         reading->state = state;
-        testsupport::waitUntil([] { return false; }, 1300ms);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return reading->reads > readsBefore; }));
     }
     EXPECT_EQ(lines().count(QStringLiteral("Scheduled notification id=cpu_hot in 0.000000s")), 2);
     ASSERT_EQ(center->pending.size(), 1u);
@@ -114,10 +121,13 @@ TEST_F(LocalNotificationsTest, AnsweredNoticesBecomeInAppNotifications)
     capture.clear();
     manager.didReceive({QStringLiteral("guest_day1_setup"), NotificationResponse::defaultActionIdentifier}, [] {});
     manager.didReceive({QStringLiteral("guest_day3_junk"), NotificationResponse::dismissActionIdentifier}, [] {});
-    testsupport::waitUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return lines().contains(QStringLiteral("Handling action id=unknown"))
+               && lines().contains(QStringLiteral("Tracked notification dismissed id=guest_day3_junk"));
+    }));
+    // Five times the in-app delay, for a post that must not come.
+    testsupport::processEventsFor(100ms);
     EXPECT_EQ(posted.count(), 0);
-    EXPECT_TRUE(lines().contains(QStringLiteral("Handling action id=unknown")));
-    EXPECT_TRUE(lines().contains(QStringLiteral("Tracked notification dismissed id=guest_day3_junk")));
 }
 
 TEST_F(LocalNotificationsTest, PermissionAndRemoval)

@@ -226,8 +226,7 @@ TEST_F(ShellRender, TheAccountCardIsMadeWhenFirstOpenedAndKept)
     QQuickItem* card = shell.waitForItem(QStringLiteral("accountCard"));
     ASSERT_TRUE(card);
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("quickViewButton")));
-    testsupport::processEventsFor(std::chrono::milliseconds(300));
-    EXPECT_FALSE(card->isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !card->isVisible(); }));
     EXPECT_EQ(ShellHarness::find(card, QStringLiteral("busyOverlay")), nullptr) << "the closed card makes no overlay";
     EXPECT_EQ(ShellHarness::find(card, QStringLiteral("signInButton")), nullptr) << "the closed card makes no card";
 

@@ -1,5 +1,6 @@
 #include "shared/storage/UserDefaults.h"
 
+#include "support/Patience.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ protected:
         QProcess application;
         application.setProcessEnvironment(applicationEnvironment());
         application.start(QStringLiteral(VURUVIZID_APP_PATH), {QStringLiteral("--screenshot"), picture});
-        EXPECT_TRUE(application.waitForFinished(60'000));
+        EXPECT_TRUE(application.waitForFinished(testsupport::patienceMs()));
         const QString errors = QString::fromUtf8(application.readAllStandardError());
         EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(application.exitCode(), 0) << qPrintable(errors);
@@ -91,7 +92,7 @@ TEST_F(ShellSmokeTest, RefusedServiceAddressStopsStartUpNamingTheKey)
     QProcess application;
     application.setProcessEnvironment(applicationEnvironment());
     application.start(QStringLiteral(VURUVIZID_APP_PATH), {});
-    ASSERT_TRUE(application.waitForFinished(30'000));
+    ASSERT_TRUE(application.waitForFinished(testsupport::patienceMs()));
     EXPECT_EQ(application.exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(application.readAllStandardError()).contains(QStringLiteral("ACCOUNTSURL")));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Patience.h"
+
 #include <QFile>
 #include <QString>
 
@@ -16,16 +18,18 @@
 namespace testsupport {
 
 // Watches a FIFO that a test put where the code under test expects a file.
-// When the code is still waiting on it after `deadline`, the test fails and
+// When the code is still waiting on it after the test kit's patience (no
+// honest read takes that long, however loaded the machine), the test fails and
 // the FIFO is opened for writing and closed again, over and over until the
 // guard goes: that ends every read waiting on it, so a regression fails the
-// test at once instead of holding the whole run until its time limit.
+// test with a message of its own instead of holding the whole run until
+// CTest's time limit.
 // Works whatever thread the waiting read runs on.
 class FifoHangGuard {
 public:
-    explicit FifoHangGuard(const QString& fifoPath, std::chrono::milliseconds deadline = std::chrono::seconds(10))
+    explicit FifoHangGuard(const QString& fifoPath)
         : m_path(QFile::encodeName(fifoPath))
-        , m_watcher([this, deadline] { watch(deadline); })
+        , m_watcher([this] { watch(patience()); })
     {
     }
 

@@ -6,9 +6,9 @@
 
 namespace testsupport {
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+bool waitUntil(const std::function<bool()>& condition)
 {
-    QDeadlineTimer deadline(timeout);
+    QDeadlineTimer deadline(patience());
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

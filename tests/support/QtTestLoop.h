@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Patience.h"
+
 #include <QCoroTask>
 
 #include <chrono>
@@ -10,12 +12,15 @@
 
 namespace testsupport {
 
-// Spins the Qt event loop until `condition` holds or `timeout` passes.
-// Returns whether the condition held.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Spins the Qt event loop until `condition` holds and returns true; false
+// only when it still does not hold after the test kit's patience() (a hang).
+// No wait for a thing that must happen has a bound of its own: a loaded
+// machine makes it late, and lateness is not a fault.
+bool waitUntil(const std::function<bool()>& condition);
 
-// Spins the event loop for `duration`, letting queued work run.
+// Spins the event loop for `duration`, letting queued work run: to watch for
+// something that must not happen, or to let a moment pass. Never to wait for
+// something that must happen (that is waitUntil).
 void processEventsFor(std::chrono::milliseconds duration);
 
 // Runs a coroutine to completion on the event loop and returns its value

@@ -1,8 +1,11 @@
 #include "support/ServerProcess.h"
 
+#include "support/Patience.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -18,17 +22,23 @@ namespace testsupport {
 
 namespace {
 
-std::string python()
-{
-    const char* value = std::getenv("KWVC_PYTHON");
-    return value && *value ? value : "/usr/bin/python3";
-}
-
-bool readLine(int fd, std::string& line)
+// Reads one line; with a `deadline`, gives up when nothing more came by then.
+bool readLine(int fd, std::string& line,
+              std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt)
 {
     line.clear();
     char c;
     while (true) {
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *deadline - std::chrono::steady_clock::now());
+            pollfd readable{fd, POLLIN, 0};
+            const int ready = left.count() > 0 ? ::poll(&readable, 1, int(left.count())) : 0;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return false;
+        }
         ssize_t got = ::read(fd, &c, 1);
         if (got < 0 && errno == EINTR)
             continue;
@@ -87,6 +97,12 @@ private:
 
 } // namespace
 
+std::string pythonInterpreter()
+{
+    const char* value = std::getenv("KWVC_PYTHON");
+    return value && *value ? value : "/usr/bin/python3";
+}
+
 std::string sourcePath(const std::string& relative)
 {
     // The build's own source tree when the environment names none: CTest
@@ -101,7 +117,7 @@ ServerProcess::ServerProcess(const std::string& script, const std::vector<std::s
     int toChild[2], fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
-    const std::string interpreter = python();
+    const std::string interpreter = pythonInterpreter();
     const std::string path = sourcePath("tests/servers/" + script);
     std::vector<const char*> argv{interpreter.c_str(), path.c_str()};
     for (const std::string& argument : arguments)
@@ -119,10 +135,16 @@ ServerProcess::ServerProcess(const std::string& script, const std::vector<std::s
     ::close(toChild[0]);
     ::close(fromChild[1]);
     m_stdin = toChild[1];
-    const bool started = readLine(fromChild[0], m_firstLine);
+    // A loaded machine starts the interpreter late; one that never prints
+    // its first line has hung.
+    const bool started = readLine(fromChild[0], m_firstLine, std::chrono::steady_clock::now() + patience());
     ::close(fromChild[0]);
-    if (!started)
+    if (!started) {
+        ::close(m_stdin);
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
         throw std::runtime_error(script + " did not start");
+    }
 }
 
 ServerProcess::~ServerProcess()

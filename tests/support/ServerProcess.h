@@ -34,6 +34,12 @@ std::string controlCommand(int port, const std::string& line, bool countedLines 
 // a line with its length and then that many bytes; returns the records.
 std::vector<std::string> controlRecords(int port, const std::string& line);
 
+// The interpreter for the tests' Python programs: KWVC_PYTHON, or the
+// system's own. Never the first python3 on the PATH, which may be a version
+// manager's shim: that costs some fifteen times the processor time of the
+// interpreter itself at each start, seconds on a loaded machine.
+std::string pythonInterpreter();
+
 // A file of the source tree (TEST_SOURCE_DIR, the build's own tree without it).
 std::string sourcePath(const std::string& relative);
 

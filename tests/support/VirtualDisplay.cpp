@@ -1,8 +1,12 @@
 #include "support/VirtualDisplay.h"
 
+#include "support/Patience.h"
+
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QtGlobal>
 
+#include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -34,12 +38,16 @@ QByteArray startPrivateServer()
         ::_exit(127);
     }
     ::close(numberPipe[1]);
+    // A loaded machine starts the server late; one that never names its
+    // display has hung.
     QByteArray number;
-    char c;
-    while (::read(numberPipe[0], &c, 1) == 1 && c != '\n')
+    QDeadlineTimer deadline(patience());
+    pollfd readable{numberPipe[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&readable, 1, int(deadline.remainingTime())) == 1 && ::read(numberPipe[0], &c, 1) == 1 && c != '\n')
         number += c;
     ::close(numberPipe[0]);
-    return number;
+    return c == '\n' ? number : QByteArray();
 }
 
 QByteArray sharedServerNumber(const QString& numberFile)

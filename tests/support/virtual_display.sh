@@ -25,10 +25,10 @@ start)
     setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -ac \
         3>"$state/display.fd" </dev/null >"$state/xvfb.log" 2>&1 &
     echo $! >"$state/pid"
-    tries=0
+    # However long a loaded machine takes to start it: a server that hangs
+    # is ended by CTest's time limit for this step, a failure.
     until [ -s "$state/display.fd" ]; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 300 ] || ! kill -0 "$(cat "$state/pid")" 2>/dev/null; then
+        if ! kill -0 "$(cat "$state/pid")" 2>/dev/null; then
             echo "Xvfb did not start:" >&2
             cat "$state/xvfb.log" >&2
             exit 1

@@ -8,6 +8,8 @@ namespace identifiedrequest {
 namespace {
 
 constexpr const char* oversizeProperty = "identifiedRequestAnswerTooLarge";
+// What the network thread may read past the bound before the checks run.
+constexpr qint64 readAheadBytes = 64 * 1024;
 
 void stopIfOversize(QNetworkReply* reply, qint64 announcedOrReceived, qint64 maximumBytes)
 {
@@ -30,6 +32,11 @@ QNetworkRequest guarded(QNetworkRequest request)
 
 void boundAnswer(QNetworkReply* reply, qint64 maximumBytes)
 {
+    // The network thread reads ahead into the reply's buffer whatever this
+    // thread is doing: unbounded, a busy machine let it take a whole oversize
+    // answer in before the checks below ever ran. Bounded a little past the
+    // limit, it waits for them, and they stop the answer.
+    reply->setReadBufferSize(maximumBytes + readAheadBytes);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maximumBytes] {
         stopIfOversize(reply, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), maximumBytes);
     });

@@ -46,7 +46,7 @@ protected:
 
     bool becomes(ActionStatus status)
     {
-        return testsupport::waitUntil([&] { return shared().scanStatus() == status; }, std::chrono::seconds(30));
+        return testsupport::waitUntil([&] { return shared().scanStatus() == status; });
     }
 
     std::unique_ptr<CleanupActionViewModel> action;

@@ -99,9 +99,9 @@ protected:
         shell->click(shell->waitForItem(QStringLiteral("cleanupCallToAction")));
     }
 
-    bool waitForStatus(ActionStatus status, int seconds = 60)
+    bool waitForStatus(ActionStatus status)
     {
-        return testsupport::waitUntil([&] { return shared().scanStatus() == status; }, std::chrono::seconds(seconds));
+        return testsupport::waitUntil([&] { return shared().scanStatus() == status; });
     }
 
     CleanupSharedViewModel& shared() const { return *shell->cleanup().sharedViewModel(); }
@@ -132,8 +132,7 @@ TEST_F(CleanupRender, ScanAndCleanJunkThroughThePage)
         [&] {
             const QString number = text(QStringLiteral("cleanupStatNumber"));
             return !number.isEmpty() && number != QStringLiteral("Zero");
-        },
-        std::chrono::seconds(30)));
+        }));
     EXPECT_EQ(text(QStringLiteral("featureHeaderTitle")), QStringLiteral("Ready to Clean Your Computer?"));
     EXPECT_EQ(text(QStringLiteral("cleanupStatDescription")), QStringLiteral("Available Disk Space"));
     struct statvfs volume {};
@@ -146,7 +145,7 @@ TEST_F(CleanupRender, ScanAndCleanJunkThroughThePage)
 
     // Scanning: the ring moves and the header counts.
     clickCallToAction();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return shared().scanProgress() > 0.1; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shared().scanProgress() > 0.1; }));
     ASSERT_EQ(shared().scanStatus(), ActionStatus::scanning);
     EXPECT_TRUE(text(QStringLiteral("featureHeaderSubtitle")).startsWith(QStringLiteral("Please wait...")));
     EXPECT_GT(shell->item(QStringLiteral("cleanupRing"))->property("progress").toDouble(), 0.0);

@@ -83,8 +83,7 @@ protected:
     void scanToEnd()
     {
         testsupport::runTask(shared().startScan());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return shared().scanStatus() == ActionStatus::scanCompleted; },
-                                           std::chrono::seconds(30)))
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shared().scanStatus() == ActionStatus::scanCompleted; }))
             << CleanupSharedViewModel::statusName(shared().scanStatus()).toStdString();
     }
 

@@ -32,7 +32,7 @@ protected:
 
     bool waitForStatus(ActionStatus status)
     {
-        return testsupport::waitUntil([&] { return shared().scanStatus() == status; }, std::chrono::seconds(30));
+        return testsupport::waitUntil([&] { return shared().scanStatus() == status; });
     }
 };
 

@@ -41,7 +41,7 @@ QImage firstFrameOfClip()
         ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
                                                 QStringLiteral("error"), QStringLiteral("-i"), clip,
                                                 QStringLiteral("-frames:v"), QStringLiteral("1"), still});
-        ffmpeg.waitForFinished(30000);
+        ffmpeg.waitForFinished(testsupport::patienceMs());
         return QImage(still).convertToFormat(QImage::Format_RGB32);
     }();
     return frame;
@@ -184,7 +184,7 @@ TEST_F(DashboardHomeVideoRender, ScanPlaysTheClip)
             moved = qMax(moved, largestDifference(inCircle(now, point.x(), point.y()),
                                                   inCircle(before, point.x(), point.y())));
         return moved > 20;
-    }, std::chrono::seconds(3));
+    });
     EXPECT_GT(moved, 20) << "the scan circle stands still";
 }
 
@@ -214,9 +214,7 @@ TEST_F(DashboardHomeVideoRender, ScanShowsItsPicturesOnTheSpinnersTicks)
         ++pictures;
         picturesBetweenTicks += ticks.inTick() ? 0 : 1;
     });
-    testsupport::processEventsFor(std::chrono::milliseconds(1000));
-
-    EXPECT_GE(pictures, 5) << "the clip plays";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return pictures >= 5; })) << "the clip plays";
     EXPECT_EQ(picturesBetweenTicks, 0) << "pictures shown on no tick of the clock";
     EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
 }

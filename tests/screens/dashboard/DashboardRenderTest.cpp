@@ -389,15 +389,12 @@ TEST_F(DashboardRealScanRender, ResultCardsAndTheHostedPages)
     section->onSmartScanNotification();
     // Busy while the performance area runs, and only then.
     const DashboardStepId performanceScan{DashboardOperationType::scan, DashboardMainStep::performance};
-    ASSERT_TRUE(testsupport::waitUntil([&] { return flow().currentStepId() == performanceScan; },
-                                       std::chrono::milliseconds(120'000)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flow().currentStepId() == performanceScan; }));
     busy.start();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return flow().currentStepId() != performanceScan; },
-                                       std::chrono::milliseconds(60'000)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flow().currentStepId() != performanceScan; }));
     busy.stop();
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return flow().scanStatus() != ActionStatus::idle && flow().scanStatus() != ActionStatus::scanning; },
-        std::chrono::milliseconds(180'000)))
+        [&] { return flow().scanStatus() != ActionStatus::idle && flow().scanStatus() != ActionStatus::scanning; }))
         << DashboardSharedViewModel::statusName(flow().scanStatus()).toStdString();
     ASSERT_EQ(flow().scanStatus(), ActionStatus::scanCompleted);
     ASSERT_TRUE(testsupport::waitUntil([&] { return section->page() == DashboardView::Page::Action; }));
@@ -443,8 +440,7 @@ TEST_F(DashboardRealScanRender, ResultCardsAndTheHostedPages)
     // Quarantined there, it shows in the dashboard's quarantine.
     const QUuid threat = security->allThreats().threats.front().id;
     security->quarantineThreats({threat});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !security->quarantinedThreats().threats.empty(); },
-                                       std::chrono::milliseconds(60'000)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !security->quarantinedThreats().threats.empty(); }));
     section->securityHost()->listPage()->viewQuarantine();
     // The window navigates after its leave guard has answered.
     ASSERT_TRUE(testsupport::waitUntil(

@@ -262,14 +262,13 @@ TEST_F(DashboardWindowEndToEnd, ScanResultsFixAllNowAndFixed)
         [&] {
             return item(QStringLiteral("dashboardHomePage"))
                    && itemProperty(QStringLiteral("dashboardCallToAction"), "title") == QStringLiteral("Check My Computer");
-        },
-        20s));
+        }));
     const QPointer<QQuickItem> homePage = item(QStringLiteral("dashboardHomePage"));
     // The start-up chain installs the definitions from the build's feed; the
     // engine itself starts with the first scan.
     const QString definitions = home.filePath(QStringLiteral(".local/share/Redivodivi/definitions"));
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return QDirIterator(definitions, QDir::Files, QDirIterator::Subdirectories).hasNext(); }, 60s));
+        [&] { return QDirIterator(definitions, QDir::Files, QDirIterator::Subdirectories).hasNext(); }));
     keepPicture(QStringLiteral("home"));
     // The home circle stands still on the shipped picture: no media backend
     // and no decoder until the clip plays.
@@ -292,7 +291,7 @@ TEST_F(DashboardWindowEndToEnd, ScanResultsFixAllNowAndFixed)
 
     FrameClock frames(window());
     click(QStringLiteral("dashboardCallToAction"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return item(QStringLiteral("dashboardScanPage")) != nullptr; }, 10s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return item(QStringLiteral("dashboardScanPage")) != nullptr; }));
     frames.start();
     // The page's own title follows the flow: "Analyzing <area> N%".
     QStringList titles;
@@ -315,8 +314,7 @@ TEST_F(DashboardWindowEndToEnd, ScanResultsFixAllNowAndFixed)
             if (progress > firstProgress && firstProgress > 0)
                 laterProgress = progress;
             return flow().scanStatus() != ActionStatus::scanning && flow().scanStatus() != ActionStatus::idle;
-        },
-        100s));
+        }));
     frames.pause();
     EXPECT_TRUE(videoDecoderRuns()) << "the scan circle played the clip";
     // A figure to watch, not a pass mark: it depends on how busy the machine
@@ -334,13 +332,12 @@ TEST_F(DashboardWindowEndToEnd, ScanResultsFixAllNowAndFixed)
         [&] {
             return item(QStringLiteral("dashboardActionPage"))
                    && itemProperty(QStringLiteral("fixFooterButton"), "title") == QStringLiteral("Fix All Now");
-        },
-        10s));
+        }));
     keepPicture(QStringLiteral("results"));
 
     click(QStringLiteral("fixFooterButton"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixCompleted
-                                                    || flow().scanStatus() == ActionStatus::fixFailed; }, 60s));
+                                                    || flow().scanStatus() == ActionStatus::fixFailed; }));
     ASSERT_EQ(flow().scanStatus(), ActionStatus::fixCompleted);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return itemProperty(QStringLiteral("fixFooterButton"), "title") == QStringLiteral("Scan Again"); }));

@@ -30,7 +30,7 @@ TEST(PerformanceLiveTest, QuitEndsASleepChildThroughThePlatformSignaller)
               "sleep");
 
     viewModel.quitProcessAt(0);
-    ASSERT_TRUE(sleeper.waitForFinished(5000));
+    ASSERT_TRUE(sleeper.waitForFinished(testsupport::patienceMs()));
     EXPECT_EQ(sleeper.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(viewModel.heavyProcesses()->rowCount(), 0);
     EXPECT_EQ(viewModel.performanceScanData()->CPUReport.heavyProcessCount, 0);
@@ -68,7 +68,7 @@ TEST(PerformanceLiveTest, RealScanListsTheTestEntryAndRemoveDeletesIt)
     PerformanceViewModel viewModel(PerformanceViewModel::Services::make({analytics, ram}));
 
     viewModel.scanButtonTapped();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !viewModel.isScanning(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !viewModel.isScanning(); }));
     ASSERT_TRUE(viewModel.performanceScanData()) << analytics->lines.join(u'\n').toStdString();
     const auto items = viewModel.loginItems();
     ASSERT_TRUE(items);

@@ -70,13 +70,12 @@ TEST_F(PerformanceRender, ScanFillsTheFiveCardsFromThisMachine)
 
     click(shell, shell.item(QStringLiteral("performanceScanButton")));
     PerformanceViewModel* viewModel = section->viewModel();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return viewModel->performanceScanProgress() >= 0.3; },
-                                       std::chrono::seconds(30)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewModel->performanceScanProgress() >= 0.3; }));
     EXPECT_TRUE(textOf(shell, QStringLiteral("featureSubtitle")).startsWith(QStringLiteral("Please wait...")));
     EXPECT_TRUE(textOf(shell, QStringLiteral("featureSubtitle")).endsWith(u'%'));
     keep(shell, QStringLiteral("scanning"));
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !viewModel->isScanning(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !viewModel->isScanning(); }));
     ASSERT_TRUE(viewModel->hasScanData());
     EXPECT_EQ(shell.item(QStringLiteral("performanceScanButton"))->property("title").toString(), "Scan Again");
     EXPECT_NE(textOf(shell, QStringLiteral("diskHealthStatus")), QString());

@@ -56,16 +56,14 @@ TEST_F(JunkReviewRender, SelectedFoldersAndNothingElseAreCleaned)
         [&] {
             const QString number = text(QStringLiteral("cleanupStatNumber"));
             return !number.isEmpty() && number != QStringLiteral("Zero");
-        },
-        std::chrono::seconds(30)));
+        }));
     click(QStringLiteral("cleanupCallToAction"));
     ASSERT_TRUE(waitForStatus(ActionStatus::scanCompleted));
 
     // The junk card opens the review with everything selected.
     click(QStringLiteral("cleanupCard0"));
     ASSERT_NE(shell->waitForItem(QStringLiteral("junkList")), nullptr);
-    testsupport::processEventsFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(text(QStringLiteral("reviewTitle")), QStringLiteral("Junk Files Review"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return text(QStringLiteral("reviewTitle")) == QStringLiteral("Junk Files Review"); }));
     std::int64_t foundFiles = 0;
     for (const auto& group : shared().junkGroups())
         for (const auto& subgroup : group.subgroups.value_or(std::vector<GroupedCleanupSnapshot::Group::Subgroup>{}))

@@ -101,8 +101,8 @@ protected:
     Review* openReview(const QString& cardTitle, const QString& listName)
     {
         EXPECT_TRUE(shell->waitForItem(QStringLiteral("cleanupCallToAction")));
-        testsupport::processEventsFor(std::chrono::milliseconds(300));
-        QQuickItem* target = card(cardTitle);
+        QQuickItem* target = nullptr;
+        testsupport::waitUntil([&] { return (target = card(cardTitle)) != nullptr; });
         EXPECT_NE(target, nullptr) << cardTitle.toStdString();
         if (!target)
             return nullptr;
@@ -215,8 +215,8 @@ TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
     openCleanupHome();
     click(QStringLiteral("cleanupCallToAction"));
     ASSERT_TRUE(waitForStatus(ActionStatus::scanCompleted));
-    testsupport::processEventsFor(std::chrono::milliseconds(300));
-    ASSERT_EQ(shared().duplicateGroups().size(), 2u);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shared().duplicateGroups().size() == 2u; }))
+        << shared().duplicateGroups().size();
     const auto before = manifest(shell->home.path(), ownFolders());
 
     // Duplicates: the list, an open set, everything selected, then cleaned.
@@ -320,8 +320,8 @@ protected:
     bool waitForFixToEnd()
     {
         using namespace std::chrono_literals;
-        testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixing; }, 5s);
-        return testsupport::waitUntil([&] { return flow().scanStatus() != ActionStatus::fixing; }, 60s)
+        testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixing; });
+        return testsupport::waitUntil([&] { return flow().scanStatus() != ActionStatus::fixing; })
                && (flow().scanStatus() == ActionStatus::fixCompleted
                    || flow().scanStatus() == ActionStatus::scanCompleted);
     }
@@ -337,8 +337,7 @@ TEST_F(DashboardReviewRender, JunkCleansAtOnceAndDuplicatesAfterConfirmation)
     ASSERT_TRUE(shell->waitForItem(QStringLiteral("dashboardCallToAction")));
     section->onSmartScanNotification();
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return flow().scanStatus() != ActionStatus::idle && flow().scanStatus() != ActionStatus::scanning; },
-        std::chrono::seconds(180)));
+        [&] { return flow().scanStatus() != ActionStatus::idle && flow().scanStatus() != ActionStatus::scanning; }));
     ASSERT_EQ(flow().scanStatus(), ActionStatus::scanCompleted);
     ASSERT_TRUE(testsupport::waitUntil([&] { return section->page() == DashboardView::Page::Action; }));
     ASSERT_FALSE(flow().junkGroups().empty());
@@ -404,8 +403,7 @@ TEST_F(DashboardReviewRender, TheSmartScanAndFixAllNowWorkByKeyboardAlone)
     ASSERT_TRUE(tabTo(QStringLiteral("dashboardCallToAction")));
     QTest::keyClick(shell->window(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return flow().scanStatus() != ActionStatus::idle && flow().scanStatus() != ActionStatus::scanning; },
-        std::chrono::seconds(180)));
+        [&] { return flow().scanStatus() != ActionStatus::idle && flow().scanStatus() != ActionStatus::scanning; }));
     ASSERT_EQ(flow().scanStatus(), ActionStatus::scanCompleted);
     ASSERT_TRUE(testsupport::waitUntil([&] { return section->page() == DashboardView::Page::Action; }));
     testsupport::processEventsFor(std::chrono::milliseconds(500));
@@ -413,7 +411,6 @@ TEST_F(DashboardReviewRender, TheSmartScanAndFixAllNowWorkByKeyboardAlone)
     ASSERT_TRUE(tabTo(QStringLiteral("fixFooterButton")));
     QTest::keyClick(shell->window(), Qt::Key_Space);
     // The fix frees memory for real (4 MiB, see SetUp), and empties the trash.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixCompleted; },
-                                       std::chrono::seconds(120)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixCompleted; }));
     EXPECT_FALSE(QFileInfo::exists(trashed)) << "the fix emptied the trash the scan found";
 }

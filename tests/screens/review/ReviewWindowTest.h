@@ -74,16 +74,16 @@ protected:
 
     CleanupSharedViewModel& shared() const { return *shell->cleanup().sharedViewModel(); }
 
-    bool waitForStatus(ActionStatus status, int seconds = 60)
+    bool waitForStatus(ActionStatus status)
     {
-        return testsupport::waitUntil([&] { return shared().scanStatus() == status; }, std::chrono::seconds(seconds));
+        return testsupport::waitUntil([&] { return shared().scanStatus() == status; });
     }
 
     // Runs `start` and waits for the clean it starts to complete. After an
     // earlier clean the status already reads "fix completed", so the status
     // alone cannot tell this clean's end: the flow must pass through
     // "fixing" after `start` first.
-    bool cleanAndWait(const std::function<void()>& start, int seconds = 60)
+    bool cleanAndWait(const std::function<void()>& start)
     {
         bool began = false;
         const QMetaObject::Connection watch =
@@ -91,7 +91,7 @@ protected:
                              [&] { began = began || shared().scanStatus() == ActionStatus::fixing; });
         start();
         const bool ended = testsupport::waitUntil(
-            [&] { return began && shared().scanStatus() == ActionStatus::fixCompleted; }, std::chrono::seconds(seconds));
+            [&] { return began && shared().scanStatus() == ActionStatus::fixCompleted; });
         QObject::disconnect(watch);
         return ended;
     }

@@ -53,13 +53,13 @@ TEST(SecuritySectionLive, ScanQuarantineRestoreDelete)
     SecurityContext context;
     context.malwareScannerService = MalwareScannerService::make(paramsIn(home));
     SecurityViewModel security(context);
-    ASSERT_TRUE(waitUntil([&] { return security.securityService()->isSetUpFinished(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] { return security.securityService()->isSetUpFinished(); }));
     ASSERT_TRUE(security.initializationError() == std::nullopt) << security.initializationErrorText().toStdString();
     security.securityService()->setScanDownloadsOnly(true);
 
     // Security → "Start Scan" → the threat is listed.
     security.startScan();
-    ASSERT_TRUE(waitUntil([&] { return !security.isScanning(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] { return !security.isScanning(); }));
     ASSERT_FALSE(security.hasScanError()) << security.scanErrorMessageText().toStdString();
     ASSERT_EQ(security.viewState(), SecurityViewState::warning(1));
     SecurityListPageViewModel threats(SecurityListKind::threats, &security);
@@ -70,8 +70,7 @@ TEST(SecuritySectionLive, ScanQuarantineRestoreDelete)
     // Quarantine it from its row, after the confirmation.
     threats.requestRowAction(QStringLiteral("quarantine"), threatId);
     threats.confirm();
-    ASSERT_TRUE(waitUntil([&] { return security.allThreats().threats.front().state == ThreatState::quarantined; },
-                          std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] { return security.allThreats().threats.front().state == ThreatState::quarantined; }));
     EXPECT_FALSE(QFileInfo::exists(infected));
 
     // It appears in the quarantine.
@@ -85,8 +84,7 @@ TEST(SecuritySectionLive, ScanQuarantineRestoreDelete)
     quarantine.setAllSelected(true);
     quarantine.handleBulkAction(QStringLiteral("restore"));
     quarantine.confirm();
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(infected) && security.allThreats().threats.front().state == ThreatState::restored; },
-                          std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(infected) && security.allThreats().threats.front().state == ThreatState::restored; }));
     EXPECT_EQ(contentsOf(infected), testFile);
     processEventsFor(std::chrono::milliseconds(50));
     EXPECT_EQ(quarantine.threatsCount(), 0);
@@ -95,7 +93,7 @@ TEST(SecuritySectionLive, ScanQuarantineRestoreDelete)
     // file changed since its scan), so the user scans again and deletes it
     // from its row.
     security.startScan();
-    ASSERT_TRUE(waitUntil([&] { return !security.isScanning(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] { return !security.isScanning(); }));
     ASSERT_EQ(security.viewState(), SecurityViewState::warning(1));
     processEventsFor(std::chrono::milliseconds(50));
     ASSERT_EQ(threats.listedCount(), 1);
@@ -106,7 +104,7 @@ TEST(SecuritySectionLive, ScanQuarantineRestoreDelete)
         const ThreatState state = security.allThreats().threats.front().state;
         return state == ThreatState::deleted || state == ThreatState::failedDelete;
     };
-    ASSERT_TRUE(waitUntil(ended, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil(ended));
     EXPECT_EQ(security.allThreats().threats.front().state, ThreatState::deleted);
     EXPECT_FALSE(QFileInfo::exists(infected));
     EXPECT_TRUE(QDir(home.filePath(QStringLiteral("Downloads"))).exists());

@@ -229,8 +229,7 @@ TEST_F(ThreatThumbnail, ALateAnswerForTheFormerPathIsDropped)
     ASSERT_TRUE(loader(*thumbnail)->property("isLoading").toBool());
     thumbnail->setProperty("filePath", home.filePath(QStringLiteral("Downloads/gone.png")));
     pool.letGo();
-    testsupport::processEventsFor(std::chrono::milliseconds(500));
-    EXPECT_FALSE(loader(*thumbnail)->property("isLoading").toBool());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !loader(*thumbnail)->property("isLoading").toBool(); }));
     EXPECT_FALSE(showsPicture(*thumbnail));
 
     thumbnail->setProperty("filePath", writePicture(home, QStringLiteral("Downloads/second.png")));

@@ -30,24 +30,21 @@ bool ShellHarness::show()
         return false;
     // The sidebar's buttons are incubated one by one, in no set order (a slow
     // build, under the sanitizers, makes the last one first): wait for each.
-    // A first window on a loaded machine (the render tests run side by side
-    // on a software renderer) can take more than the usual ten seconds.
-    using namespace std::chrono_literals;
-    bool shown = testsupport::waitUntil([this] { return window()->isExposed(); }, 30s);
+    bool shown = testsupport::waitUntil([this] { return window()->isExposed(); });
     // Until the terms are accepted the window makes the sheet alone.
     if (application->terms()->isPresented())
-        return shown && waitForItem(QStringLiteral("termsGate"), 30s) != nullptr;
+        return shown && waitForItem(QStringLiteral("termsGate")) != nullptr;
     const int buttons = application->sidebar()->rowCount();
     for (int index = 0; shown && index < buttons; ++index)
-        shown = waitForItem(QStringLiteral("sidebarItem%1").arg(index), 30s) != nullptr;
+        shown = waitForItem(QStringLiteral("sidebarItem%1").arg(index)) != nullptr;
     testsupport::processEventsFor(std::chrono::milliseconds(100));
     return shown;
 }
 
-QQuickItem* ShellHarness::waitForItem(const QString& name, std::chrono::milliseconds timeout) const
+QQuickItem* ShellHarness::waitForItem(const QString& name) const
 {
     QQuickItem* found = nullptr;
-    testsupport::waitUntil([&] { return (found = item(name)) != nullptr; }, timeout);
+    testsupport::waitUntil([&] { return (found = item(name)) != nullptr; });
     return found;
 }
 

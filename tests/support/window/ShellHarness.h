@@ -53,9 +53,8 @@ public:
     // A named item of the main window (popups included), or null.
     QQuickItem* item(const QString& name) const { return find(window()->contentItem(), name); }
 
-    // Waits until the named item exists.
-    QQuickItem* waitForItem(const QString& name,
-                            std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Waits until the named item exists (null after the test kit's patience).
+    QQuickItem* waitForItem(const QString& name) const;
 
     // A left click on `item` in the main window, as clickWhenSettled does.
     void click(QQuickItem* item, QPointF at = QPointF(-1, -1)) const { clickWhenSettled(*window(), item, at); }
