@@ -417,7 +417,7 @@ TEST(PopoverCleanupStorageServiceTest, TheDuplicatesStepCountsTheSetsNotEveryFil
                                                            std::make_shared<FixedDisk>(DiskSpace{400, 600, 1000}));
     MenuPopoverStorageViewModel page(service, DiskSpace{400, 600, 1000}, [](Routes::Cleanup::Route) {});
     page.startScan();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }, 60s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page.moduleState() == M::ScanCompleted; }));
     const StorageStepModel& duplicates = page.model().steps[2];
     EXPECT_EQ(duplicates.state, S::Dirty);
     EXPECT_EQ(duplicates.payload, StorageStepPayload{300000});
