@@ -234,8 +234,10 @@ TEST_F(ShellRender, TheAccountCardIsMadeWhenFirstOpenedAndKept)
     shell.application->mainWindowModel()->toggleLoginView();
     ASSERT_TRUE(testsupport::waitUntil([&] { return card->isVisible(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return ShellHarness::find(card, QStringLiteral("signInButton")) != nullptr; }));
-    QQuickItem* overlay = ShellHarness::find(card, QStringLiteral("busyOverlay"));
-    ASSERT_TRUE(overlay);
+    // The overlay is a loader's of its own, which may come after the card.
+    QQuickItem* overlay = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (overlay = ShellHarness::find(card, QStringLiteral("busyOverlay"))) != nullptr; }));
     EXPECT_FALSE(overlay->isVisible()) << "nothing is being signed in";
     settledPicture(shell, QStringLiteral("account-card-first-open"));
 
