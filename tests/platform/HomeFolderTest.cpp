@@ -44,7 +44,9 @@ std::string userDatabaseHome()
     return entry && entry->pw_dir ? entry->pw_dir : "/";
 }
 
-TEST(HomeFolderTest, HomeVariableWhenAbsoluteElseTheUserDatabase)
+// A relative HOME is kept as it is, for the home check to refuse: taking the
+// user database's home instead would scan a home the caller never named.
+TEST(HomeFolderTest, HomeVariableWhenSetElseTheUserDatabase)
 {
     const std::string database = userDatabaseHome();
     const struct {
@@ -54,7 +56,7 @@ TEST(HomeFolderTest, HomeVariableWhenAbsoluteElseTheUserDatabase)
         {"/home/tester", "/home/tester"},
         {"/home/tester//", "/home/tester"},
         {"/", "/"},
-        {"relative/home", database},
+        {"relative/home", "relative/home"},
         {"", database},
         {std::nullopt, database},
     };

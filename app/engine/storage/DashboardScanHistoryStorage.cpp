@@ -151,6 +151,7 @@ QString DashboardScanHistoryStorage::lockFilePath(const QString& path)
 std::optional<platform::ExclusiveFileLock> DashboardScanHistoryStorage::lockFile(const QString& path) const
 {
     const QString lockPath = lockFilePath(path);
+    QString openedAs = lockPath;
     try {
         const platform::UniqueDescriptor folder(platform::openStoredFolder(QFileInfo(path).path()));
         const QByteArray lockName = QFile::encodeName(QFileInfo(lockPath).fileName());
@@ -159,13 +160,13 @@ std::optional<platform::ExclusiveFileLock> DashboardScanHistoryStorage::lockFile
         // folder, as the writer opens it: the folder's own descriptor names it,
         // so a link put in the application folder's place cannot lead the lock
         // file elsewhere.
-        return std::make_optional<platform::ExclusiveFileLock>(
-            QStringLiteral("/proc/self/fd/%1/").arg(folder.get()) + QFile::decodeName(lockName));
+        openedAs = QStringLiteral("/proc/self/fd/%1/").arg(folder.get()) + QFile::decodeName(lockName);
+        return std::make_optional<platform::ExclusiveFileLock>(openedAs);
     } catch (const std::system_error& error) {
         ++failedChangeCount;
-        m_logger.error(QStringLiteral("❌ [LOCK ERROR] Failed to lock the scan history ") + path
-                       + QStringLiteral(" (lock file ") + lockPath + QStringLiteral("): ")
-                       + QString::fromLocal8Bit(error.what()));
+        // Named by its place in the data folder, not by the descriptor's.
+        m_logger.error(QStringLiteral("❌ [LOCK ERROR] Failed to lock the scan history: ")
+                       + QString::fromLocal8Bit(error.what()).replace(openedAs, lockPath));
         return std::nullopt;
     }
 }
