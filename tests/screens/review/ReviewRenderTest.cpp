@@ -320,7 +320,10 @@ protected:
     bool waitForFixToEnd()
     {
         using namespace std::chrono_literals;
-        testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixing; });
+        // A quick fix may have come and gone before this looks: watch a
+        // while for it to start, never the kit's whole patience.
+        for (int look = 0; look < 100 && flow().scanStatus() != ActionStatus::fixing; ++look)
+            testsupport::processEventsFor(100ms);
         return testsupport::waitUntil([&] { return flow().scanStatus() != ActionStatus::fixing; })
                && (flow().scanStatus() == ActionStatus::fixCompleted
                    || flow().scanStatus() == ActionStatus::scanCompleted);
