@@ -126,14 +126,9 @@ TEST_F(AccountsAPI, AnOversizeProfileIsStoppedAndTheFetchFails)
         EXPECT_LT(error.numericCode(), 0);
         EXPECT_NE(std::string(error.what()).find("larger than 262144 bytes"), std::string::npos) << error.what();
     }
-    nlohmann::json streamed;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        for (const auto& request : server.requests())
-            if (request["method"] == "STREAMED")
-                streamed = request;
-        return !streamed.is_null();
-    }));
-    EXPECT_LT(streamed["sent"].get<qint64>(), answerBytes);
+    const qint64 sent = server.bytesSentOfLargeAnswer();
+    ASSERT_GE(sent, 0) << "the server wrote no record of the answer";
+    EXPECT_LT(sent, answerBytes);
 
     server.script("/api/account/data", 200,
                   R"({"details":{"id":"7","language":"de","status":3,"optin":false,"firstName":"A","lastName":"B","email":"e"}})");

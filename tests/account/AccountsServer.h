@@ -50,6 +50,20 @@ public:
     void setExpiresIn(int seconds) { control("/_control/expires_in", {{"expires_in", seconds}}); }
     // Every request so far, in order.
     nlohmann::json requests() { return control("/_control/requests", nlohmann::json::object()); }
+    // How many bytes of the last large answer (scriptLargeAnswer) the client
+    // took before it ended, once the server has written its record; -1 when
+    // no record came.
+    qint64 bytesSentOfLargeAnswer()
+    {
+        nlohmann::json streamed;
+        testsupport::waitUntil([&] {
+            for (const auto& request : requests())
+                if (request["method"] == "STREAMED")
+                    streamed = request;
+            return !streamed.is_null();
+        });
+        return streamed.is_null() ? -1 : streamed["sent"].get<qint64>();
+    }
     nlohmann::json requestsTo(const std::string& path)
     {
         nlohmann::json matching = nlohmann::json::array();

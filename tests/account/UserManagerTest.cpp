@@ -437,14 +437,9 @@ TEST_F(UserManagerFixture, AnOversizeTokenAnswerIsStoppedAndTheSignInFails)
     EXPECT_TRUE(capture.contains(QStringLiteral("the token answer is larger than %1 bytes")
                                      .arg(TokenEndpointNetwork::maximumAnswerBytes)));
     // The application hung up instead of taking the whole answer in.
-    nlohmann::json streamed;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        for (const auto& request : server.requests())
-            if (request["method"] == "STREAMED")
-                streamed = request;
-        return !streamed.is_null();
-    }));
-    EXPECT_LT(streamed["sent"].get<qint64>(), answerBytes);
+    const qint64 sent = server.bytesSentOfLargeAnswer();
+    ASSERT_GE(sent, 0) << "the server wrote no record of the answer";
+    EXPECT_LT(sent, answerBytes);
 
     // The next sign-in works as usual.
     signIn(*manager);
