@@ -153,6 +153,19 @@ TEST_F(AccountRender, Failed)
     EXPECT_FALSE(render(*viewModel, QStringLiteral("failed")).isNull());
 }
 
+// No browser took the sign-in address: the failure card says so under its title.
+TEST_F(AccountRender, FailedWithoutABrowser)
+{
+    browserOpens = false;
+    auto manager = makeManager();
+    auto viewModel = makeViewModel(*manager);
+    debounce().fire();
+    viewModel->signIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return viewModel->card() == QStringLiteral("failed"); }));
+    ASSERT_EQ(viewModel->linkProblem(), QStringLiteral("No web browser could open the page."));
+    EXPECT_FALSE(render(*viewModel, QStringLiteral("failed-no-browser")).isNull());
+}
+
 } // namespace
 
 namespace {

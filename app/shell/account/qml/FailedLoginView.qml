@@ -46,6 +46,7 @@ MainLoginView {
             visible: root.problem !== ""
             widthCap: 290
             lineLimit: 2
+            horizontalAlignment: Text.AlignHCenter
             textFormat: Text.PlainText
             text: root.problem
             fontSize: 11
