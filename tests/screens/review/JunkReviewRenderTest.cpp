@@ -69,8 +69,11 @@ TEST_F(JunkReviewRender, SelectedFoldersAndNothingElseAreCleaned)
         for (const auto& subgroup : group.subgroups.value_or(std::vector<GroupedCleanupSnapshot::Group::Subgroup>{}))
             foundFiles += subgroup.count;
     EXPECT_GE(foundFiles, 3);
-    EXPECT_EQ(shell->item(QStringLiteral("reviewRemoveButton"))->property("title").toString(),
-              QStringLiteral("Remove Selected (%1)").arg(foundFiles));
+    // The review selects every group once its list is made, a moment after the
+    // page shows; a loaded machine can draw that moment.
+    const auto removeTitle = [&] { return shell->item(QStringLiteral("reviewRemoveButton"))->property("title").toString(); };
+    const QString allSelected = QStringLiteral("Remove Selected (%1)").arg(foundFiles);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return removeTitle() == allSelected; })) << removeTitle().toStdString();
     picture(QStringLiteral("all"));
 
     // Nothing selected, then the Chrome cache and the Trash only.

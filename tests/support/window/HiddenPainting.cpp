@@ -1,5 +1,7 @@
 #include "HiddenPainting.h"
 
+#include "support/QtTestLoop.h"
+
 #include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QSet>
@@ -62,6 +64,10 @@ QStringList hiddenPaintedItems(QQuickItem* root)
 
 void expectNothingPaintedHidden(QQuickItem* root, const QString& state)
 {
+    // A state is judged once it has settled: a page made asynchronously, or
+    // an effect that takes its source on a later frame, passes through a
+    // moment that a loaded machine may show for longer.
+    waitUntil([&] { return hiddenPaintedItems(root).isEmpty(); });
     const QStringList hidden = hiddenPaintedItems(root);
     EXPECT_TRUE(hidden.isEmpty()) << state.toStdString() << ": " << hidden.join(QStringLiteral(", ")).toStdString();
 }

@@ -17,7 +17,8 @@ QList<QQuickItem*> itemsUnder(QQuickItem* root);
 // the object names of its named ancestors.
 QStringList hiddenPaintedItems(QQuickItem* root);
 
-// Fails the test, naming `state` and each item, when `root` holds any.
+// Fails the test, naming `state` and each item, when `root` still holds any
+// after the event loop has run for the test kit's patience.
 void expectNothingPaintedHidden(QQuickItem* root, const QString& state);
 
 } // namespace testsupport
