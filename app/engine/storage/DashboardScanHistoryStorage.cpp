@@ -105,7 +105,8 @@ QString DashboardScanHistoryStorage::folderPath()
 DashboardScanHistoryStorage::Location DashboardScanHistoryStorage::locationNow() const
 {
     const QString dataHome = dataHomeFolder();
-    return {dataHome, dataHome + QLatin1Char('/') + QLatin1String(applicationFolderName) + QLatin1Char('/') + m_fileName};
+    const QString folder = dataHome + QLatin1Char('/') + QLatin1String(applicationFolderName);
+    return {dataHome, platform::storedFolderBase(folder), folder + QLatin1Char('/') + m_fileName};
 }
 
 void DashboardScanHistoryStorage::ensureFolder(const Location& location) const
@@ -116,7 +117,7 @@ void DashboardScanHistoryStorage::ensureFolder(const Location& location) const
     // Made beneath the data folder, as the writer opens it: a link in the
     // application folder's place is refused, never followed.
     try {
-        platform::createStoredFolder(folder);
+        platform::createStoredFolder(folder, location.base);
         m_logger.success(QStringLiteral("📁 [INIT] Created storage folder at ") + folder);
     } catch (const std::system_error& error) {
         m_logger.critical(QStringLiteral("❌ [INIT] Failed to create folder: ") + QString::fromLocal8Bit(error.what()));
@@ -163,12 +164,13 @@ QString DashboardScanHistoryStorage::lockFilePath(const QString& path)
     return path.left(nameStart) + QLatin1Char('.') + path.mid(nameStart) + QLatin1String(".lock");
 }
 
-std::optional<platform::ExclusiveFileLock> DashboardScanHistoryStorage::lockFile(const QString& path) const
+std::optional<platform::ExclusiveFileLock> DashboardScanHistoryStorage::lockFile(const Location& location) const
 {
+    const QString& path = location.file;
     const QString lockPath = lockFilePath(path);
     QString openedAs = lockPath;
     try {
-        const platform::UniqueDescriptor folder(platform::openStoredFolder(QFileInfo(path).path()));
+        const platform::UniqueDescriptor folder(platform::openStoredFolder(QFileInfo(path).path(), location.base));
         const QByteArray lockName = QFile::encodeName(QFileInfo(lockPath).fileName());
         replaceForeignLockEntry(folder.get(), lockName);
         // The lock is opened through the folder just opened beneath the data
@@ -190,17 +192,18 @@ void DashboardScanHistoryStorage::saveNow(const Location& location, const ScanRe
 {
     ensureFolder(location);
     const QString& path = location.file;
-    const auto turn = lockFile(path);
+    const auto turn = lockFile(location);
     if (!turn)
         return;
-    writeNow(path, result);
+    writeNow(location, result);
     // Under the lock no other write is under way: any temporary file of the
     // history is one a killed process left.
-    platform::removeLeftoverTemporaryFiles(path);
+    platform::removeLeftoverTemporaryFiles(path, location.base);
 }
 
-void DashboardScanHistoryStorage::writeNow(const QString& path, const ScanResult& result) const
+void DashboardScanHistoryStorage::writeNow(const Location& location, const ScanResult& result) const
 {
+    const QString& path = location.file;
     const auto fail = [&](const QString& reason) {
         ++failedChangeCount;
         m_logger.error(QStringLiteral("❌ [DISK ERROR] Failed to write scan result: ") + reason);
@@ -219,7 +222,7 @@ void DashboardScanHistoryStorage::writeNow(const QString& path, const ScanResult
     if (bytes.size() > maximumFileBytes)
         return fail(QStringLiteral("the record is larger than the history's limit of %1 bytes").arg(maximumFileBytes));
     try {
-        platform::writeFileAtomically(path, bytes);
+        platform::writeFileAtomically(path, bytes, std::nullopt, location.base);
     } catch (const std::system_error& error) {
         return fail(QString::fromLocal8Bit(error.what()));
     }
@@ -253,7 +256,7 @@ void DashboardScanHistoryStorage::clearNow(const Location& location) const
 {
     ensureFolder(location);
     const QString& path = location.file;
-    const auto turn = lockFile(path);
+    const auto turn = lockFile(location);
     if (!turn)
         return;
     // The removal starts from the data folder and never follows a link on
@@ -282,7 +285,7 @@ void DashboardScanHistoryStorage::updateStepNow(const Location& location, const 
     // cannot slip in between and be overwritten by a record read before it.
     ensureFolder(location);
     const QString& path = location.file;
-    const auto turn = lockFile(path);
+    const auto turn = lockFile(location);
     if (!turn)
         return;
     std::optional<ScanResult> record = loadNow(location);
@@ -297,7 +300,7 @@ void DashboardScanHistoryStorage::updateStepNow(const Location& location, const 
         *existing = result;
     else
         steps.push_back(result);
-    writeNow(path, *record);
-    platform::removeLeftoverTemporaryFiles(path);
+    writeNow(location, *record);
+    platform::removeLeftoverTemporaryFiles(path, location.base);
     m_logger.info(QStringLiteral("🔁 [UPDATE] Step ") + area + QStringLiteral(" updated in scan result"));
 }

@@ -71,7 +71,8 @@ public:
 private:
     // Where one operation works, fixed when it is asked.
     struct Location {
-        QString dataHome;  // the XDG data folder, the base of every path below
+        QString dataHome;  // the XDG data folder
+        QString base;      // the stored folders' base that holds it (storedFolderBase)
         QString file;      // the history file in the application folder
     };
     Location locationNow() const;
@@ -80,10 +81,10 @@ private:
 
     // Holds the history's lock until the result is destroyed; nothing (and a
     // log line) when it cannot be taken.
-    std::optional<platform::ExclusiveFileLock> lockFile(const QString& path) const;
+    std::optional<platform::ExclusiveFileLock> lockFile(const Location& location) const;
     void saveNow(const Location& location, const ScanResult& result) const;
     // The write alone, under a lock its caller holds.
-    void writeNow(const QString& path, const ScanResult& result) const;
+    void writeNow(const Location& location, const ScanResult& result) const;
     std::optional<ScanResult> loadNow(const Location& location) const;
     void clearNow(const Location& location) const;
     void updateStepNow(const Location& location, const StepResult& result) const;
