@@ -90,7 +90,8 @@ std::optional<mode_t> permissionsOfRegularFile(int folder, const QByteArray& nam
 
 } // namespace
 
-void writeFileAtomically(const QString& path, const QByteArray& contents, std::optional<mode_t> mode)
+void writeFileAtomically(const QString& path, const QByteArray& contents, std::optional<mode_t> mode,
+                         const std::optional<QString>& base)
 {
     const QFileInfo target(path);
     const QByteArray name = QFile::encodeName(target.fileName());
@@ -99,7 +100,7 @@ void writeFileAtomically(const QString& path, const QByteArray& contents, std::o
 
     // A link in place of the folder, or of one above it below its XDG base,
     // would put the file somewhere else: the folder is opened without one.
-    Descriptor folder(openStoredFolder(target.path()));
+    Descriptor folder(base ? openStoredFolder(target.path(), *base) : openStoredFolder(target.path()));
 
     QByteArray temporary;
     int fd = -1;
@@ -137,13 +138,13 @@ void writeFileAtomically(const QString& path, const QByteArray& contents, std::o
     ::fsync(folder.get());
 }
 
-int removeLeftoverTemporaryFiles(const QString& path)
+int removeLeftoverTemporaryFiles(const QString& path, const std::optional<QString>& base)
 {
     const QFileInfo target(path);
     const QByteArray name = QFile::encodeName(target.fileName());
     int folderFd = -1;
     try {
-        folderFd = openStoredFolder(target.path());
+        folderFd = base ? openStoredFolder(target.path(), *base) : openStoredFolder(target.path());
     } catch (const std::system_error&) {
         return 0;
     }

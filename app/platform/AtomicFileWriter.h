@@ -24,7 +24,10 @@ namespace platform {
 // the base, refuses the write. Folders above the name are not created
 // (createStoredFolder does that). Throws std::system_error naming
 // the path; on failure the old file stays and no temporary file is left.
-void writeFileAtomically(const QString& path, const QByteArray& contents, std::optional<mode_t> mode = std::nullopt);
+// A caller that fixed its folder's XDG base earlier (storedFolderBase()) passes
+// it as `base`: the write then reads no environment.
+void writeFileAtomically(const QString& path, const QByteArray& contents, std::optional<mode_t> mode = std::nullopt,
+                         const std::optional<QString>& base = std::nullopt);
 
 // Removes the temporary files that writes of `path` left behind when their
 // process was killed before the rename (".<name>.<random>.tmp" beside it);
@@ -32,6 +35,6 @@ void writeFileAtomically(const QString& path, const QByteArray& contents, std::o
 // followed. Only for a caller that holds the lock every writer of `path`
 // takes, so no write in progress loses its file. Returns how many it removed;
 // a folder that cannot be opened or listed counts as none.
-int removeLeftoverTemporaryFiles(const QString& path);
+int removeLeftoverTemporaryFiles(const QString& path, const std::optional<QString>& base = std::nullopt);
 
 } // namespace platform

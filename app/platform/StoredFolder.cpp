@@ -58,10 +58,9 @@ void createBaseFolder(const QString& base)
     }
 }
 
-int openBeneathBase(const QString& folder, bool create)
+int openBeneathBase(const QString& folder, const QString& base, bool create)
 {
     const QString clean = QDir::cleanPath(folder);
-    const QString base = storedFolderBase(clean);
     if (base.isEmpty())
         return openAsNamed(clean, create);
     if (create)
@@ -96,12 +95,22 @@ QString storedFolderBase(const QString& folder)
 
 int openStoredFolder(const QString& folder)
 {
-    return openBeneathBase(folder, false);
+    return openBeneathBase(folder, storedFolderBase(folder), false);
+}
+
+int openStoredFolder(const QString& folder, const QString& base)
+{
+    return openBeneathBase(folder, base, false);
 }
 
 void createStoredFolder(const QString& folder)
 {
-    ::close(openBeneathBase(folder, true));
+    ::close(openBeneathBase(folder, storedFolderBase(folder), true));
+}
+
+void createStoredFolder(const QString& folder, const QString& base)
+{
+    ::close(openBeneathBase(folder, base, true));
 }
 
 } // namespace platform

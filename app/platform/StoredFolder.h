@@ -20,10 +20,14 @@ QString storedFolderBase(const QString& folder);
 // without following a link; the caller closes it. Throws std::system_error
 // naming the folder and saying a link is refused.
 int openStoredFolder(const QString& folder);
+// The same beneath a base the caller read before (storedFolderBase()), so that
+// work done later, on another thread, never reads the environment again.
+int openStoredFolder(const QString& folder, const QString& base);
 
 // Creates the folder and any missing one above it, its base included (0700,
 // the user's own); below the base never through a link. Throws
 // std::system_error as above.
 void createStoredFolder(const QString& folder);
+void createStoredFolder(const QString& folder, const QString& base);
 
 } // namespace platform

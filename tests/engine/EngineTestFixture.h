@@ -29,6 +29,13 @@ public:
     std::shared_ptr<FakeSecurityService> security = std::make_shared<FakeSecurityService>();
     RecordingCoordinator coordinator;
 
+    // A run may end after its test (an engine's last save, asked as the run
+    // wound down, still queued behind the store's thread). Its file work ends
+    // here, in this test's home: the next test sets another home while that
+    // thread would still read where the stored files belong. A load queues
+    // behind everything asked before it.
+    ~EngineTestBase() override { testsupport::runTask(history->load()); }
+
     QString historyPath() const { return home.path() + QStringLiteral("/.local/share/Redivodivi/dashboard_scan_history.json"); }
 
     std::optional<ScanResult> storedHistory() { return testsupport::runTask(history->load()); }

@@ -8,12 +8,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using Area = DashboardMainStep;
 
@@ -177,6 +182,61 @@ TEST_F(StorageTest, AStepUpdateReadsAndWritesInOneTurnUnderTheHistoryLock)
     ASSERT_EQ(merged->steps.size(), 3u);
     EXPECT_EQ(merged->steps[1].stepId, Area::performance) << "the other process's change was kept";
     EXPECT_EQ(merged->steps[2].stepId, Area::security);
+}
+
+// The home can change while the store's thread is still busy (a test's next
+// temporary home, an account switched under a running process): what was
+// asked in one home is done there. Each operation waits behind a lock held
+// elsewhere while the home changes; the other home holds a record and the
+// application folder, which none of them may read, replace or remove.
+TEST_F(StorageTest, AnOperationWorksInTheHomeItWasAskedInAlsoWhenTheHomeChangesBeforeItRuns)
+{
+    platform::ExclusiveFileLock::setDefaultLongestWait(std::chrono::minutes(5));
+    const auto restoreWait = qScopeGuard([] { platform::ExclusiveFileLock::setDefaultLongestWait({}); });
+    const QString askedIn = historyPath();
+    const ScanResult before{Date(7), {result(Area::cleanup, StepState::completed)}};
+    const ScanResult saved{Date(8), {result(Area::performance, StepState::completed)}};
+    const QByteArray othersRecord = QByteArray::fromStdString(nlohmann::json(ScanResult{Date(9), {}}).dump());
+    testsupport::runTask(history->save(before));
+
+    const auto askThenChangeHome = [&](const std::function<void()>& ask) {
+        auto otherProcess = std::make_unique<platform::ExclusiveFileLock>(DashboardScanHistoryStorage::lockFilePath(askedIn));
+        // The first operation takes its place in the queue and waits for the
+        // lock; the ones asked next wait behind it.
+        auto waiting = history->updateStep(result(Area::security, StepState::failed));
+        ask();
+        auto other = std::make_unique<testsupport::TemporaryHome>();
+        const QString othersHistory =
+            other->writeFile(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"), othersRecord);
+        otherProcess.reset();
+        testsupport::runTask(std::move(waiting));
+        return std::make_pair(std::move(other), othersHistory);
+    };
+    const auto fileContents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+    };
+
+    std::optional<QCoro::Task<void>> saving;
+    std::optional<QCoro::Task<std::optional<ScanResult>>> loading;
+    {
+        const auto [other, othersHistory] = askThenChangeHome([&] {
+            saving.emplace(history->save(saved));
+            loading.emplace(history->load());
+        });
+        testsupport::runTask(std::move(*saving));
+        EXPECT_EQ(testsupport::runTask(std::move(*loading)), saved) << "the load read another home's history";
+        EXPECT_EQ(fileContents(othersHistory), othersRecord) << "the save wrote into another home";
+    }
+    EXPECT_EQ(storedHistory(), saved) << "the save was not stored in the home it was asked in";
+
+    std::optional<QCoro::Task<void>> clearing;
+    {
+        const auto [other, othersHistory] = askThenChangeHome([&] { clearing.emplace(history->clear()); });
+        testsupport::runTask(std::move(*clearing));
+        EXPECT_EQ(fileContents(othersHistory), othersRecord) << "the clear removed another home's history";
+    }
+    EXPECT_FALSE(QFile::exists(askedIn)) << "the clear left the history of the home it was asked in";
 }
 
 // Something other than a file at the lock's name (a link, a FIFO) once kept

@@ -102,43 +102,59 @@ QString DashboardScanHistoryStorage::folderPath()
     return dataHomeFolder() + QLatin1Char('/') + QLatin1String(applicationFolderName);
 }
 
+DashboardScanHistoryStorage::Location DashboardScanHistoryStorage::locationNow() const
+{
+    const QString dataHome = dataHomeFolder();
+    const QString folder = dataHome + QLatin1Char('/') + QLatin1String(applicationFolderName);
+    return {dataHome, platform::storedFolderBase(folder), folder + QLatin1Char('/') + m_fileName};
+}
+
+void DashboardScanHistoryStorage::ensureFolder(const Location& location) const
+{
+    const QString folder = QFileInfo(location.file).path();
+    if (QFileInfo::exists(folder))
+        return;
+    // Made beneath the data folder, as the writer opens it: a link in the
+    // application folder's place is refused, never followed.
+    try {
+        platform::createStoredFolder(folder, location.base);
+        m_logger.success(QStringLiteral("📁 [INIT] Created storage folder at ") + folder);
+    } catch (const std::system_error& error) {
+        m_logger.critical(QStringLiteral("❌ [INIT] Failed to create folder: ") + QString::fromLocal8Bit(error.what()));
+    }
+}
+
 QString DashboardScanHistoryStorage::fileURL() const
 {
-    const QString folder = folderPath();
-    if (!QFileInfo::exists(folder)) {
-        // Made beneath the data folder, as the writer opens it: a link in the
-        // application folder's place is refused, never followed.
-        try {
-            platform::createStoredFolder(folder);
-            m_logger.success(QStringLiteral("📁 [INIT] Created storage folder at ") + folder);
-        } catch (const std::system_error& error) {
-            m_logger.critical(QStringLiteral("❌ [INIT] Failed to create folder: ") + QString::fromLocal8Bit(error.what()));
-        }
-    }
-    return folder + QLatin1Char('/') + m_fileName;
+    const Location location = locationNow();
+    ensureFolder(location);
+    return location.file;
 }
 
 QCoro::Task<void> DashboardScanHistoryStorage::save(ScanResult result)
 {
-    auto work = runInThreadPool([this, result = std::move(result)] { saveNow(result); }, m_queue.get());
+    auto work = runInThreadPool([this, location = locationNow(), result = std::move(result)] { saveNow(location, result); },
+                                m_queue.get());
     co_await work;
 }
 
 QCoro::Task<std::optional<ScanResult>> DashboardScanHistoryStorage::load()
 {
-    auto work = runInThreadPool([this] { return loadNow(); }, m_queue.get());
+    auto work = runInThreadPool([this, location = locationNow()] { return loadNow(location); }, m_queue.get());
     co_return co_await work;
 }
 
 QCoro::Task<void> DashboardScanHistoryStorage::clear()
 {
-    auto work = runInThreadPool([this] { clearNow(); }, m_queue.get());
+    auto work = runInThreadPool([this, location = locationNow()] { clearNow(location); }, m_queue.get());
     co_await work;
 }
 
 QCoro::Task<void> DashboardScanHistoryStorage::updateStep(StepResult result)
 {
-    auto work = runInThreadPool([this, result = std::move(result)] { updateStepNow(result); }, m_queue.get());
+    auto work = runInThreadPool(
+        [this, location = locationNow(), result = std::move(result)] { updateStepNow(location, result); },
+        m_queue.get());
     co_await work;
 }
 
@@ -148,12 +164,13 @@ QString DashboardScanHistoryStorage::lockFilePath(const QString& path)
     return path.left(nameStart) + QLatin1Char('.') + path.mid(nameStart) + QLatin1String(".lock");
 }
 
-std::optional<platform::ExclusiveFileLock> DashboardScanHistoryStorage::lockFile(const QString& path) const
+std::optional<platform::ExclusiveFileLock> DashboardScanHistoryStorage::lockFile(const Location& location) const
 {
+    const QString& path = location.file;
     const QString lockPath = lockFilePath(path);
     QString openedAs = lockPath;
     try {
-        const platform::UniqueDescriptor folder(platform::openStoredFolder(QFileInfo(path).path()));
+        const platform::UniqueDescriptor folder(platform::openStoredFolder(QFileInfo(path).path(), location.base));
         const QByteArray lockName = QFile::encodeName(QFileInfo(lockPath).fileName());
         replaceForeignLockEntry(folder.get(), lockName);
         // The lock is opened through the folder just opened beneath the data
@@ -171,20 +188,22 @@ std::optional<platform::ExclusiveFileLock> DashboardScanHistoryStorage::lockFile
     }
 }
 
-void DashboardScanHistoryStorage::saveNow(const ScanResult& result) const
+void DashboardScanHistoryStorage::saveNow(const Location& location, const ScanResult& result) const
 {
-    const QString path = fileURL();
-    const auto turn = lockFile(path);
+    ensureFolder(location);
+    const QString& path = location.file;
+    const auto turn = lockFile(location);
     if (!turn)
         return;
-    writeNow(path, result);
+    writeNow(location, result);
     // Under the lock no other write is under way: any temporary file of the
     // history is one a killed process left.
-    platform::removeLeftoverTemporaryFiles(path);
+    platform::removeLeftoverTemporaryFiles(path, location.base);
 }
 
-void DashboardScanHistoryStorage::writeNow(const QString& path, const ScanResult& result) const
+void DashboardScanHistoryStorage::writeNow(const Location& location, const ScanResult& result) const
 {
+    const QString& path = location.file;
     const auto fail = [&](const QString& reason) {
         ++failedChangeCount;
         m_logger.error(QStringLiteral("❌ [DISK ERROR] Failed to write scan result: ") + reason);
@@ -203,16 +222,17 @@ void DashboardScanHistoryStorage::writeNow(const QString& path, const ScanResult
     if (bytes.size() > maximumFileBytes)
         return fail(QStringLiteral("the record is larger than the history's limit of %1 bytes").arg(maximumFileBytes));
     try {
-        platform::writeFileAtomically(path, bytes);
+        platform::writeFileAtomically(path, bytes, std::nullopt, location.base);
     } catch (const std::system_error& error) {
         return fail(QString::fromLocal8Bit(error.what()));
     }
     m_logger.success(QStringLiteral("💾 [DISK WRITE] Scan result written to file at ") + path);
 }
 
-std::optional<ScanResult> DashboardScanHistoryStorage::loadNow() const
+std::optional<ScanResult> DashboardScanHistoryStorage::loadNow(const Location& location) const
 {
-    const QString path = fileURL();
+    ensureFolder(location);
+    const QString& path = location.file;
     const platform::RegularFileRead file = platform::readRegularFile(path, maximumFileBytes, platform::LinkHandling::refuse);
     if (file.failureKind() == platform::RegularFileRead::Failure::missing) {
         m_logger.notice(QStringLiteral("📭 [LOAD] No scan file found at ") + path);
@@ -232,17 +252,18 @@ std::optional<ScanResult> DashboardScanHistoryStorage::loadNow() const
     return std::move(decoded).value();
 }
 
-void DashboardScanHistoryStorage::clearNow() const
+void DashboardScanHistoryStorage::clearNow(const Location& location) const
 {
-    const QString path = fileURL();
-    const auto turn = lockFile(path);
+    ensureFolder(location);
+    const QString& path = location.file;
+    const auto turn = lockFile(location);
     if (!turn)
         return;
     // The removal starts from the data folder and never follows a link on
     // the way: a link in the application's folder's place, or at the file's
     // name, is never a way to delete another file.
     const int error = platform::SafeRemoval().removeFile(QFile::encodeName(path).toStdString(),
-                                                         QFile::encodeName(dataHomeFolder()).toStdString());
+                                                         QFile::encodeName(location.dataHome).toStdString());
     if (error == ENOENT) {
         m_logger.notice(QStringLiteral("ℹ️ [CLEAR] No scan file to delete at ") + path);
         return;
@@ -256,17 +277,18 @@ void DashboardScanHistoryStorage::clearNow() const
     m_logger.success(QStringLiteral("🧹 [FILE DELETE] Scan history file removed"));
 }
 
-void DashboardScanHistoryStorage::updateStepNow(const StepResult& result) const
+void DashboardScanHistoryStorage::updateStepNow(const Location& location, const StepResult& result) const
 {
     const QString area = QString::fromUtf8(rawValue(result.stepId));
     // One turn for the read, the change and the write: another process's
     // update (a second run of the headless driver) or another section's store
     // cannot slip in between and be overwritten by a record read before it.
-    const QString path = fileURL();
-    const auto turn = lockFile(path);
+    ensureFolder(location);
+    const QString& path = location.file;
+    const auto turn = lockFile(location);
     if (!turn)
         return;
-    std::optional<ScanResult> record = loadNow();
+    std::optional<ScanResult> record = loadNow(location);
     if (!record) {
         m_logger.error(QStringLiteral("⚠️ [UPDATE] Failed: No scan history available to update step ") + area);
         return;
@@ -278,7 +300,7 @@ void DashboardScanHistoryStorage::updateStepNow(const StepResult& result) const
         *existing = result;
     else
         steps.push_back(result);
-    writeNow(path, *record);
-    platform::removeLeftoverTemporaryFiles(path);
+    writeNow(location, *record);
+    platform::removeLeftoverTemporaryFiles(path, location.base);
     m_logger.info(QStringLiteral("🔁 [UPDATE] Step ") + area + QStringLiteral(" updated in scan result"));
 }

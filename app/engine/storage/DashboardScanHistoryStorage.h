@@ -14,8 +14,11 @@
 
 // The scan-history file: one ScanResult as compact JSON in
 // $XDG_DATA_HOME/Redivodivi/<fileName> (XDG_DATA_HOME defaults to
-// ~/.local/share). The location is resolved at each use, so a test's temporary
-// home applies at once.
+// ~/.local/share). The location is read from the environment when each
+// operation is asked, on the asking thread, and the operation works there even
+// when it runs after the environment changed: a record is stored in the home
+// it was asked for, and the storage thread never reads the environment while
+// another thread may set it.
 //
 // Every store runs its file work on a thread of its own, one operation at a
 // time in call order. Stores of different sections, and other processes (a
@@ -66,15 +69,25 @@ public:
     static std::uint64_t failedChanges();
 
 private:
+    // Where one operation works, fixed when it is asked.
+    struct Location {
+        QString dataHome;  // the XDG data folder
+        QString base;      // the stored folders' base that holds it (storedFolderBase)
+        QString file;      // the history file in the application folder
+    };
+    Location locationNow() const;
+    // Creates the application folder when it is missing.
+    void ensureFolder(const Location& location) const;
+
     // Holds the history's lock until the result is destroyed; nothing (and a
     // log line) when it cannot be taken.
-    std::optional<platform::ExclusiveFileLock> lockFile(const QString& path) const;
-    void saveNow(const ScanResult& result) const;
+    std::optional<platform::ExclusiveFileLock> lockFile(const Location& location) const;
+    void saveNow(const Location& location, const ScanResult& result) const;
     // The write alone, under a lock its caller holds.
-    void writeNow(const QString& path, const ScanResult& result) const;
-    std::optional<ScanResult> loadNow() const;
-    void clearNow() const;
-    void updateStepNow(const StepResult& result) const;
+    void writeNow(const Location& location, const ScanResult& result) const;
+    std::optional<ScanResult> loadNow(const Location& location) const;
+    void clearNow(const Location& location) const;
+    void updateStepNow(const Location& location, const StepResult& result) const;
 
     AppLogger m_logger;
     QString m_fileName;

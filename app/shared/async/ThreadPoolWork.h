@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/ThreadHandOver.h"
+
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QFuture>
+#include <QPromise>
+#include <QRunnable>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <memory>
@@ -14,7 +18,7 @@
 // Runs `work` on a thread of `pool` (the global pool unless told otherwise)
 // and resumes the awaiting coroutine on its own thread with the result.
 // Whatever `work` throws, CancellationError included, is rethrown to the
-// awaiting coroutine unchanged (QtConcurrent alone would wrap it).
+// awaiting coroutine unchanged.
 //
 // The work must not touch main-thread objects; it takes a CancellationToken
 // copy by value to notice a cancel (token.throwIfCancelled() between items).
@@ -26,43 +30,79 @@
 //     auto work = runInThreadPool([token, files] { ... });
 //     auto freed = co_await work;
 // never  co_await runInThreadPool([token, files] { ... });
+
+namespace detail {
+
+// What a piece of work gives back: its value, or what it threw.
+template<typename Result>
+struct PoolWorkOutcome {
+    std::optional<Result> value;
+    std::exception_ptr failure;
+};
+template<>
+struct PoolWorkOutcome<void> {
+    std::exception_ptr failure;
+};
+
+// The work and its outcome cross between threads only in memory of this
+// layer's own: the job is whole before it is posted, and the outcome is
+// written before the promise is finished, so those two points are the whole
+// hand-over (ThreadHandOver.h tells ThreadSanitizer of both). A value travels
+// by move; a QFuture's result would be copied out through Qt's own store.
+template<typename Work>
+class PoolWorkJob final : public QRunnable {
+public:
+    using Result = std::invoke_result_t<Work&>;
+
+    PoolWorkJob(Work work, std::shared_ptr<PoolWorkOutcome<Result>> outcome, QPromise<void> done)
+        : m_work(std::move(work))
+        , m_outcome(std::move(outcome))
+        , m_done(std::move(done))
+    {
+    }
+
+    void run() override
+    {
+        platform::takeOver(this);
+        try {
+            if constexpr (std::is_void_v<Result>)
+                (*m_work)();
+            else
+                m_outcome->value.emplace((*m_work)());
+        } catch (...) {
+            m_outcome->failure = std::current_exception();
+        }
+        // What the work captured goes before the caller resumes, on this
+        // thread, as it was used.
+        m_work.reset();
+        platform::handOver(m_outcome.get());
+        m_done.finish();
+    }
+
+private:
+    std::optional<Work> m_work;
+    std::shared_ptr<PoolWorkOutcome<Result>> m_outcome;
+    QPromise<void> m_done;
+};
+
+} // namespace detail
+
 template<typename Work>
 auto runInThreadPool(Work work, QThreadPool* pool = QThreadPool::globalInstance())
     -> QCoro::Task<std::invoke_result_t<Work&>>
 {
     using Result = std::invoke_result_t<Work&>;
-    if constexpr (std::is_void_v<Result>) {
-        QFuture<std::exception_ptr> future = QtConcurrent::run(pool, [work = std::move(work)]() mutable {
-            try {
-                work();
-                return std::exception_ptr();
-            } catch (...) {
-                return std::current_exception();
-            }
-        });
-        std::exception_ptr failure = co_await future;
-        if (failure)
-            std::rethrow_exception(failure);
-    } else {
-        // Awaiting a QFuture hands out a copy of its result: the value is
-        // shared instead, so that a large one (a scan's hundred thousand
-        // items) is moved to the awaiting coroutine, never copied.
-        struct Outcome {
-            std::shared_ptr<Result> value;
-            std::exception_ptr failure;
-        };
-        QFuture<Outcome> future = QtConcurrent::run(pool, [work = std::move(work)]() mutable {
-            Outcome result;
-            try {
-                result.value = std::make_shared<Result>(work());
-            } catch (...) {
-                result.failure = std::current_exception();
-            }
-            return result;
-        });
-        Outcome outcome = co_await future;
-        if (outcome.failure)
-            std::rethrow_exception(outcome.failure);
-        co_return std::move(*outcome.value);
-    }
+    auto outcome = std::make_shared<detail::PoolWorkOutcome<Result>>();
+    QPromise<void> done;
+    QFuture<void> finished = done.future();
+    done.start();
+    auto* job = new detail::PoolWorkJob<Work>(std::move(work), outcome, std::move(done));
+    platform::handOver(job);
+    pool->start(job);
+    co_await finished;
+    platform::takeOver(outcome.get());
+    if (outcome->failure)
+        std::rethrow_exception(outcome->failure);
+    if constexpr (!std::is_void_v<Result>)
+        co_return std::move(*outcome->value);
 }

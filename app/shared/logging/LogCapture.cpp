@@ -17,8 +17,12 @@ LogCapture::~LogCapture()
 
 QList<LogRecord> LogCapture::records() const
 {
+    // A list of its own, not one that shares the captured list's buffer: a
+    // line logged on another thread meanwhile must never have to decide, from
+    // a count it reads without the caller's order, whether the caller still
+    // reads that buffer.
     std::lock_guard lock(m_mutex);
-    return m_records;
+    return QList<LogRecord>(m_records.cbegin(), m_records.cend());
 }
 
 QStringList LogCapture::messages() const
