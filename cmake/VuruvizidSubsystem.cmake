@@ -1,4 +1,4 @@
-# vuruvizid_add_subsystem(NAME [LINKS targets...])
+# vuruvizid_add_subsystem(NAME [ONE_OBJECT_PER_SOURCE] [LINKS targets...])
 #
 # Builds one subsystem folder as the static library `vuruvizid_<NAME>` from every
 # .cpp/.h below it. Sources are globbed so that a new type only needs a new
@@ -7,6 +7,14 @@
 # A folder below a subsystem that has a CMakeLists.txt of its own is a target
 # of its own (app/screens/dashboard/cards): its files are left out of the
 # folder's recursive glob.
+#
+# A program takes from a static library only the objects it calls into, and
+# only the shared libraries those objects call: a batch of sources is one
+# object, so a caller of one source in it gets the others' libraries too.
+# That is why a part that binds a heavy library (D-Bus, libsecret, Qt Gui or
+# Network) is a folder and target of its own, and the small headless driver
+# starts without them. ONE_OBJECT_PER_SOURCE compiles a small library source
+# by source, for one whose users each need only some of its files.
 function(vuruvizid_drop_nested_targets sources_var folder)
   set(sources ${${sources_var}})
   file(GLOB_RECURSE nested_lists CONFIGURE_DEPENDS ${folder}/*/CMakeLists.txt)
@@ -18,7 +26,7 @@ function(vuruvizid_drop_nested_targets sources_var folder)
 endfunction()
 
 function(vuruvizid_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_OBJECT_PER_SOURCE" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   vuruvizid_drop_nested_targets(sources ${CMAKE_CURRENT_SOURCE_DIR})
@@ -35,7 +43,9 @@ function(vuruvizid_add_subsystem name)
   target_link_libraries(vuruvizid_${name} PUBLIC ${ARG_LINKS})
   set_target_properties(vuruvizid_${name} PROPERTIES AUTOMOC ON)
   vuruvizid_use_precompiled_headers(vuruvizid_${name} LIBRARY)
-  vuruvizid_build_in_batches(vuruvizid_${name})
+  if(NOT ARG_ONE_OBJECT_PER_SOURCE)
+    vuruvizid_build_in_batches(vuruvizid_${name})
+  endif()
 endfunction()
 
 # vuruvizid_add_section(TARGET)

@@ -2,7 +2,7 @@
 
 #include "account/AccountsAPIError.h"
 #include "account/HttpExchange.h"
-#include "shared/configuration/ServiceAddress.h"
+#include "shared/network/ServiceAddress.h"
 #include "shared/model/JsonCoding.h"
 
 #include <QNetworkRequest>

@@ -2,7 +2,7 @@
 
 #include "account/Pkce.h"
 #include "account/SignInReplyHandler.h"
-#include "shared/configuration/ServiceAddress.h"
+#include "shared/network/ServiceAddress.h"
 #include "shared/model/JsonCoding.h"
 #include "shared/storage/KeychainAbstracting.h"
 #include "shared/time/TimeProviding.h"

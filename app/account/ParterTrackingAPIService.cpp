@@ -3,7 +3,7 @@
 #include "account/BrowserCode.h"
 #include "account/HttpExchange.h"
 #include "account/TrackingServiceError.h"
-#include "shared/configuration/ServiceAddress.h"
+#include "shared/network/ServiceAddress.h"
 #include "shared/identifiers/InstallIdentifier.h"
 #include "shared/model/JsonCoding.h"
 

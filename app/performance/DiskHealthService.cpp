@@ -1,6 +1,6 @@
 #include "performance/DiskHealthService.h"
 
-#include "platform/LinuxSmartStatusReader.h"
+#include "platform/dbus/LinuxSmartStatusReader.h"
 #include "shared/async/ThreadPoolWork.h"
 
 DiskHealthService::DiskHealthService(std::shared_ptr<const platform::SmartStatusReader> reader)

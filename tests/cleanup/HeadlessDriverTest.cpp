@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -40,6 +41,7 @@ struct DriverSetup {
     std::map<QString, QString> variables;
     QString shellPrelude;
     QString workingFolder; // the test's own when empty
+    QString program; // the built driver when empty
 };
 
 // A driver that has not ended by then is killed and counts as a hang.
@@ -55,12 +57,13 @@ std::unique_ptr<QProcess> startDriver(const QString& home, const QStringList& ar
     process->setProcessEnvironment(environment);
     if (!setup.workingFolder.isEmpty())
         process->setWorkingDirectory(setup.workingFolder);
+    const QString program = setup.program.isEmpty() ? QStringLiteral(HEADLESS_PATH) : setup.program;
     if (setup.shellPrelude.isEmpty()) {
-        process->start(QStringLiteral(HEADLESS_PATH), arguments);
+        process->start(program, arguments);
     } else {
         process->start(QStringLiteral("/bin/sh"),
                        QStringList{QStringLiteral("-c"), setup.shellPrelude + QStringLiteral("; exec \"$0\" \"$@\""),
-                                   QStringLiteral(HEADLESS_PATH)}
+                                   program}
                            + arguments);
     }
     return process;
@@ -393,6 +396,88 @@ TEST(HeadlessDriverTest, AnUnknownCommandFailsOnStandardError)
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.output.isEmpty());
     EXPECT_TRUE(run.errors.contains("unknown command"));
+}
+
+// The shared libraries a run loaded, as the dynamic loader reports them on
+// standard error when LD_DEBUG=libs.
+QStringList loadedLibraries(const QByteArray& errors)
+{
+    QStringList libraries;
+    for (const QByteArray& line : errors.split('\n')) {
+        const qsizetype start = line.indexOf("calling init: ");
+        if (start >= 0)
+            libraries.append(QFileInfo(QString::fromLocal8Bit(line.mid(start + 14).trimmed())).fileName());
+    }
+    return libraries;
+}
+
+// A cleanup command reads files: its start loads neither the desktop's
+// libraries (D-Bus, Qt Gui, the keyring) nor the network's, which the smart
+// scan needs and which were most of the driver's start-up time.
+TEST(HeadlessDriverTest, ACleanupCommandLoadsNoLibraryOfTheDesktopOrTheNetwork)
+{
+    testsupport::TemporaryHome home;
+    const QStringList notNeeded{QStringLiteral("libQt6DBus."),    QStringLiteral("libQt6Gui."),
+                                QStringLiteral("libQt6Network."), QStringLiteral("libQt6Qml."),
+                                QStringLiteral("libsecret-1."),   QStringLiteral("libgio-2.0."),
+                                QStringLiteral("libQt6NetworkAuth.")};
+    for (const char* command : {"junk", "large-old", "duplicates"}) {
+        const DriverRun run = runDriver(home.path(), {QString::fromLatin1(command)},
+                                        {{QStringLiteral("LD_DEBUG"), QStringLiteral("libs")}});
+        EXPECT_EQ(run.exitCode, 0) << command << ": " << run.errors.right(2000).toStdString();
+        EXPECT_NO_THROW((void)nlohmann::json::parse(run.output.toStdString())) << command;
+        const QStringList loaded = loadedLibraries(run.errors);
+        EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core.so.6"))) << "the loader reported no libraries";
+        for (const QString& library : loaded) {
+            for (const QString& prefix : notNeeded)
+                EXPECT_FALSE(library.startsWith(prefix)) << command << " loaded " << library.toStdString();
+        }
+    }
+}
+
+// The commands that need more run in the driver's second program: the usage
+// lists them all however the driver was started, a symbolic link included.
+TEST(HeadlessDriverTest, TheUsageListsEveryCommandEvenThroughALink)
+{
+    testsupport::TemporaryHome home;
+    const QString link = home.filePath(QStringLiteral("bin/driver"));
+    QDir().mkpath(home.filePath(QStringLiteral("bin")));
+    ASSERT_TRUE(QFile::link(QStringLiteral(HEADLESS_PATH), link));
+    for (const QString& program : {QString(), link}) {
+        DriverSetup setup;
+        setup.program = program;
+        const DriverRun run = runDriverWith(home.path(), {}, setup);
+        EXPECT_EQ(run.exitCode, 2) << program.toStdString();
+        for (const char* command : {"duplicates", "junk", "large-old", "performance", "scan"})
+            EXPECT_TRUE(run.errors.contains("\n  " + QByteArray(command) + "  "))
+                << command << " missing from the usage of " << program.toStdString() << ":\n"
+                << run.errors.toStdString();
+    }
+}
+
+// Without its second program the driver still runs its own commands, and a
+// command it cannot run fails naming what is missing, rather than passing for
+// a run or waiting.
+TEST(HeadlessDriverTest, WithoutItsSecondProgramACommandOfThatProgramFailsNamingIt)
+{
+    testsupport::TemporaryHome home;
+    const QString alone = home.filePath(QStringLiteral("bin/vuruvizid-headless"));
+    QDir().mkpath(home.filePath(QStringLiteral("bin")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HEADLESS_PATH), alone));
+    DriverSetup setup;
+    setup.program = alone;
+
+    const DriverRun junk = runDriverWith(home.path(), {QStringLiteral("junk")}, setup);
+    EXPECT_EQ(junk.exitCode, 0) << junk.errors.toStdString();
+
+    for (const QStringList& arguments : {QStringList{QStringLiteral("scan")}, QStringList{}}) {
+        const DriverRun run = runDriverWith(home.path(), arguments, setup);
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.output.isEmpty());
+        EXPECT_TRUE(run.errors.contains("vuruvizid-headless: cannot run " + QFile::encodeName(home.path())
+                                        + "/bin/vuruvizid-headless-areas: No such file or directory"))
+            << run.errors.toStdString();
+    }
 }
 
 // Names from outside reach standard error with their control characters

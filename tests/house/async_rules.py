@@ -170,7 +170,7 @@ SELF_TEST_CASES = [
     ('cleanup/A.cpp', 'QThread* t = QThread::create([] {});', ['own-thread']),
     ('cleanup/A.cpp', 'std::this_thread::sleep_for(1ms); n = std::thread::hardware_concurrency(); #include <thread>',
      []),
-    ('platform/LibsecretStore.cpp', 'std::thread m_timer;', []),
+    ('platform/libsecret/LibsecretStore.cpp', 'std::thread m_timer;', []),
     ('cleanup/A.cpp', 'for (const auto& e : fs::recursive_directory_iterator(root)) {}', ['directory-walk']),
     ('cleanup/A.cpp', 'std::filesystem::directory_iterator it(folder, error);', ['directory-walk']),
     ('platform/FileTreeWalker.cpp', 'fs::directory_iterator it(folder);', []),

@@ -1,4 +1,4 @@
-#include "platform/FileManagerReveal.h"
+#include "platform/dbus/FileManagerReveal.h"
 
 #include "support/QtTestLoop.h"
 

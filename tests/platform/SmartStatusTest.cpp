@@ -1,6 +1,6 @@
 #include "FixtureTree.h"
 
-#include "platform/LinuxSmartStatusReader.h"
+#include "platform/dbus/LinuxSmartStatusReader.h"
 #include "platform/SmartctlOutput.h"
 #include "platform/UDisksDriveHealth.h"
 #include "support/LoadAdjustedStopwatch.h"

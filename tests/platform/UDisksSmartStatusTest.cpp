@@ -1,6 +1,6 @@
 #include "FixtureTree.h"
 
-#include "platform/LinuxSmartStatusReader.h"
+#include "platform/dbus/LinuxSmartStatusReader.h"
 #include "platform/UDisksDriveHealth.h"
 #include "shared/async/ThreadPoolWork.h"
 #include "support/QtTestLoop.h"

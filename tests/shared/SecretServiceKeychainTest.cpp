@@ -1,6 +1,6 @@
 // The keychain against a real Secret Service: a private session bus with its
 // own gnome-keyring, in a fresh home, started and stopped by this test.
-#include "platform/LibsecretStore.h"
+#include "platform/libsecret/LibsecretStore.h"
 #include "shared/logging/LogCapture.h"
 #include "shared/storage/KeychainHelper.h"
 

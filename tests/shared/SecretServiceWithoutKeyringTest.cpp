@@ -2,7 +2,7 @@
 // headless machine whose bus starts a keyring daemon on demand. Storing would
 // make the daemon wait for a person to create a keyring: nothing may hang, and
 // a secret stays out of the disk.
-#include "platform/LibsecretStore.h"
+#include "platform/libsecret/LibsecretStore.h"
 #include "shared/logging/LogCapture.h"
 #include "shared/storage/KeychainHelper.h"
 

@@ -1,4 +1,4 @@
-#include "platform/FreedesktopNotifications.h"
+#include "platform/dbus/FreedesktopNotifications.h"
 
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"

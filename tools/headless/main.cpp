@@ -1,4 +1,5 @@
 #include "HeadlessCommand.h"
+#include "HeadlessHandover.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -37,6 +38,12 @@ void printUsage()
 
 int main(int argc, char* argv[])
 {
+#ifdef VURUVIZID_HEADLESS_HANDOVER_PROGRAM
+    // This program holds only the commands that need few libraries; the
+    // program that holds them all runs the others, and lists them all.
+    if (argc < 2 || !HeadlessCommand::all().contains(argv[1]))
+        return runProgramBesideInstead(VURUVIZID_HEADLESS_HANDOVER_PROGRAM, argv);
+#endif
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
     if (arguments.isEmpty()) {

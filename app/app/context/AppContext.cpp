@@ -18,7 +18,7 @@
 #include "shared/storage/KeychainHelper.h"
 #include "shared/storage/UserDefaultsHelper.h"
 #include "shared/time/TimeProvider.h"
-#include "shared/configuration/ServiceAddress.h"
+#include "shared/network/ServiceAddress.h"
 #include "shared/configuration/StartupConfigurationError.h"
 #include "notifications/LocalNotificationsManager.h"
 

@@ -2,7 +2,7 @@
 #include "app/Vuruvizid.h"
 #include "design/DesignSystem.h"
 #include "notifications/ScheduledNotificationCenter.h"
-#include "platform/FreedesktopNotifications.h"
+#include "platform/dbus/FreedesktopNotifications.h"
 #include "screens/cleanup/CleanupSectionInstaller.h"
 #include "screens/dashboard/pages/DashboardSectionInstaller.h"
 #include "screens/performance/PerformanceSectionInstaller.h"

@@ -1,6 +1,6 @@
 #include "ReviewHost.h"
 
-#include "platform/FileManagerReveal.h"
+#include "platform/dbus/FileManagerReveal.h"
 #include "shared/formatting/LinuxWording.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "shared/logging/AppLogger.h"
 
+#include "shared/formatting/CharacterCount.h"
 #include "shared/logging/LogOutput.h"
 
 #include <QMetaType>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -17,16 +17,6 @@ constexpr char16_t horizontal = u'\u2500';
 constexpr char16_t bottomLeft = u'\u2514';
 constexpr int minimumRuleLength = 30;
 constexpr int ruleLengthBeyondKeys = 20;
-
-// Keys are padded by user-perceived characters, so an emoji counts once.
-int characterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 QString describeElement(const QVariant& value)
 {
@@ -125,9 +115,10 @@ QString AppLogger::dumpBlock(const QString& title, const DumpFields& fields)
 
 QStringList AppLogger::dumpLines(const QString& title, const DumpFields& fields)
 {
+    // Keys are padded by user-perceived characters, so an emoji counts once.
     int width = 0;
     for (const auto& [key, value] : fields)
-        width = std::max(width, characterCount(key));
+        width = std::max(width, int(characterCount(key)));
 
     QStringList lines;
     for (const auto& [key, value] : fields) {

@@ -1,6 +1,6 @@
 #include "shared/storage/KeychainHelper.h"
 
-#include "platform/LibsecretStore.h"
+#include "platform/libsecret/LibsecretStore.h"
 #include "platform/MemorySecretStore.h"
 #include "platform/PrivateFileStore.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/BrowserLauncher.h"
 
-#include "shared/configuration/ServiceAddress.h"
+#include "shared/network/ServiceAddress.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "shell/update/UpdateChecker.h"
 
-#include "shared/configuration/ServiceAddress.h"
+#include "shared/network/ServiceAddress.h"
 #include "shell/update/UpdaterDelegate.h"
 
 #include <QCoreApplication>

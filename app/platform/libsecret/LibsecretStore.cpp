@@ -1,4 +1,4 @@
-#include "platform/LibsecretStore.h"
+#include "platform/libsecret/LibsecretStore.h"
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")

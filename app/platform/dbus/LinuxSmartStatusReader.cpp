@@ -1,4 +1,4 @@
-#include "platform/LinuxSmartStatusReader.h"
+#include "platform/dbus/LinuxSmartStatusReader.h"
 
 #include "platform/RootDiskResolver.h"
 #include "platform/SmartStatusWords.h"

@@ -1,4 +1,4 @@
-#include "shared/configuration/ServiceAddress.h"
+#include "shared/network/ServiceAddress.h"
 
 #include <QHostAddress>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "platform/FreedesktopNotifications.h"
+#include "platform/dbus/FreedesktopNotifications.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
