@@ -37,6 +37,11 @@ option(VURUVIZID_TEST_EACH_CASE "Register each test case with CTest, not each gr
 # that never runs them (the sanitizer build leaves them to the default one)
 # need not compile and link them either.
 option(VURUVIZID_TEST_DRAWING "Build the cases that draw on the virtual display" ON)
+# Drawing groups (by name, ";" between them) a tree without the drawing cases
+# builds and runs all the same: the sanitizer tree runs those that drive the
+# real window through what a user does and fit its time, without their
+# "renders" label (which the sanitizer run leaves out).
+set(VURUVIZID_TEST_DRAWING_GROUPS "" CACHE STRING "Drawing groups built even without VURUVIZID_TEST_DRAWING")
 # The test folders (areas) a tree builds and runs, ";" between them; empty
 # for all. A tree that names some builds of the application only what their
 # programs link (the top-level CMakeLists.txt): the ThreadSanitizer tree runs
@@ -232,7 +237,11 @@ endfunction()
 
 function(vuruvizid_add_test name)
   cmake_parse_arguments(ARG "RENDERS;WINDOW;NO_QT" "TIMEOUT;PROGRAM" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
-  if(ARG_RENDERS AND NOT VURUVIZID_TEST_DRAWING)
+  set(drawing_group_named FALSE)
+  if(name IN_LIST VURUVIZID_TEST_DRAWING_GROUPS)
+    set(drawing_group_named TRUE)
+  endif()
+  if(ARG_RENDERS AND NOT VURUVIZID_TEST_DRAWING AND NOT drawing_group_named)
     return()
   endif()
   _vuruvizid_area_is_tested(tested)
@@ -274,8 +283,11 @@ function(vuruvizid_add_test name)
     set(fixtures vuruvizid_virtual_display)
     # The sanitizer run leaves the drawing cases out by this label: they
     # compare pixels, which the sanitizers do not look at, at many times
-    # the cost.
-    list(APPEND ARG_LABELS renders)
+    # the cost. The groups a tree names in VURUVIZID_TEST_DRAWING_GROUPS
+    # without building the others are there to run.
+    if(VURUVIZID_TEST_DRAWING OR NOT drawing_group_named)
+      list(APPEND ARG_LABELS renders)
+    endif()
   else()
     list(APPEND environment QT_QPA_PLATFORM=offscreen)
   endif()

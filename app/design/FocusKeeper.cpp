@@ -101,7 +101,10 @@ void FocusKeeper::focusMoved()
             m_controlObjectName = focused->objectName();
             m_controlAccessibleName = accessibleName(focused);
         }
-        m_retry.stop();
+        // A control the focus moved to ends any search, except the one
+        // outside the area that is being left.
+        if (!m_entering || focused != m_leftControl)
+            stopLooking();
         return;
     }
     // The focus fell to a scope: its control went away, or an alert over the
@@ -112,21 +115,45 @@ void FocusKeeper::focusMoved()
     m_retry.start();
 }
 
+void FocusKeeper::enter()
+{
+    if (!m_keyboardLast || !m_area || !m_window)
+        return;
+    QQuickItem* focused = m_window->activeFocusItem();
+    // Inside the area the keeper already follows the focus from control to
+    // control.
+    if (focused && m_area->isAncestorOf(focused))
+        return;
+    m_entering = true;
+    m_leftControl = focused;
+    m_attempts = 0;
+    m_retry.start();
+}
+
 void FocusKeeper::tryRestore()
 {
     ++m_attempts;
     QQuickItem* focused = m_window ? m_window->activeFocusItem() : nullptr;
-    if (!m_area || isControl(focused) || m_attempts > lastAttempt) {
-        m_retry.stop();
+    // Entering, the control outside the area that pressed is not where the
+    // focus should stay.
+    const bool settled = isControl(focused) && (!m_entering || (m_area && m_area->isAncestorOf(focused)));
+    if (!m_area || settled || m_attempts > lastAttempt) {
+        stopLooking();
         return;
     }
-    QQuickItem* target = replacementFor();
+    QQuickItem* target = m_entering ? nullptr : replacementFor();
     if (!target && m_attempts >= attemptsBeforeFirstControl)
         target = firstControl(m_area);
     if (!target)
         return;
-    m_retry.stop();
+    stopLooking();
     target->forceActiveFocus(Qt::TabFocusReason);
+}
+
+void FocusKeeper::stopLooking()
+{
+    m_retry.stop();
+    m_entering = false;
 }
 
 QQuickItem* FocusKeeper::replacementFor() const

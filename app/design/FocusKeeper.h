@@ -16,8 +16,9 @@
 // (same object name and accessible name: the row just toggled); else to the
 // first control of `area` in Tab order (the new page's first control). A
 // control made in its place that no longer takes the focus (an opened
-// category's header) hands it to the control after it. After
-// a click it leaves the focus where Qt put it.
+// category's header) hands it to the control after it. A page entered from
+// outside the area by keyboard (enter()) gives the focus to its first
+// control. After a click it leaves the focus where Qt put it.
 //
 // A page that is still being made gets a moment to make its controls; a
 // control that takes the focus meanwhile ends the search.
@@ -34,6 +35,11 @@ public:
     QQuickItem* area() const { return m_area; }
     void setArea(QQuickItem* area);
 
+    // A new page came into `area` while the focus is outside it (a sidebar
+    // button pressed from the keyboard): the page's first control takes it
+    // once the page is made, so Tab goes on inside the page.
+    Q_INVOKABLE void enter();
+
     // The first control inside `area` that Tab would reach, or null.
     static QQuickItem* firstControl(QQuickItem* area);
     // Whether `item` is a control that can take the focus by Tab now.
@@ -49,6 +55,7 @@ private:
     void watchWindow(QQuickWindow* window);
     void focusMoved();
     void tryRestore();
+    void stopLooking();
     QQuickItem* replacementFor() const;
     // The visible item under `root` named as the lost control was.
     QQuickItem* madeInPlaceOf(QQuickItem* root) const;
@@ -62,6 +69,9 @@ private:
     QString m_controlObjectName;
     QString m_controlAccessibleName;
     bool m_keyboardLast = false;
+    // Looking for the first control of a page entered from outside the area.
+    bool m_entering = false;
+    QPointer<QQuickItem> m_leftControl;
     int m_attempts = 0;
     QTimer m_retry;
 };

@@ -11,7 +11,9 @@
 # in the same rounds as BUILD_DIR's application, labelled "build". The home
 # is generated once (make_tree.py, 512 MiB by default, BENCH_TREE_MIB) in a
 # temporary folder; BENCH_KEEP_TREES=folder keeps and reuses it.
-# Needs xvfb-run and xdotool (tools/setup.sh installs them).
+# BENCH_PICTURES=folder keeps a picture of the display with each popover
+# open, to see what its figure measured.
+# Needs xvfb-run, xdotool and ffmpeg (tools/setup.sh installs them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build/default}" && pwd)
@@ -43,6 +45,7 @@ if [ ! -d "$home" ]; then
 fi
 
 apps=(--app "build=$app")
+[ -z "${BENCH_PICTURES:-}" ] || { mkdir -p "$BENCH_PICTURES"; apps+=(--pictures "$(cd "$BENCH_PICTURES" && pwd)"); }
 for extra in "$@"; do apps+=(--app "$extra"); done
 exec xvfb-run -a -s "-screen 0 1600x1000x24" \
   python3 "$here/window_cpu_bench.py" "${apps[@]}" --headless "$headless" --popover-bench "$popover" \

@@ -129,6 +129,27 @@ class Window:
         # Move away, so no hover effect is measured.
         subprocess.run(["xdotool", "mousemove", "1590", "990"], check=True)
 
+    def visible_windows(self):
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                              capture_output=True, text=True).stdout.split()
+
+    def open_popover(self):
+        """Clicks Quick View and waits for the popover's window beside the
+        main one: a click that missed would measure the main window alone."""
+        self.click(QUICK_VIEW)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            others = [window for window in self.visible_windows() if window != self.window]
+            if others:
+                return others[0]
+            time.sleep(0.1)
+        raise SystemExit("the click on Quick View opened no popover")
+
+    def picture(self, path):
+        """The whole display as a PNG at `path`, to look at what was measured."""
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i", os.environ["DISPLAY"],
+                        "-frames:v", "1", path], check=True)
+
     def key(self, name):
         subprocess.run(["xdotool", "key", name], check=True)
 
@@ -169,7 +190,7 @@ class Window:
             self.process.wait()
 
 
-def window_session(program, home, state, idle_seconds):
+def window_session(program, home, state, idle_seconds, pictures=None):
     window = Window(program, home, state)
     try:
         window.wait_for_window()
@@ -179,9 +200,11 @@ def window_session(program, home, state, idle_seconds):
             window.click(SIDEBAR[page])
             window.settle()
             results["idle " + page] = window.measure_idle(idle_seconds)
-        window.click(QUICK_VIEW)
+        window.open_popover()
         window.settle()
         results["popover open"] = window.measure_idle(idle_seconds)
+        if pictures:
+            window.picture(pictures)
         window.key("Escape")
         window.settle()
         results["scan"] = window.measure_scan()
@@ -253,6 +276,7 @@ def main():
     parser.add_argument("--home", required=True, help="the generated home every scan reads")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--idle", type=float, default=10)
+    parser.add_argument("--pictures", help="a folder for a picture of the display with each popover open")
     arguments = parser.parse_args()
     apps = dict(entry.split("=", 1) for entry in arguments.app)
     for tool in ["xdotool"]:
@@ -275,7 +299,10 @@ def main():
                     print(f"round {round_number + 1} headless scan: {result['cpu']:.2f} processor-s"
                           f" in {result['wall']:.1f} s (load {load_average()})", flush=True)
                     continue
-                result = window_session(apps[contender], arguments.home, state, arguments.idle)
+                picture = None
+                if arguments.pictures:
+                    picture = os.path.join(arguments.pictures, f"popover-{contender}-{round_number + 1}.png")
+                result = window_session(apps[contender], arguments.home, state, arguments.idle, picture)
                 runs[contender].append(result)
                 scan = result["scan"]
                 idle = "  ".join(f"{key.split()[-1]} {value['cpu']:.2f} %" for key, value in result.items()

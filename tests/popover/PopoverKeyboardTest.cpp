@@ -77,6 +77,22 @@ protected:
         return false;
     }
 
+    // Whether the keyboard's focus rests on a control of the popover (not
+    // dropped to the window, where the next Tab starts over).
+    bool focusOnControl()
+    {
+        return testsupport::waitUntil([&] {
+            QQuickItem* focused = view.activeFocusItem();
+            return focused && focused->activeFocusOnTab() && focused->isVisible()
+                   && view.rootObject()->isAncestorOf(focused);
+        });
+    }
+
+    static QString describe(QQuickItem* item)
+    {
+        return item ? item->objectName() + QLatin1Char(' ') + accessibleName(item) : QStringLiteral("nothing");
+    }
+
     RAMOptimizingService ram;
     std::unique_ptr<CPUHistoryStore> history;
     std::unique_ptr<MenuPopover> popover;
@@ -124,6 +140,22 @@ TEST_F(PopoverKeyboard, EveryControlIsATabStopWithANameAndPresses)
         }
     }
     EXPECT_GE(links, 2) << "the steps' review and clean links";
+}
+
+// A card pressed from the keyboard replaces the page it was on: the new
+// page's first control (its back button) takes the focus, and going back
+// by keyboard gives it to the first page's first control again.
+TEST_F(PopoverKeyboard, APageOpenedOrLeftByKeyboardHandsTheFocusOn)
+{
+    ASSERT_TRUE(tabTo(QStringLiteral("cpuCard")));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return popover->coordinator()->shownPage() == MenuPopoverRoute::CpuDetails; }));
+    ASSERT_TRUE(focusOnControl()) << "the CPU page's first control, not " << qPrintable(describe(view.activeFocusItem()));
+    EXPECT_EQ(accessibleName(view.activeFocusItem()), QStringLiteral("Back"));
+
+    press(Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return popover->coordinator()->shownPage() == MenuPopoverRoute::Dashboard; }));
+    EXPECT_TRUE(focusOnControl()) << "the first page's first control, not " << qPrintable(describe(view.activeFocusItem()));
 }
 
 } // namespace

@@ -34,6 +34,12 @@ Item {
         value: root.Window.visibility !== Window.Hidden && root.Window.visibility !== Window.Minimized
     }
 
+    // A page made anew drops the focus of the control that opened it: the
+    // keyboard goes on from the new page's first control.
+    FocusKeeper {
+        area: root
+    }
+
     Component.onCompleted: showPage()
     Connections {
         target: root.popover

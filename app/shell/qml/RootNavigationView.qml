@@ -23,7 +23,14 @@ Item {
     // A page replaced, a row made anew, an alert closed: the keyboard's focus
     // goes on from a control of the page rather than the top of the window.
     FocusKeeper {
+        id: focusKeeper
         area: root
+    }
+    // A route taken from outside the page (a sidebar button) hands the
+    // focus on to the new page.
+    Connections {
+        target: root.model
+        function onRouteChanged() { focusKeeper.enter() }
     }
 
     Loader {

@@ -157,6 +157,8 @@ TEST_F(ReviewKeyboardRender, ALargeFileIsReviewedAndCleanedByKeyboardAlone)
     ASSERT_TRUE(tabTo(is(QAccessible::Button, QStringLiteral("Cleanup")), "the sidebar's Cleanup button"));
     press(Qt::Key_Space);
     ASSERT_NE(shell->waitForItem(QStringLiteral("cleanupCallToAction")), nullptr);
+    EXPECT_TRUE(focusOnPageControl()) << "the sidebar's press hands the focus to the new page, not "
+                                      << focusedNode().name.toStdString();
     testsupport::processEventsFor(std::chrono::milliseconds(500));
     ASSERT_TRUE(tabTo([&](const AccessibleNode&) { return focused()->objectName() == QLatin1String("cleanupCallToAction"); },
                       "the scan button"));

@@ -246,6 +246,35 @@ TEST_F(SecurityRender, HomeStatesThreatsAndQuarantine)
 // The section as the application installs it: shown, then the window closes
 // with the application. The page goes with the window, before the section it
 // reads, so closing prints nothing (the test harness fails on any QML warning).
+// A click on a home card's review link opens its list page. The card under
+// the link watches the same click; the page it was on is gone when the click
+// ends, and Qt warned of a disconnection from no window once for each list
+// page opened this way (the harness's warning watch fails the case).
+TEST_F(SecurityRender, AReviewLinkClickedOpensItsListPage)
+{
+    SecurityViewModel* security = section->viewModel();
+    scanner->scanResults = {FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/invoice.pdf.exe")),
+                            FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/setup-crack.com"))};
+    security->startScan();
+    ASSERT_TRUE(waitUntil([&] { return !security->isScanning() && security->allThreats().threats.size() == 2; }));
+    security->quarantineThreats({security->allThreats().threats[0].id});
+    ASSERT_TRUE(waitUntil([&] { return !security->hasOperationInProgress(); }));
+
+    for (const QString& card : {QStringLiteral("threatsCard"), QStringLiteral("quarantineCard")}) {
+        go(SecuritySection::Page::Home);
+        QQuickItem* cardItem = shell.waitForItem(card);
+        ASSERT_TRUE(cardItem);
+        QQuickItem* link = ShellHarness::find(cardItem, QStringLiteral("reviewLink"));
+        ASSERT_TRUE(link);
+        processEventsFor(std::chrono::milliseconds(300));
+        shell.click(link);
+        ASSERT_TRUE(shell.waitForItem(QStringLiteral("threatList"))) << card.toStdString();
+        processEventsFor(std::chrono::milliseconds(300));
+        for (const QString& warning : shell.application->qmlWarnings())
+            ADD_FAILURE() << card.toStdString() << ": " << warning.toStdString();
+    }
+}
+
 TEST(SecurityWindowClose, InstalledSectionOutlivesItsPage)
 {
     ShellHarness shell;

@@ -45,8 +45,12 @@ Item {
     HoverHandler {
         onHoveredChanged: root.isCardHovered = hovered
     }
+    // One handler takes a click: the card's when the whole card opens (on
+    // its link too), else the link's. Both watching the same click, the one
+    // left over finished it on a page already gone from the window.
     TapHandler {
-        onTapped: if (root.opensOnClick) root.reviewTapped()
+        enabled: root.opensOnClick
+        onTapped: root.reviewTapped()
     }
 
     Row {
@@ -125,7 +129,7 @@ Item {
                 isAction: root.linkActive
                 onActivated: root.reviewTapped()
                 TapHandler {
-                    enabled: root.linkActive
+                    enabled: root.linkActive && !root.opensOnClick
                     onTapped: root.reviewTapped()
                 }
             }
