@@ -369,8 +369,8 @@ TEST_F(DashboardReviewRender, JunkCleansAtOnceAndDuplicatesAfterConfirmation)
     EXPECT_EQ(duplicates->selectedCount(), 0);
     testsupport::processEventsFor(std::chrono::milliseconds(300));
     click(QStringLiteral("selectAllBox"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !duplicates->selectedFileURLs().empty(); }));
     const QStringList selection = localPaths(duplicates->selectedFileURLs());
-    ASSERT_FALSE(selection.isEmpty());
     click(QStringLiteral("reviewRemoveButton"));
     picture(QStringLiteral("dashboard-duplicates-confirm"));
     // The dashboard words it as the large-and-old page does.
