@@ -96,7 +96,14 @@ for preset in "${presets[@]}"; do
         {
             sed -n 's/^\[  FAILED  \] \([^ ,]*\).* ms)$/\1/p' "$log"
             sed -n '/^The following tests FAILED:/,$p' "$log" | sed -n 's/^[[:space:]]*[0-9]* - \(.*\)$/\1/p'
-        } | sort -u | sed "s/^/$preset /" >>"$summary"
+        } | sort -u | sed "s/^/$preset /" >"$summary.run"
+        # A run that failed without naming a case (the tests could not be
+        # listed or started) is a failure too, never "no case failed".
+        if [ "$status" != 0 ] && [ ! -s "$summary.run" ]; then
+            echo "$preset the whole run: ctest status $status, no case named (see $log)" >"$summary.run"
+        fi
+        cat "$summary.run" >>"$summary"
+        rm -f "$summary.run"
         echo "stress: $preset run $run: ctest status $status in $(($(date +%s) - started)) s ($(grep -m1 'tests passed' "$log" || echo 'no summary'))"
     done
 done

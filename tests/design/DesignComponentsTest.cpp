@@ -245,7 +245,11 @@ TEST(KeyboardPressRules, AKeyPressesOnlyWhenItsPressAndReleaseAreTheControls)
         harness.view().requestActivate();
         ASSERT_TRUE(testsupport::waitUntil([&] { return harness.view().isActive(); }));
         test.keys(harness);
-        testsupport::processEventsFor(std::chrono::milliseconds(30));
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return harness.root()->property("presses").toInt() >= test.presses
+                   && harness.root()->property("defaultActions").toInt() >= test.defaultActions;
+        }));
+        testsupport::processEventsFor(std::chrono::milliseconds(30)); // one press too many would show up here
         EXPECT_EQ(harness.root()->property("presses").toInt(), test.presses);
         EXPECT_EQ(harness.root()->property("defaultActions").toInt(), test.defaultActions);
     }
@@ -267,8 +271,7 @@ TEST(KeyboardPressRules, AButtonThatTurnsBusyWhileFocusedLeavesTheChainAsTheFocu
     QQuickItem* fix = harness.item("fix");
     fix->forceActiveFocus();
     QTest::keyClick(&harness.view(), Qt::Key_Space);
-    testsupport::processEventsFor(std::chrono::milliseconds(30));
-    EXPECT_EQ(fix->property("buttonState").toInt(), 2) << "in progress";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fix->property("buttonState").toInt() == 2; })) << "in progress";
     EXPECT_TRUE(fix->hasActiveFocus()) << "the busy button keeps the focus";
     QTest::keyClick(&harness.view(), Qt::Key_Tab);
     EXPECT_EQ(harness.view().activeFocusItem(), harness.item("next"));
@@ -421,8 +424,8 @@ TEST(BoundLoader, MakesThePagesOwnComponentsBoundOrNot)
         harness.root()->setProperty("shows", true);
         harness.root()->setProperty("which", 0);
         EXPECT_EQ(item(slot), nullptr);
-        testsupport::processEventsFor(std::chrono::milliseconds(30));
-        EXPECT_EQ(slot->childItems().size(), 1) << "the items replaced are gone (the Repeater stays)";
+        EXPECT_TRUE(testsupport::waitUntil([&] { return slot->childItems().size() == 1; }))
+            << "the items replaced are gone (the Repeater stays)";
         EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
     }
 }
@@ -579,8 +582,7 @@ TEST(BlockingOverlay, EscapeCancelsOnceAndTheDimmedAreaSwallowsClicks)
     harness.view().requestActivate();
     testsupport::processEventsFor(std::chrono::milliseconds(50));
     QTest::keyClick(&harness.view(), Qt::Key_Escape);
-    testsupport::processEventsFor(std::chrono::milliseconds(30));
-    EXPECT_EQ(harness.root()->property("cancels").toInt(), 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return harness.root()->property("cancels").toInt() > 0; }));
     harness.click(harness.item("overlay"), QPointF(10, 10));
     EXPECT_EQ(harness.root()->property("clicksBeneath").toInt(), 0);
     EXPECT_EQ(harness.root()->property("cancels").toInt(), 1);
@@ -613,10 +615,9 @@ TEST(DetailsPopover, CloseButtonDismissesBeforeReportingTheClose)
                 onCloseClicked: parent.parent.events.push("close:" + parent.parent.open) }
         }
     )");
-    testsupport::processEventsFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return harness.object("popover") != nullptr; }));
     QObject* popover = harness.object("popover");
-    ASSERT_TRUE(popover);
-    EXPECT_TRUE(popover->property("opened").toBool());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return popover->property("opened").toBool(); }));
     // Press the close button: the top trailing 28 by 28 points of the content.
     auto* content = popover->property("contentItem").value<QQuickItem*>();
     ASSERT_TRUE(content);
@@ -636,9 +637,8 @@ TEST(AlertDialog, UntitledSecondButtonCancelsAndEitherChoiceDismisses)
             onPrimaryTriggered: parent.events.push("primary")
             onSecondaryTriggered: parent.events.push("secondary") }
     )");
-    testsupport::processEventsFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return harness.object("alertSecondaryButton") != nullptr; }));
     QQuickItem* second = harness.item("alertSecondaryButton");
-    ASSERT_TRUE(second);
     auto* look = second->property("look").value<QObject*>();
     ASSERT_TRUE(look);
     EXPECT_EQ(look->property("shownTitle").toString(), QStringLiteral("Cancel"));

@@ -100,6 +100,7 @@ TEST_F(DashboardSharedViewModelTest, AScanRunsEndToEndAndASecondStartIsRefused)
     EXPECT_TRUE(logged("⚠️ Scan already in progress, ignoring duplicate startScan() call"));
     EXPECT_TRUE(logged("📋 scanSteps initialized: Scan_Cleanup, Scan_Performance, Scan_Security"));
     waitForStatus(ActionStatus::scanCompleted);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return analytics->lines.size() >= 3; }));
     settle();
 
     EXPECT_EQ(analytics->lines, (QStringList{"ClickButton Success StartScan", "MainScan Started", "MainScan Finished"}));
@@ -246,14 +247,15 @@ TEST_F(DashboardSharedViewModelTest, CompletedCleanupStepsReloadTheGroupsAndOthe
     EXPECT_TRUE(viewModel->junkGroups().empty());
 
     viewModel->updateStepState({DashboardOperationType::scan, Area::cleanup}, StepState::completed);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !viewModel->junkGroups().empty(); }));
     settle();
     EXPECT_EQ(viewModel->junkGroups().size(), 2u);
 
     testsupport::runTask(payloads->clearAll());
     viewModel->startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::junkFiles}), std::nullopt);
     viewModel->updateStepState({DashboardOperationType::fix, Area::cleanup}, StepState::completed);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return logged("payload not found after scan completion"); }));
     settle();
-    EXPECT_TRUE(logged("payload not found after scan completion"));
     EXPECT_EQ(viewModel->junkGroups().size(), 2u) << "a missing payload leaves the lists as they were";
     EXPECT_EQ(viewModel->junkVersion() + viewModel->largeOldVersion() + viewModel->duplicateVersion(), 0);
 }
@@ -291,8 +293,7 @@ TEST_F(DashboardSharedViewModelTest, AReviewCleanLeavesTheResultsOfferingWhatRem
         performance->scanResult = StepResult{Area::performance, StepState::completed, performanceData};
         testsupport::runTask(viewModel->startScan());
         waitForStatus(ActionStatus::scanCompleted);
-        settle();
-        ASSERT_EQ(viewModel->duplicateGroups().size(), 3u);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return viewModel->duplicateGroups().size() == 3u; }));
 
         const int fixesBefore = cleanup->fixCalls;
         ASSERT_TRUE(viewModel->startFix(GrandScanFixMode::manual, CleanupFixScope::only({CleanupSubStepId::duplicateFiles}),

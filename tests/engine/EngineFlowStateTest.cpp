@@ -211,6 +211,7 @@ TEST_F(EngineFlowStateTest, ACompletedCleanupRowReadsTheFindingsBack)
 
     flow->updateStepState({Operation::scan, Area::cleanup}, StepState::completed);
     EXPECT_TRUE(flow->junkGroups().empty()) << "read after the report returns";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !flow->junkGroups().empty(); }));
     settle();
     EXPECT_EQ(flow->junkGroups().size(), 2u);
     EXPECT_EQ(flow->largeOldGroups().size(), 1u);
@@ -222,8 +223,8 @@ TEST_F(EngineFlowStateTest, ACompletedCleanupRowReadsTheFindingsBack)
     flow->setStatus(S::scanCompleted);
     flow->beginFix({Area::cleanup});
     flow->updateStepState({Operation::fix, Area::cleanup}, StepState::completed);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return logged("payload not found after scan completion"); }));
     settle();
-    EXPECT_TRUE(logged("payload not found after scan completion"));
     EXPECT_EQ(flow->junkGroups().size(), 2u) << "a missing payload leaves the findings as they were";
     EXPECT_EQ(flow->junkVersion() + flow->largeOldVersion() + flow->duplicateVersion(), 0);
 }
@@ -247,8 +248,8 @@ TEST_F(EngineFlowStateTest, AResetForgetsEverythingAndSaysZeroToTheVersionSubscr
     flow->updateStepState({Operation::scan, Area::cleanup}, StepState::inProgress);
     flow->updateStepState({Operation::scan, Area::cleanup}, StepState::completed);
     flow->storeStepResult({Area::cleanup, StepState::completed, CleanupScanData{}});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !flow->junkGroups().empty(); }));
     settle();
-    ASSERT_FALSE(flow->junkGroups().empty());
     std::vector<int> versions;
     const Subscription subscription = flow->junkVersionPublisher().subscribe([&](const int& v) { versions.push_back(v); });
 

@@ -326,9 +326,7 @@ void askFromCallback(kwvapora_response_t *response, void *user_data)
 
 bool waitFlag(const std::atomic<bool> &flag)
 {
-    for (int i = 0; i < 2000 && !flag; ++i)
-        std::this_thread::sleep_for(5ms);
-    return flag;
+    return testsupport::pollUntil([&] { return flag.load(); });
 }
 
 TEST_F(Ask, synchronousAskInsideACallbackCompletes)
@@ -545,12 +543,9 @@ TEST(AskWithoutCallbackThread, callbacksRunAndNothingHangs)
     user_context_t *next = nullptr;
     ASSERT_EQ(kwvapora_init(&next), 0);
     EXPECT_EQ(kwvapora_uninit(next), 0);
+    // Busy (16) until the handed-off teardown has let the callback thread go.
     int rc = 16;
-    for (int i = 0; i < 400 && rc == 16; ++i) {
-        rc = kwvapora_set_option(nullptr, KWVAPORA_OPT_USE_CB_THREAD, 1);
-        if (rc == 16)
-            std::this_thread::sleep_for(5ms);
-    }
+    testsupport::pollUntil([&] { return (rc = kwvapora_set_option(nullptr, KWVAPORA_OPT_USE_CB_THREAD, 1)) != 16; });
     EXPECT_EQ(rc, 0);
 }
 

@@ -15,6 +15,7 @@
 #include "libkwvc/CloudServer.h"
 #include "runtime_settings.h"
 #include "support/LoadAdjustedStopwatch.h"
+#include "support/Patience.h"
 
 using kwvctest::CloudServer;
 
@@ -128,8 +129,7 @@ TEST_F(ProcessServers, failureRunsTestTheServerAndThenDropIt)
     EXPECT_EQ(status, 0);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(ask(handle, 2000).rc, 20013);
-    for (int i = 0; i < 200 && cloudDownCalls == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(testsupport::pollUntil([&] { return cloudDownCalls > 0; }));
     EXPECT_EQ(cloudDownCalls.load(), 1);
     EXPECT_EQ(kwvapora_get_option(nullptr, KWVAPORA_OPT_CLOUD_STATUS, &status), 0);
     EXPECT_EQ(status, 107);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <jansson.h>
 #include <mutex>
@@ -139,6 +140,29 @@ public:
         return n;
     }
     int connections() { return atoi(command("CONNECTIONS").c_str()); }
+    // One request and the reply to it, timed by the service's monotonic
+    // clock (the one the library's timers run on).
+    struct Exchange {
+        int connection = 0;
+        double arrived = 0;  // seconds, when the request was read
+        double answered = 0; // just before the reply went out; -1 for none
+        std::string path;
+    };
+    std::vector<Exchange> polls()
+    {
+        std::vector<Exchange> polls;
+        for (const std::string &record : records("EXCHANGES")) {
+            Exchange exchange;
+            char path[256] = {};
+            if (sscanf(record.c_str(), "%d %lf %lf %255s", &exchange.connection, &exchange.arrived,
+                       &exchange.answered, path) == 4 &&
+                std::string(path).compare(0, 5, "/poll") == 0) {
+                exchange.path = path;
+                polls.push_back(exchange);
+            }
+        }
+        return polls;
+    }
 };
 
 // What the registrations' callbacks saw.
@@ -160,7 +184,6 @@ public:
         auto *receiver = static_cast<Receiver *>(userData);
         std::lock_guard<std::mutex> lock(receiver->inbox->m_mutex);
         receiver->inbox->m_messages.push_back(receiver->name + ":" + std::string(message->body, message->body_length));
-        receiver->inbox->m_times.push_back(std::chrono::steady_clock::now());
         receiver->inbox->m_changed.notify_all();
     }
     std::vector<std::string> waitMessages(size_t count)
@@ -180,18 +203,12 @@ public:
         m_changed.wait_for(lock, testsupport::patience(), [&] { return m_ids.size() >= count; });
         return m_ids;
     }
-    std::chrono::steady_clock::time_point timeOf(size_t index)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_times.at(index);
-    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::string> m_ids;
     std::vector<std::string> m_messages;
-    std::vector<std::chrono::steady_clock::time_point> m_times;
 };
 
 std::string jsonString(const std::string &text)
@@ -321,10 +338,19 @@ TEST_F(PushFlow, theSixtyFirstMessageIsDeliveredAndThenThePollPauses)
     Inbox::Receiver receiver{&inbox, "r"};
     ASSERT_EQ(subscribe(receiver, "news"), 0);
     ASSERT_EQ(inbox.waitMessages(62).size(), 62u);
-    auto pause = inbox.timeOf(61) - inbox.timeOf(60);
-    EXPECT_GE(pause, std::chrono::milliseconds(900));
-    EXPECT_LT(inbox.timeOf(60) - inbox.timeOf(0), std::chrono::milliseconds(900));
-    EXPECT_EQ(server.connections(), 3); // the paused poll comes back on a new connection
+    // A pause always ends the poll's connection and the next poll comes on a
+    // new one: the first sixty-one polls on one connection went out with no
+    // pause between them, however slowly the machine ran them.
+    const std::vector<PushServer::Exchange> asked = server.polls();
+    ASSERT_GE(asked.size(), 62u);
+    for (size_t n = 1; n < 61; ++n)
+        EXPECT_EQ(asked[n].connection, asked[0].connection) << "a pause before message " << n + 1;
+    EXPECT_NE(asked[61].connection, asked[0].connection);
+    // The pause after the sixty-first is one retry step (a second here) from
+    // that reply, by the clock the timer runs on; a coarse clock may start
+    // the timer a tick early.
+    EXPECT_GE(asked[61].arrived - asked[60].answered, 0.99);
+    EXPECT_EQ(server.connections(), 3); // the registration's, the first poll's and the one after the pause
 }
 
 TEST(PushWithoutCallbackThread, messagesArriveOnTheNetworkThread)

@@ -16,6 +16,7 @@
 #include "libkwvc/RpcHarness.h"
 #include "rpc/rpc_server.h"
 #include "support/LoadAdjustedStopwatch.h"
+#include "support/Patience.h"
 
 using kwvctest::CloudServer;
 using kwvctest::RpcBuilder;
@@ -511,17 +512,14 @@ size_t entriesOf(const char *folder)
     return count;
 }
 
-// Descriptors and threads of the process: polled (bounded) until they are
-// back to `descriptors` and `threads`.
+// Descriptors and threads of the process: polled until they are back to
+// `descriptors` and `threads`.
 bool backTo(size_t descriptors, size_t threads)
 {
-    for (int i = 0; i < 400; ++i) {
+    return testsupport::pollUntil([&] {
         // The directory read holds one descriptor of its own.
-        if (entriesOf("/proc/self/fd") - 1 <= descriptors && entriesOf("/proc/self/task") <= threads)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+        return entriesOf("/proc/self/fd") - 1 <= descriptors && entriesOf("/proc/self/task") <= threads;
+    });
 }
 
 // Clients that never closed their handles: stopping the server closes them,

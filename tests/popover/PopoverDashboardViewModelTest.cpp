@@ -115,8 +115,9 @@ TEST(PopoverDashboardViewModelTest, TwoQuickPressesStartOnePurge)
     EXPECT_TRUE(viewModel.canOptimizeRAM());
     viewModel.freeUpMemory();
     viewModel.freeUpMemory();
-    testsupport::processEventsFor(50ms);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return machine.ram.purgesStarted > 0; }));
     viewModel.freeUpMemory();
+    testsupport::processEventsFor(50ms); // a second purge would start here
     EXPECT_EQ(machine.ram.purgesStarted, 1);
     EXPECT_FALSE(viewModel.canOptimizeRAM());
 

@@ -118,15 +118,14 @@ protected:
 TEST_F(PopoverRenderTest, EveryPage)
 {
     // Two seconds of history and a first memory reading.
-    testsupport::processEventsFor(2500ms);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return popover->cpuHistory()->points().size() >= 2; }));
     keep(QStringLiteral("dashboard"));
     show(MenuPopoverRoute::CpuDetails);
     keep(QStringLiteral("cpu"));
-    EXPECT_FALSE(popover->cpuHistory()->points().empty());
     popover->coordinator()->navigate(MenuPopoverNavigationType::back());
     show(MenuPopoverRoute::MemoryDetails);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return popover->dashboard()->memoryConsumers()->count() > 0; }));
     keep(QStringLiteral("memory"));
-    EXPECT_GT(popover->dashboard()->memoryConsumers()->count(), 0);
     popover->coordinator()->navigate(MenuPopoverNavigationType::back());
     show(MenuPopoverRoute::StorageDetails);
     ASSERT_NE(popover->storage(), nullptr);
@@ -139,9 +138,8 @@ TEST_F(PopoverRenderTest, EveryPage)
 // figure, and the storage page shows no drive temperature.
 TEST_F(PopoverRenderTest, NoFixedValueIsDrawnAsAReading)
 {
-    testsupport::processEventsFor(300ms);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !texts(QStringLiteral("storageCard"), true).isEmpty(); }));
     const QStringList unsupported = texts(QStringLiteral("storageCard"), true);
-    ASSERT_FALSE(unsupported.isEmpty());
     EXPECT_FALSE(unsupported.contains(QStringLiteral("Healthy"))) << unsupported.join(" | ").toStdString();
     keep(QStringLiteral("dashboard-disk-not-supported"));
 
@@ -158,13 +156,15 @@ TEST_F(PopoverRenderTest, NoFixedValueIsDrawnAsAReading)
         EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[0-9]")))) << "a battery figure: " << text.toStdString();
 
     show(MenuPopoverRoute::StorageDetails);
-    testsupport::processEventsFor(300ms);
     QStringList page;
-    collectTexts(view.contentItem(), true, page);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        page.clear();
+        collectTexts(view.contentItem(), true, page);
+        return page.contains(QStringLiteral("Scan Again"));
+    })) << "a scanned page offers the rescan";
     EXPECT_FALSE(page.contains(QStringLiteral("SSD"))) << page.join(" | ").toStdString();
     for (const QString& text : page)
         EXPECT_FALSE(text.contains(QStringLiteral("°C"))) << text.toStdString();
-    EXPECT_TRUE(page.contains(QStringLiteral("Scan Again"))) << "a scanned page offers the rescan";
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
@@ -175,16 +175,15 @@ TEST_F(PopoverRenderTest, StoragePageShowsOnlyWhatItHasAndKeepsItsTotalApart)
 {
     storageScanned = false;
     show(MenuPopoverRoute::StorageDetails);
-    testsupport::processEventsFor(300ms);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !texts(QStringLiteral("storageOverview"), true).isEmpty(); }));
     const QStringList before = texts(QStringLiteral("storageOverview"), true);
-    ASSERT_FALSE(before.isEmpty());
     EXPECT_FALSE(before.contains(QStringLiteral("Last scan:"))) << before.join(" | ").toStdString();
     popover->coordinator()->navigate(MenuPopoverNavigationType::back());
 
     storageScanned = true;
     show(MenuPopoverRoute::StorageDetails);
-    testsupport::processEventsFor(300ms);
-    EXPECT_TRUE(texts(QStringLiteral("storageOverview"), true).contains(QStringLiteral("Last scan:")));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return texts(QStringLiteral("storageOverview"), true).contains(QStringLiteral("Last scan:")); }));
     QQuickItem* label = findItem(view.contentItem(), QStringLiteral("totalLabel"));
     QQuickItem* figure = findItem(view.contentItem(), QStringLiteral("totalFigure"));
     ASSERT_TRUE(label && figure);

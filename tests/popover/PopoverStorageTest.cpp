@@ -346,7 +346,8 @@ TEST(PopoverCleanupStorageServiceTest, RealScannersGiveTheStepsTheirBytes)
     // stays as scanned instead of reading "Clean".
     page.fix(QStringLiteral("junkFiles"));
     page.fix(QStringLiteral("trashBin"));
-    testsupport::processEventsFor(50ms);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() >= 2u; }));
+    testsupport::processEventsFor(50ms); // a change of the steps would show up here
     EXPECT_EQ(page.model().steps[0].state, S::Dirty);
     EXPECT_EQ(page.model().steps[3].state, S::Dirty);
     ASSERT_EQ(opened.size(), 2u);

@@ -18,6 +18,12 @@ Control: a second port takes one command per line:
   SET <scenario JSON on one line>   -> OK
   RECORDED                          -> "<n>\\n" then n times "<length>\\n<bytes>"
   CONNECTIONS                       -> number of connections accepted
+  EXCHANGES                         -> the requests as RECORDED does, each as
+                                       "<connection> <arrived> <answered> <path>":
+                                       the connection's number (from 1), and the
+                                       monotonic clock's seconds when the request
+                                       was read and just before its reply went
+                                       out (-1 for none)
 The first line on standard output is "PORTS <service port> <control port>".
 """
 import argparse
@@ -40,6 +46,7 @@ class Routes:
         self.routes = []
         self.used = []
         self.requests = []
+        self.exchanges = []
         self.connections = 0
 
     def load(self, scenario):
@@ -47,19 +54,28 @@ class Routes:
             self.routes = scenario.get("routes", [])
             self.used = [0] * len(self.routes)
             self.requests = []
+            self.exchanges = []
             self.connections = 0
 
-    def reply_for(self, raw):
+    def reply_for(self, raw, connection):
+        """The scripted reply to `raw` and its exchange, to be marked
+        answered when the reply goes out."""
         path = raw.split(b" ", 2)[1].decode("latin-1") if raw.count(b" ") >= 2 else ""
+        exchange = {"connection": connection, "arrived": time.monotonic(), "answered": -1.0, "path": path}
         with self.lock:
             self.requests.append(raw)
+            self.exchanges.append(exchange)
             for index, route in enumerate(self.routes):
                 if path.startswith(route["prefix"]):
                     replies = route.get("replies") or [{}]
                     reply = replies[min(self.used[index], len(replies) - 1)]
                     self.used[index] += 1
-                    return reply
-        return {"status_line": "HTTP/1.1 404 Not Found"}
+                    return reply, exchange
+        return {"status_line": "HTTP/1.1 404 Not Found"}, exchange
+
+    def answering(self, exchange):
+        with self.lock:
+            exchange["answered"] = time.monotonic()
 
 
 ROUTES = Routes()
@@ -69,6 +85,7 @@ class PushHandler(socketserver.BaseRequestHandler):
     def handle(self):
         with ROUTES.lock:
             ROUTES.connections += 1
+            connection = ROUTES.connections
         sock = self.request
         if self.server.context:
             try:
@@ -82,11 +99,12 @@ class PushHandler(socketserver.BaseRequestHandler):
                 return
             if raw is None:
                 return
-            reply = ROUTES.reply_for(raw)
+            reply, exchange = ROUTES.reply_for(raw, connection)
             if reply.get("delay_ms"):
                 time.sleep(reply["delay_ms"] / 1000.0)
             if reply.get("drop"):
                 return
+            ROUTES.answering(exchange)
             try:
                 sock.sendall(build_reply(reply))
             except (OSError, ssl.SSLError):
@@ -106,6 +124,12 @@ class ControlHandler(socketserver.StreamRequestHandler):
                 with ROUTES.lock:
                     requests = list(ROUTES.requests)
                 self.wfile.write(records_reply(requests))
+            elif command == "EXCHANGES":
+                with ROUTES.lock:
+                    exchanges = [b"%d %.6f %.6f %s" % (e["connection"], e["arrived"], e["answered"],
+                                                       e["path"].encode("latin-1"))
+                                 for e in ROUTES.exchanges]
+                self.wfile.write(records_reply(exchanges))
             elif command == "CONNECTIONS":
                 with ROUTES.lock:
                     self.wfile.write(b"%d\n" % ROUTES.connections)

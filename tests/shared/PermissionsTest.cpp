@@ -140,7 +140,8 @@ TEST(AccessPermissionsManager, WaitsUntilAccessIsGrantedThenRunsTheLatestActionO
     EXPECT_TRUE(manager.hasFocusObserver());
 
     activateApplication();
-    EXPECT_TRUE(capture.contains(QStringLiteral("❌ Full Disk Access still not granted after app focus")));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return capture.contains(QStringLiteral("❌ Full Disk Access still not granted after app focus")); }));
     EXPECT_TRUE(manager.isWaitingForAccess());
     EXPECT_FALSE(manager.isAccessAlertPresented());
     EXPECT_EQ(firstRuns + secondRuns, 0);
@@ -148,6 +149,8 @@ TEST(AccessPermissionsManager, WaitsUntilAccessIsGrantedThenRunsTheLatestActionO
     granted = true;
     activateApplication();
     activateApplication();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return secondRuns > 0; }));
+    testsupport::processEventsFor(std::chrono::milliseconds(20)); // a second run would show up here
     EXPECT_EQ(firstRuns, 0);
     EXPECT_EQ(secondRuns, 1);
     EXPECT_FALSE(manager.isWaitingForAccess());

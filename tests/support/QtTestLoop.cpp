@@ -20,11 +20,14 @@ bool waitUntil(const std::function<bool()>& condition)
 
 void processEventsFor(std::chrono::milliseconds duration)
 {
+    // Once at least: a loaded machine may stop the test for longer than the
+    // span before the loop first looks, and the work already queued must
+    // still run.
     QDeadlineTimer deadline(duration);
-    while (!deadline.hasExpired()) {
+    do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
-    }
+    } while (!deadline.hasExpired());
 }
 
 } // namespace testsupport

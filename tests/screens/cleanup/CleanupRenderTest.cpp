@@ -154,11 +154,12 @@ TEST_F(CleanupRender, ScanAndCleanJunkThroughThePage)
     // Scanned: every category needs review.
     ASSERT_TRUE(waitForStatus(ActionStatus::scanCompleted));
     ASSERT_EQ(shared().cleanupScanData()->junkFilesCount, 3);
-    testsupport::processEventsFor(std::chrono::milliseconds(200));
     for (const QString& card : {QStringLiteral("cleanupCard0"), QStringLiteral("cleanupCard1"), QStringLiteral("cleanupCard2")}) {
         QQuickItem* subtitle = ShellHarness::find(shell->item(card), QStringLiteral("cardSubtitle"));
         ASSERT_NE(subtitle, nullptr) << card.toStdString();
-        EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("Review Recommended")) << card.toStdString();
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return subtitle->property("text").toString() == QStringLiteral("Review Recommended"); }))
+            << card.toStdString() << ": " << subtitle->property("text").toString().toStdString();
     }
     EXPECT_EQ(shell->item(QStringLiteral("cleanupCallToAction"))->property("title").toString(),
               QStringLiteral("Clean Junk Files"));

@@ -72,7 +72,7 @@ TEST_F(DashboardHomeVideo, ScanPlaysFromTheStartAndLoopsAtEveryEnd)
     for (int loop = 0; loop < 3; ++loop) {
         player.calls.clear();
         player.reachEnd();
-        testsupport::processEventsFor(std::chrono::milliseconds(5));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return player.calls.size() >= 2; })) << loop;
         EXPECT_EQ(player.calls, (QStringList{"seek", "play"})) << loop;
     }
 }
@@ -143,8 +143,7 @@ TEST(DashboardClip, AVideoPlayerModuleThatDoesNotLoadLeavesTheCircleOnItsStillPi
         scan.setVideoOutput(&still);
         scan.setStillOutput(&still);
         scan.appeared();
-        testsupport::processEventsFor(std::chrono::milliseconds(200));
-        EXPECT_EQ(still.picture(), DashboardClip::firstPicture());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return still.picture() == DashboardClip::firstPicture(); }));
         scan.disappeared();
     }
 

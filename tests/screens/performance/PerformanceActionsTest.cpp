@@ -120,8 +120,7 @@ TEST(PerformanceScanTest, AnOlderScansEndNeverTouchesTheNewerScan)
     EXPECT_FALSE(viewModel->estimatedPurgeableMemory());
     viewModel->scanButtonTapped(); // cancels the second scan, which then ends as its own
     ASSERT_TRUE(testsupport::waitUntil([&] { return fixture.analytics->errors.size() == 1; }));
-    testsupport::processEventsFor(std::chrono::milliseconds(20));
-    EXPECT_FALSE(viewModel->isScanning());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !viewModel->isScanning(); }));
     EXPECT_EQ(viewModel->estimatedPurgeableMemory(), (10ull << 30) / 10);
 }
 
@@ -312,8 +311,9 @@ TEST(PerformancePurgeTest, TwoQuickPressesStartOnePurgeThroughTheOptimiser)
     viewModel->optimizeRAM();
     EXPECT_EQ(fixture.ram->purgeCalls, 1);
     EXPECT_EQ(fixture.ram->lastPurgeRequest, 3'221'225'472u);
+    QSignalSpy published(viewModel.get(), &PerformanceViewModel::changed);
     fixture.ram->releasePurge();
-    testsupport::processEventsFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return published.count() > 0; })) << "the purge's end is never shown";
     viewModel->optimizeRAM();
     EXPECT_EQ(fixture.ram->purgeCalls, 2);
     EXPECT_EQ(fixture.analytics->lines,

@@ -78,8 +78,10 @@ TEST_F(JunkReviewRender, SelectedFoldersAndNothingElseAreCleaned)
 
     // Nothing selected, then the Chrome cache and the Trash only.
     click(QStringLiteral("junkSelectAll"));
-    EXPECT_EQ(shell->item(QStringLiteral("reviewRemoveButton"))->property("title").toString(),
-              QStringLiteral("Remove Selected (0)"));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return shell->item(QStringLiteral("reviewRemoveButton"))->property("title").toString()
+               == QStringLiteral("Remove Selected (0)");
+    })) << shell->item(QStringLiteral("reviewRemoveButton"))->property("title").toString().toStdString();
     click(inside(QStringLiteral("junkGroup_application"), QStringLiteral("groupOpenArea")));
     ASSERT_NE(shell->waitForItem(QStringLiteral("junkSubgroup_applicationChrome")), nullptr);
     testsupport::processEventsFor(std::chrono::milliseconds(200));
@@ -89,8 +91,10 @@ TEST_F(JunkReviewRender, SelectedFoldersAndNothingElseAreCleaned)
     ASSERT_NE(shell->waitForItem(QStringLiteral("junkSubgroup_trash")), nullptr);
     testsupport::processEventsFor(std::chrono::milliseconds(200));
     click(inside(QStringLiteral("junkSubgroup_trash"), QStringLiteral("subgroupCheckbox")));
-    EXPECT_EQ(shell->item(QStringLiteral("reviewRemoveButton"))->property("title").toString(),
-              QStringLiteral("Remove Selected (2)"));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return shell->item(QStringLiteral("reviewRemoveButton"))->property("title").toString()
+               == QStringLiteral("Remove Selected (2)");
+    })) << shell->item(QStringLiteral("reviewRemoveButton"))->property("title").toString().toStdString();
     picture(QStringLiteral("selected"));
 
     click(QStringLiteral("reviewRemoveButton"));

@@ -124,8 +124,7 @@ TEST_F(JunkReview, EachOfItsTwoReloadsSelectsEverything)
     // on the next turn of the loop) selects it again.
     review->toggleSubgroup("trash");
     EXPECT_FALSE(review->isAllSelected());
-    testsupport::processEventsFor(20ms);
-    EXPECT_TRUE(review->isAllSelected());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return review->isAllSelected(); }));
     const auto lines = reviewLines(logs);
     EXPECT_EQ(lines.count(QStringLiteral("🟢 Force-selected all subgroups (5)")), 2);
 

@@ -203,6 +203,7 @@ TEST_F(ReviewKeyboardRender, ALargeFileIsReviewedAndCleanedByKeyboardAlone)
     press(Qt::Key_Space);
     auto* review = reviewOfPage();
     ASSERT_NE(review, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return review->selectedCount() > 0; }));
     ASSERT_EQ(review->selectedCount(), 1);
     EXPECT_TRUE(testsupport::waitUntil([&] { return focusedNode().name.startsWith(holiday); }))
         << "the box just ticked keeps the focus";

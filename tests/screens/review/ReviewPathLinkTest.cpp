@@ -77,13 +77,13 @@ TEST_P(ReviewPathLink, AClickOnThePathRevealsAndDoesNotToggleTheRow)
     EXPECT_EQ(text->property("text").toString(), QStringLiteral("Location: /home/ada/<b>bold</b>.txt"));
 
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(200, 30));
-    testsupport::processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !row->property("revealed").toStringList().isEmpty(); }));
     EXPECT_EQ(row->property("revealed").toStringList(), QStringList{QStringLiteral("/home/ada/<b>bold</b>.txt")});
     EXPECT_EQ(row->property("toggles").toInt(), 0);
 
     // Elsewhere on the row the click toggles it.
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(500, 60));
-    testsupport::processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return row->property("toggles").toInt() > 0; }));
     EXPECT_EQ(row->property("toggles").toInt(), 1);
     EXPECT_EQ(row->property("revealed").toStringList().size(), 1);
 }

@@ -32,14 +32,22 @@ private:
     Subscription m_binding;
 };
 
+// The reloads once `expected` of them have come and a short while has shown
+// that no more follow.
+int settledReloads(const int& reloads, int expected)
+{
+    EXPECT_TRUE(testsupport::waitUntil([&] { return reloads >= expected; }));
+    testsupport::processEventsFor(20ms);
+    return reloads;
+}
+
 TEST(ReviewReload, ConstructorAndOneEventLoopTurn)
 {
     PublishedValue<int> version{0};
     int reloads = 0;
     Model model(version, reloads);
     EXPECT_EQ(model.reloads, 1);
-    testsupport::processEventsFor(20ms);
-    EXPECT_EQ(model.reloads, 2);
+    EXPECT_EQ(settledReloads(model.reloads, 2), 2);
 }
 
 TEST(ReviewReload, EqualVersionsReloadOnce)
@@ -49,12 +57,10 @@ TEST(ReviewReload, EqualVersionsReloadOnce)
     Model model(version, reloads);
     version.set(0);
     version.set(0);
-    testsupport::processEventsFor(20ms);
-    EXPECT_EQ(model.reloads, 2);
+    EXPECT_EQ(settledReloads(model.reloads, 2), 2);
     version.set(1);
     version.set(1);
-    testsupport::processEventsFor(20ms);
-    EXPECT_EQ(model.reloads, 3);
+    EXPECT_EQ(settledReloads(model.reloads, 3), 3);
 }
 
 TEST(ReviewReload, NoneAfterTheModelIsGone)

@@ -112,7 +112,8 @@ protected:
 
     // The review model of the page that shows the list `listName`. The page
     // is made asynchronously: its list can be in the window a moment before
-    // the page's own properties are set, so this waits for both.
+    // the page's own properties are set, and its review reads the findings
+    // only once the page hands it its host, so this waits for all three.
     template<typename Review>
     Review* reviewOnScreen(const QString& listName)
     {
@@ -122,7 +123,10 @@ protected:
         testsupport::waitUntil([&] {
             for (QQuickItem* page = list; page && !review; page = page->parentItem())
                 review = page->property("viewModel").value<Review*>();
-            return review != nullptr;
+            if constexpr (requires { review->host(); })
+                return review != nullptr && review->host() != nullptr;
+            else
+                return review != nullptr; // made with its host
         });
         return review;
     }
@@ -369,8 +373,8 @@ TEST_F(DashboardReviewRender, JunkCleansAtOnceAndDuplicatesAfterConfirmation)
     EXPECT_EQ(duplicates->selectedCount(), 0);
     testsupport::processEventsFor(std::chrono::milliseconds(300));
     click(QStringLiteral("selectAllBox"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !duplicates->selectedFileURLs().empty(); }));
     const QStringList selection = localPaths(duplicates->selectedFileURLs());
-    ASSERT_FALSE(selection.isEmpty());
     click(QStringLiteral("reviewRemoveButton"));
     picture(QStringLiteral("dashboard-duplicates-confirm"));
     // The dashboard words it as the large-and-old page does.

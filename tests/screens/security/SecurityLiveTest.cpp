@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-using testsupport::processEventsFor;
 using testsupport::waitUntil;
 
 namespace {
@@ -74,7 +73,7 @@ TEST(SecuritySectionLive, ScanQuarantineRestoreDelete)
     EXPECT_FALSE(QFileInfo::exists(infected));
 
     // It appears in the quarantine.
-    processEventsFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitUntil([&] { return security.quarantinedThreats().threats.size() == 1u; }));
     SecurityListPageViewModel quarantine(SecurityListKind::quarantine, &security);
     ASSERT_EQ(quarantine.listedCount(), 1);
     EXPECT_EQ(quarantine.threatsCount(), 1);
@@ -86,8 +85,7 @@ TEST(SecuritySectionLive, ScanQuarantineRestoreDelete)
     quarantine.confirm();
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(infected) && security.allThreats().threats.front().state == ThreatState::restored; }));
     EXPECT_EQ(contentsOf(infected), testFile);
-    processEventsFor(std::chrono::milliseconds(50));
-    EXPECT_EQ(quarantine.threatsCount(), 0);
+    EXPECT_TRUE(waitUntil([&] { return quarantine.threatsCount() == 0; }));
 
     // The restored file is a new file to the engine (it refuses to act on a
     // file changed since its scan), so the user scans again and deletes it
@@ -95,8 +93,7 @@ TEST(SecuritySectionLive, ScanQuarantineRestoreDelete)
     security.startScan();
     ASSERT_TRUE(waitUntil([&] { return !security.isScanning(); }));
     ASSERT_EQ(security.viewState(), SecurityViewState::warning(1));
-    processEventsFor(std::chrono::milliseconds(50));
-    ASSERT_EQ(threats.listedCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return threats.listedCount() == 1; }));
     const QString foundAgain = threats.rows()->data(threats.rows()->index(0), ThreatRowsModel::ThreatIdRole).toString();
     threats.requestRowAction(QStringLiteral("delete"), foundAgain);
     threats.confirm();

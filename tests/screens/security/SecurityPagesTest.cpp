@@ -206,11 +206,9 @@ TEST_F(PageFixture, HomePageLastScanIsTheCompletionTime)
     viewModel->quarantineThreats({QUuid(idAt(0))});
     settle();
     viewModel->reset();
-    processEventsFor(std::chrono::milliseconds(30));
-    ASSERT_EQ(viewModel->quarantinedThreats().threats.size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->quarantinedThreats().threats.size() == 1u; }));
     const Date quarantined = viewModel->quarantinedThreats().threats.front().dateDetected;
-    processEventsFor(std::chrono::milliseconds(30));
-    EXPECT_EQ(home.lastScanDate(), quarantined);
+    EXPECT_TRUE(waitUntil([&] { return home.lastScanDate() == quarantined; }));
     EXPECT_EQ(home.quarantineCount(), 1);
 }
 

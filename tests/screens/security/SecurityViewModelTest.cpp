@@ -228,8 +228,7 @@ TEST_F(Fixture, ActionsWithOneAndTwoIdsAndOverlapping)
     viewModel->quarantineThreats(ids(1, 2));
     EXPECT_TRUE(viewModel->hasOperationInProgress());
     viewModel->deleteThreats(ids(3, 1) + QSet<QUuid>{QUuid::createUuid()});
-    processEventsFor(std::chrono::milliseconds(30));
-    ASSERT_EQ(viewModel->allThreats().threats[3].state, ThreatState::deleted);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->allThreats().threats[3].state == ThreatState::deleted; }));
     EXPECT_TRUE(viewModel->hasOperationInProgress());
     EXPECT_EQ(viewModel->allThreats().threats[1].state, ThreatState::processingQuarantine);
 
@@ -246,7 +245,8 @@ TEST_F(Fixture, AFailedActionIsCountedFromTheSettledLists)
     scanner->cleanOutcome = [](const MalwareScanResult&) -> std::optional<MalwareObjectStatus> { return std::nullopt; };
     viewModel->quarantineThreats(ids(0, 1));
     ASSERT_TRUE(waitUntil([&] { return viewModel->allThreats().threats[0].state == ThreatState::failedQuarantine; }));
-    processEventsFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(waitUntil([&] { return !analytics->errors().empty(); }));
+    processEventsFor(std::chrono::milliseconds(20)); // a second report would show up here
     ASSERT_EQ(analytics->errors().size(), 1) << analytics->lines.join('\n').toStdString();
     EXPECT_EQ(analytics->errors().front(),
               QStringLiteral("Error SecurityAction - Quarantine 1 threat(s) failed to quarantine"));
@@ -259,8 +259,7 @@ TEST_F(Fixture, AnIdLeftProcessingByTheEngineFails)
     scanner->droppedFromClean << QStringLiteral("/home/u/Downloads/t1.com");
     viewModel->disinfectThreats(ids(0, 2));
     ASSERT_TRUE(waitUntil([&] { return !viewModel->hasOperationInProgress(); }));
-    processEventsFor(std::chrono::milliseconds(20));
-    EXPECT_EQ(viewModel->allThreats().threats[1].state, ThreatState::failedDisinfect);
+    EXPECT_TRUE(waitUntil([&] { return viewModel->allThreats().threats[1].state == ThreatState::failedDisinfect; }));
     EXPECT_EQ(viewModel->allThreats().threats[0].state, ThreatState::disinfected);
     ASSERT_EQ(analytics->errors().size(), 1);
     EXPECT_EQ(analytics->errors().front(),
@@ -277,8 +276,7 @@ TEST_F(Fixture, ResetEmptiesThreatsButKeepsQuarantineFromTheService)
     viewModel->reset();
     EXPECT_TRUE(viewModel->allThreats().threats.empty());
     EXPECT_FALSE(viewModel->securityData());
-    processEventsFor(std::chrono::milliseconds(20));
-    EXPECT_EQ(viewModel->quarantinedThreats().threats.size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return viewModel->quarantinedThreats().threats.size() == 1u; }));
     EXPECT_EQ(viewModel->viewState(), SecurityViewState::attention());
 }
 
