@@ -114,14 +114,7 @@ QCoro::Task<AreaRunEngine::AreaOutcome> FixEngine::fixArea(DashboardMainStep are
     case DashboardMainStep::performance: {
         if (!m_performanceService)
             throw ServiceError::notConfigured(QStringLiteral("Performance"));
-        std::optional<StepResult> scanResult;
-        if (const auto history = co_await m_storageService->scanHistoryStorage().load()) {
-            const auto entry = std::find_if(history->steps.begin(), history->steps.end(), [](const StepResult& step) {
-                return step.stepId == DashboardMainStep::performance;
-            });
-            if (entry != history->steps.end())
-                scanResult = *entry;
-        }
+        const std::optional<StepResult> scanResult = co_await storedResultOf(area);
         auto fixing = m_performanceService->fix(*payload.performance(), intent.mode(), scanResult);
         auto outcome = co_await fixing;
         co_return AreaOutcome{std::move(outcome.result), FixPayloadDraft(std::move(outcome.payload))};
@@ -129,12 +122,37 @@ QCoro::Task<AreaRunEngine::AreaOutcome> FixEngine::fixArea(DashboardMainStep are
     case DashboardMainStep::security: {
         if (!m_securityService)
             throw ServiceError::notConfigured(QStringLiteral("Security"));
+        const std::optional<StepResult> scanResult = co_await storedResultOf(area);
         auto fixing = m_securityService->fix(*payload.security(), intent.mode());
         auto outcome = co_await fixing;
+        keepUnscannedPaths(outcome.result, scanResult);
         co_return AreaOutcome{std::move(outcome.result), FixPayloadDraft(std::move(outcome.payload))};
     }
     }
     throw PayloadError::invalidPayload();
+}
+
+QCoro::Task<std::optional<StepResult>> FixEngine::storedResultOf(DashboardMainStep area)
+{
+    auto loading = m_storageService->scanHistoryStorage().load();
+    const std::optional<ScanResult> history = co_await loading;
+    if (!history)
+        co_return std::nullopt;
+    const auto entry = std::find_if(history->steps.begin(), history->steps.end(),
+                                    [area](const StepResult& step) { return step.stepId == area; });
+    if (entry == history->steps.end())
+        co_return std::nullopt;
+    co_return *entry;
+}
+
+void FixEngine::keepUnscannedPaths(StepResult& fixResult, const std::optional<StepResult>& scanResult)
+{
+    // The fix acts on what the scan found; what the scan could not read it
+    // never looked at, so the fixed area is no cleaner there than before.
+    SecurityScanData* fixed = fixResult.data.security();
+    const SecurityScanData* scanned = scanResult ? scanResult->data.security() : nullptr;
+    if (fixed && scanned && fixed->unscannedPaths.empty())
+        fixed->unscannedPaths = scanned->unscannedPaths;
 }
 
 QCoro::Task<void> FixEngine::keepAreaOutcome(const Run& run, DashboardMainStep area, AreaOutcome outcome)

@@ -54,6 +54,11 @@ private:
     void clearRunState() override { m_stepIntents.clear(); }
 
     QCoro::Task<AreaOutcome> fixArea(DashboardMainStep area, StepFixIntent intent, FixPayloadDraft payload);
+    // The area's entry in the stored scan history (its last scan, or the fix
+    // that followed it); none when there is no history or no such entry.
+    QCoro::Task<std::optional<StepResult>> storedResultOf(DashboardMainStep area);
+    // A Security fix's summary keeps what its scan could not read.
+    static void keepUnscannedPaths(StepResult& fixResult, const std::optional<StepResult>& scanResult);
 
     std::map<DashboardMainStep, StepFixIntent> m_stepIntents;
 };

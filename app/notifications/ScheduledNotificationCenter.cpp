@@ -5,8 +5,6 @@
 #include "platform/StoredFolder.h"
 #include "platform/XdgBaseFolder.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,44 +19,6 @@ namespace {
 // A timer's interval is an int of milliseconds; later notices re-arm on expiry.
 constexpr double maximumTimerSeconds = 86'400.0 * 20;
 constexpr qint64 maximumScheduleBytes = 1024 * 1024;
-
-// A text field of a stored entry: absent reads as empty; anything but a
-// string (a number, null) makes the entry unreadable.
-std::optional<QString> textField(const nlohmann::json& item, const char* name)
-{
-    const auto found = item.find(name);
-    if (found == item.end())
-        return QString();
-    if (!found->is_string())
-        return std::nullopt;
-    return QString::fromStdString(found->get<std::string>());
-}
-
-// One entry of the stored schedule, or nothing when a field has the wrong
-// type: the file is the application's own but may have been edited or
-// damaged, and one bad entry must not keep the others from being armed.
-std::optional<ScheduledNotificationCenter::Entry> scheduledEntry(const nlohmann::json& item)
-{
-    if (!item.is_object())
-        return std::nullopt;
-    const auto fireDate = item.find("fireDate");
-    if (fireDate == item.end() || !fireDate->is_number())
-        return std::nullopt;
-    const auto identifier = item.find("identifier");
-    if (identifier == item.end() || !identifier->is_string())
-        return std::nullopt;
-    const auto title = textField(item, "title");
-    const auto body = textField(item, "body");
-    const auto category = textField(item, "categoryIdentifier");
-    if (!title || !body || !category)
-        return std::nullopt;
-    NotificationRequest request;
-    request.identifier = QString::fromStdString(identifier->get<std::string>());
-    request.title = *title;
-    request.body = *body;
-    request.categoryIdentifier = *category;
-    return ScheduledNotificationCenter::Entry{request, Date(fireDate->get<double>())};
-}
 
 } // namespace
 
@@ -229,17 +189,12 @@ void ScheduledNotificationCenter::onDismissed(std::uint32_t id)
 
 void ScheduledNotificationCenter::save() const
 {
-    nlohmann::json entries = nlohmann::json::array();
-    for (const auto& [identifier, entry] : m_pending) {
-        entries.push_back({{"identifier", entry.request.identifier.toStdString()},
-                           {"title", entry.request.title.toStdString()},
-                           {"body", entry.request.body.toStdString()},
-                           {"categoryIdentifier", entry.request.categoryIdentifier.toStdString()},
-                           {"fireDate", entry.fireDate.secondsSinceReferenceDate()}});
-    }
+    std::vector<storedschedule::Entry> entries;
+    for (const auto& [identifier, entry] : m_pending)
+        entries.push_back(entry);
     try {
         platform::createStoredFolder(QFileInfo(m_scheduleFile).absolutePath());
-        platform::writeFileAtomically(m_scheduleFile, QByteArray::fromStdString(entries.dump()));
+        platform::writeFileAtomically(m_scheduleFile, storedschedule::written(entries));
     } catch (const std::system_error& error) {
         m_logger.error(QStringLiteral("Cannot write the notification schedule: %1").arg(QString::fromLocal8Bit(error.what())));
     }
@@ -255,18 +210,14 @@ void ScheduledNotificationCenter::load()
         m_logger.error(QStringLiteral("The notification schedule is unreadable (%1); it starts empty").arg(file.message()));
         return;
     }
-    const nlohmann::json entries = nlohmann::json::parse(file.contents().toStdString(), nullptr, false);
-    if (!entries.is_array()) {
+    const storedschedule::Reading reading = storedschedule::read(file.contents());
+    if (!reading.entries) {
         m_logger.error(QStringLiteral("The notification schedule is unreadable; it starts empty"));
         return;
     }
-    int skipped = 0;
-    for (const nlohmann::json& item : entries) {
-        if (auto entry = scheduledEntry(item))
-            m_pending[entry->request.identifier] = std::move(*entry);
-        else
-            ++skipped;
-    }
-    if (skipped > 0)
-        m_logger.error(QStringLiteral("Skipped %1 unreadable entries of the notification schedule").arg(skipped));
+    for (const Entry& entry : *reading.entries)
+        m_pending[entry.request.identifier] = entry;
+    if (reading.skipped > 0)
+        m_logger.error(
+            QStringLiteral("Skipped %1 unreadable entries of the notification schedule").arg(reading.skipped));
 }

@@ -3,6 +3,7 @@
 #include "platform/DesktopNotificationPresenter.h"
 #include "shared/logging/UnifiedLogger.h"
 #include "shared/model/Date.h"
+#include "notifications/StoredSchedule.h"
 #include "notifications/UserNotificationCenter.h"
 
 #include <QHash>
@@ -42,10 +43,7 @@ public:
     void removeAllDeliveredNotifications() override;
     void setDelegate(UserNotificationCenterDelegate* delegate) override { m_delegate = delegate; }
 
-    struct Entry {
-        NotificationRequest request;
-        Date fireDate;
-    };
+    using Entry = storedschedule::Entry;
     std::vector<Entry> pending() const;
 
 private:

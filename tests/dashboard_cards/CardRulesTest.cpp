@@ -24,6 +24,12 @@ StepResult resultOf(DashboardMainStep area, ScanStepData data, StepState state =
     return StepResult{area, state, std::move(data)};
 }
 
+// A security summary whose scan could not read a folder.
+SecurityScanData unreadSecurityData(std::int64_t detectedThreats, std::int64_t quarantined)
+{
+    return SecurityScanData{detectedThreats, quarantined, {"/home/u/Downloads"}};
+}
+
 CleanupScanData cleanupData(std::uint64_t reclaimableBytes, std::int64_t reclaimableItems)
 {
     CleanupScanData data;
@@ -174,6 +180,7 @@ TEST(CardFactoryRule, SecurityCardButtonTitleAndAction)
 {
     const auto security = std::optional(resultOf(DashboardMainStep::security, SecurityScanData{1, 0}));
     const auto failed = std::optional(resultOf(DashboardMainStep::security, SecurityScanData{}, StepState::failed));
+    const auto incomplete = std::optional(resultOf(DashboardMainStep::security, unreadSecurityData(0, 0)));
     const std::optional<StepResult> none;
     const SecurityCounts nothing = ThreatCounts{0, 0};
     const SecurityCounts twoNew = ThreatCounts{2, 0};
@@ -205,16 +212,31 @@ TEST(CardFactoryRule, SecurityCardButtonTitleAndAction)
         {"clean", CardState::scanCompleted, security, ActionStatus::scanCompleted, nothing, true, {}, {}},
         {"another service type", CardState::scanCompleted, security, ActionStatus::scanCompleted, otherService, true,
          {}, {}},
+        // A scan that could not read everything is restarted, unless it found
+        // new threats to act on first.
+        {"incomplete, nothing found", CardState::scanCompleted, incomplete, ActionStatus::scanCompleted, nothing, false,
+         QStringLiteral("Restart Scan"), D::SecurityHome},
+        {"incomplete, quarantined only", CardState::scanCompleted, incomplete, ActionStatus::scanCompleted,
+         oneQuarantined, false, QStringLiteral("Restart Scan"), D::SecurityHome},
+        {"incomplete, fixed", CardState::fixCompleted, incomplete, ActionStatus::fixCompleted, nothing, false,
+         QStringLiteral("Restart Scan"), D::SecurityHome},
+        {"incomplete, another service type", CardState::scanCompleted, incomplete, ActionStatus::scanCompleted,
+         otherService, false, QStringLiteral("Restart Scan"), {}},
+        {"incomplete, two new", CardState::scanCompleted, incomplete, ActionStatus::scanCompleted, twoNew, false, {},
+         D::SecurityThreats},
+        {"incomplete while fixing", CardState::fixInProgress, incomplete, ActionStatus::fixing, nothing, true,
+         QStringLiteral("Restart Scan"), D::SecurityHome},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(cardfactory::shouldHideActionButton(DashboardMainStep::security, c.state, false, c.result, c.status,
                                                       c.counts),
                   c.hidden);
-        EXPECT_EQ(cardfactory::customButtonTitle(DashboardMainStep::security, c.state, c.result), c.title);
+        EXPECT_EQ(cardfactory::customButtonTitle(DashboardMainStep::security, c.state, c.result, c.counts), c.title);
         EXPECT_EQ(cardfactory::cardAction(DashboardMainStep::security, c.result, c.state, c.counts), c.action);
     }
-    EXPECT_EQ(cardfactory::customButtonTitle(DashboardMainStep::cleanup, CardState::fixCompleted, none), std::nullopt);
+    EXPECT_EQ(cardfactory::customButtonTitle(DashboardMainStep::cleanup, CardState::fixCompleted, none, nothing),
+              std::nullopt);
     EXPECT_EQ(cardfactory::cardAction(DashboardMainStep::cleanup, none, CardState::fixCompleted, twoNew), std::nullopt);
     EXPECT_EQ(cardfactory::defaultButtonTitle(CardState::fixCompleted), QStringLiteral("Pending manual fixes"));
     EXPECT_EQ(cardfactory::defaultButtonTitle(CardState::scanCompleted), QStringLiteral("Details"));
@@ -379,6 +401,8 @@ TEST(SecurityCardRule, VerdictAndFront)
 {
     const auto scanned = std::optional(resultOf(DashboardMainStep::security, SecurityScanData{1, 0}));
     const auto failed = std::optional(resultOf(DashboardMainStep::security, SecurityScanData{}, StepState::failed));
+    const auto incomplete = std::optional(resultOf(DashboardMainStep::security, unreadSecurityData(1, 0)));
+    const auto incompleteFixed = std::optional(resultOf(DashboardMainStep::security, unreadSecurityData(0, 1)));
     struct Case {
         const char* what;
         std::optional<StepResult> result;
@@ -394,6 +418,16 @@ TEST(SecurityCardRule, VerdictAndFront)
         {"quarantined only", scanned, {0, 2}, "Safe", "security_warning", "2", "Quarantined", QString()},
         {"nothing", scanned, {0, 0}, "Clean", "security_healthy", "0", "No Threats", QString()},
         {"failed", failed, {4, 4}, "Security Scan Failed", "security_critical", "", "", std::nullopt},
+        // What the scan could not read may hold anything: never "Clean" or
+        // "Safe", but its new threats still come first.
+        {"incomplete, nothing found", incomplete, {0, 0}, "Security Scan Failed", "security_critical", "", "",
+         std::nullopt},
+        {"incomplete, quarantined only", incomplete, {0, 2}, "Security Scan Failed", "security_critical", "", "",
+         std::nullopt},
+        {"incomplete, one new", incomplete, {1, 0}, "Quarantine Needed", "security_critical", "1", "Threat Found",
+         QString()},
+        {"incomplete after a fix that quarantined all", incompleteFixed, {0, 1}, "Security Scan Failed",
+         "security_critical", "", "", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,6 +15,20 @@ QString text(const char* source)
     return QCoreApplication::translate("DashboardFixHeaderView", onLinux(QString::fromUtf8(source)).toUtf8().constData());
 }
 
+DashboardFixHeaderViewModel::Texts securityScanInterruptedTexts()
+{
+    return {text("Security Scan Interrupted"),
+            text("An error occurred while checking for threats. Please restart the scan to ensure your Mac is fully "
+                 "protected")};
+}
+
+const SecurityScanData* securityData(const std::vector<StepResult>& results)
+{
+    const auto result = std::find_if(results.begin(), results.end(),
+                                     [](const StepResult& step) { return step.stepId == DashboardMainStep::security; });
+    return result == results.end() ? nullptr : result->data.security();
+}
+
 std::optional<DashboardFixHeaderViewModel::Texts> failedSecurityTexts(const std::vector<DashboardStep>& rows)
 {
     // Only the first security row counts, of either operation.
@@ -23,10 +37,7 @@ std::optional<DashboardFixHeaderViewModel::Texts> failedSecurityTexts(const std:
     if (row == rows.end() || row->state != StepState::failed)
         return std::nullopt;
     if (row->id.type == DashboardOperationType::scan)
-        return DashboardFixHeaderViewModel::Texts{
-            text("Security Scan Interrupted"),
-            text("An error occurred while checking for threats. Please restart the scan to ensure your Mac is fully "
-                 "protected")};
+        return securityScanInterruptedTexts();
     return DashboardFixHeaderViewModel::Texts{
         text("Security Fix Interrupted"),
         text("An error occurred while quarantining threats. Please try again to secure your Mac")};
@@ -34,17 +45,26 @@ std::optional<DashboardFixHeaderViewModel::Texts> failedSecurityTexts(const std:
 
 std::optional<DashboardFixHeaderViewModel::Texts> threatsStillActiveTexts(const std::vector<StepResult>& results)
 {
-    const auto result = std::find_if(results.begin(), results.end(),
-                                     [](const StepResult& step) { return step.stepId == DashboardMainStep::security; });
-    if (result == results.end())
-        return std::nullopt;
-    const SecurityScanData* security = result->data.security();
+    const SecurityScanData* security = securityData(results);
     if (!security || security->detectedThreats <= 0 || security->quarantined <= 0)
         return std::nullopt;
     return DashboardFixHeaderViewModel::Texts{
         text("Threats Still Active"),
         text("We couldn’t move some threats to quarantine. Click below to review the missed items and try again "
              "manually")};
+}
+
+std::optional<DashboardFixHeaderViewModel::Texts> incompleteSecurityTexts(ActionStatus status,
+                                                                         const std::vector<StepResult>& results)
+{
+    // "Ready" and "complete" would call a computer clean that the security
+    // scan could not wholly read.
+    if (status != ActionStatus::scanCompleted && status != ActionStatus::fixCompleted)
+        return std::nullopt;
+    const SecurityScanData* security = securityData(results);
+    if (!security || security->readEverything())
+        return std::nullopt;
+    return securityScanInterruptedTexts();
 }
 
 DashboardFixHeaderViewModel::Texts statusTexts(ActionStatus status)
@@ -79,6 +99,8 @@ DashboardFixHeaderViewModel::Texts DashboardFixHeaderViewModel::texts() const
         if (auto active = threatsStillActiveTexts(scanResults))
             return *active;
     }
+    if (auto incomplete = incompleteSecurityTexts(scanStatus, scanResults))
+        return *incomplete;
     return statusTexts(scanStatus);
 }
 

@@ -27,6 +27,7 @@ public:
     const PerformanceScanData* performance() const { return std::get_if<PerformanceScanData>(&m_data); }
     const SecurityScanData* security() const { return std::get_if<SecurityScanData>(&m_data); }
     PerformanceScanData* performance() { return std::get_if<PerformanceScanData>(&m_data); }
+    SecurityScanData* security() { return std::get_if<SecurityScanData>(&m_data); }
 
     const std::variant<CleanupScanData, PerformanceScanData, SecurityScanData>& data() const { return m_data; }
 

@@ -15,6 +15,9 @@ struct SecurityScanData {
     // ("unscannedPaths"), so files written before read as they did.
     std::vector<std::string> unscannedPaths;
 
+    // Whether the scan read everything it was to scan.
+    bool readEverything() const { return unscannedPaths.empty(); }
+
     bool operator==(const SecurityScanData&) const = default;
 };
 

@@ -61,6 +61,12 @@ DashboardStep row(Operation operation, Area area, StepState state)
     return DashboardStep{DashboardStepId{operation, area}, state, 0.0};
 }
 
+// A security result whose scan could not read a folder.
+StepResult unreadSecurity(std::int64_t detectedThreats, std::int64_t quarantined)
+{
+    return testsupport::completedSecurity(detectedThreats, quarantined, {"/home/u/Downloads"});
+}
+
 TEST(DashboardFixHeader, TitleAndSubtitleFollowTheFirstMatchingRule)
 {
     const std::vector<DashboardStep> allCompleted{row(Operation::fix, Area::cleanup, StepState::completed),
@@ -108,6 +114,25 @@ TEST(DashboardFixHeader, TitleAndSubtitleFollowTheFirstMatchingRule)
         {ActionStatus::scanCompleted, 0, laterSecurityFailed, {testsupport::completedSecurity(3, 1)},
          QStringLiteral("Everything’s ready. You can Optimize your computer now!"),
          QStringLiteral("Click Details to see full Report"), false},
+        // A security scan that could not read everything: neither "ready"
+        // nor "complete" may call the computer clean.
+        {ActionStatus::scanCompleted, 0, allCompleted, {unreadSecurity(0, 0)}, QStringLiteral("Security Scan Interrupted"),
+         QStringLiteral("An error occurred while checking for threats. Please restart the scan to ensure your "
+                        "computer is fully protected"),
+         false},
+        {ActionStatus::fixCompleted, 0, allCompleted, {unreadSecurity(0, 1)}, QStringLiteral("Security Scan Interrupted"),
+         QStringLiteral("An error occurred while checking for threats. Please restart the scan to ensure your "
+                        "computer is fully protected"),
+         false},
+        {ActionStatus::fixCompleted, 0, allCompleted, {unreadSecurity(2, 1)}, QStringLiteral("Threats Still Active"),
+         QStringLiteral("We couldn’t move some threats to quarantine. Click below to review the missed items and try "
+                        "again manually"),
+         false},
+        {ActionStatus::fixing, 0.5, allCompleted, {unreadSecurity(0, 0)},
+         QStringLiteral("Fixing all issues, please wait...50%"), std::nullopt, true},
+        {ActionStatus::fixFailed, 0, allCompleted, {unreadSecurity(0, 0)},
+         QStringLiteral("We encountered an error while fixing your computer. Please try again later."), std::nullopt,
+         false},
         {ActionStatus::fixFailed, 0, allCompleted, {},
          QStringLiteral("We encountered an error while fixing your computer. Please try again later."), std::nullopt,
          false},

@@ -11,9 +11,9 @@ namespace {
 // fixInProgress, fixFailed, fixCanceled and notAvailable. Later states show it.
 constexpr unsigned kHiddenStates = 0x3BA;
 
-bool isFailed(const std::optional<StepResult>& result)
+bool isFailed(const std::optional<StepResult>& result, const SecurityCounts& security)
 {
-    return result && result->state == StepState::failed;
+    return readsAsFailedScan(result, security ? security->newThreats : 0);
 }
 
 } // namespace
@@ -50,7 +50,7 @@ bool shouldHideActionButton(DashboardMainStep area, CardState state, bool hasBac
     if (area == DashboardMainStep::security) {
         if (status == ActionStatus::fixing)
             return true;
-        if (isFailed(result) || state == CardState::scanFailed)
+        if (isFailed(result, security) || state == CardState::scanFailed)
             return false;
         if (!security)
             return true;
@@ -66,11 +66,11 @@ bool shouldHideActionButton(DashboardMainStep area, CardState state, bool hasBac
 }
 
 std::optional<QString> customButtonTitle(DashboardMainStep area, CardState state,
-                                         const std::optional<StepResult>& result)
+                                         const std::optional<StepResult>& result, const SecurityCounts& security)
 {
     if (area != DashboardMainStep::security)
         return std::nullopt;
-    if (isFailed(result))
+    if (isFailed(result, security))
         return cardText("Restart Scan");
     if (state == CardState::fixCompleted)
         return cardText("Details");
@@ -89,7 +89,7 @@ std::optional<ResultCardDestination::Value> cardAction(DashboardMainStep area, c
 {
     if (area != DashboardMainStep::security || !security)
         return std::nullopt;
-    if (isFailed(result) || state == CardState::scanFailed)
+    if (isFailed(result, security) || state == CardState::scanFailed)
         return ResultCardDestination::SecurityHome;
     if (security->newThreats != 0)
         return ResultCardDestination::SecurityThreats;

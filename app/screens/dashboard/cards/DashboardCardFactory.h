@@ -42,7 +42,7 @@ bool shouldHideActionButton(DashboardMainStep area, CardState state, bool hasBac
 
 // The security card's own button titles; none for the other cards.
 std::optional<QString> customButtonTitle(DashboardMainStep area, CardState state,
-                                         const std::optional<StepResult>& result);
+                                         const std::optional<StepResult>& result, const SecurityCounts& security);
 
 // The default title: "Pending manual fixes" after a fix, "Details" otherwise.
 QString defaultButtonTitle(CardState state);

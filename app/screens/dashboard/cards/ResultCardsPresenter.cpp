@@ -41,7 +41,7 @@ CardPresentation presentationOf(DashboardMainStep area, const QString& title, co
     presentation.hasBack = cardfactory::hasBack(area);
     presentation.hideActionButton = cardfactory::shouldHideActionButton(area, basics.state, presentation.hasBack,
                                                                         basics.found.result, status, security);
-    presentation.buttonTitle = cardfactory::customButtonTitle(area, basics.state, basics.found.result)
+    presentation.buttonTitle = cardfactory::customButtonTitle(area, basics.state, basics.found.result, security)
                                    .value_or(cardfactory::defaultButtonTitle(basics.state));
     std::tie(presentation.backgroundImage, presentation.hoverImage) = cardfactory::backgroundPictures(area);
     const auto progress = basics.found.step ? basics.found.step->progress : std::nullopt;

@@ -18,7 +18,7 @@ SecuritySummary SecuritySummary::make(const std::optional<StepResult>& result, c
     summary.hasSecurityData = result && result->data.security();
     summary.counts = counts;
     using Kind = SecurityCardStatus::Kind;
-    if (result && result->state == StepState::failed)
+    if (readsAsFailedScan(result, counts.newThreats))
         summary.status = {Kind::failed, 0};
     else if (counts.newThreats > 0)
         summary.status = {Kind::quarantineNeeded, counts.newThreats};
@@ -27,6 +27,16 @@ SecuritySummary SecuritySummary::make(const std::optional<StepResult>& result, c
     else
         summary.status = {Kind::clean, 0};
     return summary;
+}
+
+bool readsAsFailedScan(const std::optional<StepResult>& result, int newThreats)
+{
+    if (!result)
+        return false;
+    if (result->state == StepState::failed)
+        return true;
+    const SecurityScanData* security = result->data.security();
+    return security && !security->readEverything() && newThreats <= 0;
 }
 
 namespace securitycard {

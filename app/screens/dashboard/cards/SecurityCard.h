@@ -41,6 +41,11 @@ struct SecuritySummary {
     static SecuritySummary make(const std::optional<StepResult>& result, const ThreatCounts& counts);
 };
 
+// Whether a security result reads as a failed scan: its step failed, or it
+// could not read some of what it was to scan and found no new threats to act
+// on first (what it could not read may hold any).
+bool readsAsFailedScan(const std::optional<StepResult>& result, int newThreats);
+
 namespace securitycard {
 QString title();
 std::optional<CardFront> front(const SecuritySummary& summary);
