@@ -348,6 +348,37 @@ TEST(SettingsIniDocument, ReadsAndWritesEachValueAsQSettingsDoes)
 
 // A file edited by hand: comments, blank lines, keys of other programs and
 // other sections stay as they are; only the line of the key written changes.
+// A file cut off inside a quote, or after a backslash, ends in a line that
+// would read whatever followed it as its own: a change keeps that line's value
+// and reads back as written, in its section or a new one.
+TEST(SettingsIniDocument, AChangeAfterALastLineLeftOpenKeepsBothValues)
+{
+    struct Case {
+        const char* contents;
+        const char* openKey;
+        const char* openValue;
+    };
+    for (const auto& [contents, openKey, openValue] : {
+             Case{"[General]\nuserTheme=dark\nbookmark=\"@ByteArray({\\\"path\\\":\\\"/home/u\\", "bookmark", nullptr},
+             Case{"[General]\nuserTheme=dark\nbookmark=\"half a value", "bookmark", "half a value"},
+             Case{"[a]\nb=\"quot\nAat=@@text", "a/b", nullptr},
+             Case{"[General]\nuserTheme=dark\nbookmark=ends in \\", "bookmark", nullptr},
+         }) {
+        for (const QString& changed : {QStringLiteral("userTheme"), QStringLiteral("a/new"), QStringLiteral("Fresh/key"),
+                                       QStringLiteral("x")}) {
+            SettingsIniDocument document{QByteArray(contents)};
+            const std::optional<QVariant> before = document.value(QString::fromLatin1(openKey));
+            if (openValue)
+                EXPECT_EQ(before, QVariant(QString::fromLatin1(openValue))) << contents;
+            document.setValue(changed, QStringLiteral("light"));
+            const SettingsIniDocument reread(document.contents());
+            EXPECT_EQ(reread.value(changed), QVariant(QStringLiteral("light")))
+                << contents << " then " << changed.toStdString() << ":\n" << document.contents().toStdString();
+            EXPECT_EQ(reread.value(QString::fromLatin1(openKey)), before) << contents << " then " << changed.toStdString();
+        }
+    }
+}
+
 TEST(SettingsIniDocument, AChangeRewritesOnlyTheLinesOfItsKey)
 {
     const QByteArray edited = "; my settings, keep them\r\n"

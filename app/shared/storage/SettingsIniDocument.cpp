@@ -520,9 +520,31 @@ void SettingsIniDocument::setValue(const QString& key, const QVariant& value)
         if (!raw.endsWith('\n') && !raw.endsWith('\r'))
             raw += ending;
     };
+    // A last line left inside a quote, or ending in a backslash, would read
+    // whatever came after it as part of its own value: nothing new goes after
+    // such a line, so it keeps its value and the change reads as written.
+    const bool lastTakesInWhatFollows = !m_lines.empty() && takesInWhatFollows(m_lines.back().raw);
     if (const auto point = insertionPoint(section)) {
-        endLine(*point - 1);
-        m_lines.insert(m_lines.begin() + std::ptrdiff_t(*point), entry);
+        if (!lastTakesInWhatFollows || *point < m_lines.size()) {
+            endLine(*point - 1);
+            m_lines.insert(m_lines.begin() + std::ptrdiff_t(*point), entry);
+            return;
+        }
+        if (m_lines.back().kind != Line::Kind::section) {
+            m_lines.insert(m_lines.end() - 1, entry);
+            return;
+        }
+    }
+    if (lastTakesInWhatFollows) {
+        // The new section goes before the open line, which gets a header of
+        // its own section so that it stays where it was read.
+        const Line open = m_lines.back();
+        m_lines.pop_back();
+        m_lines.push_back(sectionHeader(section, ending));
+        m_lines.push_back(entry);
+        if (open.kind != Line::Kind::section)
+            m_lines.push_back(sectionHeader(open.section, ending));
+        m_lines.push_back(open);
         return;
     }
     // A new section goes at the end, after a blank line as QSettings sets them apart.
@@ -530,6 +552,12 @@ void SettingsIniDocument::setValue(const QString& key, const QVariant& value)
         endLine(m_lines.size() - 1);
         m_lines.push_back(Line{ending, Line::Kind::other, m_lines.back().section, {}, {}});
     }
+    m_lines.push_back(sectionHeader(section, ending));
+    m_lines.push_back(entry);
+}
+
+SettingsIniDocument::Line SettingsIniDocument::sectionHeader(const QString& section, const QByteArray& ending)
+{
     Line header;
     header.kind = Line::Kind::section;
     header.section = section;
@@ -538,8 +566,13 @@ void SettingsIniDocument::setValue(const QString& key, const QVariant& value)
                                       ? '%' + section.toLatin1()
                                       : encodedKeyName(section);
     header.raw = '[' + headerName + ']' + ending;
-    m_lines.push_back(header);
-    m_lines.push_back(entry);
+    return header;
+}
+
+bool SettingsIniDocument::takesInWhatFollows(const QByteArray& raw)
+{
+    // A comment line after it stays a line of its own unless the line is open.
+    return parse(raw + "\n;\n").size() < 2;
 }
 
 void SettingsIniDocument::remove(const QString& key)

@@ -56,6 +56,9 @@ private:
     // its header; nothing when the file has no such section.
     std::optional<size_t> insertionPoint(const QString& section) const;
     QByteArray lineEnding() const;
+    static Line sectionHeader(const QString& section, const QByteArray& ending);
+    // Whether text written after this line would be read as part of it.
+    static bool takesInWhatFollows(const QByteArray& raw);
 
     std::vector<Line> m_lines;
 };
