@@ -495,59 +495,44 @@ TEST(HeadlessDriverTest, ControlCharactersInNamesAreEscapedOnStandardError)
 }
 
 // A Downloads folder the malware scan cannot read may hold anything: the run
-// names it, its record says so, and the driver fails.
-TEST(HeadlessDriverTest, ADownloadsFolderThatCannotBeReadFailsTheScanAndIsNamed)
+// names it, its record says so, and the driver fails. The fix acts on what the
+// scan found; the folder is no cleaner afterwards, and the fix's record says
+// so as the scan's did, also in the stored history.
+TEST(HeadlessDriverTest, ADownloadsFolderThatCannotBeReadFailsTheScanAndTheFixAndIsNamed)
 {
     RUN_UNPRIVILEGED_OR_SKIP();
-    testsupport::TemporaryHome home;
-    prepareSmartScanHome(home);
-    home.writeFile(QStringLiteral("Downloads/tool.com"), standardTestFile());
-    const QString downloads = home.filePath(QStringLiteral("Downloads"));
-    ASSERT_EQ(::chmod(QFile::encodeName(downloads).constData(), 0), 0);
+    struct Case {
+        QStringList arguments;
+        const char* step;
+        size_t documents;
+    };
+    for (const auto& [arguments, step, documents] :
+         {Case{{QStringLiteral("scan")}, "scan", 1u}, Case{{QStringLiteral("scan"), QStringLiteral("--fix")}, "fix", 2u}}) {
+        SCOPED_TRACE(step);
+        testsupport::TemporaryHome home;
+        prepareSmartScanHome(home);
+        home.writeFile(QStringLiteral("Downloads/tool.com"), standardTestFile());
+        const QString downloads = home.filePath(QStringLiteral("Downloads"));
+        ASSERT_EQ(::chmod(QFile::encodeName(downloads).constData(), 0), 0);
 
-    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan")}, smartScanSetup(home));
-    ::chmod(QFile::encodeName(downloads).constData(), 0755);
+        const DriverRun run = runDriverWith(home.path(), arguments, smartScanSetup(home));
+        ::chmod(QFile::encodeName(downloads).constData(), 0755);
 
-    EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
-    EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the scan of security is incomplete: could not read "
-                                    + downloads.toUtf8() + "\n"))
-        << run.errors.right(3000).toStdString();
-    const auto printed = printedDocuments(run.output);
-    ASSERT_EQ(printed.size(), 1u) << run.output.toStdString();
-    const nlohmann::json& security = stepOf(printed[0], "security").at("data").at("security").at("_0");
-    EXPECT_EQ(security.at("unscannedPaths"), nlohmann::json::array({downloads.toStdString()})) << security.dump();
-    EXPECT_EQ(security.at("detectedThreats"), 0);
-}
-
-// The fix acts on what the scan found; the folder it could not read is no
-// cleaner afterwards, and the fix's record says so as the scan's did.
-TEST(HeadlessDriverTest, AFixAfterAScanThatCouldNotReadDownloadsStillNamesIt)
-{
-    RUN_UNPRIVILEGED_OR_SKIP();
-    testsupport::TemporaryHome home;
-    prepareSmartScanHome(home);
-    home.writeFile(QStringLiteral("Downloads/tool.com"), standardTestFile());
-    const QString downloads = home.filePath(QStringLiteral("Downloads"));
-    ASSERT_EQ(::chmod(QFile::encodeName(downloads).constData(), 0), 0);
-
-    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan"), QStringLiteral("--fix")},
-                                        smartScanSetup(home));
-    ::chmod(QFile::encodeName(downloads).constData(), 0755);
-
-    EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
-    EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the fix of security is incomplete: could not read "
-                                    + downloads.toUtf8() + "\n"))
-        << run.errors.right(3000).toStdString();
-    const auto printed = printedDocuments(run.output);
-    ASSERT_EQ(printed.size(), 2u) << run.output.toStdString();
-    const nlohmann::json& security = stepOf(printed[1], "security").at("data").at("security").at("_0");
-    EXPECT_EQ(security.at("unscannedPaths"), nlohmann::json::array({downloads.toStdString()})) << security.dump();
-    EXPECT_EQ(security.at("detectedThreats"), 0) << security.dump();
-    const auto stored = nlohmann::json::parse(
-        readFile(home.filePath(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"))).toStdString());
-    EXPECT_EQ(stepOf(stored, "security").at("data").at("security").at("_0").at("unscannedPaths"),
-              nlohmann::json::array({downloads.toStdString()}))
-        << stored.dump();
+        EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
+        EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the " + QByteArray(step)
+                                        + " of security is incomplete: could not read " + downloads.toUtf8() + "\n"))
+            << run.errors.right(3000).toStdString();
+        const auto printed = printedDocuments(run.output);
+        ASSERT_EQ(printed.size(), documents) << run.output.toStdString();
+        const nlohmann::json& security = stepOf(printed.back(), "security").at("data").at("security").at("_0");
+        const nlohmann::json unreadable = nlohmann::json::array({downloads.toStdString()});
+        EXPECT_EQ(security.at("unscannedPaths"), unreadable) << security.dump();
+        EXPECT_EQ(security.at("detectedThreats"), 0) << security.dump();
+        const auto stored = nlohmann::json::parse(
+            readFile(home.filePath(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"))).toStdString());
+        EXPECT_EQ(stepOf(stored, "security").at("data").at("security").at("_0").at("unscannedPaths"), unreadable)
+            << stored.dump();
+    }
 }
 
 } // namespace
