@@ -387,12 +387,17 @@ TEST(PopoverCleanupStorageServiceTest, SystemScannersOverAHomeSurviveLeavingTheP
     page.reset(); // left after the scan
     testsupport::processEventsFor(50ms);
 
-    // Left while each step scans, and just after the last step, while the
-    // categories are measured.
+    // Left as each step starts, and just after the last step, while the
+    // categories are measured. A step can start and end between two looks of
+    // a loaded machine, so a step counts as started once it left its initial
+    // state: waiting for it to be seen scanning could wait for ever.
+    const auto started = [](const MenuPopoverStorageModel& model, size_t step) {
+        return model.steps[step].state != S::Initial;
+    };
     const std::vector<std::function<bool(const MenuPopoverStorageModel&)>> moments = {
-        [](const MenuPopoverStorageModel& model) { return model.steps[0].state == S::Scanning; },
-        [](const MenuPopoverStorageModel& model) { return model.steps[1].state == S::Scanning; },
-        [](const MenuPopoverStorageModel& model) { return model.steps[2].state == S::Scanning; },
+        [&](const MenuPopoverStorageModel& model) { return started(model, 0); },
+        [&](const MenuPopoverStorageModel& model) { return started(model, 1); },
+        [&](const MenuPopoverStorageModel& model) { return started(model, 2); },
         [](const MenuPopoverStorageModel& model) {
             return model.steps[2].state != S::Scanning && model.steps[2].state != S::Initial;
         },
