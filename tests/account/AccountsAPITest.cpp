@@ -3,13 +3,22 @@
 #include "account/AccountsAPIError.h"
 #include "account/AccountsAPIService.h"
 #include "account/NetworkTransportError.h"
+#include "account/TokenEndpointNetwork.h"
 #include "shared/logging/LogCapture.h"
+#include "shared/network/IdentifiedRequest.h"
 
 #include "AccountsServer.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -133,6 +142,47 @@ TEST_F(AccountsAPI, AnOversizeProfileIsStoppedAndTheFetchFails)
     server.script("/api/account/data", 200,
                   R"({"details":{"id":"7","language":"de","status":3,"optin":false,"firstName":"A","lastName":"B","email":"e"}})");
     EXPECT_EQ(testsupport::runTask(service(server.base()).fetchAccountData(QStringLiteral("t"))).details.id, "7");
+}
+
+// The network thread reads an answer whether or not the application's own
+// thread is free to look at it. While that thread is busy, the bound alone
+// keeps an oversize answer out of memory: for the requests sent here and for
+// the sign-in's token request alike.
+TEST_F(AccountsAPI, ABusyApplicationTakesNoMoreOfAnOversizeAnswerThanTheBound)
+{
+    constexpr qint64 answerBytes = 64 * 1024 * 1024;
+    const QString path = QStringLiteral("/api/account/data");
+    const QNetworkRequest request{QUrl(server.url(path))};
+    QNetworkRequest formRequest = request;
+    formRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    TokenEndpointNetwork tokenNetwork;
+    const std::pair<const char*, std::function<QNetworkReply*()>> senders[] = {
+        {"identified request", [&] { return identifiedrequest::send(network, request, "GET"); }},
+        {"token request", [&] { return tokenNetwork.post(formRequest, QByteArray("grant_type=refresh_token")); }},
+    };
+    std::size_t answers = 0;
+    for (const auto& [name, sendOne] : senders) {
+        server.scriptLargeAnswer(path, 200, answerBytes);
+        const QPointer<QNetworkReply> reply = sendOne();
+        bool finished = false;
+        bool stoppedAsOversize = false;
+        QObject::connect(reply, &QNetworkReply::finished, [&, reply] {
+            finished = true;
+            stoppedAsOversize = identifiedrequest::wasStoppedAsOversize(*reply);
+        });
+        // Hand the request to the network thread, then keep this thread
+        // busy for longer than that thread needs to read the whole answer.
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+
+        EXPECT_TRUE(testsupport::waitUntil([&] { return finished; })) << name;
+        EXPECT_TRUE(stoppedAsOversize) << name;
+        const qint64 sent = server.bytesSentOfLargeAnswer(++answers);
+        ASSERT_GE(sent, 0) << name << ": the server wrote no record of the answer";
+        EXPECT_LT(sent, answerBytes) << name;
+        if (reply)
+            reply->deleteLater();
+    }
 }
 
 TEST_F(AccountsAPI, EndSessionStatusCases)

@@ -50,15 +50,16 @@ public:
     void setExpiresIn(int seconds) { control("/_control/expires_in", {{"expires_in", seconds}}); }
     // Every request so far, in order.
     nlohmann::json requests() { return control("/_control/requests", nlohmann::json::object()); }
-    // How many bytes of the last large answer (scriptLargeAnswer) the client
-    // took before it ended, once the server has written its record; -1 when
-    // no record came.
-    qint64 bytesSentOfLargeAnswer()
+    // How many bytes of the `ordinal`-th large answer (scriptLargeAnswer,
+    // counted from 1) the client took before it ended, once the server has
+    // written its record; -1 when no record came.
+    qint64 bytesSentOfLargeAnswer(std::size_t ordinal = 1)
     {
         nlohmann::json streamed;
         testsupport::waitUntil([&] {
+            std::size_t seen = 0;
             for (const auto& request : requests())
-                if (request["method"] == "STREAMED")
+                if (request["method"] == "STREAMED" && ++seen == ordinal)
                     streamed = request;
             return !streamed.is_null();
         });

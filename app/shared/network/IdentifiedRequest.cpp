@@ -36,7 +36,16 @@ void boundAnswer(QNetworkReply* reply, qint64 maximumBytes)
     // thread is doing: unbounded, a busy machine let it take a whole oversize
     // answer in before the checks below ever ran. Bounded a little past the
     // limit, it waits for them, and they stop the answer.
-    reply->setReadBufferSize(maximumBytes + readAheadBytes);
+    //
+    // Qt tells the network thread of the bound only once the request has
+    // been handed to it, and a request with a body (every request here) is
+    // handed over a moment later, from this thread's event queue: the bound
+    // set now would reach nothing. Set again from the same queue, it lands
+    // right behind the hand-over, before the first byte of the answer.
+    const qint64 bufferBytes = maximumBytes + readAheadBytes;
+    reply->setReadBufferSize(bufferBytes);
+    QMetaObject::invokeMethod(
+        reply, [reply, bufferBytes] { reply->setReadBufferSize(bufferBytes); }, Qt::QueuedConnection);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maximumBytes] {
         stopIfOversize(reply, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), maximumBytes);
     });
