@@ -23,6 +23,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace cleanuptest;
@@ -425,7 +426,7 @@ TEST(HeadlessDriverTest, ACleanupCommandLoadsNoLibraryOfTheDesktopOrTheNetwork)
         const DriverRun run = runDriver(home.path(), {QString::fromLatin1(command)},
                                         {{QStringLiteral("LD_DEBUG"), QStringLiteral("libs")}});
         EXPECT_EQ(run.exitCode, 0) << command << ": " << run.errors.right(2000).toStdString();
-        EXPECT_NO_THROW((void)nlohmann::json::parse(run.output.toStdString())) << command;
+        EXPECT_NO_THROW(std::ignore = nlohmann::json::parse(run.output.toStdString())) << command;
         const QStringList loaded = loadedLibraries(run.errors);
         EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core.so.6"))) << "the loader reported no libraries";
         for (const QString& library : loaded) {

@@ -1,9 +1,14 @@
 #include "support/Privilege.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,7 +33,49 @@ Privilege judgeChild(const ChildTestRun& run)
     return Privilege::doneInChild;
 }
 
+// Where a child run as nobody must reach: the test program, and the source
+// and build trees whose files the tests read.
+QStringList treesTheChildReads()
+{
+    QStringList trees{QCoreApplication::applicationDirPath()};
+    for (const char* variable : {"TEST_SOURCE_DIR", "TEST_BINARY_DIR"})
+        if (qEnvironmentVariableIsSet(variable))
+            trees << qEnvironmentVariable(variable);
+    return trees;
+}
+
+bool nobodyMayPass(const struct stat& folder, uid_t nobodyUser, gid_t nobodyGroup)
+{
+    if (folder.st_uid == nobodyUser)
+        return folder.st_mode & S_IXUSR;
+    if (folder.st_gid == nobodyGroup)
+        return folder.st_mode & S_IXGRP;
+    return folder.st_mode & S_IXOTH;
+}
+
 } // namespace
+
+QString firstFolderNobodyCannotPass(const QStringList& paths)
+{
+    const struct passwd* nobody = ::getpwnam("nobody");
+    const uid_t nobodyUser = nobody ? nobody->pw_uid : 65534;
+    const gid_t nobodyGroup = nobody ? nobody->pw_gid : 65534;
+    for (const QString& path : paths) {
+        // From the root down, so the answer is the outermost closed folder.
+        QStringList folders;
+        for (QString folder = QFileInfo(path).absoluteFilePath(); !folder.isEmpty() && folder != QStringLiteral("/");
+             folder = QFileInfo(folder).path())
+            folders.prepend(folder);
+        for (const QString& folder : folders) {
+            struct stat status {};
+            if (::stat(QFile::encodeName(folder).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+                continue;
+            if (!nobodyMayPass(status, nobodyUser, nobodyGroup))
+                return folder;
+        }
+    }
+    return {};
+}
 
 ChildTestRun runThisTestInChild(const QString& launcher, const QStringList& launcherArguments,
                                 const QProcessEnvironment& environment, std::chrono::milliseconds limit)
@@ -97,6 +144,11 @@ Privilege runUnprivileged(std::string& reason)
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (setpriv.isEmpty()) {
         reason = "running as root and setpriv is missing, so permissions cannot be tested";
+        return Privilege::cannotDrop;
+    }
+    if (const QString closed = firstFolderNobodyCannotPass(treesTheChildReads()); !closed.isEmpty()) {
+        reason = "running as root, and nobody may not pass " + closed.toStdString()
+                 + " to reach the tests and their files (keep the checkout where every user may pass)";
         return Privilege::cannotDrop;
     }
     const ChildTestRun run = runThisTestInChild(

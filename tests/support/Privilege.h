@@ -29,9 +29,15 @@ struct ChildTestRun {
 ChildTestRun runThisTestInChild(const QString& launcher, const QStringList& launcherArguments,
                                 const QProcessEnvironment& environment, std::chrono::milliseconds limit);
 
+// The first folder on the way to any of `paths` that the user "nobody" may
+// not pass through (its mode alone decides, as nobody belongs to no group of
+// the tree's owner); empty when nobody reaches them all.
+QString firstFolderNobodyCannotPass(const QStringList& paths);
+
 // Runs a test body as the unprivileged user "nobody" when the tests run as root
 // (permissions mean nothing to root): re-runs this very test in a child process
-// through setpriv. `reason` says why when it cannot.
+// through setpriv. `reason` says why when it cannot, among them a checkout
+// or build kept where nobody may not go (a private temporary folder).
 Privilege runUnprivileged(std::string& reason);
 // Runs a test body as root in a private mount namespace (unshare -m), where it
 // may mount freely: re-runs this very test in such a child. Mounts made there
