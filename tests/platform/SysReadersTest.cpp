@@ -106,20 +106,24 @@ struct ThermalCase {
 
 class SysfsThermalStateReaderTest : public testing::TestWithParam<ThermalCase> {};
 
+void writeZone(FixtureTree& sys, int index, const Zone& zone)
+{
+    const QString folder = QStringLiteral("class/thermal/thermal_zone%1/").arg(index);
+    sys.write(folder + QStringLiteral("temp"), zone.temperature + '\n');
+    int trip = 0;
+    for (const auto& [type, temperature] : zone.trips) {
+        sys.write(folder + QStringLiteral("trip_point_%1_type").arg(trip), type + '\n');
+        sys.write(folder + QStringLiteral("trip_point_%1_temp").arg(trip++), temperature + '\n');
+    }
+}
+
 TEST_P(SysfsThermalStateReaderTest, GradesZonesAgainstTheirTrips)
 {
     FixtureTree sys;
     sys.makeFolder(QStringLiteral("class/thermal"));
     int index = 0;
-    for (const Zone& zone : GetParam().zones) {
-        const QString folder = QStringLiteral("class/thermal/thermal_zone%1/").arg(index++);
-        sys.write(folder + QStringLiteral("temp"), zone.temperature + '\n');
-        int trip = 0;
-        for (const auto& [type, temperature] : zone.trips) {
-            sys.write(folder + QStringLiteral("trip_point_%1_type").arg(trip), type + '\n');
-            sys.write(folder + QStringLiteral("trip_point_%1_temp").arg(trip++), temperature + '\n');
-        }
-    }
+    for (const Zone& zone : GetParam().zones)
+        writeZone(sys, index++, zone);
     sys.makeFolder(QStringLiteral("class/thermal/cooling_device0"));
     EXPECT_EQ(SysfsThermalStateReader(sys.root()).readThermalState(), GetParam().expected);
 }
@@ -142,17 +146,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ThermalCase{"hottestZoneWins", {{"50000", kLaptopTrips}, {"91000", kLaptopTrips}},
                                 ThermalState::serious}),
     [](const auto& info) { return std::string(info.param.name); });
-
-void writeZone(FixtureTree& sys, int index, const Zone& zone)
-{
-    const QString folder = QStringLiteral("class/thermal/thermal_zone%1/").arg(index);
-    sys.write(folder + QStringLiteral("temp"), zone.temperature + '\n');
-    int trip = 0;
-    for (const auto& [type, temperature] : zone.trips) {
-        sys.write(folder + QStringLiteral("trip_point_%1_type").arg(trip), type + '\n');
-        sys.write(folder + QStringLiteral("trip_point_%1_temp").arg(trip++), temperature + '\n');
-    }
-}
 
 // The zones and their trip files are listed once a minute, not at each
 // reading; the temperatures and trips themselves are read each time, and a
