@@ -247,6 +247,9 @@ def report(apps, runs, headless_runs, alone, rounds, idle_seconds):
     labels = list(apps)
     print()
     print(f"medians of {rounds} rounds; load average now {load_average()}")
+    if headless_runs:
+        print(f"headless smart scan: {median(r['cpu'] for r in headless_runs):.2f} processor-seconds"
+              f" in {median(r['wall'] for r in headless_runs):.1f} s")
     width = 26
     print(f"{'':34s}" + "".join(f"{label:>{width}s}" for label in labels) + "   goal")
 
@@ -262,8 +265,6 @@ def report(apps, runs, headless_runs, alone, rounds, idle_seconds):
 def report_scan(labels, runs, headless_runs, row):
     median = statistics.median
     headless_cpu = median(r["cpu"] for r in headless_runs)
-    headless_wall = median(r["wall"] for r in headless_runs)
-    print(f"headless smart scan: {headless_cpu:.2f} processor-seconds in {headless_wall:.1f} s")
     scan_cells, extra_cells = [], []
     for label in labels:
         scans = [r["scan"] for r in runs[label]]
