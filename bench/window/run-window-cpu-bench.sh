@@ -12,7 +12,8 @@
 # is generated once (make_tree.py, 512 MiB by default, BENCH_TREE_MIB) in a
 # temporary folder; BENCH_KEEP_TREES=folder keeps and reuses it.
 # BENCH_PICTURES=folder keeps a picture of the display with each popover
-# open, to see what its figure measured.
+# open, to see what its figure measured. BENCH_POPOVER_ONLY=1 measures the
+# home page and the popover open on it, with no scan and no generated home.
 # Needs xvfb-run, xdotool and ffmpeg (tools/setup.sh installs them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,7 +38,10 @@ work=$(mktemp -d /tmp/vuruvizid-window-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 trees=${BENCH_KEEP_TREES:-$work}
 home=$trees/window-home
-if [ ! -d "$home" ]; then
+[ -z "${BENCH_POPOVER_ONLY:-}" ] || home=$work/empty-home
+if [ -n "${BENCH_POPOVER_ONLY:-}" ]; then
+  mkdir -p "$home"
+elif [ ! -d "$home" ]; then
   python3 "$here/../cleanup/make_tree.py" "$home" "${BENCH_TREE_MIB:-512}" --shape mixed
   # Age a tenth of the files so the large-and-old scan has findings.
   find "$home" -type f -name '*0.pdf' -exec touch -a -m -d '2 years ago' {} +
@@ -45,6 +49,7 @@ if [ ! -d "$home" ]; then
 fi
 
 apps=(--app "build=$app")
+[ -z "${BENCH_POPOVER_ONLY:-}" ] || apps+=(--popover-only)
 [ -z "${BENCH_PICTURES:-}" ] || { mkdir -p "$BENCH_PICTURES"; apps+=(--pictures "$(cd "$BENCH_PICTURES" && pwd)"); }
 for extra in "$@"; do apps+=(--app "$extra"); done
 exec xvfb-run -a -s "-screen 0 1600x1000x24" \

@@ -190,13 +190,13 @@ class Window:
             self.process.wait()
 
 
-def window_session(program, home, state, idle_seconds, pictures=None):
+def window_session(program, home, state, idle_seconds, pictures=None, popover_only=False):
     window = Window(program, home, state)
     try:
         window.wait_for_window()
         window.settle(limit=20)
         results = {}
-        for page in ["cleanup", "performance", "security", "home"]:
+        for page in ([] if popover_only else ["cleanup", "performance", "security"]) + ["home"]:
             window.click(SIDEBAR[page])
             window.settle()
             results["idle " + page] = window.measure_idle(idle_seconds)
@@ -206,6 +206,8 @@ def window_session(program, home, state, idle_seconds, pictures=None):
         if pictures:
             window.picture(pictures)
         window.key("Escape")
+        if popover_only:
+            return results
         window.settle()
         results["scan"] = window.measure_scan()
         window.settle()
@@ -227,6 +229,15 @@ def popover_alone(program, seconds):
     return None
 
 
+def round_summary(result):
+    idle = "  ".join(f"{key.split()[-1]} {value['cpu']:.2f} % {value['fps']:.1f} f/s"
+                     for key, value in result.items() if key != "scan")
+    if "scan" not in result:
+        return "idle " + idle
+    scan = result["scan"]
+    return f"scan {scan['cpu']:.2f} processor-s in {scan['wall']:.1f} s at {scan['fps']:.0f} f/s; idle {idle}"
+
+
 def verdict(met):
     return "met" if met else "missed"
 
@@ -234,18 +245,27 @@ def verdict(met):
 def report(apps, runs, headless_runs, alone, rounds, idle_seconds):
     median = statistics.median
     labels = list(apps)
-    headless_cpu = median(r["cpu"] for r in headless_runs)
-    headless_wall = median(r["wall"] for r in headless_runs)
     print()
     print(f"medians of {rounds} rounds; load average now {load_average()}")
-    print(f"headless smart scan: {headless_cpu:.2f} processor-seconds in {headless_wall:.1f} s")
+    if headless_runs:
+        print(f"headless smart scan: {median(r['cpu'] for r in headless_runs):.2f} processor-seconds"
+              f" in {median(r['wall'] for r in headless_runs):.1f} s")
     width = 26
     print(f"{'':34s}" + "".join(f"{label:>{width}s}" for label in labels) + "   goal")
 
     def row(name, cells, goal=""):
         print(f"{name:34s}" + "".join(f"{cell:>{width}s}" for cell in cells) + goal)
 
-    scan_cells, extra_cells, verdicts = [], [], []
+    if headless_runs:
+        report_scan(labels, runs, headless_runs, row)
+    idle_rows(labels, runs, alone, row)
+    print(f"(idle figures: share of one processor over {idle_seconds:g} s on the page, after it settled)")
+
+
+def report_scan(labels, runs, headless_runs, row):
+    median = statistics.median
+    headless_cpu = median(r["cpu"] for r in headless_runs)
+    scan_cells, extra_cells = [], []
     for label in labels:
         scans = [r["scan"] for r in runs[label]]
         cpu, wall = median(s["cpu"] for s in scans), median(s["wall"] for s in scans)
@@ -255,7 +275,14 @@ def report(apps, runs, headless_runs, alone, rounds, idle_seconds):
     row("window scan: process s, wall s", scan_cells)
     row("  frames per second", [f"{median(r['scan']['fps'] for r in runs[label]):.1f}" for label in labels])
     row("  processors over headless", extra_cells, f"   <= {GOAL_SCAN_PROCESSORS}")
+
+
+def idle_rows(labels, runs, alone, row):
+    median = statistics.median
+    measured = runs[labels[0]][0]
     for key in ["idle home", "idle cleanup", "idle performance", "idle security", "idle results", "popover open"]:
+        if key not in measured:
+            continue
         cells = []
         for label in labels:
             cpu = median(r[key]["cpu"] for r in runs[label])
@@ -265,7 +292,6 @@ def report(apps, runs, headless_runs, alone, rounds, idle_seconds):
         goal = f"   < {GOAL_IDLE_PERCENT:g} %" if key != "popover open" else (
             f"   < {GOAL_POPOVER_PERCENT:g} %; alone: " + (f"{alone:.2f} %" if alone is not None else "not measured"))
         row(key + ": CPU, frames/s", cells, goal)
-    print(f"(idle figures: share of one processor over {idle_seconds:g} s on the page, after it settled)")
 
 
 def main():
@@ -277,6 +303,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--idle", type=float, default=10)
     parser.add_argument("--pictures", help="a folder for a picture of the display with each popover open")
+    parser.add_argument("--popover-only", action="store_true",
+                        help="measure the home page and the popover open on it, no scan")
     arguments = parser.parse_args()
     apps = dict(entry.split("=", 1) for entry in arguments.app)
     for tool in ["xdotool"]:
@@ -288,7 +316,7 @@ def main():
     headless_runs = []
     with tempfile.TemporaryDirectory(prefix="vuruvizid-window-bench-") as root:
         for round_number in range(arguments.rounds):
-            contenders = ["headless"] + list(apps)
+            contenders = ([] if arguments.popover_only else ["headless"]) + list(apps)
             if round_number % 2:
                 contenders.reverse()
             for contender in contenders:
@@ -302,13 +330,11 @@ def main():
                 picture = None
                 if arguments.pictures:
                     picture = os.path.join(arguments.pictures, f"popover-{contender}-{round_number + 1}.png")
-                result = window_session(apps[contender], arguments.home, state, arguments.idle, picture)
+                result = window_session(apps[contender], arguments.home, state, arguments.idle, picture,
+                                        arguments.popover_only)
                 runs[contender].append(result)
-                scan = result["scan"]
-                idle = "  ".join(f"{key.split()[-1]} {value['cpu']:.2f} %" for key, value in result.items()
-                                 if key != "scan")
-                print(f"round {round_number + 1} {contender}: scan {scan['cpu']:.2f} processor-s in {scan['wall']:.1f} s"
-                      f" at {scan['fps']:.0f} f/s; idle {idle} (load {load_average()})", flush=True)
+                print(f"round {round_number + 1} {contender}: {round_summary(result)} (load {load_average()})",
+                      flush=True)
     alone = popover_alone(arguments.popover_bench, int(arguments.idle))
     report(apps, runs, headless_runs, alone, arguments.rounds, arguments.idle)
 

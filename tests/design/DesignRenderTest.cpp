@@ -84,6 +84,17 @@ int largestLevelDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
+// The smallest rectangle that holds every pixel not black.
+QRect inkBounds(const QImage& picture)
+{
+    QRect bounds;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xffffff) != 0)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
 // The text gradient runs from #83DAEE at the right to white at the left. With
 // a gradient the role's colour and opacity play no part, so the left end of
 // the glyphs is white, not grey.
@@ -245,6 +256,44 @@ TEST(DecorationClockRate, SlowsForAWindowDrawnOnTheProcessor)
     view.show();
     EXPECT_TRUE(testsupport::waitUntil([&] { return clock.currentTicksPerSecond() == DecorationClock::softwareTicksPerSecond; }))
         << "ticks a second: " << clock.currentTicksPerSecond();
+}
+
+// A redraw boundary only groups what it holds: the same texts, bare and in a
+// boundary at the same place, draw the same picture, also what reaches a few
+// points past the content's box (an italic overhang, a shape drawn past its
+// item); and the boundary takes its content's size.
+TEST(RedrawBoundary, DrawsItsContentUncutAndTakesItsSize)
+{
+    const QByteArray texts = R"(
+        Row {
+            objectName: "figure"
+            spacing: 2
+            Text { text: "87 jf"; color: "white"; font.pixelSize: 64; font.italic: true }
+            Text { text: "%g"; color: "cyan"; font.pixelSize: 64 }
+            // Ink 3 points past the content's box on every side.
+            Item {
+                width: 40
+                height: 20
+                Rectangle { x: -3; y: -3; width: 46; height: 26; color: "orange" }
+            }
+        }
+    )";
+    QStringList warnings;
+    const QImage bare = render("Item { x: 40; y: 50\n" + texts + "}", QStringLiteral("redraw-bare"), warnings);
+    RenderedSnippet bounded("RedrawBoundary { objectName: \"boundary\"; x: 40; y: 50\n" + texts + "}", warnings);
+    ASSERT_TRUE(bounded.root());
+    const QImage held = bounded.picture(QStringLiteral("redraw-bounded"));
+    ASSERT_FALSE(bare.isNull());
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join('\n'));
+    EXPECT_EQ(inkBounds(bare), inkBounds(held));
+    // The held texts are batched apart from the rest, which may move the
+    // antialiasing of a glyph edge by a few levels, never more.
+    EXPECT_LE(largestLevelDifference(bare, held), 16) << "levels apart at most";
+    QQuickItem* boundary = bounded.item("boundary");
+    QQuickItem* figure = bounded.item("figure");
+    ASSERT_TRUE(boundary && figure);
+    EXPECT_EQ(boundary->width(), figure->width());
+    EXPECT_EQ(boundary->height(), figure->height());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "platform/SysfsBatteryReader.h"
 #include "platform/SysfsThermalStateReader.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <sys/sysmacros.h>
@@ -104,20 +106,24 @@ struct ThermalCase {
 
 class SysfsThermalStateReaderTest : public testing::TestWithParam<ThermalCase> {};
 
+void writeZone(FixtureTree& sys, int index, const Zone& zone)
+{
+    const QString folder = QStringLiteral("class/thermal/thermal_zone%1/").arg(index);
+    sys.write(folder + QStringLiteral("temp"), zone.temperature + '\n');
+    int trip = 0;
+    for (const auto& [type, temperature] : zone.trips) {
+        sys.write(folder + QStringLiteral("trip_point_%1_type").arg(trip), type + '\n');
+        sys.write(folder + QStringLiteral("trip_point_%1_temp").arg(trip++), temperature + '\n');
+    }
+}
+
 TEST_P(SysfsThermalStateReaderTest, GradesZonesAgainstTheirTrips)
 {
     FixtureTree sys;
     sys.makeFolder(QStringLiteral("class/thermal"));
     int index = 0;
-    for (const Zone& zone : GetParam().zones) {
-        const QString folder = QStringLiteral("class/thermal/thermal_zone%1/").arg(index++);
-        sys.write(folder + QStringLiteral("temp"), zone.temperature + '\n');
-        int trip = 0;
-        for (const auto& [type, temperature] : zone.trips) {
-            sys.write(folder + QStringLiteral("trip_point_%1_type").arg(trip), type + '\n');
-            sys.write(folder + QStringLiteral("trip_point_%1_temp").arg(trip++), temperature + '\n');
-        }
-    }
+    for (const Zone& zone : GetParam().zones)
+        writeZone(sys, index++, zone);
     sys.makeFolder(QStringLiteral("class/thermal/cooling_device0"));
     EXPECT_EQ(SysfsThermalStateReader(sys.root()).readThermalState(), GetParam().expected);
 }
@@ -140,6 +146,31 @@ INSTANTIATE_TEST_SUITE_P(
                     ThermalCase{"hottestZoneWins", {{"50000", kLaptopTrips}, {"91000", kLaptopTrips}},
                                 ThermalState::serious}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The zones and their trip files are listed once a minute, not at each
+// reading; the temperatures and trips themselves are read each time, and a
+// zone that goes is forgotten at the reading that misses it.
+TEST(SysfsThermalStateReaderListing, KeepsItsListingAMinuteButNotAGoneZone)
+{
+    FixtureTree sys;
+    sys.makeFolder(QStringLiteral("class/thermal"));
+    writeZone(sys, 0, {"80000", kLaptopTrips});
+    SysfsThermalStateReader::Clock::time_point now{};
+    const SysfsThermalStateReader reader(sys.root(), [&now] { return now; });
+    EXPECT_EQ(reader.readThermalState(), ThermalState::fair);
+
+    writeZone(sys, 1, {"91000", kLaptopTrips});
+    now += std::chrono::seconds(30);
+    EXPECT_EQ(reader.readThermalState(), ThermalState::fair) << "a zone that came within the minute";
+    now += SysfsThermalStateReader::kListingLifetime;
+    EXPECT_EQ(reader.readThermalState(), ThermalState::serious) << "once the listing is a minute old";
+
+    ASSERT_TRUE(QDir(sys.root() + QStringLiteral("/class/thermal/thermal_zone1")).removeRecursively());
+    EXPECT_EQ(reader.readThermalState(), ThermalState::fair) << "the hot zone gone";
+
+    sys.write(QStringLiteral("class/thermal/thermal_zone0/trip_point_0_temp"), "80000\n");
+    EXPECT_EQ(reader.readThermalState(), ThermalState::serious) << "a trip moved under the temperature";
+}
 
 TEST(RootDiskResolverTest, PartitionLeadsToItsDisk)
 {

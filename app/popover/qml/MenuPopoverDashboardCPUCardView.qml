@@ -28,11 +28,14 @@ MenuPopoverDashboardCardContainer {
         colorRole: DSColor.Text90
         lineLimit: 1
     }
-    Row {
+    // The figure changes about every second.
+    RedrawBoundary {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
-        DSText { text: String(root.percent); fontSize: 13; fontWeight: DSFontWeight.Semibold; colorRole: DSColor.Positive; lineLimit: 1 }
-        DSText { text: "%"; fontSize: 13; fontWeight: DSFontWeight.Light; colorRole: DSColor.Positive; lineLimit: 1 }
+        Row {
+            spacing: 2
+            DSText { text: String(root.percent); fontSize: 13; fontWeight: DSFontWeight.Semibold; colorRole: DSColor.Positive; lineLimit: 1 }
+            DSText { text: "%"; fontSize: 13; fontWeight: DSFontWeight.Light; colorRole: DSColor.Positive; lineLimit: 1 }
+        }
     }
 }

@@ -40,15 +40,18 @@ MenuPopoverDashboardCardContainer {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         spacing: 14
-        Row {
+        // The pressure changes with the memory figures.
+        RedrawBoundary {
             anchors.right: parent.right
-            width: 100
-            DSText { text: qsTr("Pressure"); fontSize: 13; fontWeight: DSFontWeight.Medium; colorRole: DSColor.Text80; lineLimit: 1 }
-            Item { width: 100 - pressureText.width - pressureLabel.width - percentSign.width - 2; height: 1 }
-            DSText { id: pressureText; text: String(root.percentage); fontSize: 13; fontWeight: DSFontWeight.Bold; colorRole: DSColor.Text80; lineLimit: 1 }
-            Item { width: 2; height: 1 }
-            DSText { id: percentSign; text: "%"; fontSize: 13; fontWeight: DSFontWeight.Light; colorRole: DSColor.Text80; lineLimit: 1 }
-            DSText { id: pressureLabel; visible: false; text: qsTr("Pressure"); fontSize: 13; fontWeight: DSFontWeight.Medium }
+            Row {
+                width: 100
+                DSText { text: qsTr("Pressure"); fontSize: 13; fontWeight: DSFontWeight.Medium; colorRole: DSColor.Text80; lineLimit: 1 }
+                Item { width: 100 - pressureText.width - pressureLabel.width - percentSign.width - 2; height: 1 }
+                DSText { id: pressureText; text: String(root.percentage); fontSize: 13; fontWeight: DSFontWeight.Bold; colorRole: DSColor.Text80; lineLimit: 1 }
+                Item { width: 2; height: 1 }
+                DSText { id: percentSign; text: "%"; fontSize: 13; fontWeight: DSFontWeight.Light; colorRole: DSColor.Text80; lineLimit: 1 }
+                DSText { id: pressureLabel; visible: false; text: qsTr("Pressure"); fontSize: 13; fontWeight: DSFontWeight.Medium }
+            }
         }
         MenuPopoverFreeUpButton {
             anchors.right: parent.right

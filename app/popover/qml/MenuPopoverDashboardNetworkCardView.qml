@@ -35,11 +35,14 @@ MenuPopoverDashboardCardContainer {
             lineLimit: 1
         }
     }
-    Row {
+    // The rate changes about every second.
+    RedrawBoundary {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
-        DSText { text: root.rateText; fontSize: 13; fontWeight: DSFontWeight.Semibold; colorRole: DSColor.Positive; lineLimit: 1 }
-        DSText { text: qsTr("Kb/sec"); fontSize: 13; fontWeight: DSFontWeight.Light; colorRole: DSColor.Positive; lineLimit: 1 }
+        Row {
+            spacing: 2
+            DSText { text: root.rateText; fontSize: 13; fontWeight: DSFontWeight.Semibold; colorRole: DSColor.Positive; lineLimit: 1 }
+            DSText { text: qsTr("Kb/sec"); fontSize: 13; fontWeight: DSFontWeight.Light; colorRole: DSColor.Positive; lineLimit: 1 }
+        }
     }
 }
