@@ -271,8 +271,9 @@ QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileDeletion 
     const SizeMeasurer measurer = measure ? m_measurer : SizeMeasurer();
     const platform::SafeRemoval removal([this](const std::string& invalid) { reportInvalidName(invalid); },
                                         [this](const std::string& folder, int error) { reportFolderProblem(folder, error); });
+    // The removal reports through the manager: the manager's end waits for it.
     auto removing = runInThreadPool([base, path, file, removal, measurer, lockPath = m_deletionLockPath,
-                                     lockWait = m_deletionLockWait] {
+                                     lockWait = m_deletionLockWait, use = m_pendingWork.begin()] {
         return removeBeneath(base, path, file, removal, measurer, lockPath, lockWait);
     });
     const Removal result = co_await removing;
@@ -304,9 +305,8 @@ QCoro::Task<DeletionPerformanceReport> CleanupFileManager::emptyFolders(std::vec
         const std::string folder = folders[i].path();
         // The walk is not tied to the caller's cancellation: a folder once
         // started is emptied to its end.
-        auto walk = runInThreadPool([self, folder]() -> std::optional<DeletionFolderResult> {
-            return self ? self->deleteContents(folder) : std::nullopt;
-        });
+        // The walk uses the manager to its end: the manager's end waits for it.
+        auto walk = runInThreadPool([this, use = m_pendingWork.begin(), folder] { return deleteContents(folder); });
         const std::optional<DeletionFolderResult> result = co_await walk;
         if (!self)
             co_return DeletionPerformanceReport{};

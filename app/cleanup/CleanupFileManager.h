@@ -6,6 +6,7 @@
 #include "platform/FileStatus.h"
 #include "platform/HomeFolder.h"
 #include "shared/async/CancellationToken.h"
+#include "shared/async/PendingWork.h"
 #include "shared/logging/AppLogger.h"
 #include "shared/model/FileIdentity.h"
 #include "shared/model/FileUrl.h"
@@ -137,4 +138,7 @@ private:
     void noteLockUnavailable(const std::string& failure) const;
     mutable std::mutex m_lockFailureMutex;
     mutable std::optional<std::string> m_lockFailure;
+
+    // Last, so the manager's end first waits for its work on other threads.
+    PendingWork m_pendingWork;
 };

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace cleanuptest;
@@ -151,6 +152,27 @@ TEST_F(CleanupFileManagerTest, EmptyingFoldersReportsProgressAndSkipsMissingOnes
     EXPECT_EQ(report.folderResults.at(1).deletedFiles.at(0).path, at("three/sub/b"));
     EXPECT_TRUE(exists(at("one")));
     EXPECT_FALSE(exists(at("three/sub")));
+}
+
+// A manager that goes while it empties a folder: the walk, once started, runs
+// to its end (nothing is left half emptied) and never uses a manager that is
+// gone; the manager's end waits for it.
+TEST_F(CleanupFileManagerTest, AManagerThatGoesWhileEmptyingWaitsForTheWalkToEnd)
+{
+    constexpr int files = 400;
+    for (int i = 0; i < files; ++i)
+        writePatternFile(at("big/f" + std::to_string(i)), 10, 1);
+    auto leaving = std::make_unique<CleanupFileManager>(AppLogger(QStringLiteral("🛠🧹 Dashboard/CleanupService/Fix")),
+                                                        home.path().toStdString());
+    auto emptying = leaving->emptyFolders({url("big/")});
+    leaving.reset();
+
+    int left = 0;
+    for (int i = 0; i < files; ++i)
+        left += exists(at("big/f" + std::to_string(i))) ? 1 : 0;
+    EXPECT_EQ(left, 0);
+    EXPECT_TRUE(exists(at("big")));
+    EXPECT_TRUE(await(std::move(emptying)).folderResults.empty()) << "nothing reported to a manager that is gone";
 }
 
 TEST_F(CleanupFileManagerTest, EmptyingKeepsHiddenTopLevelEntriesAndNeverLeavesTheFolder)

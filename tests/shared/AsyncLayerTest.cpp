@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <string>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
@@ -252,6 +255,100 @@ TEST(ThreadPoolWork, HandsTheResultOverWithoutCopyingIt)
     };
     EXPECT_TRUE(testsupport::runTask(task()));
     EXPECT_EQ(copies, 0);
+}
+
+namespace {
+
+// Counts the jobs running at once and the most seen.
+struct Overlap {
+    std::atomic<int> now{0};
+    std::atomic<int> most{0};
+    void enter()
+    {
+        const int running = ++now;
+        int seen = most.load();
+        while (running > seen && !most.compare_exchange_weak(seen, running)) {
+        }
+    }
+    void leave() { --now; }
+};
+
+std::string threadName()
+{
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+} // namespace
+
+TEST(ThreadPoolWork, RunsOnThePoolItIsGivenNeverMoreAtOnceThanItsThreads)
+{
+    for (const int threads : {1, 3}) {
+        platform::WorkerPool pool(threads, "GivenPool");
+        Overlap overlap;
+        std::vector<std::string> names;
+        auto task = [&]() -> QCoro::Task<void> {
+            std::vector<QCoro::Task<std::string>> works;
+            for (int job = 0; job < 12; ++job)
+                works.push_back(runInThreadPool(
+                    [&overlap] {
+                        overlap.enter();
+                        std::this_thread::sleep_for(2ms);
+                        overlap.leave();
+                        return threadName();
+                    },
+                    pool));
+            for (auto& work : works)
+                names.push_back(co_await work);
+        };
+        testsupport::runTask(task());
+        EXPECT_LE(overlap.most.load(), threads);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "GivenPool"), 12) << threads << " threads";
+    }
+}
+
+TEST(ThreadPoolWork, APoolLetsEveryQueuedJobRunBeforeItGoes)
+{
+    struct Counted final : platform::WorkerPool::Job {
+        explicit Counted(std::atomic<int>* done) : done(done) {}
+        void run() noexcept override
+        {
+            std::this_thread::sleep_for(1ms);
+            ++*done;
+        }
+        std::atomic<int>* done;
+    };
+    std::atomic<int> done{0};
+    {
+        platform::WorkerPool pool(2);
+        for (int job = 0; job < 20; ++job)
+            pool.start(std::make_unique<Counted>(&done));
+    }
+    EXPECT_EQ(done.load(), 20);
+}
+
+// The waiting coroutine resumes on its own thread whether the work was done
+// before it began to wait or only after, and never before.
+TEST(ThreadPoolWork, ADoneSignalResumesTheWaiterSentBeforeOrAfterItWaits)
+{
+    for (const bool sentFirst : {true, false}) {
+        auto signal = std::make_shared<platform::WorkDoneSignal>();
+        bool resumed = false;
+        auto task = [&]() -> QCoro::Task<void> {
+            platform::WorkDoneWait finished(signal);
+            co_await finished;
+            resumed = signal->sent() && QThread::currentThread() == QCoreApplication::instance()->thread();
+        };
+        if (sentFirst)
+            signal->send();
+        auto waiting = task();
+        testsupport::processEventsFor(10ms);
+        EXPECT_EQ(resumed, sentFirst);
+        std::thread([signal] { signal->send(); }).join();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return resumed; })) << (sentFirst ? "sent first" : "sent later");
+        testsupport::runTask(std::move(waiting));
+    }
 }
 
 // A waiter is parked, not polling: it resumes only when the lock is handed

@@ -82,9 +82,8 @@ std::uint64_t DashboardScanHistoryStorage::failedChanges()
 DashboardScanHistoryStorage::DashboardScanHistoryStorage(AppLogger logger, QString fileName)
     : m_logger(std::move(logger))
     , m_fileName(std::move(fileName))
-    , m_queue(std::make_unique<QThreadPool>())
+    , m_queue(std::make_unique<platform::WorkerPool>(1, "ScanHistory"))
 {
-    m_queue->setMaxThreadCount(1);
 }
 
 DashboardScanHistoryStorage::DashboardScanHistoryStorage()
@@ -92,10 +91,8 @@ DashboardScanHistoryStorage::DashboardScanHistoryStorage()
 {
 }
 
-DashboardScanHistoryStorage::~DashboardScanHistoryStorage()
-{
-    m_queue->waitForDone();
-}
+// The queue lets every operation asked run before it goes.
+DashboardScanHistoryStorage::~DashboardScanHistoryStorage() = default;
 
 QString DashboardScanHistoryStorage::folderPath()
 {
@@ -134,19 +131,19 @@ QString DashboardScanHistoryStorage::fileURL() const
 QCoro::Task<void> DashboardScanHistoryStorage::save(ScanResult result)
 {
     auto work = runInThreadPool([this, location = locationNow(), result = std::move(result)] { saveNow(location, result); },
-                                m_queue.get());
+                                *m_queue);
     co_await work;
 }
 
 QCoro::Task<std::optional<ScanResult>> DashboardScanHistoryStorage::load()
 {
-    auto work = runInThreadPool([this, location = locationNow()] { return loadNow(location); }, m_queue.get());
+    auto work = runInThreadPool([this, location = locationNow()] { return loadNow(location); }, *m_queue);
     co_return co_await work;
 }
 
 QCoro::Task<void> DashboardScanHistoryStorage::clear()
 {
-    auto work = runInThreadPool([this, location = locationNow()] { clearNow(location); }, m_queue.get());
+    auto work = runInThreadPool([this, location = locationNow()] { clearNow(location); }, *m_queue);
     co_await work;
 }
 
@@ -154,7 +151,7 @@ QCoro::Task<void> DashboardScanHistoryStorage::updateStep(StepResult result)
 {
     auto work = runInThreadPool(
         [this, location = locationNow(), result = std::move(result)] { updateStepNow(location, result); },
-        m_queue.get());
+        *m_queue);
     co_await work;
 }
 

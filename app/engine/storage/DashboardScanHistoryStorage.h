@@ -2,10 +2,10 @@
 
 #include "engine/storage/DashboardScanHistoryStorable.h"
 #include "platform/ExclusiveFileLock.h"
+#include "platform/WorkerPool.h"
 #include "shared/logging/AppLogger.h"
 
 #include <QString>
-#include <QThreadPool>
 
 #include <cstdint>
 
@@ -91,5 +91,5 @@ private:
 
     AppLogger m_logger;
     QString m_fileName;
-    std::unique_ptr<QThreadPool> m_queue;
+    std::unique_ptr<platform::WorkerPool> m_queue;
 };

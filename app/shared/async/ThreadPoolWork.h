@@ -1,13 +1,9 @@
 #pragma once
 
-#include "platform/ThreadHandOver.h"
+#include "platform/WorkDoneSignal.h"
+#include "platform/WorkerPool.h"
 
-#include <QCoroFuture>
 #include <QCoroTask>
-#include <QFuture>
-#include <QPromise>
-#include <QRunnable>
-#include <QThreadPool>
 
 #include <exception>
 #include <memory>
@@ -15,10 +11,11 @@
 #include <type_traits>
 #include <utility>
 
-// Runs `work` on a thread of `pool` (the global pool unless told otherwise)
+// Runs `work` on a thread of `pool` (the shared pool unless told otherwise)
 // and resumes the awaiting coroutine on its own thread with the result.
 // Whatever `work` throws, CancellationError included, is rethrown to the
-// awaiting coroutine unchanged.
+// awaiting coroutine unchanged. When no descriptor is left to wait with, the
+// work never starts and the task throws std::system_error.
 //
 // The work must not touch main-thread objects; it takes a CancellationToken
 // copy by value to notice a cancel (token.throwIfCancelled() between items).
@@ -44,26 +41,25 @@ struct PoolWorkOutcome<void> {
     std::exception_ptr failure;
 };
 
-// The work and its outcome cross between threads only in memory of this
-// layer's own: the job is whole before it is posted, and the outcome is
-// written before the promise is finished, so those two points are the whole
-// hand-over (ThreadHandOver.h tells ThreadSanitizer of both). A value travels
-// by move; a QFuture's result would be copied out through Qt's own store.
+// The work crosses to its thread through the pool's queue, under the pool's
+// lock; its outcome comes back written before the done signal is sent, which
+// the awaiting thread sees before it reads the outcome. Every step of that
+// hand-over is one ThreadSanitizer sees. A value travels by move.
 template<typename Work>
-class PoolWorkJob final : public QRunnable {
+class PoolWorkJob final : public platform::WorkerPool::Job {
 public:
     using Result = std::invoke_result_t<Work&>;
 
-    PoolWorkJob(Work work, std::shared_ptr<PoolWorkOutcome<Result>> outcome, QPromise<void> done)
+    PoolWorkJob(Work work, std::shared_ptr<PoolWorkOutcome<Result>> outcome,
+                std::shared_ptr<platform::WorkDoneSignal> done)
         : m_work(std::move(work))
         , m_outcome(std::move(outcome))
         , m_done(std::move(done))
     {
     }
 
-    void run() override
+    void run() noexcept override
     {
-        platform::takeOver(this);
         try {
             if constexpr (std::is_void_v<Result>)
                 (*m_work)();
@@ -75,32 +71,27 @@ public:
         // What the work captured goes before the caller resumes, on this
         // thread, as it was used.
         m_work.reset();
-        platform::handOver(m_outcome.get());
-        m_done.finish();
+        m_done->send();
     }
 
 private:
     std::optional<Work> m_work;
     std::shared_ptr<PoolWorkOutcome<Result>> m_outcome;
-    QPromise<void> m_done;
+    std::shared_ptr<platform::WorkDoneSignal> m_done;
 };
 
 } // namespace detail
 
 template<typename Work>
-auto runInThreadPool(Work work, QThreadPool* pool = QThreadPool::globalInstance())
+auto runInThreadPool(Work work, platform::WorkerPool& pool = platform::WorkerPool::shared())
     -> QCoro::Task<std::invoke_result_t<Work&>>
 {
     using Result = std::invoke_result_t<Work&>;
     auto outcome = std::make_shared<detail::PoolWorkOutcome<Result>>();
-    QPromise<void> done;
-    QFuture<void> finished = done.future();
-    done.start();
-    auto* job = new detail::PoolWorkJob<Work>(std::move(work), outcome, std::move(done));
-    platform::handOver(job);
-    pool->start(job);
+    auto done = std::make_shared<platform::WorkDoneSignal>();
+    pool.start(std::make_unique<detail::PoolWorkJob<Work>>(std::move(work), outcome, done));
+    platform::WorkDoneWait finished(std::move(done));
     co_await finished;
-    platform::takeOver(outcome.get());
     if (outcome->failure)
         std::rethrow_exception(outcome->failure);
     if constexpr (!std::is_void_v<Result>)

@@ -3,6 +3,7 @@
 // makes none for. Threat paths come from outside, so the cases are the
 // files such a path may name.
 #include "design/DesignSystem.h"
+#include "platform/WorkerPool.h"
 
 #include "support/QtTestLoop.h"
 #include "support/TemporaryHome.h"
@@ -14,7 +15,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSemaphore>
-#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -84,14 +84,11 @@ QString linkTo(const TemporaryHome& home, const QString& target, const QString& 
 class HeldThreadPool {
 public:
     HeldThreadPool()
-        : m_workers(QThreadPool::globalInstance()->maxThreadCount())
+        : m_workers(platform::WorkerPool::shared().maxThreads())
         , m_gate(std::make_shared<Gate>())
     {
         for (int worker = 0; worker < m_workers; ++worker)
-            QThreadPool::globalInstance()->start([gate = m_gate] {
-                gate->running.release();
-                gate->release.acquire();
-            });
+            platform::WorkerPool::shared().start(std::make_unique<Hold>(m_gate));
         m_gate->running.acquire(m_workers);
     }
     ~HeldThreadPool() { letGo(); }
@@ -108,6 +105,18 @@ private:
     struct Gate {
         QSemaphore running;
         QSemaphore release;
+    };
+    class Hold final : public platform::WorkerPool::Job {
+    public:
+        explicit Hold(std::shared_ptr<Gate> gate) : m_gate(std::move(gate)) {}
+        void run() noexcept override
+        {
+            m_gate->running.release();
+            m_gate->release.acquire();
+        }
+
+    private:
+        std::shared_ptr<Gate> m_gate;
     };
     int m_workers;
     std::shared_ptr<Gate> m_gate;
