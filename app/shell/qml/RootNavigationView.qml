@@ -25,6 +25,7 @@ Item {
     FocusKeeper {
         id: focusKeeper
         area: root
+        page: pageLoader
     }
     // A route taken from outside the page (a sidebar button) hands the
     // focus on to the new page.
@@ -34,7 +35,7 @@ Item {
     }
 
     Loader {
-        id: page
+        id: pageLoader
         objectName: "pageLoader"
         anchors.fill: parent
         asynchronous: true
