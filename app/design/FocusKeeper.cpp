@@ -190,17 +190,20 @@ QQuickItem* FocusKeeper::replacementFor() const
 
 bool FocusKeeper::pageBeingMade() const
 {
-    if (!m_page)
-        return false;
+    return m_page && isLoading(m_page);
+}
+
+bool FocusKeeper::isLoading(const QObject* loader)
+{
     // A Loader's status; read by name, as Qt Quick's Loader type is not
     // public C++.
-    const QMetaObject* type = m_page->metaObject();
+    const QMetaObject* type = loader->metaObject();
     const int index = type->indexOfProperty("status");
     if (index < 0)
         return false;
     const QMetaProperty status = type->property(index);
     return status.isEnumType()
-           && qstrcmp(status.enumerator().valueToKey(status.read(m_page).toInt()), "Loading") == 0;
+           && qstrcmp(status.enumerator().valueToKey(status.read(loader).toInt()), "Loading") == 0;
 }
 
 QQuickItem* FocusKeeper::firstControlOfPage() const

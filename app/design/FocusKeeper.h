@@ -53,6 +53,8 @@ public:
     static QQuickItem* firstControl(QQuickItem* area);
     // Whether `item` is a control that can take the focus by Tab now.
     static bool isControl(const QQuickItem* item);
+    // Whether `loader`, a Loader, is still making its item.
+    static bool isLoading(const QObject* loader);
 
 signals:
     void areaChanged();

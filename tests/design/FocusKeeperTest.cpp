@@ -1,22 +1,11 @@
 #include "ComponentHarness.h"
 
-#include <QQmlIncubationController>
+#include "support/HeldIncubation.h"
 
 #include <chrono>
 #include <vector>
 
 namespace {
-
-// Makes asynchronous components only when told to: a page that a loaded
-// machine makes slowly, for exactly as long as a test wants.
-class HeldIncubation : public QQmlIncubationController {
-public:
-    void release()
-    {
-        while (incubatingObjectCount() > 0)
-            incubateFor(50);
-    }
-};
 
 // A sidebar button outside the page area, and the area: an asynchronous
 // page loader with a header button after it, as in the main window. The
@@ -93,8 +82,7 @@ TEST(FocusKeeper, APageMadeSlowlyStillTakesTheFocusOnItsFirstControl)
         ComponentHarness harness(pageArea);
         QObject* loader = harness.object("pageLoader");
         ASSERT_TRUE(testsupport::waitUntil([&] { return harness.object("card"); }));
-        HeldIncubation held;
-        harness.view().engine()->setIncubationController(&held);
+        testsupport::HeldIncubation held(*harness.view().engine());
         harness.item(test.pressed)->forceActiveFocus();
         ASSERT_TRUE(testsupport::waitUntil([&] { return harness.view().activeFocusItem() == harness.item(test.pressed); }));
 
@@ -111,6 +99,5 @@ TEST(FocusKeeper, APageMadeSlowlyStillTakesTheFocusOnItsFirstControl)
         })) << "the focus is on " << qPrintable(harness.view().activeFocusItem()
                                                     ? harness.view().activeFocusItem()->objectName()
                                                     : QStringLiteral("nothing"));
-        harness.view().engine()->setIncubationController(nullptr);
     }
 }

@@ -1,10 +1,13 @@
 #include "design/DSColor.h"
+#include "design/FocusKeeper.h"
+#include "screens/cleanup/CleanupSharedViewModel.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/pages/RoutePageTable.h"
 #include "shell/pages/RoutedPage.h"
 #include "shell/sidebar/SidebarViewModel.h"
 
+#include "support/HeldIncubation.h"
 #include "support/window/ShellHarness.h"
 
 #include <QAccessible>
@@ -79,6 +82,37 @@ TEST(ShellPages, RouteWithoutAPageShowsComingSoonNeverTheRoute)
     }
     EXPECT_EQ(loadedItem(loader), firstPage) << "one page component is loaded once, whatever its routes";
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+// A page is made over several frames, and is in the window before it is
+// whole, its layout not yet done (on a loaded machine for seconds): every
+// card at the same place, so one click would reach several of them. Until
+// it is whole the page takes no click.
+TEST(ShellPages, APageBeingMadeTakesNoClickUntilItIsWhole)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    QQuickItem* loader = shell.item(QStringLiteral("pageLoader"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loadedItem(loader) != nullptr; }));
+    testsupport::HeldIncubation held(*qmlEngine(shell.window()));
+
+    shell.application->router().go(Route::cleanup(Cleanup::Route::home()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return FocusKeeper::isLoading(loader); }));
+    QQuickItem* scanButton = nullptr;
+    testsupport::waitUntil([&] {
+        held.step();
+        scanButton = shell.item(QStringLiteral("cleanupCallToAction"));
+        return scanButton || !FocusKeeper::isLoading(loader);
+    });
+    ASSERT_NE(scanButton, nullptr) << "the page was whole before its scan button could be seen half-made";
+    EXPECT_FALSE(scanButton->isEnabled()) << "a page being made takes clicks";
+    QTest::mouseClick(shell.window(), Qt::LeftButton, Qt::NoModifier,
+                      scanButton->mapToScene(QPointF(scanButton->width() / 2, scanButton->height() / 2)).toPoint());
+    testsupport::processEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(shell.cleanup().sharedViewModel()->scanStatus(), ActionStatus::idle) << "a click on a half-made page scanned";
+
+    held.release();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return scanButton->isEnabled(); })) << "the whole page takes clicks again";
 }
 
 TEST(ShellPages, SectionThatRegisteredItsPageGetsItForEachOfItsRoutes)

@@ -39,6 +39,11 @@ Item {
         objectName: "pageLoader"
         anchors.fill: parent
         asynchronous: true
+        // A page being made is already in the window, its layout not yet
+        // done (on a loaded machine for seconds): a click there would reach
+        // whatever lies under the pointer, several cards at once. It takes
+        // input once it is whole.
+        enabled: status === Loader.Ready
 
         readonly property url pageComponent: root.model.page.component
         function showPage() {
