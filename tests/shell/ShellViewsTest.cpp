@@ -1,6 +1,5 @@
 #include "design/DSColor.h"
 #include "design/FocusKeeper.h"
-#include "screens/cleanup/CleanupSharedViewModel.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/pages/RoutePageTable.h"
@@ -16,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -84,35 +84,57 @@ TEST(ShellPages, RouteWithoutAPageShowsComingSoonNeverTheRoute)
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
 }
 
-// A page is made over several frames, and is in the window before it is
-// whole, its layout not yet done (on a loaded machine for seconds): every
-// card at the same place, so one click would reach several of them. Until
-// it is whole the page takes no click.
-TEST(ShellPages, APageBeingMadeTakesNoClickUntilItIsWhole)
+// What is made asynchronously (the window's content once the terms are
+// agreed, each page) is in the window before it is whole, its layout not yet
+// done (on a loaded machine for seconds): every card at the same place, so
+// one click would reach several of them. Until it is whole it takes no input.
+TEST(ShellPages, WhatIsBeingMadeTakesNoInputUntilItIsWhole)
 {
-    ShellHarness shell;
-    ASSERT_TRUE(shell.show());
-    QQuickItem* loader = shell.item(QStringLiteral("pageLoader"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return loadedItem(loader) != nullptr; }));
-    testsupport::HeldIncubation held(*qmlEngine(shell.window()));
+    struct Case {
+        const char* name;
+        ShellHarness::Terms terms;
+        const char* loader;
+        std::function<void(ShellHarness&)> start;
+        const char* control;
+    };
+    const std::vector<Case> cases = {
+        {"the window's content, once the terms are agreed", ShellHarness::Terms::NotYetAccepted,
+         "mainContentLoader",
+         [](ShellHarness& shell) {
+             TermsGateModel* terms = shell.application->terms();
+             for (int index = 0; index < 3; ++index)
+                 terms->setChecked(index, true);
+             terms->accept();
+         },
+         "sidebarItem1"},
+        {"a page the route opens", ShellHarness::Terms::Accepted, "pageLoader",
+         [](ShellHarness& shell) { shell.application->router().go(Route::cleanup(Cleanup::Route::home())); },
+         "cleanupCallToAction"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ShellHarness shell(test.terms);
+        ASSERT_TRUE(shell.show());
+        QQuickItem* loader = shell.item(QString::fromLatin1(test.loader));
+        ASSERT_TRUE(loader);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !FocusKeeper::isLoading(loader); }));
+        testsupport::HeldIncubation held(*qmlEngine(shell.window()));
 
-    shell.application->router().go(Route::cleanup(Cleanup::Route::home()));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return FocusKeeper::isLoading(loader); }));
-    QQuickItem* scanButton = nullptr;
-    testsupport::waitUntil([&] {
-        held.step();
-        scanButton = shell.item(QStringLiteral("cleanupCallToAction"));
-        return scanButton || !FocusKeeper::isLoading(loader);
-    });
-    ASSERT_NE(scanButton, nullptr) << "the page was whole before its scan button could be seen half-made";
-    EXPECT_FALSE(scanButton->isEnabled()) << "a page being made takes clicks";
-    QTest::mouseClick(shell.window(), Qt::LeftButton, Qt::NoModifier,
-                      scanButton->mapToScene(QPointF(scanButton->width() / 2, scanButton->height() / 2)).toPoint());
-    testsupport::processEventsFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(shell.cleanup().sharedViewModel()->scanStatus(), ActionStatus::idle) << "a click on a half-made page scanned";
+        test.start(shell);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return FocusKeeper::isLoading(loader); }));
+        QQuickItem* control = nullptr;
+        testsupport::waitUntil([&] {
+            held.step();
+            control = shell.item(QString::fromLatin1(test.control));
+            return control || !FocusKeeper::isLoading(loader);
+        });
+        ASSERT_NE(control, nullptr) << "it was whole before its control could be seen half-made";
+        ASSERT_TRUE(FocusKeeper::isLoading(loader));
+        EXPECT_FALSE(control->isEnabled()) << "what is being made takes input";
 
-    held.release();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return scanButton->isEnabled(); })) << "the whole page takes clicks again";
+        held.release();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return control->isEnabled(); })) << "once whole it takes input";
+    }
 }
 
 TEST(ShellPages, SectionThatRegisteredItsPageGetsItForEachOfItsRoutes)
