@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QMetaProperty>
 
 #include <chrono>
 
@@ -51,6 +52,14 @@ void FocusKeeper::setArea(QQuickItem* area)
         watchWindow(m_area->window());
     }
     emit areaChanged();
+}
+
+void FocusKeeper::setPage(QQuickItem* page)
+{
+    if (m_page == page)
+        return;
+    m_page = page;
+    emit pageChanged();
 }
 
 void FocusKeeper::watchWindow(QQuickWindow* window)
@@ -132,18 +141,26 @@ void FocusKeeper::enter()
 
 void FocusKeeper::tryRestore()
 {
-    ++m_attempts;
     QQuickItem* focused = m_window ? m_window->activeFocusItem() : nullptr;
     // Entering, the control outside the area that pressed is not where the
     // focus should stay.
     const bool settled = isControl(focused) && (!m_entering || (m_area && m_area->isAncestorOf(focused)));
-    if (!m_area || settled || m_attempts > lastAttempt) {
+    if (!m_area || settled) {
+        stopLooking();
+        return;
+    }
+    // A page still being made has no controls to offer yet, and how long its
+    // making takes depends on the machine's load, not on the page: none of
+    // it counts against the search.
+    if (pageBeingMade())
+        return;
+    if (++m_attempts > lastAttempt) {
         stopLooking();
         return;
     }
     QQuickItem* target = m_entering ? nullptr : replacementFor();
     if (!target && m_attempts >= attemptsBeforeFirstControl)
-        target = firstControl(m_area);
+        target = firstControlOfPage();
     if (!target)
         return;
     stopLooking();
@@ -169,6 +186,31 @@ QQuickItem* FocusKeeper::replacementFor() const
     // the control that follows it, inside what it opened.
     QQuickItem* next = made->nextItemInFocusChain(true);
     return next && m_area->isAncestorOf(next) && isControl(next) ? next : nullptr;
+}
+
+bool FocusKeeper::pageBeingMade() const
+{
+    return m_page && isLoading(m_page);
+}
+
+bool FocusKeeper::isLoading(const QObject* loader)
+{
+    // A Loader's status; read by name, as Qt Quick's Loader type is not
+    // public C++.
+    const QMetaObject* type = loader->metaObject();
+    const int index = type->indexOfProperty("status");
+    if (index < 0)
+        return false;
+    const QMetaProperty status = type->property(index);
+    return status.isEnumType()
+           && qstrcmp(status.enumerator().valueToKey(status.read(loader).toInt()), "Loading") == 0;
+}
+
+QQuickItem* FocusKeeper::firstControlOfPage() const
+{
+    if (QQuickItem* control = firstControl(m_page))
+        return control;
+    return firstControl(m_area);
 }
 
 QQuickItem* FocusKeeper::madeInPlaceOf(QQuickItem* root) const

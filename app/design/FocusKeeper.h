@@ -21,19 +21,28 @@
 // control. After a click it leaves the focus where Qt put it.
 //
 // A page that is still being made gets a moment to make its controls; a
-// control that takes the focus meanwhile ends the search.
+// control that takes the focus meanwhile ends the search. Where `page` names
+// the loader that makes the pages, the first control is looked for in the
+// page, and the search waits for as long as the loader is still making it:
+// on a loaded machine an asynchronous page can take seconds, and the controls
+// around it (the header's, the feedback button) are not where a person
+// opening the page meant to go.
 class FocusKeeper : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
     // Where the controls are: the keeper follows the controls inside it.
     Q_PROPERTY(QQuickItem* area READ area WRITE setArea NOTIFY areaChanged)
+    // The Loader inside `area` that makes the pages, if there is one.
+    Q_PROPERTY(QQuickItem* page READ page WRITE setPage NOTIFY pageChanged)
 
 public:
     explicit FocusKeeper(QObject* parent = nullptr);
 
     QQuickItem* area() const { return m_area; }
     void setArea(QQuickItem* area);
+    QQuickItem* page() const { return m_page; }
+    void setPage(QQuickItem* page);
 
     // A new page came into `area` while the focus is outside it (a sidebar
     // button pressed from the keyboard): the page's first control takes it
@@ -44,9 +53,12 @@ public:
     static QQuickItem* firstControl(QQuickItem* area);
     // Whether `item` is a control that can take the focus by Tab now.
     static bool isControl(const QQuickItem* item);
+    // Whether `loader`, a Loader, is still making its item.
+    static bool isLoading(const QObject* loader);
 
 signals:
     void areaChanged();
+    void pageChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,11 +69,16 @@ private:
     void tryRestore();
     void stopLooking();
     QQuickItem* replacementFor() const;
+    // Whether the page's loader is still making its page.
+    bool pageBeingMade() const;
+    // The first control of the page, else of the area.
+    QQuickItem* firstControlOfPage() const;
     // The visible item under `root` named as the lost control was.
     QQuickItem* madeInPlaceOf(QQuickItem* root) const;
     static QString accessibleName(QQuickItem* item);
 
     QPointer<QQuickItem> m_area;
+    QPointer<QQuickItem> m_page;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_focusWatch;
     // The last control of the area that held the focus, and what names it.

@@ -1,10 +1,12 @@
 #include "design/DSColor.h"
+#include "design/FocusKeeper.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "shell/navigation/NavigationPreferences.h"
 #include "shell/pages/RoutePageTable.h"
 #include "shell/pages/RoutedPage.h"
 #include "shell/sidebar/SidebarViewModel.h"
 
+#include "support/HeldIncubation.h"
 #include "support/window/ShellHarness.h"
 
 #include <QAccessible>
@@ -13,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,59 @@ TEST(ShellPages, RouteWithoutAPageShowsComingSoonNeverTheRoute)
     }
     EXPECT_EQ(loadedItem(loader), firstPage) << "one page component is loaded once, whatever its routes";
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
+// What is made asynchronously (the window's content once the terms are
+// agreed, each page) is in the window before it is whole, its layout not yet
+// done (on a loaded machine for seconds): every card at the same place, so
+// one click would reach several of them. Until it is whole it takes no input.
+TEST(ShellPages, WhatIsBeingMadeTakesNoInputUntilItIsWhole)
+{
+    struct Case {
+        const char* name;
+        ShellHarness::Terms terms;
+        const char* loader;
+        std::function<void(ShellHarness&)> start;
+        const char* control;
+    };
+    const std::vector<Case> cases = {
+        {"the window's content, once the terms are agreed", ShellHarness::Terms::NotYetAccepted,
+         "mainContentLoader",
+         [](ShellHarness& shell) {
+             TermsGateModel* terms = shell.application->terms();
+             for (int index = 0; index < 3; ++index)
+                 terms->setChecked(index, true);
+             terms->accept();
+         },
+         "sidebarItem1"},
+        {"a page the route opens", ShellHarness::Terms::Accepted, "pageLoader",
+         [](ShellHarness& shell) { shell.application->router().go(Route::cleanup(Cleanup::Route::home())); },
+         "cleanupCallToAction"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ShellHarness shell(test.terms);
+        ASSERT_TRUE(shell.show());
+        QQuickItem* loader = shell.item(QString::fromLatin1(test.loader));
+        ASSERT_TRUE(loader);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !FocusKeeper::isLoading(loader); }));
+        testsupport::HeldIncubation held(*qmlEngine(shell.window()));
+
+        test.start(shell);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return FocusKeeper::isLoading(loader); }));
+        QQuickItem* control = nullptr;
+        testsupport::waitUntil([&] {
+            held.step();
+            control = shell.item(QString::fromLatin1(test.control));
+            return control || !FocusKeeper::isLoading(loader);
+        });
+        ASSERT_NE(control, nullptr) << "it was whole before its control could be seen half-made";
+        ASSERT_TRUE(FocusKeeper::isLoading(loader));
+        EXPECT_FALSE(control->isEnabled()) << "what is being made takes input";
+
+        held.release();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return control->isEnabled(); })) << "once whole it takes input";
+    }
 }
 
 TEST(ShellPages, SectionThatRegisteredItsPageGetsItForEachOfItsRoutes)

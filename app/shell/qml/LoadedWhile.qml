@@ -11,6 +11,10 @@ Loader {
     property url file
     property var properties: ({})
 
+    // Made asynchronously, what is made is in the window before it is
+    // whole: it takes no click or key until it is.
+    enabled: status === Loader.Ready
+
     function follow() {
         if (root.when)
             root.setSource(root.file, root.properties)

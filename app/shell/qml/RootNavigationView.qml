@@ -25,6 +25,7 @@ Item {
     FocusKeeper {
         id: focusKeeper
         area: root
+        page: pageLoader
     }
     // A route taken from outside the page (a sidebar button) hands the
     // focus on to the new page.
@@ -34,10 +35,15 @@ Item {
     }
 
     Loader {
-        id: page
+        id: pageLoader
         objectName: "pageLoader"
         anchors.fill: parent
         asynchronous: true
+        // A page being made is already in the window, its layout not yet
+        // done (on a loaded machine for seconds): a click there would reach
+        // whatever lies under the pointer, several cards at once. It takes
+        // input once it is whole.
+        enabled: status === Loader.Ready
 
         readonly property url pageComponent: root.model.page.component
         function showPage() {

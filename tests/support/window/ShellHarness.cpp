@@ -1,5 +1,6 @@
 #include "support/window/ShellHarness.h"
 
+#include "design/FocusKeeper.h"
 #include "shell/sidebar/SidebarViewModel.h"
 
 #include <QPointer>
@@ -48,6 +49,20 @@ QQuickItem* ShellHarness::waitForItem(const QString& name) const
     return found;
 }
 
+namespace {
+
+// Whether no loader above `item` is still making what holds it.
+bool isWhole(QQuickItem* item)
+{
+    for (QQuickItem* above = item->parentItem(); above; above = above->parentItem()) {
+        if (FocusKeeper::isLoading(above))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void clickWhenSettled(QQuickWindow& window, QQuickItem* item, QPointF at)
 {
     ASSERT_NE(item, nullptr);
@@ -55,17 +70,23 @@ void clickWhenSettled(QQuickWindow& window, QQuickItem* item, QPointF at)
     const auto place = [&] {
         return target->mapToScene(at.x() < 0 ? QPointF(target->width() / 2, target->height() / 2) : at);
     };
-    // Still for three looks in a row: a loaded renderer can take longer
-    // than one look over a frame of a page that slides in.
-    QQuickTest::qWaitForPolish(&window);
-    QPointF settled = place();
+    // A page made asynchronously is in the window before it is whole, and
+    // takes no input until it is: the click waits for it.
+    // Then still for three looks in a row, with no layout pending: a loaded
+    // renderer can take longer than one look over a frame of a page that
+    // slides in, and a layout not yet done leaves the item where it was made.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !target || isWhole(target); }))
+        << "the page of the item was never made whole";
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&window, testsupport::patienceMs())) << "the window's layout never settled";
+    QPointF settled = target ? place() : QPointF();
     int stillLooks = 0;
     testsupport::waitUntil([&] {
         testsupport::processEventsFor(std::chrono::milliseconds(50));
         if (!target)
             return true;
         const QPointF now = place();
-        stillLooks = std::exchange(settled, now) == now ? stillLooks + 1 : 0;
+        const bool still = std::exchange(settled, now) == now && !QQuickTest::qIsPolishScheduled(&window);
+        stillLooks = still ? stillLooks + 1 : 0;
         return stillLooks == 3;
     });
     ASSERT_TRUE(target) << "the item went away before the click";
