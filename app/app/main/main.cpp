@@ -10,37 +10,43 @@
 #include "shared/configuration/AppConfiguration.h"
 #include "shared/configuration/StartupConfigurationError.h"
 #include "shared/logging/AppLogger.h"
+#include "shell/window/WindowSettleWatch.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDeadlineTimer>
 #include <QQuickWindow>
-#include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 #include <malloc.h>
 
 namespace {
 
-// Lets the content load and animations and pictures settle (the window has
-// drawn nothing new for a while), then writes the main window to `file`.
+// Lets the content be made and the animations and pictures settle (the
+// window has drawn nothing new for a while), then writes the main window to
+// `file`. Making the content is as slow as the machine is busy, so its bound
+// is generous, and a window still being made when it passes is an error,
+// never a picture of half a window. Animations run on the clock and end in
+// a few seconds; a made window that keeps moving is written as it stands.
 int writeScreenshot(Vuruvizid& application, const QString& file)
 {
     QQuickWindow* window = application.mainWindow();
-    QDeadlineTimer quiet(800);
-    QMetaObject::Connection frames;
-    if (window)
-        frames = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&quiet] { quiet.setRemainingTime(800); });
-    QDeadlineTimer atLeast(2500);
-    QDeadlineTimer atMost(20'000);
-    while (!atMost.hasExpired() && !(atLeast.hasExpired() && quiet.hasExpired())) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
-        QThread::msleep(4);
+    if (!window) {
+        std::fprintf(stderr, "vuruvizid: there is no main window to write\n");
+        return 1;
     }
-    QObject::disconnect(frames);
-    if (!window || !window->grabWindow().save(file)) {
+    using namespace std::chrono_literals;
+    constexpr auto makingBound = 5min;
+    WindowSettleWatch settling(*window);
+    if (!settling.waitUntilContentMade(makingBound)) {
+        std::fprintf(stderr, "vuruvizid: the main window was still being made after %lld s; nothing written\n",
+                     static_cast<long long>(std::chrono::seconds(makingBound).count()));
+        return 1;
+    }
+    settling.waitUntilSettled(20s);
+    if (!window->grabWindow().save(file)) {
         std::fprintf(stderr, "vuruvizid: cannot write %s\n", qPrintable(file));
         return 1;
     }

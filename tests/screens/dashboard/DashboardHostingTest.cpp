@@ -254,7 +254,8 @@ TEST_F(DashboardHosting, EditsOnThePerformancePagesAreWrittenBackInPlace)
 
 // The engine's performance step over this machine while this process keeps
 // the processors busy: the dashboard's result holds this process among its
-// heavy processes, and the CPU optimizer page that the dashboard hosts through
+// heavy processes (unless the machine was too loaded to leave it a whole
+// processor), and the CPU optimizer page that the dashboard hosts through
 // the application's own factory lists every one of them.
 TEST_F(DashboardHosting, TheHostedCPUPageListsTheHeavyProcessesOfARealScan)
 {
@@ -279,7 +280,10 @@ TEST_F(DashboardHosting, TheHostedCPUPageListsTheHeavyProcessesOfARealScan)
     const PerformanceScanData* data = results().at(0).data.performance();
     ASSERT_NE(data, nullptr);
     const std::vector<ProcessCPUInfo>& heavy = data->CPUReport.heavyCPUProcesses;
-    ASSERT_TRUE(std::ranges::any_of(heavy, thisProcess)) << heavy.size() << " heavy processes, this one not among them";
+    if (busy.madeThisProcessClearlyHeavy(PerformanceService::kHeavyProcessThreshold))
+        EXPECT_TRUE(std::ranges::any_of(heavy, thisProcess))
+            << heavy.size() << " heavy processes, this one not among them, though it kept "
+            << busy.processorsKeptBusy() << " processors busy";
 
     performanceHost().setViewModelFactory(DashboardPerformanceHost::standardFactory(dashboard->context()));
     open(Dashboard::performance(PerformanceDetail::CPUOptimizer));

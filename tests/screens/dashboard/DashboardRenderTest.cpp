@@ -5,6 +5,7 @@
 
 #include "engine/storage/DashboardStorageService.h"
 #include "engine/viewmodel/DashboardSharedViewModel.h"
+#include "performance/PerformanceService.h"
 #include "performance/RAMOptimizingService.h"
 #include "screens/dashboard/DashboardHomeViewModel.h"
 #include "screens/dashboard/DashboardViewModel.h"
@@ -331,7 +332,8 @@ TEST_F(DashboardRender, TheAccessAlertAndTheWaitingOverlayAreMadeWhenAskedForAnd
 // Performance and Security pages the dashboard opens from its cards, each
 // over the dashboard's own result. This process, keeping processors busy
 // while the performance area samples, and an autostart entry of the home give
-// the hosted Performance pages something to list.
+// the hosted Performance pages something to list; a machine too loaded to
+// leave this process a whole processor rightly lists it not.
 class DashboardRealScanRender : public testing::Test {
 protected:
     ShellHarness shell;
@@ -417,9 +419,12 @@ TEST_F(DashboardRealScanRender, ResultCardsAndTheHostedPages)
     ASSERT_TRUE(shell.waitForItem(QStringLiteral("cpuOptimizerPage")));
     ASSERT_TRUE(section->performanceHost()->viewModel());
     const std::vector<ProcessCPUInfo>& listed = section->performanceHost()->viewModel()->heavyProcesses()->processes();
-    EXPECT_TRUE(std::ranges::any_of(listed, [](const ProcessCPUInfo& process) { return process.pid == getpid(); }))
-        << listed.size() << " processes listed, this busy one not among them";
-    ASSERT_TRUE(shell.waitForItem(QStringLiteral("quitButton"))) << "the page draws the rows";
+    if (busy.madeThisProcessClearlyHeavy(PerformanceService::kHeavyProcessThreshold))
+        EXPECT_TRUE(std::ranges::any_of(listed, [](const ProcessCPUInfo& process) { return process.pid == getpid(); }))
+            << listed.size() << " processes listed, this one not among them, though it kept "
+            << busy.processorsKeptBusy() << " processors busy";
+    if (!listed.empty())
+        ASSERT_TRUE(shell.waitForItem(QStringLiteral("quitButton"))) << "the page draws the rows";
     keep(QStringLiteral("performance-cpu"));
     go(Routes::Dashboard::action());
     section->openCardDestination(dashboardcards::ResultCardDestination::PerformanceStartupManager);
