@@ -68,8 +68,12 @@ bool uploadOnce(user_context_t *handle)
 }
 
 // In a child: the library ends, or the watchdog ends the child (a signal
-// its parent sees) instead of leaving the test hanging.
-constexpr unsigned CHILD_WATCHDOG_SECONDS = 30;
+// its parent sees) instead of leaving the test hanging. The watchdog is the
+// test kit's patience: a sanitizer build on a loaded machine once took more
+// than a fixed half minute to end the library in a child, which is slow, not
+// hung.
+const unsigned CHILD_WATCHDOG_SECONDS =
+    unsigned(std::chrono::duration_cast<std::chrono::seconds>(testsupport::patience()).count());
 
 bool endsInTime(user_context_t *handle)
 {
