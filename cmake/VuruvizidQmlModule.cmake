@@ -118,6 +118,7 @@ function(vuruvizid_add_qml_module target)
     add_test(NAME qml_lint_${target}
              COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --target ${target}_qmllint)
     # One build at a time in the build folder.
-    set_tests_properties(qml_lint_${target} PROPERTIES LABELS "lint" TIMEOUT 300 RESOURCE_LOCK build_folder)
+    vuruvizid_test_time_limit(time_limit)
+    set_tests_properties(qml_lint_${target} PROPERTIES LABELS "lint" TIMEOUT ${time_limit} RESOURCE_LOCK build_folder)
   endif()
 endfunction()

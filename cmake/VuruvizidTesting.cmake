@@ -1,5 +1,5 @@
 # vuruvizid_add_test(NAME SOURCES files... [LINKS targets...] [RENDERS|WINDOW] [NO_QT] [ENV k=v...]
-#                    [TIMEOUT seconds] [LABELS labels...] [PROGRAM target])
+#                    [PATIENCES n] [LABELS labels...] [PROGRAM target])
 #
 # Adds a group of GoogleTest cases to its area's test program: one program per
 # folder of tests/ (tests/screens/review is the area "screens_review", its
@@ -13,7 +13,8 @@
 #
 # Each case is its own CTest test, "NAME.Suite.Case", found by listing the
 # program's cases when CTest starts (so building runs nothing) and run alone,
-# with the group's ENV, TIMEOUT and LABELS (with VURUVIZID_TEST_EACH_CASE off,
+# with the group's ENV and LABELS and a time limit of PATIENCES of the test
+# kit's patience (vuruvizid_test_time_limit; with VURUVIZID_TEST_EACH_CASE off,
 # the group is one test, "NAME"). A group's cases are those of the
 # suites its own sources define, so a suite belongs to one group of an area.
 #
@@ -68,12 +69,40 @@ endfunction()
 # with its reason where the preset sets it.
 set(VURUVIZID_TEST_CASES_LEFT_OUT "" CACHE STRING "Cases the group runs leave out")
 
+# The test kit's patience (tests/support/Patience.h): how long a test waits for
+# something it expects before it takes the silence for a hang. A slow or shared
+# machine makes an awaited event late, never absent, so the bound is far beyond
+# any honest delay. CTest's time limits are counted in patiences too, so none
+# of them ends a case that the kit would still wait for. Three minutes: the
+# longest honest wait is a whole smart scan through a window on a loaded
+# machine, paced to the second. The sanitizers make the code several times
+# slower, and a loaded machine slows it again.
+set(VURUVIZID_TEST_PATIENCE_SECONDS 180)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[a-z,]*(address|thread)")
+  math(EXPR VURUVIZID_TEST_PATIENCE_SECONDS "${VURUVIZID_TEST_PATIENCE_SECONDS} * 3")
+endif()
+
+# vuruvizid_test_time_limit(<out-var> [patiences]): CTest's time limit for one
+# case, in seconds: `patiences` of the test kit's patience (2 by default, room
+# for a hang the kit reports itself and the case's own work). A case whose
+# honest work may take longer than a patience on a loaded machine (a deep tree
+# walked end to end, a real memory fix) asks for more.
+function(vuruvizid_test_time_limit out_var)
+  set(patiences 2)
+  if(ARGC GREATER 1)
+    set(patiences ${ARGV1})
+  endif()
+  math(EXPR limit "${VURUVIZID_TEST_PATIENCE_SECONDS} * ${patiences}")
+  set(${out_var} ${limit} PARENT_SCOPE)
+endfunction()
+
 # Compiles `target` as test code (see VURUVIZID_TEST_COMPILE_OPTIONS). Where
 # the test executables link without debug information, their own code is
 # compiled without it too: it would only be written to be dropped (one test
 # file took 11.2 processor-seconds without it, 14.7 with it).
 function(vuruvizid_compile_as_test target)
   target_compile_options(${target} PRIVATE ${VURUVIZID_TEST_COMPILE_OPTIONS})
+  target_compile_definitions(${target} PRIVATE VURUVIZID_TEST_PATIENCE_SECONDS=${VURUVIZID_TEST_PATIENCE_SECONDS})
   if(VURUVIZID_STRIP_TEST_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -g0)
   endif()
@@ -190,10 +219,11 @@ function(_vuruvizid_virtual_display_fixture out_environment)
   set(script ${PROJECT_SOURCE_DIR}/tests/support/virtual_display.sh)
   add_test(NAME vuruvizid_virtual_display_start COMMAND sh ${script} start ${state})
   add_test(NAME vuruvizid_virtual_display_stop COMMAND sh ${script} stop ${state})
+  vuruvizid_test_time_limit(time_limit)
   set_tests_properties(vuruvizid_virtual_display_start PROPERTIES FIXTURES_SETUP vuruvizid_virtual_display
-                       TIMEOUT 60 LABELS display)
+                       TIMEOUT ${time_limit} LABELS display)
   set_tests_properties(vuruvizid_virtual_display_stop PROPERTIES FIXTURES_CLEANUP vuruvizid_virtual_display
-                       TIMEOUT 60 LABELS display)
+                       TIMEOUT ${time_limit} LABELS display)
 endfunction()
 
 # Sets the group's properties on its discovered cases. gtest_discover_tests
@@ -236,7 +266,7 @@ function(_vuruvizid_add_group_test name program filter environment timeout label
 endfunction()
 
 function(vuruvizid_add_test name)
-  cmake_parse_arguments(ARG "RENDERS;WINDOW;NO_QT" "TIMEOUT;PROGRAM" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "RENDERS;WINDOW;NO_QT" "PATIENCES;PROGRAM" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
   set(drawing_group_named FALSE)
   if(name IN_LIST VURUVIZID_TEST_DRAWING_GROUPS)
     set(drawing_group_named TRUE)
@@ -291,12 +321,13 @@ function(vuruvizid_add_test name)
   else()
     list(APPEND environment QT_QPA_PLATFORM=offscreen)
   endif()
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+  if(NOT ARG_PATIENCES)
+    set(ARG_PATIENCES 2)
   endif()
+  vuruvizid_test_time_limit(time_limit ${ARG_PATIENCES})
 
   if(NOT VURUVIZID_TEST_EACH_CASE)
-    _vuruvizid_add_group_test(${name} ${program} "${filter}" "${environment}" ${ARG_TIMEOUT} "${ARG_LABELS}"
+    _vuruvizid_add_group_test(${name} ${program} "${filter}" "${environment}" ${time_limit} "${ARG_LABELS}"
                               "${fixtures}")
     return()
   endif()
@@ -306,12 +337,12 @@ function(vuruvizid_add_test name)
     TEST_PREFIX "${name}."
     TEST_LIST ${list_var}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
+    DISCOVERY_TIMEOUT ${time_limit}
     # A case's name is its own (its suite names it by its parameters): CTest
     # would add the case's printed value, raw bytes and pointers for a struct,
     # so the names changed at every run.
     NO_PRETTY_VALUES)
-  _vuruvizid_case_properties(${list_var} "${environment}" ${ARG_TIMEOUT} "${ARG_LABELS}" "${fixtures}")
+  _vuruvizid_case_properties(${list_var} "${environment}" ${time_limit} "${ARG_LABELS}" "${fixtures}")
 endfunction()
 
 # vuruvizid_add_test_library(NAME SOURCES files... [LINKS targets...] [NO_QT])

@@ -1,4 +1,5 @@
 #include "support/cleanup/CleanupTestTree.h"
+#include "support/Patience.h"
 #include "support/Privilege.h"
 
 #include "support/TemporaryHome.h"
@@ -45,8 +46,9 @@ struct DriverSetup {
     QString program; // the built driver when empty
 };
 
-// A driver that has not ended by then is killed and counts as a hang.
-constexpr int driverTimeoutMilliseconds = 240'000;
+// A driver that has not ended within the test kit's patience is killed and
+// counts as a hang.
+const int driverTimeoutMilliseconds = testsupport::patienceMs();
 
 std::unique_ptr<QProcess> startDriver(const QString& home, const QStringList& arguments, const DriverSetup& setup = {})
 {

@@ -163,7 +163,10 @@ class SmartScanAndFix(unittest.TestCase):
         return manifest(self.home, self.application_folders)
 
     def run_headless(self, *arguments):
-        completed = subprocess.run([HEADLESS, *arguments], env=self.env, capture_output=True, timeout=240)
+        # One run may take the test kit's patience: a loaded machine makes it
+        # late, and only a hang takes longer.
+        completed = subprocess.run([HEADLESS, *arguments], env=self.env, capture_output=True,
+                                   timeout=int(os.environ.get("VURUVIZID_TEST_PATIENCE_SECONDS", "180")))
         self.assertEqual(completed.returncode, 0,
                          completed.stderr.decode(errors="replace")[-6000:])
         self.log = completed.stderr.decode(errors="replace")

@@ -2,7 +2,13 @@
 // every wait of the test kit: a slow or shared machine makes the awaited
 // event late, never absent, so the bound is far beyond any honest delay and
 // only ends a real hang, which then fails the test with a message of its own.
+// The build sets it (cmake/VuruvizidTesting.cmake), scaled for the
+// sanitizers, and counts CTest's time limits in it too.
 #pragma once
+
+#ifndef VURUVIZID_TEST_PATIENCE_SECONDS
+#error "VURUVIZID_TEST_PATIENCE_SECONDS comes from the build's test settings"
+#endif
 
 #include <chrono>
 #include <thread>
@@ -11,16 +17,7 @@ namespace testsupport {
 
 inline std::chrono::milliseconds patience()
 {
-    // The sanitizers make the code several times slower, and a loaded
-    // machine slows it again.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr int slowdown = 3;
-#else
-    constexpr int slowdown = 1;
-#endif
-    // Three minutes: the longest honest wait is a whole smart scan through a
-    // window on a loaded machine, paced to the second.
-    return std::chrono::seconds(180) * slowdown;
+    return std::chrono::seconds(VURUVIZID_TEST_PATIENCE_SECONDS);
 }
 
 // The same in whole milliseconds, for the calls that take an int (Qt's
