@@ -19,7 +19,8 @@ background_builds=()
 stop_background_builds() {
   local group
   for group in "${background_builds[@]}"; do
-    kill -- "-$group" 2>/dev/null || true
+    # The group, or the process alone if it has not yet made its group.
+    kill -- "-$group" 2>/dev/null || kill "$group" 2>/dev/null || true
   done
 }
 trap stop_background_builds EXIT
