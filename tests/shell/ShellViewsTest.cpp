@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -137,21 +138,62 @@ TEST(ShellPages, WhatIsBeingMadeTakesNoInputUntilItIsWhole)
     }
 }
 
-TEST(ShellPages, SectionThatRegisteredItsPageGetsItForEachOfItsRoutes)
+// A page of the Security section that shows its subroute, beside `parts`
+// items bound to it (enough that making the page takes many steps).
+QString writeSubroutePage(ShellHarness& shell, int parts = 0)
 {
-    ShellHarness shell;
-    const QString pageFile = shell.home.writeFile(QStringLiteral("SecurityPage.qml"), R"(
+    QString text = QStringLiteral(R"(
 import QtQuick
 import Vuruvizid.Shell
 Item {
+    id: root
     objectName: "securityTestPage"
     required property RoutedPage page
     property string shownSubroute: page.subroute
-}
 )");
+    for (int part = 0; part < parts; ++part)
+        text += QStringLiteral("    Item { width: root.shownSubroute.length }\n");
+    return shell.home.writeFile(QStringLiteral("SecurityPage.qml"), (text + QStringLiteral("}\n")).toUtf8());
+}
+
+// The harness's wait for a named item, on a page a loaded machine makes
+// slowly: the loader puts the page into the window before its bindings have
+// values, so a test that read it then saw no subroute.
+TEST(ShellHarnessWait, AnItemIsFoundOnceThePageMakingItIsWhole)
+{
+    ShellHarness shell;
     QObject securityViewModel;
     shell.application->routePages().registerSection(Route::Section::security,
-                                                    {QUrl::fromLocalFile(pageFile), &securityViewModel});
+                                                    {QUrl::fromLocalFile(writeSubroutePage(shell, 500)), &securityViewModel});
+    ASSERT_TRUE(shell.show());
+    QQuickItem* loader = shell.item(QStringLiteral("pageLoader"));
+    ASSERT_TRUE(loader);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !FocusKeeper::isLoading(loader); }));
+    testsupport::HeldIncubation held(*qmlEngine(shell.window()));
+
+    shell.application->router().go(Route::security(Security::Route::home()));
+    QQuickItem* halfMade = nullptr;
+    testsupport::waitUntil([&] {
+        held.step();
+        halfMade = shell.item(QStringLiteral("securityTestPage"));
+        return halfMade || !FocusKeeper::isLoading(loader);
+    });
+    ASSERT_NE(halfMade, nullptr) << "the page was whole before it could be seen half-made";
+    ASSERT_TRUE(FocusKeeper::isLoading(loader));
+
+    QTimer::singleShot(300, [&] { held.release(); });
+    QQuickItem* page = shell.waitForItem(QStringLiteral("securityTestPage"));
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(FocusKeeper::isLoading(loader));
+    EXPECT_EQ(page->property("shownSubroute").toString(), QStringLiteral("home"));
+}
+
+TEST(ShellPages, SectionThatRegisteredItsPageGetsItForEachOfItsRoutes)
+{
+    ShellHarness shell;
+    QObject securityViewModel;
+    shell.application->routePages().registerSection(Route::Section::security,
+                                                    {QUrl::fromLocalFile(writeSubroutePage(shell)), &securityViewModel});
     ASSERT_TRUE(shell.show());
 
     shell.application->router().go(Route::security(Security::Route::home()));

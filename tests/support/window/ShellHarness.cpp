@@ -42,13 +42,6 @@ bool ShellHarness::show()
     return shown;
 }
 
-QQuickItem* ShellHarness::waitForItem(const QString& name) const
-{
-    QQuickItem* found = nullptr;
-    testsupport::waitUntil([&] { return (found = item(name)) != nullptr; });
-    return found;
-}
-
 namespace {
 
 // Whether no loader above `item` is still making what holds it.
@@ -62,6 +55,18 @@ bool isWhole(QQuickItem* item)
 }
 
 } // namespace
+
+QQuickItem* ShellHarness::waitForItem(const QString& name) const
+{
+    // A loader puts what it makes asynchronously into the window before its
+    // bindings have values: a page read then shows none of its state.
+    QQuickItem* found = nullptr;
+    const bool whole = testsupport::waitUntil([&] {
+        found = item(name);
+        return found && isWhole(found);
+    });
+    return whole ? found : nullptr;
+}
 
 void clickWhenSettled(QQuickWindow& window, QQuickItem* item, QPointF at)
 {

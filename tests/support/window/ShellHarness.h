@@ -53,7 +53,8 @@ public:
     // A named item of the main window (popups included), or null.
     QQuickItem* item(const QString& name) const { return find(window()->contentItem(), name); }
 
-    // Waits until the named item exists (null after the test kit's patience).
+    // Waits until the named item exists and no loader above it is still
+    // making it (null after the test kit's patience).
     QQuickItem* waitForItem(const QString& name) const;
 
     // A left click on `item` in the main window, as clickWhenSettled does.
