@@ -78,8 +78,13 @@ set(VURUVIZID_TEST_CASES_LEFT_OUT "" CACHE STRING "Cases the group runs leave ou
 # machine, paced to the second. The sanitizers make the code several times
 # slower, and a loaded machine slows it again.
 set(VURUVIZID_TEST_PATIENCE_SECONDS 180)
+# Whether the tree runs under a sanitizer, for the tests themselves: a
+# sanitizer tree may compile the tests' own code uninstrumented (the asan
+# preset), so GCC's __SANITIZE_ADDRESS__ does not tell them.
+set(VURUVIZID_TEST_UNDER_SANITIZER 0)
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[a-z,]*(address|thread)")
   math(EXPR VURUVIZID_TEST_PATIENCE_SECONDS "${VURUVIZID_TEST_PATIENCE_SECONDS} * 3")
+  set(VURUVIZID_TEST_UNDER_SANITIZER 1)
 endif()
 
 # vuruvizid_test_time_limit(<out-var> [patiences]): CTest's time limit for one
@@ -102,7 +107,8 @@ endfunction()
 # file took 11.2 processor-seconds without it, 14.7 with it).
 function(vuruvizid_compile_as_test target)
   target_compile_options(${target} PRIVATE ${VURUVIZID_TEST_COMPILE_OPTIONS})
-  target_compile_definitions(${target} PRIVATE VURUVIZID_TEST_PATIENCE_SECONDS=${VURUVIZID_TEST_PATIENCE_SECONDS})
+  target_compile_definitions(${target} PRIVATE VURUVIZID_TEST_PATIENCE_SECONDS=${VURUVIZID_TEST_PATIENCE_SECONDS}
+                             VURUVIZID_TEST_UNDER_SANITIZER=${VURUVIZID_TEST_UNDER_SANITIZER})
   if(VURUVIZID_STRIP_TEST_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -g0)
   endif()

@@ -228,7 +228,7 @@ std::size_t mappedBytes()
 // walk, the helpers' stacks and 16 MiB more.
 TEST(SharedTreeWalkTest, ADeepChainIsWalkedInMemoryThatGrowsWithItsDepth)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if VURUVIZID_TEST_UNDER_SANITIZER
     GTEST_SKIP() << "the sanitizers map their shadow memory beyond any cap";
 #else
     constexpr int depth = 12'000;
