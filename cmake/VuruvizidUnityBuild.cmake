@@ -6,6 +6,14 @@
 # batch. Qt's generated sources (type registrations, the QML cache) opt out
 # themselves.
 #
+# Sixteen to a batch: the larger batch pays for the shared headers half as
+# often. Measured one batch after another on one processor: five of the
+# application's libraries (shared, cleanup, platform, review screens, engine)
+# took 160 processor-seconds in batches of sixteen against 223 in batches of
+# eight, three test programs 69 against 84. On CI's two processors every
+# processor-second of the build is waited for; a developer's machine with many
+# processors still finds more batches than processors.
+#
 # The price: a file's batch is recompiled when the file changes, and names at
 # file scope (static functions, anonymous namespaces) must be unique across a
 # target. Turn the option off to compile file by file.
@@ -13,7 +21,7 @@
 #   vuruvizid_build_in_batches(<target>)
 
 option(VURUVIZID_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(VURUVIZID_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a batched target")
+set(VURUVIZID_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a batched target")
 
 function(vuruvizid_build_in_batches target)
   if(NOT VURUVIZID_UNITY_BUILD)

@@ -30,7 +30,7 @@ constexpr char UUID[] = "123e4567-e89b-12d3-a456-426614174000";
 
 using kwvctest::Answer;
 
-Answer ask(user_context_t *handle, const char *name = "svc/a")
+Answer askService(user_context_t *handle, const char *name = "svc/a")
 {
     return kwvctest::askOnce(handle, name);
 }
@@ -151,7 +151,7 @@ TEST_F(BootstrapRun, aServerNameAndACaFileAreEnoughToAskOverTls)
     auto cloud = tlsCloud();
     cloud->setScenario(selfScenario(*cloud));
     ASSERT_EQ(setServerName(*cloud), 0);
-    Answer answer = ask(handle);
+    Answer answer = askService(handle);
     EXPECT_EQ(answer.code, 0);
     EXPECT_EQ(answer.body, "ok");
     ASSERT_TRUE(waitIdle());
@@ -165,7 +165,7 @@ TEST_F(BootstrapRun, aServerNameAndACaFileAreEnoughToAskOverTls)
     global_unlock();
     EXPECT_EQ(uuid, UUID);
     // Asks after the identifier arrived carry it.
-    ASSERT_EQ(ask(handle, "svc/b").code, 0);
+    ASSERT_EQ(askService(handle, "svc/b").code, 0);
     std::vector<std::string> asks = requestsFor(*cloud, "/svc/b");
     ASSERT_EQ(asks.size(), 1u);
     EXPECT_EQ(header(asks[0], "X-Vapora-UUID"), UUID);
@@ -182,7 +182,7 @@ TEST_F(BootstrapRun, aNewConnectionResumesTheSessionAndSaysSo)
     ASSERT_EQ(setServerName(*cloud), 0);
     ASSERT_TRUE(waitIdle());
     for (const char *name : {"svc/1", "svc/2", "svc/3"})
-        ASSERT_EQ(ask(handle, name).code, 0) << name;
+        ASSERT_EQ(askService(handle, name).code, 0) << name;
     std::vector<std::string> states;
     for (const char *path : {"/svc/1", "/svc/2", "/svc/3"}) {
         std::vector<std::string> found = requestsFor(*cloud, path);
@@ -292,7 +292,7 @@ TEST_F(BootstrapRun, anAskWaitsForTheFirstRun)
     cloud->setScenario(scenario);
     ASSERT_EQ(setServerName(*cloud), 0);
     EXPECT_TRUE(running());
-    EXPECT_EQ(ask(handle).code, 0);
+    EXPECT_EQ(askService(handle).code, 0);
 }
 
 TEST_F(BootstrapRun, withoutWaitingAnAskBeforeAnySettingsIsRefused)
@@ -303,9 +303,9 @@ TEST_F(BootstrapRun, withoutWaitingAnAskBeforeAnySettingsIsRefused)
     cloud->setScenario(scenario);
     ASSERT_EQ(kwvapora_set_option(nullptr, KWVAPORA_OPT_WAIT_FIRST_BOOTSTRAP, 0), 0);
     ASSERT_EQ(setServerName(*cloud), 0);
-    EXPECT_EQ(ask(handle).code, KWVAPORA_EINVAL); // no settings exist yet
+    EXPECT_EQ(askService(handle).code, KWVAPORA_EINVAL); // no settings exist yet
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(ask(handle).code, 0);
+    EXPECT_EQ(askService(handle).code, 0);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ const char *okReply = R"({"replies":[{"headers":["Content-Type: text/plain"],"bo
 
 using kwvctest::Answer;
 
-Answer ask(user_context_t *handle, const char *name = "svc/tls")
+Answer askOverTls(user_context_t *handle, const char *name = "svc/tls")
 {
     return kwvctest::askOnce(handle, name);
 }
@@ -87,11 +87,11 @@ TEST_F(TlsAsk, theLocalCloudAnswersOverTls)
     CloudServer cloud(tlsArguments("server"));
     cloud.setScenario(okReply);
     user_context_t *handle = tlsHandle(cloud.address());
-    Answer first = ask(handle);
+    Answer first = askOverTls(handle);
     EXPECT_EQ(first.code, 0);
     EXPECT_EQ(first.body, "ok");
     // The second ask goes out on the kept connection.
-    EXPECT_EQ(ask(handle).code, 0);
+    EXPECT_EQ(askOverTls(handle).code, 0);
     EXPECT_EQ(cloud.recorded().size(), 2u);
     EXPECT_EQ(cloud.connections(), 1);
 }
@@ -110,7 +110,7 @@ TEST_F(TlsAsk, certificateFailuresEndTheAskWithTheirCodes)
     for (const auto &c : cases) {
         CloudServer cloud(tlsArguments(c.certificate));
         cloud.setScenario(okReply);
-        EXPECT_EQ(ask(tlsHandle(cloud.address())).code, c.code) << c.certificate;
+        EXPECT_EQ(askOverTls(tlsHandle(cloud.address())).code, c.code) << c.certificate;
         EXPECT_TRUE(cloud.recorded().empty()) << c.certificate;
     }
 }
@@ -180,7 +180,7 @@ TEST_F(TlsAsk, aConnectionThatNeverCameUpIsRefused)
             handles.push_back(handle);
             ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD, port.address().c_str()), 0);
         }
-        EXPECT_EQ(ask(handle).code, c.code) << "tls " << c.tls << ", hangs up " << c.hangsUp;
+        EXPECT_EQ(askOverTls(handle).code, c.code) << "tls " << c.tls << ", hangs up " << c.hangsUp;
     }
 }
 
@@ -190,12 +190,12 @@ TEST_F(TlsAsk, aSecondConnectionResumesTheSession)
     // the connection it answers on was resumed.
     TlsServer server(pki->certFile("server"), pki->keyFile("server"), {"--max-version", "1.2"});
     std::string address = "127.0.0.1:" + std::to_string(server.port());
-    Answer first = ask(tlsHandle(address));
+    Answer first = askOverTls(tlsHandle(address));
     ASSERT_EQ(first.code, 0);
     EXPECT_FALSE(reusedIn(first.body));
     // Another handle has pools of its own: a new connection to the same
     // server and address, which resumes the session of the first.
-    Answer second = ask(tlsHandle(address));
+    Answer second = askOverTls(tlsHandle(address));
     ASSERT_EQ(second.code, 0);
     EXPECT_TRUE(reusedIn(second.body)) << second.body;
     EXPECT_GE(ssl_cache_session_count(("127.0.0.1:" + std::string("100007f")).c_str()), 1u);
@@ -205,8 +205,8 @@ TEST_F(TlsAsk, aTls13TicketIsOfferedOnce)
 {
     TlsServer server(pki->certFile("server"), pki->keyFile("server"), {"--tickets", "1"});
     std::string address = "127.0.0.1:" + std::to_string(server.port());
-    ASSERT_EQ(ask(tlsHandle(address)).code, 0);
-    Answer second = ask(tlsHandle(address));
+    ASSERT_EQ(askOverTls(tlsHandle(address)).code, 0);
+    Answer second = askOverTls(tlsHandle(address));
     ASSERT_EQ(second.code, 0);
     EXPECT_TRUE(reusedIn(second.body)) << second.body;
 }
@@ -219,7 +219,7 @@ TEST_F(TlsAsk, throughAProxyTheRequestTravelsInATunnel)
     user_context_t *handle = tlsHandle(cloud.address());
     std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
     ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD_PROXY, proxyAddress.c_str(), "", ""), 0);
-    Answer answer = ask(handle);
+    Answer answer = askOverTls(handle);
     EXPECT_EQ(answer.code, 0);
     EXPECT_EQ(answer.body, "ok");
     std::vector<std::string> heads = proxy.heads();
@@ -241,7 +241,7 @@ TEST_F(TlsAsk, aTunnelThroughAnAuthenticatingProxyAnswersItsChallenge)
     user_context_t *handle = tlsHandle(cloud.address());
     std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
     ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD_PROXY, proxyAddress.c_str(), "alice", "s3cret"), 0);
-    EXPECT_EQ(ask(handle).code, 0);
+    EXPECT_EQ(askOverTls(handle).code, 0);
     std::vector<std::string> heads = proxy.heads();
     ASSERT_EQ(heads.size(), 2u); // refused without credentials, then tunnelled
     EXPECT_EQ(heads[0].find("Proxy-Authorization"), std::string::npos);
@@ -260,7 +260,7 @@ TEST_F(TlsAsk, theServerBehindTheTunnelIsVerified)
     user_context_t *handle = tlsHandle(cloud.address());
     std::string proxyAddress = "127.0.0.1:" + std::to_string(proxy.port());
     ASSERT_EQ(kwvapora_set_option(handle, KWVAPORA_OPT_LOCAL_CLOUD_PROXY, proxyAddress.c_str(), "", ""), 0);
-    EXPECT_EQ(ask(handle).code, 30050);
+    EXPECT_EQ(askOverTls(handle).code, 30050);
 }
 
 } // namespace

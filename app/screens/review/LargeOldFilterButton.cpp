@@ -4,14 +4,14 @@
 
 namespace {
 
-QString tr(const char* text)
+QString reviewText(const char* text)
 {
     return QCoreApplication::translate("CleanupReview", text);
 }
 
 LargeOldFilterButtonModel chip(LargeOldFilterButtonID id, const char* text, const QString& icon)
 {
-    return {id, icon, icon, icon + QStringLiteral("_selected"), tr(text), false};
+    return {id, icon, icon, icon + QStringLiteral("_selected"), reviewText(text), false};
 }
 
 } // namespace
@@ -43,20 +43,20 @@ LargeOldCategoryDisplayInfo displayInfo(LargeAndOldFileCategory category)
 {
     switch (category) {
     case LargeAndOldFileCategory::video:
-        return {tr("Videos"), tr("Large video files can take significant space on your disk."),
+        return {reviewText("Videos"), reviewText("Large video files can take significant space on your disk."),
                 QStringLiteral("cleanup_largeold_video")};
     case LargeAndOldFileCategory::image:
-        return {tr("Images"), tr("Big and unused images are safe to remove and free up storage."),
+        return {reviewText("Images"), reviewText("Big and unused images are safe to remove and free up storage."),
                 QStringLiteral("cleanup_largeold_images")};
     case LargeAndOldFileCategory::document:
-        return {tr("Documents"), tr("Old and large documents often accumulate over time."),
+        return {reviewText("Documents"), reviewText("Old and large documents often accumulate over time."),
                 QStringLiteral("cleanup_largeold_documents")};
     case LargeAndOldFileCategory::archive:
-        return {tr("Archives"), tr("Archives such as ZIP and DMG files frequently take extra space."),
+        return {reviewText("Archives"), reviewText("Archives such as ZIP and DMG files frequently take extra space."),
                 QStringLiteral("cleanup_largeold_archives")};
     case LargeAndOldFileCategory::other: break;
     }
-    return {tr("Other"), tr("Other large or old files that may be safe to delete."),
+    return {reviewText("Other"), reviewText("Other large or old files that may be safe to delete."),
             QStringLiteral("cleanup_largeold_other")};
 }
 
