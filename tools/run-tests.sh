@@ -7,10 +7,12 @@ bash tools/setup.sh
 cmake --preset default
 cmake --build --preset default --parallel "$(nproc)"
 
-# The two sanitizer trees build while the default tree's tests run, at a lower
-# priority than the tests: many cases spend most of their time waiting, and
-# the builds take the processor time they leave (on two processors these
-# builds were twenty of the forty-nine minutes, one after the other). The
+# The two sanitizer trees build while the default tree's tests run: many cases
+# spend most of their time waiting, and the builds take the processor time they
+# leave (on two processors these builds were twenty of the forty-nine minutes,
+# one after the other). Their niceness orders the two builds; where the kernel
+# schedules each session as a group (sched_autogroup_enabled), it does not put
+# them below the tests, which then share the processors with them. The
 # ThreadSanitizer tree, the smaller and the first tested, goes before the
 # AddressSanitizer one. Each build writes its own log, shown when its tests
 # start; the script's end stops a build still running.
