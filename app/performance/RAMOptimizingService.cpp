@@ -50,9 +50,10 @@ RAMOptimizingService::Options RAMOptimizingService::Options::fromSettings(const 
     }
     if (lookup.state == UserDefaults::Lookup::State::absent)
         return options;
-    // A value the settings file holds but that decodes to nothing (a damaged
-    // @Variant, @Invalid()) is a bound the user set and that cannot be read:
-    // it is told below, never passed over in silence.
+    // A value the settings file holds but that decodes to nothing
+    // (@Invalid()) is a bound the user set and that cannot be read: it is
+    // told below, never passed over in silence. A damaged or unsafe streamed
+    // value reads as unreadable, above.
     const QVariant stored = lookup.value;
     bool ok = false;
     const qulonglong bound = stored.toULongLong(&ok);

@@ -7,6 +7,7 @@
 #include "shared/storage/SettingsIniDocument.h"
 #include "shared/storage/UserDefaultsHelper.h"
 
+#include "support/DeepSettingsValue.h"
 #include "support/HangGuard.h"
 #include "support/TemporaryHome.h"
 
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSize>
+#include <QUuid>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -323,6 +326,9 @@ TEST(SettingsIniDocument, ReadsAndWritesEachValueAsQSettingsDoes)
         {"fraction", 1.25},
         {"date", QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC)},
         {"list", QStringList{QStringLiteral("a"), QStringLiteral("b c")}},
+        {"nested", QVariantMap{{QStringLiteral("sizes"), QVariantList{QSize(3, 4), 5}},
+                               {QStringLiteral("names"), QStringList{QStringLiteral("a")}}}},
+        {"uuid", QUuid::fromString(QStringLiteral("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}"))},
         {"slash/inGroup", QStringLiteral("grouped")},
         {"Name With Space%", QStringLiteral("escaped key")},
     };
@@ -472,6 +478,47 @@ TEST(UserDefaults, AbsentAndUnreadableAreTold)
     ASSERT_TRUE(QFile::remove(defaults.filePath()));
     ASSERT_TRUE(QDir().mkdir(defaults.filePath()));
     EXPECT_EQ(defaults.lookup(QStringLiteral("userTheme")).state, UserDefaults::Lookup::State::unreadable);
+}
+
+// A streamed value nested far deeper than QDataStream's reader can follow
+// (it would overflow the stack), alone and in a list: it is not used and a
+// line names its key and why, while every other key reads as written. A
+// write of another key keeps it byte for byte; a write of its own key
+// replaces it, and removing the key removes it.
+TEST(UserDefaults, AValueThatCannotBeReadSafelyIsNotUsedAndTheOthersStay)
+{
+    testsupport::TemporaryHome home;
+    UserDefaults defaults = UserDefaults::standard();
+    // Both together within the file's size bound, each far too deep for the stack.
+    const QByteArray kept = "; tuned by hand\n[General]\nuserTheme=light\nMaximumMemoryPurgeBytes=1048576\n";
+    const QByteArray contents = kept + "accountData=" + testsupport::deeplyNestedSettingsValue(180'000)
+                                + "\nrecent=a, " + testsupport::deeplyNestedSettingsValue(40'000) + "\nfutureKey=\"a, b\"\n";
+    ASSERT_LT(contents.size(), UserDefaults::maximumFileBytes);
+    home.writeFile(QFileInfo(defaults.filePath()).absoluteFilePath().mid(home.path().size() + 1), contents);
+    LogCapture capture;
+
+    for (const QString& key : {QStringLiteral("accountData"), QStringLiteral("recent")}) {
+        SCOPED_TRACE(key.toStdString());
+        const UserDefaults::Lookup lookup = defaults.lookup(key);
+        EXPECT_EQ(lookup.state, UserDefaults::Lookup::State::unreadable);
+        EXPECT_FALSE(lookup.value.isValid());
+        EXPECT_FALSE(defaults.contains(key));
+        EXPECT_FALSE(defaults.data(key));
+        EXPECT_TRUE(capture.contains(QStringLiteral("The setting ") + key
+                                     + QStringLiteral(" is not used: it cannot be read safely (it nests deeper than 64 levels).")))
+            << capture.messages().join(u'\n').toStdString();
+    }
+    EXPECT_FALSE(UserDefaultsHelper(defaults).storedString(UserDefaultsKey::accountData));
+    EXPECT_EQ(defaults.string(QStringLiteral("userTheme")), QStringLiteral("light"));
+    EXPECT_EQ(defaults.lookup(QStringLiteral("MaximumMemoryPurgeBytes")).value.toULongLong(), 1048576u);
+    EXPECT_EQ(defaults.string(QStringLiteral("futureKey")), QStringLiteral("a, b"));
+
+    defaults.setValue(QStringLiteral("didCompleteFirstRun"), true);
+    EXPECT_EQ(contentsOf(defaults.filePath()), contents + "didCompleteFirstRun=true\n");
+    defaults.setValue(QStringLiteral("accountData"), QByteArray("{}"));
+    defaults.remove(QStringLiteral("recent"));
+    EXPECT_EQ(contentsOf(defaults.filePath()),
+              kept + "accountData=@ByteArray({})\nfutureKey=\"a, b\"\ndidCompleteFirstRun=true\n");
 }
 
 // Another process that changes another key while this one writes keeps its

@@ -127,30 +127,26 @@ void appendEscapedText(const QString& text, QByteArray& out)
 
 // --- Reading a value --------------------------------------------------------
 
-QVariant textVariant(const QString& text)
+StreamedVariantReader::Result textVariant(const QString& text)
 {
     if (text.startsWith(u'@')) {
         if (text.endsWith(u')')) {
             if (text.startsWith(QLatin1String("@ByteArray(")))
-                return QVariant(QStringView(text).sliced(11).chopped(1).toLatin1());
+                return {QVariant(QStringView(text).sliced(11).chopped(1).toLatin1()), {}};
             if (text.startsWith(QLatin1String("@String(")))
-                return QVariant(QStringView(text).sliced(8).chopped(1).toString());
+                return {QVariant(QStringView(text).sliced(8).chopped(1).toString()), {}};
             if (text.startsWith(QLatin1String("@Variant(")) || text.startsWith(QLatin1String("@DateTime("))) {
                 const bool isDate = text.at(1) == u'D';
-                QByteArray streamed = QStringView(text).sliced(isDate ? 10 : 9).toLatin1();
-                QDataStream stream(&streamed, QIODevice::ReadOnly);
-                stream.setVersion(isDate ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
-                QVariant result;
-                stream >> result;
-                return result;
+                return StreamedVariantReader::read(QStringView(text).sliced(isDate ? 10 : 9).toLatin1(),
+                                                   isDate ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
             }
             if (text == QLatin1String("@Invalid()"))
-                return QVariant();
+                return {QVariant(), {}};
         }
         if (text.startsWith(QLatin1String("@@")))
-            return QVariant(text.sliced(1));
+            return {QVariant(text.sliced(1)), {}};
     }
-    return QVariant(text);
+    return {QVariant(text), {}};
 }
 
 void chopTrailingSpaces(QString& text, qsizetype limit)
@@ -290,7 +286,7 @@ QByteArray SettingsIniDocument::encodedValue(const QVariant& value)
     return out;
 }
 
-QVariant SettingsIniDocument::decodedValue(const QByteArray& text)
+StreamedVariantReader::Result SettingsIniDocument::decodedValue(const QByteArray& text)
 {
     const UnescapedValue unescaped = unescapedValue(text);
     if (!unescaped.list)
@@ -298,12 +294,15 @@ QVariant SettingsIniDocument::decodedValue(const QByteArray& text)
     QVariantList elements;
     bool allText = true;
     for (const QString& element : *unescaped.list) {
-        elements.append(textVariant(element));
+        StreamedVariantReader::Result decoded = textVariant(element);
+        if (!decoded.value)
+            return decoded;
+        elements.append(std::move(*decoded.value));
         allText = allText && elements.back().metaType().id() == QMetaType::QString;
     }
     if (allText)
-        return QVariant(*unescaped.list);
-    return QVariant(elements);
+        return {QVariant(*unescaped.list), {}};
+    return {QVariant(elements), {}};
 }
 
 QByteArray SettingsIniDocument::encodedKeyName(const QString& name)
@@ -459,13 +458,34 @@ std::pair<QString, QString> sectionAndName(const QString& key)
 
 } // namespace
 
-std::optional<QVariant> SettingsIniDocument::value(const QString& key) const
+const SettingsIniDocument::Line* SettingsIniDocument::lastEntry(const QString& key) const
 {
     for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line) {
         if (line->kind == Line::Kind::entry && fullKey(line->section, line->key) == key)
-            return decodedValue(line->valueText);
+            return &*line;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<StreamedVariantReader::Result> SettingsIniDocument::storedValue(const QString& key) const
+{
+    const Line* entry = lastEntry(key);
+    if (!entry)
+        return std::nullopt;
+    return decodedValue(entry->valueText);
+}
+
+std::optional<QVariant> SettingsIniDocument::value(const QString& key) const
+{
+    auto stored = storedValue(key);
+    if (!stored)
+        return std::nullopt;
+    return std::move(stored->value);
+}
+
+bool SettingsIniDocument::contains(const QString& key) const
+{
+    return lastEntry(key) != nullptr;
 }
 
 QByteArray SettingsIniDocument::lineEnding() const

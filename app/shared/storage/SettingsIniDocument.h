@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/storage/StreamedVariantReader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -17,6 +19,9 @@
 //   @Variant(...); text starting with "@" gets one more; a value with ; , or =
 //   is quoted, control characters are backslash escapes;
 // - ";" starts a comment.
+// A streamed value is read only when that is safe (StreamedVariantReader);
+// one that is not reads as nothing, with the reason, and stays in the file
+// as it is until its key is written.
 // A change rewrites only the lines of the key it changes: comments, blank
 // lines, other sections and keys the application does not know stay as they
 // were, byte for byte.
@@ -25,9 +30,13 @@ public:
     explicit SettingsIniDocument(const QByteArray& contents = {});
 
     // The value under `key`, as QSettings reads it (a list for an unquoted
-    // value with commas); nothing when the file has no such key. When the key
-    // is there more than once, the last one counts.
+    // value with commas), or why it cannot be read safely; nothing when the
+    // file has no such key. When the key is there more than once, the last
+    // one counts.
+    std::optional<StreamedVariantReader::Result> storedValue(const QString& key) const;
+    // The value under `key`; nothing when there is none or it cannot be read.
     std::optional<QVariant> value(const QString& key) const;
+    bool contains(const QString& key) const;
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
@@ -35,7 +44,7 @@ public:
 
     // The encodings of one value (the text after "key=") and one key name.
     static QByteArray encodedValue(const QVariant& value);
-    static QVariant decodedValue(const QByteArray& text);
+    static StreamedVariantReader::Result decodedValue(const QByteArray& text);
     static QByteArray encodedKeyName(const QString& name);
     static QString decodedKeyName(const QByteArray& text);
 
@@ -52,6 +61,7 @@ private:
     };
 
     static std::vector<Line> parse(const QByteArray& contents);
+    const Line* lastEntry(const QString& key) const;
     // Where a new entry of `section` goes: after its last entry, or after
     // its header; nothing when the file has no such section.
     std::optional<size_t> insertionPoint(const QString& section) const;

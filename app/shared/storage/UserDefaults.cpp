@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -45,6 +46,39 @@ void reportUnusableFile(const QString& problem)
     lastReported = problem;
     logger().error(problem);
 }
+
+// A value that cannot be read safely is reported once for its key, and
+// again when what is wrong with it changes or after the key read well.
+class UnreadableValueReports {
+public:
+    static void report(const QString& key, const QString& problem)
+    {
+        std::lock_guard lock(mutex());
+        QString& last = reported()[key];
+        if (problem == last)
+            return;
+        last = problem;
+        logger().error(QStringLiteral("The setting %1 is not used: it cannot be read safely (%2).").arg(key, problem));
+    }
+
+    static void readWell(const QString& key)
+    {
+        std::lock_guard lock(mutex());
+        reported().erase(key);
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex instance;
+        return instance;
+    }
+    static std::map<QString, QString>& reported()
+    {
+        static std::map<QString, QString> instance;
+        return instance;
+    }
+};
 
 std::mutex& writeMutex()
 {
@@ -114,10 +148,15 @@ UserDefaults::Lookup UserDefaults::lookup(const QString& key) const
     const auto contents = storedContents();
     if (!contents)
         return Lookup{Lookup::State::unreadable, {}};
-    auto value = SettingsIniDocument(*contents).value(key);
-    if (!value)
+    auto stored = SettingsIniDocument(*contents).storedValue(key);
+    if (stored && !stored->value) {
+        UnreadableValueReports::report(key, stored->problem);
+        return Lookup{Lookup::State::unreadable, {}};
+    }
+    UnreadableValueReports::readWell(key);
+    if (!stored)
         return Lookup{Lookup::State::absent, {}};
-    return Lookup{Lookup::State::present, std::move(*value)};
+    return Lookup{Lookup::State::present, std::move(*stored->value)};
 }
 
 bool UserDefaults::contains(const QString& key) const
@@ -161,7 +200,7 @@ void UserDefaults::change(const QString& key, const std::optional<QVariant>& val
             return fail(file.message());
         }
         SettingsIniDocument document(contents);
-        if (!value && !document.value(key))
+        if (!value && !document.contains(key))
             return;
         if (value)
             document.setValue(key, *value);

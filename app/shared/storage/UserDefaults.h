@@ -32,8 +32,10 @@ class UserDefaults {
 public:
     static constexpr qint64 maximumFileBytes = 4 << 20;
 
-    // What a read of one key found. `unreadable` is not `absent`: a caller
-    // whose default is risky (a bound, a permission) can refuse instead.
+    // What a read of one key found. `unreadable` (the file cannot be used,
+    // or the key's value cannot be read safely, which is logged) is not
+    // `absent`: a caller whose default is risky (a bound, a permission) can
+    // refuse instead. Every other read takes it as not set.
     struct Lookup {
         enum class State { present, absent, unreadable };
         State state = State::absent;
