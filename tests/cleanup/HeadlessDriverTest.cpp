@@ -2,6 +2,7 @@
 #include "support/Patience.h"
 #include "support/Privilege.h"
 
+#include "support/DeepSettingsValue.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,31 @@ TEST(HeadlessDriverTest, AFixWithoutTheHomeBookmarkFailsAndNamesCleanup)
     ASSERT_EQ(printed.size(), 2u) << run.output.toStdString();
     EXPECT_EQ(stepOf(printed[0], "cleanup").at("state"), "completed") << printed[0].dump();
     EXPECT_EQ(stepOf(printed[1], "cleanup").at("state"), "failed") << printed[1].dump();
+}
+
+// The memory purge's bound holds a value nested far deeper than QDataStream's
+// reader can follow (the run died of it with a stack overflow): the run
+// reads it as a bound it cannot read, so it purges nothing (the user's bound
+// may be far below the default), fixes the rest, and keeps every setting of
+// the user's as it was.
+TEST(HeadlessDriverTest, APurgeBoundTooDeepToReadPurgesNothingAndTheFixGoesOn)
+{
+    testsupport::TemporaryHome home;
+    prepareSmartScanHome(home);
+    const QByteArray settings = "; mine\n[General]\nuserTheme=light\nMaximumMemoryPurgeBytes="
+                                + testsupport::deeplyNestedSettingsValue(200'000) + "\nfutureKey=\"a, b\"\n";
+    const QString file = home.writeFile(QStringLiteral(".config/Vuruvizid/Vuruvizid.conf"), settings);
+    const QString junk = home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), "thrown away\n");
+
+    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan"), QStringLiteral("--fix")}, smartScanSetup(home));
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors.right(3000).toStdString();
+    EXPECT_FALSE(QFile::exists(junk)) << "the rest of the fix is done";
+    const auto printed = printedDocuments(run.output);
+    ASSERT_EQ(printed.size(), 2u) << run.output.toStdString();
+    EXPECT_EQ(stepOf(printed[1], "performance").at("state"), "completed") << printed[1].dump();
+    // The run saves settings of its own (the home bookmark) after the user's.
+    EXPECT_TRUE(readFile(file).startsWith(settings)) << readFile(file).right(500).toStdString();
 }
 
 // The fix's Cleanup area empties the trash before the Security area comes to

@@ -1,5 +1,6 @@
 #include "shared/storage/UserDefaults.h"
 
+#include "support/DeepSettingsValue.h"
 #include "support/Patience.h"
 #include "support/TemporaryHome.h"
 
@@ -83,6 +84,30 @@ TEST_F(ShellSmokeTest, FirstStartShowsTheTermsGateThenTheMainWindow)
             lightPixels += brightness(window, x, y) > 200 ? 1 : 0;
     EXPECT_GT(lightPixels, 50);
     EXPECT_EQ(UserDefaults::standard().string(QStringLiteral("userTheme")), QStringLiteral("dark"));
+}
+
+// Both settings the start reads hold a value nested far deeper than
+// QDataStream's reader can follow, which overflowed the stack at every start:
+// the application starts, takes neither as set (the terms gate shows, the
+// default theme is saved in place of the one), and the user's other settings
+// stay as they were.
+TEST_F(ShellSmokeTest, SettingsTooDeepToReadStillStartWithTheTermsGate)
+{
+    // Both within the file's size bound, each far too deep for the stack.
+    const QByteArray deep = testsupport::deeplyNestedSettingsValue(110'000);
+    const QByteArray kept = "; mine\n[General]\nMaximumMemoryPurgeBytes=1048576\nfutureKey=\"a, b\"\n";
+    const QString file = home.writeFile(QStringLiteral(".config/Vuruvizid/Vuruvizid.conf"),
+                                        kept + "userTheme=" + deep + "\nterms.acceptedVersion=" + deep + "\n");
+
+    const QImage gate = runOnce(QStringLiteral("shell-terms-gate-unreadable-settings.png"));
+    ASSERT_FALSE(gate.isNull());
+    EXPECT_GT(brightness(gate, 601 - 250, 381 - 150), brightness(gate, 20, 20)) << "the terms sheet shows";
+    QFile settings(file);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    // Settings the start saves of its own come after the user's.
+    const QByteArray now = settings.readAll();
+    EXPECT_TRUE(now.startsWith(kept + "userTheme=dark\nterms.acceptedVersion=" + deep + "\n"))
+        << now.left(200).toStdString() << " … " << now.right(300).toStdString();
 }
 
 TEST_F(ShellSmokeTest, RefusedServiceAddressStopsStartUpNamingTheKey)
