@@ -113,6 +113,18 @@ CloudServer &sharedCloud()
     return cloud;
 }
 
+// The request's time limit: a number of milliseconds, or "patience" for a
+// scenario that tests no time limit but whose answer is real work (a bomb
+// inflated to the library's bound): a loaded machine, slower still under the
+// sanitizers, makes that work late, and only a hang should end it.
+uint32_t timeLimitOf(json_t *request)
+{
+    json_t *limit = json_object_get(request, "timeout_ms");
+    if (json_is_string(limit) && std::string(json_string_value(limit)) == "patience")
+        return (uint32_t)std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::patience()).count();
+    return (uint32_t)json_integer_value(limit);
+}
+
 class Scenario : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Scenario, behavesAsWritten)
@@ -142,7 +154,7 @@ TEST_P(Scenario, behavesAsWritten)
     }
     kwvapora_request_t record{};
     record.name = json_string_value(json_object_get(request, "name"));
-    record.timeout_ms = (uint32_t)json_integer_value(json_object_get(request, "timeout_ms"));
+    record.timeout_ms = timeLimitOf(request);
     record.count = (uint32_t)parts.size();
     if (parts.size() == 1) {
         record.data = parts[0].data();

@@ -217,12 +217,16 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([&] { return view.rootObject()->property("animatedFill").toDouble() == 0.5; }));
     }
 
-    // The steps the fill takes within a second of moving to `fill`.
+    // The steps the fill takes to reach `fill`. The animation advances with
+    // the frames drawn, which a loaded machine draws late, so the end of the
+    // move is awaited; a moment more shows any step that comes after it.
     int framesToMoveTo(double fill)
     {
         steps->clear();
         view.rootObject()->setProperty("fill", fill);
-        testsupport::processEventsFor(1s);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return view.rootObject()->property("animatedFill").toDouble() == fill; }))
+            << "the fill never reaches " << fill;
+        testsupport::processEventsFor(100ms);
         return int(steps->count());
     }
 

@@ -141,8 +141,11 @@ TEST_F(DashboardSection, CheckOnHomeNavigatesOnceThenStartsTheScan)
     ASSERT_EQ(navigations.size(), 1u);
     EXPECT_EQ(navigations[0], dashboardRoute(Dashboard::scan()));
     EXPECT_EQ(statusAtNavigation[0], Status::idle) << "the navigation is issued before the scan starts";
+    // The flow reads scanning as soon as the scan is asked for; the engine's
+    // run, and the area's scan with it, begins later from the event loop.
     ASSERT_TRUE(testsupport::waitUntil([&] { return shared().scanStatus() == Status::scanning; }));
     EXPECT_EQ(section->page(), DashboardView::Page::Scan);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return areas.back().cleanup->scanCalls >= 1; }));
     EXPECT_EQ(areas.back().cleanup->scanCalls, 1);
 }
 
