@@ -1,6 +1,7 @@
 #include "support/cleanup/CleanupTestTree.h"
 #include "support/Patience.h"
 #include "support/Privilege.h"
+#include "support/StoppedLockHolder.h"
 
 #include "support/TemporaryHome.h"
 
@@ -536,6 +537,51 @@ TEST(HeadlessDriverTest, ADownloadsFolderThatCannotBeReadFailsTheScanAndTheFixAn
         EXPECT_EQ(stepOf(stored, "security").at("data").at("security").at("_0").at("unscannedPaths"), unreadable)
             << stored.dump();
     }
+}
+
+// Why a cleanup record says its clean stopped, its reasons joined.
+QByteArray stoppedBecause(const nlohmann::json& cleanup)
+{
+    QByteArray joined;
+    for (const auto& reason : cleanup.value("stoppedBecause", nlohmann::json::array()))
+        joined += QByteArray::fromStdString(reason.get<std::string>()) + '\n';
+    return joined;
+}
+
+// Another clean holds the deletions for longer than the fix waits (stopped
+// with Ctrl+Z): the fix deletes nothing, its printed record and the stored
+// history keep the junk it found and say why the clean stopped, and the run
+// fails naming Cleanup and the lock.
+TEST(HeadlessDriverTest, AFixWhoseCleanupCouldNotTakeTheDeletionLockFailsAndSaysWhy)
+{
+    testsupport::TemporaryHome home;
+    prepareSmartScanHome(home);
+    const QString junk = home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), "thrown away\n");
+    const QString lockPath = home.filePath(QStringLiteral(".local/share/Redivodivi/.deletions.lock"));
+    testsupport::StoppedLockHolder holder(lockPath);
+    ASSERT_TRUE(holder.holds());
+
+    // The fix waits its full minute for the lock before it gives up.
+    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan"), QStringLiteral("--fix")}, smartScanSetup(home));
+    holder.release();
+
+    EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
+    const QByteArray because = "the lock file " + QFile::encodeName(lockPath) + " was held elsewhere for 60 s";
+    EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the fix of cleanup failed: it stopped before cleaning all it "
+                                    "was to clean: " + because))
+        << run.errors.right(3000).toStdString();
+    EXPECT_TRUE(QFile::exists(junk));
+    const auto printed = printedDocuments(run.output);
+    ASSERT_EQ(printed.size(), 2u) << run.output.toStdString();
+    const nlohmann::json& cleanup = stepOf(printed[1], "cleanup");
+    EXPECT_EQ(cleanup.at("state"), "failed") << cleanup.dump();
+    EXPECT_EQ(cleanup.at("data").at("cleanup").at("_0").at("junkFilesCount"), 1) << cleanup.dump();
+    EXPECT_TRUE(stoppedBecause(cleanup.at("data").at("cleanup").at("_0")).contains(because)) << cleanup.dump();
+    const auto history = nlohmann::json::parse(
+        readFile(home.filePath(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"))).toStdString());
+    const nlohmann::json& stored = stepOf(history, "cleanup").at("data").at("cleanup").at("_0");
+    EXPECT_EQ(stored.at("junkFilesCount"), 1) << stored.dump();
+    EXPECT_TRUE(stoppedBecause(stored).contains(because)) << stored.dump();
 }
 
 } // namespace
