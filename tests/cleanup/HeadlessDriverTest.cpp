@@ -539,6 +539,45 @@ TEST(HeadlessDriverTest, ADownloadsFolderThatCannotBeReadFailsTheScanAndTheFixAn
     }
 }
 
+// A result that cannot reach standard output (a full disk, a stream the
+// caller closed) is no success: the run says so on standard error and fails.
+// What it did stays done: the fix still quarantined the threat.
+TEST(HeadlessDriverTest, AResultThatCannotBeWrittenFailsTheRunSayingSo)
+{
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* redirection;
+        const char* reason;
+    } cases[] = {
+        {"junk to a full disk", {QStringLiteral("junk")}, "exec >/dev/full", "No space left on device"},
+        // Standard output's number is taken by a descriptor the run opens
+        // (its event loop's), which refuses the text; why depends on what it is.
+        {"junk to a closed stream", {QStringLiteral("junk")}, "exec >&-", ""},
+        {"a fix to a full disk", {QStringLiteral("scan"), QStringLiteral("--fix")}, "exec >/dev/full",
+         "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryHome home;
+        prepareSmartScanHome(home);
+        home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), "thrown away\n");
+        const QString threat = home.writeFile(QStringLiteral("Downloads/tool.com"), standardTestFile());
+        DriverSetup setup = smartScanSetup(home);
+        setup.shellPrelude = QString::fromLatin1(c.redirection);
+
+        const DriverRun run = runDriverWith(home.path(), c.arguments, setup);
+
+        EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
+        EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the result could not be written to standard output: "
+                                        + QByteArray(c.reason)))
+            << run.errors.right(3000).toStdString();
+        EXPECT_EQ(run.errors.count("the result could not be written"), 1) << "said once";
+        if (c.arguments.contains(QStringLiteral("--fix")))
+            EXPECT_FALSE(QFile::exists(threat)) << "the fix still did its work";
+    }
+}
+
 // Why a cleanup record says its clean stopped, its reasons joined.
 QByteArray stoppedBecause(const nlohmann::json& cleanup)
 {
