@@ -67,6 +67,14 @@ std::optional<platform::ExclusiveFileLock> takeTurn(const QString& lockPath, std
     }
 }
 
+// A folder as a report names it.
+std::string withoutTrailingSlashes(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 enum class RemovalOutcome { removed, notFound, notDeletable, left, failed, lockUnavailable };
 
 struct Removal {
@@ -108,8 +116,8 @@ Removal removeBeneath(const std::string& scope, const std::string& path, const C
     if (!parent)
         return {errno == ENOENT ? RemovalOutcome::notFound : RemovalOutcome::failed, errno, 0};
     const auto status = platform::entryStatus(parent.get(), name);
-    if (!status)
-        return {RemovalOutcome::notFound, errno, 0};
+    if (!status)  // gone, or not to be looked at (a folder that cannot be searched)
+        return {errno == ENOENT ? RemovalOutcome::notFound : RemovalOutcome::failed, errno, 0};
     if (!platform::isDeletableEntry(parent.get(), name))
         return {RemovalOutcome::notDeletable, EACCES, 0};
     Removal result;
@@ -210,6 +218,12 @@ CleanupFileManager::deleteScannedFiles(std::vector<FileDeletion> files, QByteArr
             outcome.notDeletedURLs.push_back(url);
             m_logger.warning(QStringLiteral("Could not delete %1: %2")
                                  .arg(QString::fromStdString(url.absoluteString()), QString::fromUtf8(error.what())));
+        } catch (const FileDeletionError& error) {
+            outcome.notDeletedURLs.push_back(url);
+            if (error.kind() == FileDeletionError::Kind::fileNotFound)
+                outcome.alreadyGoneURLs.push_back(url);
+            m_logger.warning(QStringLiteral("Could not delete %1: %2")
+                                 .arg(QString::fromStdString(url.absoluteString()), QString::fromUtf8(error.what())));
         } catch (const std::exception& error) {
             outcome.notDeletedURLs.push_back(url);
             m_logger.warning(QStringLiteral("Could not delete %1: %2")
@@ -259,8 +273,13 @@ QCoro::Task<std::uint64_t> CleanupFileManager::removeUnderBookmark(FileDeletion 
         throw FileDeletionError(FileDeletionError::Kind::fileOutsideSecurityScope);
     }
     if (!filePath || *filePath == *scope) {
-        if (!platform::entryStatus(givenPath))
+        if (!platform::entryStatus(givenPath)) {
+            // Nothing there, or a path that cannot name anything now; any
+            // other failure leaves unknown whether the file is still there.
+            if (errno != ENOENT && errno != ENOTDIR)
+                throw std::system_error(errno, std::generic_category());
             throw FileDeletionError(FileDeletionError::Kind::fileNotFound);
+        }
         m_logger.error(QStringLiteral("File is outside of security scope: %1")
                            .arg(QString::fromStdString(url.absoluteString())));
         throw FileDeletionError(FileDeletionError::Kind::fileOutsideSecurityScope);
@@ -316,6 +335,10 @@ QCoro::Task<DeletionPerformanceReport> CleanupFileManager::emptyFolders(std::vec
                 report.totalSizeDeleted += file.sizeBytes;
             report.folderResults.push_back(*result);
         }
+        // Once the lock could not be had, this folder's walk stopped in it or
+        // never began.
+        if (lockUnavailable())
+            report.unfinishedFolders.push_back(withoutTrailingSlashes(folder));
         emit progress(double(i + 1) / divisor);
     }
     emit progress(1.0);
@@ -392,9 +415,7 @@ void CleanupFileManager::noteLockUnavailable(const std::string& failure) const
 
 std::optional<DeletionFolderResult> CleanupFileManager::deleteContents(const std::string& givenFolder) const
 {
-    std::string folder = givenFolder;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
+    const std::string folder = withoutTrailingSlashes(givenFolder);
     if (const auto reason = unusableHomeReason(m_home)) {
         m_logger.error(QString::fromStdString(*reason));
         return std::nullopt;

@@ -69,6 +69,9 @@ public:
         std::int64_t deletedCount = 0;
         std::uint64_t freedBytes = 0;
         std::vector<FileUrl> notDeletedURLs;
+        // Of the not deleted, those with nothing at their path any more when
+        // their turn came (another clean, or the user, took them first).
+        std::vector<FileUrl> alreadyGoneURLs;
     };
 
     // The item about to go, as the removal found it: its folder reached from
@@ -106,8 +109,14 @@ public:
     // UnusableHomeError or the removal error.
     QCoro::Task<void> deleteItem(FileUrl url, QByteArray bookmarkData);
     // Empties each folder (it stays, and so do its hidden top-level entries).
-    // Never fails and is not cancelled with its caller.
+    // Never fails and is not cancelled with its caller; the report names the
+    // folders that the lock kept it from emptying.
     QCoro::Task<DeletionPerformanceReport> emptyFolders(std::vector<FileUrl> folders);
+
+    // Why this manager's deletions stopped: the text of the failure to take
+    // the deletion lock, after which its run deletes nothing more. Nothing
+    // while every turn was had.
+    std::optional<std::string> lockUnavailable() const;
 
     // The walk of one folder, run off the main thread.
     std::optional<DeletionFolderResult> deleteContents(const std::string& folder) const;
@@ -134,7 +143,6 @@ private:
     // Why a turn of the deletion lock could not be had, once it could not:
     // the rest of the run (a manager serves one) then deletes nothing rather
     // than wait again for each item.
-    std::optional<std::string> lockUnavailable() const;
     void noteLockUnavailable(const std::string& failure) const;
     mutable std::mutex m_lockFailureMutex;
     mutable std::optional<std::string> m_lockFailure;

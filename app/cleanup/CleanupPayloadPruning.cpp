@@ -58,6 +58,36 @@ std::vector<Group> junkGroupsWithout(const std::vector<Group>& junk, const std::
     return remaining;
 }
 
+std::vector<Group> junkGroupsLessRemoved(const std::vector<Group>& junk, const std::vector<UnfinishedJunkFolder>& unfinished)
+{
+    // Never below 0, and no overflow from a damaged tally.
+    const auto less = [](std::int64_t tally, std::int64_t removed) { return tally > removed ? tally - removed : 0; };
+    std::vector<Group> remaining = junk;
+    for (Group& group : remaining) {
+        if (!group.subgroups)
+            continue;
+        bool lowered = false;
+        for (Group::Subgroup& subgroup : *group.subgroups) {
+            for (const UnfinishedJunkFolder& folder : unfinished) {
+                if (rawValue(folder.folder) != subgroup.id)
+                    continue;
+                subgroup.count = less(subgroup.count, folder.removedFiles);
+                subgroup.totalSizeBytes = less(subgroup.totalSizeBytes, folder.removedBytes);
+                lowered = true;
+            }
+        }
+        if (!lowered)
+            continue;
+        group.count = 0;
+        group.totalSizeBytes = 0;
+        for (const Group::Subgroup& subgroup : *group.subgroups) {
+            group.count += subgroup.count;
+            group.totalSizeBytes += subgroup.totalSizeBytes;
+        }
+    }
+    return remaining;
+}
+
 std::vector<JunkFileGroup> listedJunkFolders(const std::vector<Group>& junk)
 {
     std::vector<JunkFileGroup> listed;

@@ -11,9 +11,9 @@
 // What a cleanup fix takes out of the scan's findings once a step has acted,
 // so that the payload it hands back lists only what is still there to clean,
 // and which items of a user's selection the scan listed at all. Entries go
-// because they were chosen, whether or not their deletion succeeded: the fix
-// reports what it could not delete, and the next scan lists it again.
-// Plain functions of their arguments.
+// once what they stand for is gone from the disk: a chosen item the fix left
+// (changed since the scan, or no turn of the deletion lock) stays listed, to
+// be counted as left and chosen again. Plain functions of their arguments.
 namespace cleanuppruning {
 
 using Group = GroupedCleanupSnapshot::Group;
@@ -24,6 +24,19 @@ using DuplicateGroup = GroupedCleanupSnapshot::DuplicateGroup;
 // the tallies left, and it goes when none is left. A group without tallies
 // is kept as it is, since nothing tells which folders it stood for.
 std::vector<Group> junkGroupsWithout(const std::vector<Group>& junk, const std::vector<JunkFileGroup>& emptied);
+
+// A junk folder whose emptying stopped part way (or never began), with
+// what went from it.
+struct UnfinishedJunkFolder {
+    JunkFileGroup folder;
+    std::int64_t removedFiles = 0;
+    std::int64_t removedBytes = 0;
+};
+
+// The junk groups once the folders `unfinished` lost what went from them:
+// each such folder's tally is lowered by it (never below 0) and stays, and
+// its group is totalled again. Other groups are kept as they are.
+std::vector<Group> junkGroupsLessRemoved(const std::vector<Group>& junk, const std::vector<UnfinishedJunkFolder>& unfinished);
 
 // The large-and-old groups without the items at `removed` (paths compared in
 // standardised form): each group is totalled again and goes when it has no

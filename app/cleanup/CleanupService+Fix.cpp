@@ -12,6 +12,12 @@
 #include "shared/async/ThreadPoolWork.h"
 #include "shared/model/CleanupScanData.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
 namespace {
 
 const AppLogger& fixLogger()
@@ -43,14 +49,61 @@ std::vector<CleanupFileManager::FileDeletion> largeOldDeletions(const std::vecto
     return deletions;
 }
 
-// The selected items that are gone now: those deleted.
-std::vector<FileUrl> deletedOnly(const std::vector<FileUrl>& urls, const CleanupFileManager::FileDeletionOutcome& outcome)
+// The chosen items that are gone from the disk now: those deleted, and those
+// that were already gone when their turn came. A chosen item the deletion
+// left is still there, so it stays among the findings that name it.
+std::vector<FileUrl> goneOnly(const std::vector<FileUrl>& urls, const CleanupFileManager::FileDeletionOutcome& outcome)
 {
-    std::vector<FileUrl> deleted;
+    std::unordered_set<std::string> left;
+    for (const FileUrl& url : outcome.notDeletedURLs)
+        left.insert(standardizedPath(url.path()));
+    for (const FileUrl& url : outcome.alreadyGoneURLs)
+        left.erase(standardizedPath(url.path()));
+    std::vector<FileUrl> gone;
     for (const FileUrl& url : urls)
-        if (std::find(outcome.notDeletedURLs.begin(), outcome.notDeletedURLs.end(), url) == outcome.notDeletedURLs.end())
-            deleted.push_back(url);
-    return deleted;
+        if (!left.count(standardizedPath(url.path())))
+            gone.push_back(url);
+    return gone;
+}
+
+// The emptied folders whose emptying the deletion lock stopped or kept from
+// starting, each with what went from it.
+std::vector<cleanuppruning::UnfinishedJunkFolder> unfinishedJunkFolders(
+    const std::vector<std::pair<JunkFileGroup, FileUrl>>& emptied, const DeletionPerformanceReport& report)
+{
+    std::vector<cleanuppruning::UnfinishedJunkFolder> unfinished;
+    for (const std::string& folder : report.unfinishedFolders) {
+        const std::string path = standardizedPath(folder);
+        const auto group = std::find_if(emptied.begin(), emptied.end(), [&](const auto& entry) {
+            return standardizedPath(entry.second.path()) == path;
+        });
+        if (group == emptied.end())
+            continue;
+        cleanuppruning::UnfinishedJunkFolder left{group->first, 0, 0};
+        for (const DeletionFolderResult& result : report.folderResults) {
+            if (standardizedPath(result.folder) != path)
+                continue;
+            left.removedFiles += std::int64_t(result.deletedFiles.size());
+            for (const DeletedFileEntry& file : result.deletedFiles)
+                left.removedBytes += std::int64_t(std::min<std::uint64_t>(file.sizeBytes, INT64_MAX));
+        }
+        unfinished.push_back(left);
+    }
+    return unfinished;
+}
+
+// The junk groups after a junk step that was to empty `chosen`: the folders
+// emptied go, those the lock kept it from finishing stay with what is left
+// in them.
+std::vector<GroupedCleanupSnapshot::Group> junkGroupsAfterEmptying(
+    const std::vector<GroupedCleanupSnapshot::Group>& junk, const std::vector<JunkFileGroup>& chosen,
+    const std::vector<cleanuppruning::UnfinishedJunkFolder>& unfinished)
+{
+    std::vector<JunkFileGroup> emptied;
+    for (const JunkFileGroup group : chosen)
+        if (std::none_of(unfinished.begin(), unfinished.end(), [group](const auto& left) { return left.folder == group; }))
+            emptied.push_back(group);
+    return cleanuppruning::junkGroupsLessRemoved(cleanuppruning::junkGroupsWithout(junk, emptied), unfinished);
 }
 
 } // namespace
@@ -161,19 +214,25 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
                 continue;
             }
             std::vector<FileUrl> folders;
+            std::vector<std::pair<JunkFileGroup, FileUrl>> emptied;
             // The folders the scan may not count (machine-wide ones as root)
             // are never emptied, whatever the home.
-            for (const JunkFileGroup group : chosen)
-                if (m_junkScanner->mayTouch(group))
-                    folders.push_back(m_environment.junkLocations.folderURL(group));
+            for (const JunkFileGroup group : chosen) {
+                if (!m_junkScanner->mayTouch(group))
+                    continue;
+                folders.push_back(m_environment.junkLocations.folderURL(group));
+                emptied.emplace_back(group, folders.back());
+            }
             QCoro::Task<DeletionPerformanceReport> emptying = fileManager.emptyFolders(folders);
             const DeletionPerformanceReport report = co_await emptying;
+            const auto unfinished = unfinishedJunkFolders(emptied, report);
             if (mode == GrandScanFixMode::automatic) {
                 fixLogger().info(QStringLiteral("Auto Junk Cleanup: removed %1 files").arg(report.totalFilesDeleted));
-                payload.junk.clear();
+                payload.junk = unfinished.empty() ? std::vector<GroupedCleanupSnapshot::Group>()
+                                                  : junkGroupsAfterEmptying(payload.junk, chosen, unfinished);
             } else {
                 fixLogger().info(QStringLiteral("Manual Junk Cleanup: removed %1 files").arg(report.totalFilesDeleted));
-                payload.junk = cleanuppruning::junkGroupsWithout(payload.junk, chosen);
+                payload.junk = junkGroupsAfterEmptying(payload.junk, chosen, unfinished);
             }
             cleaned.junkFiles = report.totalFilesDeleted;
             cleaned.junkBytes = report.totalSizeDeleted;
@@ -190,9 +249,10 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
                                  .arg(outcome.deletedCount)
                                  .arg(outcome.freedBytes)
                                  .arg(outcome.notDeletedURLs.size()));
-            payload.largeOld = cleanuppruning::largeOldGroupsWithout(payload.largeOld, selection->largeOldURLs);
-            // A file gone is gone from every finding that named it.
-            payload.duplicates = cleanuppruning::duplicateGroupsWithout(payload.duplicates, deletedOnly(urls, outcome));
+            // A file gone is gone from every finding that named it; one left stays in all.
+            const std::vector<FileUrl> gone = goneOnly(urls, outcome);
+            payload.largeOld = cleanuppruning::largeOldGroupsWithout(payload.largeOld, gone);
+            payload.duplicates = cleanuppruning::duplicateGroupsWithout(payload.duplicates, gone);
             cleaned.largeAndOldFiles = outcome.deletedCount;
             cleaned.largeAndOldBytes = outcome.freedBytes;
             break;
@@ -211,8 +271,9 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
             fixLogger().info(QStringLiteral("Duplicate cleanup: deleted %1 files, notDeleted: %2")
                                  .arg(outcome.deletedCount)
                                  .arg(outcome.notDeletedURLs.size()));
-            payload.duplicates = cleanuppruning::duplicateGroupsWithout(payload.duplicates, selection->duplicateURLs);
-            payload.largeOld = cleanuppruning::largeOldGroupsWithout(payload.largeOld, deletedOnly(urls, outcome));
+            const std::vector<FileUrl> gone = goneOnly(urls, outcome);
+            payload.duplicates = cleanuppruning::duplicateGroupsWithout(payload.duplicates, gone);
+            payload.largeOld = cleanuppruning::largeOldGroupsWithout(payload.largeOld, gone);
             cleaned.duplicateFiles = outcome.deletedCount;
             cleaned.duplicateBytes = outcome.freedBytes;
             break;
@@ -233,7 +294,10 @@ QCoro::Task<CleanupService::Outcome> CleanupService::runFix(CleanupFixPayload pa
     }
     fixLogger().info(QStringLiteral("📊 [CleanupFix] Setting final progress: %1% → 100%").arg(int(totalProgress() * 100)));
     m_totalProgress.set(1.0);
-    const CleanupScanData summary =
+    CleanupScanData summary =
         CleanupScanData::fromGroups(payload.junk, payload.largeOld, payload.duplicates, cleaned, diskSpace);
+    // What the lock kept the run from doing is still listed above; the result says why.
+    if (const auto why = fileManager.lockUnavailable())
+        summary.stoppedBecause = {*why};
     co_return Outcome{StepResult{DashboardMainStep::cleanup, StepState::completed, ScanStepData(summary)}, payload};
 }

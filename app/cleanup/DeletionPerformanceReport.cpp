@@ -18,4 +18,6 @@ void to_json(nlohmann::json& json, const DeletionPerformanceReport& report)
             {"totalSizeDeleted", report.totalSizeDeleted},
             {"totalElapsedSeconds", report.totalElapsedSeconds},
             {"folderResults", report.folderResults}};
+    if (!report.unfinishedFolders.empty())
+        json["unfinishedFolders"] = report.unfinishedFolders;
 }

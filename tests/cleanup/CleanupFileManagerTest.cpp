@@ -393,6 +393,27 @@ TEST_F(CleanupFileManagerTest, WhatTheUserMayNotDeleteStays)
     EXPECT_TRUE(exists(at("cache/locked/inner.txt")));
 }
 
+// What was no longer there when its turn came is told apart from what stays
+// on disk undeleted: a file in a folder that may be read but not searched
+// cannot be looked at, which does not make it gone.
+TEST_F(CleanupFileManagerTest, OnlyWhatIsNoLongerThereIsReportedAlreadyGone)
+{
+    RUN_UNPRIVILEGED_OR_SKIP();
+    writePatternFile(at("Documents/kept.txt"), 10, 1);
+    writePatternFile(at("unsearchable/inside.txt"), 10, 2);
+    ::chmod(at("unsearchable").c_str(), 0600);
+    const std::vector<FileUrl> urls = {url("Documents/missing.txt"), url("Missing/inside.txt"),
+                                       url("unsearchable/inside.txt")};
+
+    const auto outcome = await(manager.deleteFiles(urls, bookmark(), {}));
+    ::chmod(at("unsearchable").c_str(), 0755);
+
+    EXPECT_EQ(outcome.deletedCount, 0);
+    EXPECT_EQ(outcome.notDeletedURLs, urls);
+    EXPECT_EQ(outcome.alreadyGoneURLs, (std::vector<FileUrl>{urls[0], urls[1]}));
+    EXPECT_TRUE(exists(at("unsearchable/inside.txt")));
+}
+
 } // namespace
 
 // A scanned file goes only while all of its identity agrees; an identity coded

@@ -82,6 +82,41 @@ TEST(CleanupPayloadPruningTest, EmptiedJunkFoldersLeaveTheirGroups)
     }
 }
 
+// A folder whose emptying the deletion lock stopped part way keeps its tally
+// less what went from it, so the findings count what is still there.
+TEST(CleanupPayloadPruningTest, AJunkFolderLeftUnfinishedKeepsWhatIsStillInIt)
+{
+    const Subgroup caches{"systemCaches", 5, 500};
+    const Subgroup logs{"systemLogs", 3, 300};
+    const Subgroup trash{"trash", 1, 10};
+    const Group system = junkGroup("system", {caches, logs});
+    const Group bin = junkGroup("trash", {trash});
+    const Group untallied{"logAndReports", {}, 7, 70, std::nullopt};
+
+    struct Case {
+        const char* name;
+        std::vector<UnfinishedJunkFolder> unfinished;
+        std::vector<Group> expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing unfinished", {}, {system, bin, untallied}},
+        {"stopped before anything went: as listed",
+         {{JunkFileGroup::systemCaches, 0, 0}},
+         {system, bin, untallied}},
+        {"stopped part way: the tally and the group's totals lose what went",
+         {{JunkFileGroup::systemCaches, 2, 150}},
+         {junkGroup("system", {Subgroup{"systemCaches", 3, 350}, logs}), bin, untallied}},
+        {"more went than was listed: nothing below 0, and the folder stays",
+         {{JunkFileGroup::trash, 4, 4000}},
+         {system, junkGroup("trash", {Subgroup{"trash", 0, 0}}), untallied}},
+        {"a folder no group lists changes nothing", {{JunkFileGroup::xcodeArchives, 1, 1}}, {system, bin, untallied}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(junkGroupsLessRemoved({system, bin, untallied}, c.unfinished), c.expected);
+    }
+}
+
 TEST(CleanupPayloadPruningTest, RemovedLargeAndOldItemsLeaveTheirGroups)
 {
     const FileEntry film{"/home/u/Videos/film.mkv", 900, LargeOldFileType::large};

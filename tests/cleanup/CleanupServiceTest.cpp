@@ -17,7 +17,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -25,6 +28,7 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace cleanuptest;
@@ -619,6 +623,299 @@ TEST_F(CleanupServiceTest, ADeletionLockHeldByAStoppedProcessDeletesNothing)
     EXPECT_EQ(outcome->result.data.cleanup()->largeAndOldFilesCleaned, 0);
     EXPECT_EQ(outcome->result.data.cleanup()->junkFilesCleaned, 0);
     EXPECT_EQ(warnings.filter(QStringLiteral("the lock file ") + lockPath).size(), 3) << warnings.join('\n').toStdString();
+}
+
+// The cleanup findings that still name `path`, among the large and old files
+// or among the duplicate copies.
+bool listedLargeOld(const CleanupFixPayload& payload, const std::string& path)
+{
+    for (const auto& group : payload.largeOld)
+        for (const FileEntry& file : group.files)
+            if (file.path == path)
+                return true;
+    return false;
+}
+
+bool listedDuplicate(const CleanupFixPayload& payload, const std::string& path)
+{
+    for (const auto& group : payload.duplicates)
+        for (const DuplicateFileEntry& file : group.files)
+            if (file.path.path() == path)
+                return true;
+    return false;
+}
+
+// Applies `change` to the file at `path` until its change time (stamped from
+// a coarse clock) differs from `scanned`'s: a change within the same tick
+// would leave the file as the scan measured it.
+void changeUntilItsChangeTimeMoves(const std::string& path, const struct stat& scanned,
+                                   const std::function<void(const std::string&)>& change)
+{
+    struct stat now {};
+    do {
+        change(path);
+        ASSERT_EQ(::stat(path.c_str(), &now), 0) << path;
+    } while (now.st_ctim.tv_sec == scanned.st_ctim.tv_sec && now.st_ctim.tv_nsec == scanned.st_ctim.tv_nsec);
+}
+
+// A chosen file that the fix rightly leaves on disk (it changed since the
+// scan: a new mode, a new hard link, an extended attribute, a link in its
+// place, a folder on its way moved out of the home) stays among the findings,
+// large and old and duplicate alike, and the summary counts it as left. A
+// file another clean took first is gone: it is neither listed nor counted as
+// cleaned by this one.
+TEST_F(CleanupServiceTest, AChosenFileTheFixLeavesStaysListedAndCountsAsLeft)
+{
+    QTemporaryDir outside;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path, const struct stat& scanned)> change;
+        bool staysListed;
+        bool deleted;
+    };
+    const auto chmodded = [](const std::string& path, const struct stat& scanned) {
+        changeUntilItsChangeTimeMoves(path, scanned, [](const std::string& p) { ASSERT_EQ(::chmod(p.c_str(), 0600), 0); });
+    };
+    const auto linked = [](const std::string& path, const struct stat& scanned) {
+        changeUntilItsChangeTimeMoves(path, scanned, [](const std::string& p) {
+            ::unlink((p + "-second-name").c_str());
+            ASSERT_EQ(::link(p.c_str(), (p + "-second-name").c_str()), 0);
+        });
+    };
+    const auto tagged = [](const std::string& path, const struct stat& scanned) {
+        changeUntilItsChangeTimeMoves(path, scanned, [](const std::string& p) {
+            ASSERT_EQ(::setxattr(p.c_str(), "user.origin", "web", 3, 0), 0) << std::strerror(errno);
+        });
+    };
+    const auto replacedByALink = [](const std::string& path, const struct stat&) {
+        ASSERT_EQ(::rename(path.c_str(), (path + ".moved").c_str()), 0);
+        makeLink(path + ".moved", path);
+    };
+    const std::string away = outside.path().toStdString();
+    const auto folderMovedOut = [away](const std::string& path, const struct stat& scanned) {
+        const std::string folder = path.substr(0, path.rfind('/'));
+        const std::string moved = away + "/" + std::to_string(scanned.st_ino);
+        ASSERT_EQ(::rename(folder.c_str(), moved.c_str()), 0) << std::strerror(errno);
+        makeLink(moved, folder);
+    };
+    const auto takenFirst = [](const std::string& path, const struct stat&) { ASSERT_EQ(::unlink(path.c_str()), 0); };
+    const std::vector<Case> cases = {
+        {"a new mode", chmodded, true, false},
+        {"a new hard link", linked, true, false},
+        {"an extended attribute", tagged, true, false},
+        {"a link in its place", replacedByALink, true, false},
+        {"its folder moved out of the home, a link left in its place", folderMovedOut, true, false},
+        {"taken first by another clean", takenFirst, false, false},
+        {"as the scan found it", [](const std::string&, const struct stat&) {}, false, true},
+    };
+    const auto largeOldPath = [this](std::size_t i) { return at("Documents/" + std::to_string(i) + "/report.pdf"); };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        writePatternFile(largeOldPath(i), 4096, unsigned(i + 1));
+        setAge(largeOldPath(i), 3 * 31'536'000.0);
+        for (const char* copy : {"a.mp3", "b.mp3"})
+            writePatternFile(at("Music/" + std::to_string(i) + "/" + copy), 300'000, unsigned(100 + i));
+    }
+    auto service = makeService();
+    const CleanupFixPayload payload = await(service->scan()).payload;
+
+    // Of each case's set of two copies, the one the findings list (the other is its first copy).
+    std::vector<std::string> duplicatePaths(cases.size());
+    for (const auto& group : payload.duplicates)
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            if (group.files.size() == 1 && group.files.front().path.path().find("/Music/" + std::to_string(i) + "/") != std::string::npos)
+                duplicatePaths[i] = group.files.front().path.path();
+    CleanupDeletionSelection selection;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_FALSE(duplicatePaths[i].empty()) << "no set of two copies for " << cases[i].name;
+        ASSERT_TRUE(listedLargeOld(payload, largeOldPath(i))) << cases[i].name;
+        selection.largeOldURLs.push_back(FileUrl::fromPath(largeOldPath(i)));
+        selection.duplicateURLs.push_back(FileUrl::fromPath(duplicatePaths[i]));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        for (const std::string& path : {largeOldPath(i), duplicatePaths[i]}) {
+            struct stat scanned {};
+            ASSERT_EQ(::stat(path.c_str(), &scanned), 0);
+            cases[i].change(path, scanned);
+        }
+    }
+
+    const auto scope = CleanupFixScope::only({CleanupSubStepId::largeAndOldFiles, CleanupSubStepId::duplicateFiles});
+    const auto [result, after] = await(service->fix(payload, GrandScanFixMode::manual, scope, selection));
+
+    std::int64_t staying = 0;
+    std::int64_t deleted = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(listedLargeOld(after, largeOldPath(i)), cases[i].staysListed);
+        EXPECT_EQ(listedDuplicate(after, duplicatePaths[i]), cases[i].staysListed);
+        if (cases[i].staysListed) {
+            EXPECT_TRUE(exists(largeOldPath(i)));
+            EXPECT_TRUE(exists(duplicatePaths[i]));
+        }
+        if (cases[i].deleted) {
+            EXPECT_FALSE(exists(largeOldPath(i)));
+            EXPECT_FALSE(exists(duplicatePaths[i]));
+        }
+        staying += cases[i].staysListed ? 1 : 0;
+        deleted += cases[i].deleted ? 1 : 0;
+    }
+    const CleanupScanData& summary = *result.data.cleanup();
+    EXPECT_EQ(summary.largeAndOldFilesCount, staying) << "what the fix left counts as left";
+    EXPECT_EQ(summary.duplicateGroups, 2 * staying) << "each set left keeps its two copies";
+    EXPECT_EQ(summary.largeAndOldFilesCleaned, deleted);
+    EXPECT_EQ(summary.duplicateCleaned, deleted);
+    EXPECT_TRUE(summary.finishedItsWork()) << "a file left for a reason of its own is no failure of the clean";
+}
+
+// Another process holds the deletion lock for longer than the fix waits: the
+// fix deletes nothing, and its findings and summary still list all it found,
+// with why it stopped. Automatic (the dashboard's fix of everything) and manual alike.
+TEST_F(CleanupServiceTest, ADeletionLockHeldElsewhereLeavesEverythingListedAndSaysWhy)
+{
+    writePatternFile(at(".local/share/Trash/files/junk-1.txt"), 100, 1);
+    writePatternFile(at(".local/share/Trash/files/junk-2.txt"), 100, 2);
+    writePatternFile(at(".cache/google-chrome/Default/cache.bin"), 100, 3);
+    for (const char* name : {"Documents/a.bin", "Documents/b.bin"}) {
+        writePatternFile(at(name), 10, unsigned(name[10]));
+        setAge(at(name), 3 * 31'536'000.0);
+    }
+    environment.deletionLockWait = std::chrono::milliseconds(200);
+    auto service = makeService();
+    const auto [scanned, payload] = await(service->scan());
+    ASSERT_GE(scanned.data.cleanup()->junkFilesCount, 3);
+    const QString lockPath = CleanupFileManager::deletionLockPath();
+
+    CleanupDeletionSelection selection;
+    selection.junkGroupsIds = {JunkFileGroup::trash, JunkFileGroup::applicationChrome};
+    selection.largeOldURLs = {FileUrl::fromPath(at("Documents/a.bin")), FileUrl::fromPath(at("Documents/b.bin"))};
+    const struct {
+        const char* name;
+        GrandScanFixMode mode;
+        std::optional<CleanupFixScope> scope;
+        std::optional<CleanupDeletionSelection> selection;
+    } cases[] = {
+        {"automatic", GrandScanFixMode::automatic, CleanupFixScope::only({CleanupSubStepId::junkFiles}), std::nullopt},
+        {"manual", GrandScanFixMode::manual,
+         CleanupFixScope::only({CleanupSubStepId::junkFiles, CleanupSubStepId::largeAndOldFiles}), selection},
+    };
+    testsupport::StoppedLockHolder holder(lockPath);
+    ASSERT_TRUE(holder.holds());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<CleanupService::Outcome> outcome;
+        testsupport::runAgainstStoppedHolder(
+            holder, [&] { outcome = await(service->fix(payload, c.mode, c.scope, c.selection)); });
+
+        ASSERT_TRUE(outcome);
+        for (const char* name : {".local/share/Trash/files/junk-1.txt", ".cache/google-chrome/Default/cache.bin",
+                                 "Documents/a.bin", "Documents/b.bin"})
+            EXPECT_TRUE(exists(at(name))) << name;
+        EXPECT_EQ(outcome->payload, payload) << "nothing went, so nothing leaves the findings";
+        const CleanupScanData& summary = *outcome->result.data.cleanup();
+        EXPECT_EQ(summary.junkFilesCount, scanned.data.cleanup()->junkFilesCount);
+        EXPECT_EQ(summary.largeAndOldFilesCount, scanned.data.cleanup()->largeAndOldFilesCount);
+        EXPECT_EQ(summary.cleanedTotalFiles, 0);
+        EXPECT_FALSE(summary.finishedItsWork());
+        ASSERT_EQ(summary.stoppedBecause.size(), 1u);
+        EXPECT_NE(summary.whyItStopped().find("the lock file " + lockPath.toStdString() + " was held elsewhere"),
+                  std::string::npos)
+            << summary.whyItStopped();
+    }
+}
+
+// The lock is taken elsewhere once the junk is gone: the junk leaves the
+// findings, the large and old files after it stay, and the result says why.
+TEST_F(CleanupServiceTest, ADeletionLockTakenElsewhereBetweenStepsLeavesWhatCameAfter)
+{
+    writePatternFile(at(".local/share/Trash/files/junk.txt"), 100, 1);
+    writePatternFile(at("Documents/a.bin"), 10, 2);
+    setAge(at("Documents/a.bin"), 3 * 31'536'000.0);
+    environment.deletionLockWait = std::chrono::milliseconds(200);
+    auto service = makeService();
+    const CleanupFixPayload payload = await(service->scan()).payload;
+    testsupport::StoppedLockHolder holder(CleanupFileManager::deletionLockPath(), testsupport::StoppedLockHolder::OnRequest{});
+    const LogSink previous = LogOutput::setSink([&](const LogRecord& record) {
+        if (!holder.holds() && record.message.contains(QStringLiteral("Manual Junk Cleanup")))
+            holder.take();
+    });
+    CleanupDeletionSelection selection;
+    selection.junkGroupsIds = {JunkFileGroup::trash};
+    selection.largeOldURLs = {FileUrl::fromPath(at("Documents/a.bin"))};
+    const auto [result, after] = await(service->fix(
+        payload, GrandScanFixMode::manual,
+        CleanupFixScope::only({CleanupSubStepId::junkFiles, CleanupSubStepId::largeAndOldFiles}), selection));
+    LogOutput::setSink(previous);
+    ASSERT_TRUE(holder.holds());
+
+    EXPECT_FALSE(exists(at(".local/share/Trash/files/junk.txt")));
+    EXPECT_TRUE(exists(at("Documents/a.bin")));
+    EXPECT_EQ(result.data.cleanup()->junkFilesCleaned, 1);
+    EXPECT_EQ(after.largeOld, payload.largeOld);
+    EXPECT_EQ(result.data.cleanup()->largeAndOldFilesCount, 1);
+    for (const auto& group : after.junk)
+        for (const auto& subgroup : group.subgroups.value_or(std::vector<GroupedCleanupSnapshot::Group::Subgroup>{}))
+            EXPECT_NE(subgroup.id, "trash");
+    EXPECT_FALSE(result.data.cleanup()->finishedItsWork());
+}
+
+// Files under `folder`, recursively (regular files only).
+std::int64_t filesUnder(const std::string& folder)
+{
+    std::int64_t count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        count += it->is_regular_file() ? 1 : 0;
+    return count;
+}
+
+// The lock is taken elsewhere while a junk folder is being emptied: the
+// folder stays among the findings counting exactly the files still in it.
+// Rounds where the emptying was over before the lock was taken show nothing
+// and are tried again.
+TEST_F(CleanupServiceTest, ALockTakenElsewhereWhileAFolderIsEmptiedCountsWhatIsStillInIt)
+{
+    constexpr int junkFiles = 2000;
+    environment.deletionLockWait = std::chrono::milliseconds(200);
+    auto service = makeService();
+    bool stoppedPartWay = false;
+    for (unsigned round = 0; round < 5 && !stoppedPartWay; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < junkFiles; ++i)
+            writePatternFile(at(".local/share/Trash/files/junk-" + std::to_string(i) + ".txt"), 10, unsigned(i));
+        const CleanupFixPayload payload = await(service->scan()).payload;
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, at(".local/share/Trash/files").c_str(), IN_DELETE), 0);
+        // Another process takes the lock as soon as the first file goes.
+        testsupport::StoppedLockHolder holder(CleanupFileManager::deletionLockPath(),
+                                              testsupport::StoppedLockHolder::OnRequest{});
+        std::thread outsider([&] {
+            alignas(struct inotify_event) char event[sizeof(struct inotify_event) + NAME_MAX + 1];
+            if (::read(watch, event, sizeof event) > 0)
+                holder.take();
+        });
+
+        const auto [result, after] = await(service->fix(payload, GrandScanFixMode::automatic));
+        if (exists(at(".local/share/Trash/files"))) {  // ends the outsider's wait should nothing have gone
+            writePatternFile(at(".local/share/Trash/files/.end"), 1, 1);
+            ::unlink(at(".local/share/Trash/files/.end").c_str());
+        }
+        outsider.join();
+        ::close(watch);
+
+        const std::int64_t left = filesUnder(at(".local/share/Trash"));
+        const CleanupScanData& summary = *result.data.cleanup();
+        EXPECT_EQ(summary.junkFilesCleaned + left, junkFiles);
+        EXPECT_EQ(summary.junkFilesCount, left) << "the findings count what is still there";
+        holder.release();
+        if (summary.finishedItsWork() || left == 0 || left == junkFiles)
+            continue;  // the walk was over before the lock was taken, or never began
+        stoppedPartWay = true;
+    }
+    if (!stoppedPartWay)
+        GTEST_SKIP() << "every emptying ended before the lock was taken elsewhere";
 }
 
 // A large-and-old file given other bytes of the same size with its times put

@@ -1,6 +1,7 @@
 #include "support/cleanup/CleanupTestTree.h"
 #include "support/Patience.h"
 #include "support/Privilege.h"
+#include "support/StoppedLockHolder.h"
 
 #include "support/DeepSettingsValue.h"
 #include "support/TemporaryHome.h"
@@ -562,6 +563,90 @@ TEST(HeadlessDriverTest, ADownloadsFolderThatCannotBeReadFailsTheScanAndTheFixAn
         EXPECT_EQ(stepOf(stored, "security").at("data").at("security").at("_0").at("unscannedPaths"), unreadable)
             << stored.dump();
     }
+}
+
+// A result that cannot reach standard output (a full disk, a stream the
+// caller closed) is no success: the run says so on standard error and fails.
+// What it did stays done: the fix still quarantined the threat.
+TEST(HeadlessDriverTest, AResultThatCannotBeWrittenFailsTheRunSayingSo)
+{
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* redirection;
+        const char* reason;
+    } cases[] = {
+        {"junk to a full disk", {QStringLiteral("junk")}, "exec >/dev/full", "No space left on device"},
+        // Standard output's number is taken by a descriptor the run opens
+        // (its event loop's), which refuses the text; why depends on what it is.
+        {"junk to a closed stream", {QStringLiteral("junk")}, "exec >&-", ""},
+        {"a fix to a full disk", {QStringLiteral("scan"), QStringLiteral("--fix")}, "exec >/dev/full",
+         "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryHome home;
+        prepareSmartScanHome(home);
+        home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), "thrown away\n");
+        const QString threat = home.writeFile(QStringLiteral("Downloads/tool.com"), standardTestFile());
+        DriverSetup setup = smartScanSetup(home);
+        setup.shellPrelude = QString::fromLatin1(c.redirection);
+
+        const DriverRun run = runDriverWith(home.path(), c.arguments, setup);
+
+        EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
+        EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the result could not be written to standard output: "
+                                        + QByteArray(c.reason)))
+            << run.errors.right(3000).toStdString();
+        EXPECT_EQ(run.errors.count("the result could not be written"), 1) << "said once";
+        if (c.arguments.contains(QStringLiteral("--fix")))
+            EXPECT_FALSE(QFile::exists(threat)) << "the fix still did its work";
+    }
+}
+
+// Why a cleanup record says its clean stopped, its reasons joined.
+QByteArray stoppedBecause(const nlohmann::json& cleanup)
+{
+    QByteArray joined;
+    for (const auto& reason : cleanup.value("stoppedBecause", nlohmann::json::array()))
+        joined += QByteArray::fromStdString(reason.get<std::string>()) + '\n';
+    return joined;
+}
+
+// Another clean holds the deletions for longer than the fix waits (stopped
+// with Ctrl+Z): the fix deletes nothing, its printed record and the stored
+// history keep the junk it found and say why the clean stopped, and the run
+// fails naming Cleanup and the lock.
+TEST(HeadlessDriverTest, AFixWhoseCleanupCouldNotTakeTheDeletionLockFailsAndSaysWhy)
+{
+    testsupport::TemporaryHome home;
+    prepareSmartScanHome(home);
+    const QString junk = home.writeFile(QStringLiteral(".local/share/Trash/files/old-notes.txt"), "thrown away\n");
+    const QString lockPath = home.filePath(QStringLiteral(".local/share/Redivodivi/.deletions.lock"));
+    testsupport::StoppedLockHolder holder(lockPath);
+    ASSERT_TRUE(holder.holds());
+
+    // The fix waits its full minute for the lock before it gives up.
+    const DriverRun run = runDriverWith(home.path(), {QStringLiteral("scan"), QStringLiteral("--fix")}, smartScanSetup(home));
+    holder.release();
+
+    EXPECT_EQ(run.exitCode, 1) << run.errors.right(3000).toStdString();
+    const QByteArray because = "the lock file " + QFile::encodeName(lockPath) + " was held elsewhere for 60 s";
+    EXPECT_TRUE(run.errors.contains("vuruvizid-headless: the fix of cleanup failed: it stopped before cleaning all it "
+                                    "was to clean: " + because))
+        << run.errors.right(3000).toStdString();
+    EXPECT_TRUE(QFile::exists(junk));
+    const auto printed = printedDocuments(run.output);
+    ASSERT_EQ(printed.size(), 2u) << run.output.toStdString();
+    const nlohmann::json& cleanup = stepOf(printed[1], "cleanup");
+    EXPECT_EQ(cleanup.at("state"), "failed") << cleanup.dump();
+    EXPECT_EQ(cleanup.at("data").at("cleanup").at("_0").at("junkFilesCount"), 1) << cleanup.dump();
+    EXPECT_TRUE(stoppedBecause(cleanup.at("data").at("cleanup").at("_0")).contains(because)) << cleanup.dump();
+    const auto history = nlohmann::json::parse(
+        readFile(home.filePath(QStringLiteral(".local/share/Redivodivi/dashboard_scan_history.json"))).toStdString());
+    const nlohmann::json& stored = stepOf(history, "cleanup").at("data").at("cleanup").at("_0");
+    EXPECT_EQ(stored.at("junkFilesCount"), 1) << stored.dump();
+    EXPECT_TRUE(stoppedBecause(stored).contains(because)) << stored.dump();
 }
 
 } // namespace

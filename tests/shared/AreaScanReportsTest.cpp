@@ -93,6 +93,28 @@ TEST(CleanupScanDataTest, DamagedTotalsNeitherGoNegativeNorOverflow)
     EXPECT_EQ(data.junkBytes, 2 * static_cast<std::uint64_t>(max)); // the negative total adds nothing
 }
 
+// Why a clean stopped is written only when it did: a summary of a clean that
+// did its work (and every summary written before) has no such member, and
+// reads back without a reason; one that stopped reads back with its reason.
+TEST(CleanupScanDataTest, WhyACleanStoppedIsWrittenOnlyWhenItDid)
+{
+    CleanupScanData finished;
+    finished.junkFilesCount = 3;
+    EXPECT_FALSE(Json(finished).contains("stoppedBecause"));
+    EXPECT_EQ(Json(finished).get<CleanupScanData>(), finished);
+
+    CleanupScanData stopped = finished;
+    stopped.stoppedBecause = {"the lock file /home/u/.local/share/Redivodivi/.deletions.lock was held elsewhere for 60 s"};
+    const Json written = Json(stopped);
+    EXPECT_EQ(written.at("stoppedBecause"), Json(stopped.stoppedBecause));
+    EXPECT_EQ(written.get<CleanupScanData>(), stopped);
+    EXPECT_FALSE(written.get<CleanupScanData>().finishedItsWork());
+
+    Json withNull = written;
+    withNull["stoppedBecause"] = nullptr;
+    EXPECT_TRUE(withNull.get<CleanupScanData>().finishedItsWork());
+}
+
 TEST(CleanupMetricStatusTest, FollowsTheCategoryCount)
 {
     CleanupScanData data;

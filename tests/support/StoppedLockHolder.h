@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,15 +23,27 @@ namespace testsupport {
 // suspended with Ctrl+Z does, holding the lock until the object kills it.
 class StoppedLockHolder {
 public:
-    explicit StoppedLockHolder(const QString& lockPath)
+    explicit StoppedLockHolder(const QString& lockPath) : StoppedLockHolder(lockPath, OnRequest{}) { take(); }
+
+    // A holder that takes the lock only when take() is called, from any
+    // thread. It is forked at once: a child forked while a thread of this
+    // process held the lock would keep that thread's turn through the
+    // descriptor it inherits, and wait on itself for ever.
+    struct OnRequest {};
+    StoppedLockHolder(const QString& lockPath, OnRequest)
     {
         const QByteArray path = QFile::encodeName(lockPath);
+        int go[2];
         int ready[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0)
+        if (::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(ready, O_CLOEXEC) != 0)
             throw std::system_error(errno, std::generic_category(), "pipe");
         m_pid = ::fork();
         if (m_pid == 0) {
             // Only calls that are safe in the child of a process with threads.
+            ::close(go[1]);
+            char request = 0;
+            if (::read(go[0], &request, 1) != 1)
+                ::_exit(0);
             const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             const char taken = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
             (void)!::write(ready[1], &taken, 1);
@@ -38,15 +51,28 @@ public:
             ::pause();
             ::_exit(0);
         }
+        ::close(go[0]);
         ::close(ready[1]);
-        char taken = 0;
-        m_holds = m_pid > 0 && ::read(ready[0], &taken, 1) == 1 && taken == 1;
-        ::close(ready[0]);
+        m_go = go[1];
+        m_ready = ready[0];
     }
-    ~StoppedLockHolder() { release(); }
+    ~StoppedLockHolder()
+    {
+        release();
+        for (const int fd : {m_go, m_ready})
+            if (fd >= 0)
+                ::close(fd);
+    }
     StoppedLockHolder(const StoppedLockHolder&) = delete;
     StoppedLockHolder& operator=(const StoppedLockHolder&) = delete;
 
+    // Has the other process take the lock and stop; whether it holds it.
+    bool take()
+    {
+        char taken = 0;
+        m_holds = m_pid > 0 && ::write(m_go, "x", 1) == 1 && ::read(m_ready, &taken, 1) == 1 && taken == 1;
+        return m_holds;
+    }
     bool holds() const { return m_holds; }
     void release()
     {
@@ -59,7 +85,9 @@ public:
 
 private:
     pid_t m_pid = -1;
-    bool m_holds = false;
+    int m_go = -1;
+    int m_ready = -1;
+    std::atomic<bool> m_holds = false;
 };
 
 // Runs `work` here while a watcher waits; should it still be running after a

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 HeadlessCommand::Registration::Registration(const std::string& name, const std::string& summary, Run run)
@@ -23,11 +25,36 @@ const std::map<std::string, HeadlessCommand::Entry>& HeadlessCommand::all()
     return registry();
 }
 
+namespace {
+
+bool outputLost = false;
+
+// Standard output's buffer pushed out, and any failure of it or of the
+// writes before it said once.
+void flushOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return;
+    const int reason = errno;
+    if (!outputLost)
+        writeError(std::string("vuruvizid-headless: the result could not be written to standard output: ")
+                   + (reason != 0 ? std::strerror(reason) : "write error"));
+    outputLost = true;
+}
+
+} // namespace
+
 void writeOutput(const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    flushOutput();
+}
+
+bool resultWritten()
+{
+    return !outputLost;
 }
 
 namespace {
@@ -50,7 +77,7 @@ void writeJson(const nlohmann::json& json)
                                                             nlohmann::json::error_handler_t::replace);
     serializer.dump(json, true, false, 2);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    flushOutput();
 }
 
 void writeError(const std::string& text)

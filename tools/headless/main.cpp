@@ -57,5 +57,8 @@ int main(int argc, char* argv[])
         printUsage();
         return 2;
     }
-    return QCoro::waitFor(runReportingFailures(name, command->second, std::move(arguments)));
+    const int exitCode = QCoro::waitFor(runReportingFailures(name, command->second, std::move(arguments)));
+    // What was done stays done, but a run whose result was lost has not
+    // succeeded: nobody can tell what it found or did.
+    return exitCode == 0 && !resultWritten() ? 1 : exitCode;
 }

@@ -1,6 +1,7 @@
 #include "CleanupActionHeaderViewModel.h"
 
 #include "CleanupTexts.h"
+#include "shared/formatting/StoppedCleanTexts.h"
 #include "shared/model/ClampedProgress.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,10 @@ CleanupActionHeaderViewModel::Texts CleanupActionHeaderViewModel::texts() const
         return {QCoreApplication::translate("Cleanup", "%1… please wait").arg(stepTitle), std::nullopt};
     }
     case ActionStatus::fixCompleted:
+        if (scanResult && !scanResult->finishedItsWork()) {
+            const StoppedCleanTexts stopped = StoppedCleanTexts::because(scanResult->whyItStopped());
+            return {stopped.title, stopped.subtitle};
+        }
         if (hasReclaimableBytes(scanResult))
             return {text("Everything’s ready. You can Clean your Mac now!"), text("Click Details to see full Report")};
         return clean;

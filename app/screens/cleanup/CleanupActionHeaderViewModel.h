@@ -24,7 +24,8 @@ struct CleanupActionHeaderViewModel {
     std::optional<CleanupScanData> scanResult;
 
     // The title and subtitle of the status. Without a summary where one is
-    // expected the texts of "nothing to reclaim" are shown.
+    // expected the texts of "nothing to reclaim" are shown; a clean that
+    // stopped short says so and why.
     Texts texts() const;
     // The subtitle the header draws: while fixing, the cleaning percentage.
     std::optional<QString> shownSubtitle() const;

@@ -1,6 +1,7 @@
 #include "screens/dashboard/DashboardFixHeaderViewModel.h"
 
 #include "shared/formatting/LinuxWording.h"
+#include "shared/formatting/StoppedCleanTexts.h"
 #include "shared/model/ClampedProgress.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,17 @@ std::optional<DashboardFixHeaderViewModel::Texts> threatsStillActiveTexts(const 
              "manually")};
 }
 
+std::optional<DashboardFixHeaderViewModel::Texts> stoppedCleanupTexts(const std::vector<StepResult>& results)
+{
+    const auto result = std::find_if(results.begin(), results.end(),
+                                     [](const StepResult& step) { return step.stepId == DashboardMainStep::cleanup; });
+    const CleanupScanData* cleanup = result == results.end() ? nullptr : result->data.cleanup();
+    if (!cleanup || cleanup->finishedItsWork())
+        return std::nullopt;
+    const StoppedCleanTexts stopped = StoppedCleanTexts::because(cleanup->whyItStopped());
+    return DashboardFixHeaderViewModel::Texts{stopped.title, stopped.subtitle};
+}
+
 std::optional<DashboardFixHeaderViewModel::Texts> incompleteSecurityTexts(ActionStatus status,
                                                                          const std::vector<StepResult>& results)
 {
@@ -98,6 +110,8 @@ DashboardFixHeaderViewModel::Texts DashboardFixHeaderViewModel::texts() const
     if (scanStatus == ActionStatus::fixCompleted) {
         if (auto active = threatsStillActiveTexts(scanResults))
             return *active;
+        if (auto stopped = stoppedCleanupTexts(scanResults))
+            return *stopped;
     }
     if (auto incomplete = incompleteSecurityTexts(scanStatus, scanResults))
         return *incomplete;

@@ -30,8 +30,9 @@ struct DashboardFixHeaderViewModel {
     std::vector<StepResult> scanResults;
 
     // First matching rule: a failed first security row; threats still active
-    // after a fix; a security scan that could not read everything, once the
-    // scan or the fix completed; then the status alone.
+    // after a fix; a clean that stopped short, after a fix; a security scan
+    // that could not read everything, once the scan or the fix completed;
+    // then the status alone.
     Texts texts() const;
     // While fixing, the title with the whole percentage appended ("…wait...42%").
     QString shownTitle() const;

@@ -111,6 +111,14 @@ CleanupScanData CleanupScanData::fromGroups(const std::vector<Group>& junkGroups
     return data;
 }
 
+std::string CleanupScanData::whyItStopped() const
+{
+    std::string text;
+    for (const std::string& reason : stoppedBecause)
+        text += (text.empty() ? "" : "; ") + reason;
+    return text;
+}
+
 void to_json(nlohmann::json& json, const CleanupScanData& data)
 {
     json = nlohmann::json{{"usedBytes", data.usedBytes},
@@ -128,6 +136,8 @@ void to_json(nlohmann::json& json, const CleanupScanData& data)
                           {"reclaimableItems", data.reclaimableItems},
                           {"cleanedBytesTotal", data.cleanedBytesTotal},
                           {"cleanedTotalFiles", data.cleanedTotalFiles}};
+    if (!data.finishedItsWork())
+        json["stoppedBecause"] = data.stoppedBecause;
 }
 
 void from_json(const nlohmann::json& json, CleanupScanData& data)
@@ -150,5 +160,7 @@ void from_json(const nlohmann::json& json, CleanupScanData& data)
     decoded.reclaimableItems = required<std::int64_t>(json, "reclaimableItems");
     decoded.cleanedBytesTotal = required<std::uint64_t>(json, "cleanedBytesTotal");
     decoded.cleanedTotalFiles = required<std::int64_t>(json, "cleanedTotalFiles");
+    decoded.stoppedBecause =
+        jsoncoding::optional<std::vector<std::string>>(json, "stoppedBecause").value_or(std::vector<std::string>{});
     data = decoded;
 }

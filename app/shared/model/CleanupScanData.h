@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 // What a cleanup fix cleaned, per category; all zero after a scan.
@@ -41,6 +42,20 @@ struct CleanupScanData {
     std::int64_t reclaimableItems = 0;
     std::uint64_t cleanedBytesTotal = 0;
     std::int64_t cleanedTotalFiles = 0;
+    // Why a clean stopped before doing all it was asked (another clean held
+    // the deletions for longer than it waits), one reason an entry: what it
+    // could not do is still counted above. Empty when it did its work;
+    // written only otherwise ("stoppedBecause"), so files written before read
+    // as they did. A list rather than one string: built with g++ 12 at -O2, a
+    // string held in place here was freed at an address on the stack once the
+    // history's step update (a coroutine taking the StepResult by value) was
+    // done with it; a list keeps its texts apart from itself.
+    std::vector<std::string> stoppedBecause;
+
+    // Whether the clean did all it was asked (always, for a scan).
+    bool finishedItsWork() const { return stoppedBecause.empty(); }
+    // The reasons it stopped, as one text ("; " between them).
+    std::string whyItStopped() const;
 
     // The summary of the groups an area holds. A file that is both large and
     // old and a duplicate (compared by standardised path) counts once towards

@@ -18,6 +18,14 @@ CleanupScanData summary(std::uint64_t reclaimable, std::int64_t junkFiles)
     return data;
 }
 
+// A clean that another clean's held lock stopped short, with junk left.
+CleanupScanData stopped()
+{
+    CleanupScanData data = summary(5, 1);
+    data.stoppedBecause = {"the lock file /home/u/.deletions.lock was held elsewhere for 60 s"};
+    return data;
+}
+
 TEST(CleanupHeaderTest, EveryStatusHasItsTitleAndSubtitle)
 {
     struct Case {
@@ -44,6 +52,10 @@ TEST(CleanupHeaderTest, EveryStatusHasItsTitleAndSubtitle)
          QStringLiteral("Click Details to see full Report")},
         {ActionStatus::fixCompleted, summary(0, 0), clean, enjoy},
         {ActionStatus::fixCompleted, std::nullopt, clean, enjoy},
+        // A clean stopped short says so and why, whatever is left.
+        {ActionStatus::fixCompleted, stopped(), QStringLiteral("Cleanup Interrupted"),
+         QStringLiteral("Not everything could be cleaned: the lock file /home/u/.deletions.lock was held elsewhere "
+                        "for 60 s. What is left is still listed; please try again")},
         {ActionStatus::fixFailed, std::nullopt,
          QStringLiteral("We encountered an error while fixing your computer. Please try again later."), std::nullopt},
         {ActionStatus::fixCanceled, std::nullopt, QStringLiteral("Fixing was canceled."),

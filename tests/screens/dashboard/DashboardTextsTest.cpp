@@ -67,8 +67,22 @@ StepResult unreadSecurity(std::int64_t detectedThreats, std::int64_t quarantined
     return testsupport::completedSecurity(detectedThreats, quarantined, {"/home/u/Downloads"});
 }
 
+// A clean that another clean's held lock stopped short.
+StepResult stoppedCleanup()
+{
+    CleanupScanData data;
+    data.junkFilesCount = 4;
+    data.reclaimableBytes = 400;
+    data.stoppedBecause = {"the lock file /home/u/.deletions.lock was held elsewhere for 60 s"};
+    return testsupport::completedCleanup(data);
+}
+
 TEST(DashboardFixHeader, TitleAndSubtitleFollowTheFirstMatchingRule)
 {
+    const QString cleanupInterrupted = QStringLiteral("Cleanup Interrupted");
+    const QString cleanupStoppedBecause =
+        QStringLiteral("Not everything could be cleaned: the lock file /home/u/.deletions.lock was held elsewhere for "
+                       "60 s. What is left is still listed; please try again");
     const std::vector<DashboardStep> allCompleted{row(Operation::fix, Area::cleanup, StepState::completed),
                                                   row(Operation::fix, Area::security, StepState::completed)};
     const std::vector<DashboardStep> scanSecurityFailed{row(Operation::scan, Area::security, StepState::failed)};
@@ -129,6 +143,17 @@ TEST(DashboardFixHeader, TitleAndSubtitleFollowTheFirstMatchingRule)
                         "again manually"),
          false},
         {ActionStatus::fixing, 0.5, allCompleted, {unreadSecurity(0, 0)},
+         QStringLiteral("Fixing all issues, please wait...50%"), std::nullopt, true},
+        // A clean stopped short is no complete optimisation; threats still
+        // active come first.
+        {ActionStatus::fixCompleted, 0, allCompleted, {stoppedCleanup(), testsupport::completedSecurity(2, 0)},
+         cleanupInterrupted, cleanupStoppedBecause, false},
+        {ActionStatus::fixCompleted, 0, allCompleted, {stoppedCleanup(), testsupport::completedSecurity(3, 1)},
+         QStringLiteral("Threats Still Active"),
+         QStringLiteral("We couldn’t move some threats to quarantine. Click below to review the missed items and try "
+                        "again manually"),
+         false},
+        {ActionStatus::fixing, 0.5, allCompleted, {stoppedCleanup()},
          QStringLiteral("Fixing all issues, please wait...50%"), std::nullopt, true},
         {ActionStatus::fixFailed, 0, allCompleted, {unreadSecurity(0, 0)},
          QStringLiteral("We encountered an error while fixing your computer. Please try again later."), std::nullopt,

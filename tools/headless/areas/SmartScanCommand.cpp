@@ -63,6 +63,14 @@ std::int64_t threatsLeftBehind(const StepResult& result)
     return result.stepId == DashboardMainStep::security && security ? security->detectedThreats : 0;
 }
 
+// Why the Cleanup area's fix stopped before doing all it was asked (another
+// clean held the deletions); empty when it did its work.
+std::string cleanupStoppedBecause(const StepResult& result)
+{
+    const auto* cleanup = result.data.cleanup();
+    return result.stepId == DashboardMainStep::cleanup && cleanup ? cleanup->whyItStopped() : std::string();
+}
+
 // What an area's scan could not read, joined for one line: it is not known
 // to be clean. Empty when it read everything.
 std::string unreadPaths(const StepResult& result)
@@ -78,8 +86,8 @@ std::string unreadPaths(const StepResult& result)
 // with each area whose step failed or was cancelled in that state. An area
 // whose fix failed keeps its scan's data but not the scan's "completed" (the
 // engine reports the failure through the step alone), and a fix that left
-// threats behind failed as well. The history file is not
-// read here, as another run may have written it since.
+// threats behind, or a clean that stopped short, failed as well. The history
+// file is not read here, as another run may have written it since.
 std::vector<StepResult> runResults(const DashboardSharedViewModel& flow, DashboardOperationType operation)
 {
     std::vector<StepResult> results = flow.scanResults();
@@ -94,7 +102,8 @@ std::vector<StepResult> runResults(const DashboardSharedViewModel& flow, Dashboa
             else
                 results.push_back(StepResult{row.id.step, row.state, ScanStepData::emptyData(row.id.step)});
         } else if (operation == DashboardOperationType::fix && row.state == StepState::completed
-                   && entry != results.end() && threatsLeftBehind(*entry) > 0) {
+                   && entry != results.end()
+                   && (threatsLeftBehind(*entry) > 0 || !cleanupStoppedBecause(*entry).empty())) {
             entry->state = StepState::failed;
         }
     }
@@ -123,10 +132,10 @@ std::string statusName(ActionStatus status)
 }
 
 // A run whose flow completed can still have areas that failed, a scan can
-// leave folders it could not read, and a fix can leave threats behind; each
-// such area of `operation`'s steps is named on standard error, and any makes
-// the command fail. An area the operation
-// skipped (a fix with nothing to fix) is not judged again.
+// leave folders it could not read, and a fix can leave threats behind or stop
+// a clean short; each such area of `operation`'s steps is named on standard
+// error, with why where it is known, and any makes the command fail. An area
+// the operation skipped (a fix with nothing to fix) is not judged again.
 bool reportFailedSteps(const DashboardSharedViewModel& flow, const std::vector<StepResult>& results,
                        DashboardOperationType operation)
 {
@@ -148,6 +157,11 @@ bool reportFailedSteps(const DashboardSharedViewModel& flow, const std::vector<S
                    && result != results.end() && threatsLeftBehind(*result) > 0) {
             writeError(area + " failed: " + std::to_string(threatsLeftBehind(*result))
                        + " threat(s) could not be quarantined");
+            anyFailed = true;
+        } else if (operation == DashboardOperationType::fix && row.state == StepState::completed
+                   && result != results.end() && !cleanupStoppedBecause(*result).empty()) {
+            writeError(area + " failed: it stopped before cleaning all it was to clean: "
+                       + cleanupStoppedBecause(*result));
             anyFailed = true;
         }
     }
