@@ -20,6 +20,8 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qttest
   qml6-module-qtqml qml6-module-qtqml-models
   qt6-networkauth-dev
+  # a held key's repeats: XKB's detectable auto-repeat asked of the X server
+  libxcb-xkb-dev
   qcoro-qt6-dev nlohmann-json3-dev libssl-dev libsecret-1-dev libsystemd-dev
   libcurl4-openssl-dev fonts-inter
   # links and the sign-in open the desktop's browser through xdg-open
@@ -29,6 +31,8 @@ packages=(
   # tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3 openssl
   xvfb xauth libgl1-mesa-dri dbus dbus-bin dbus-x11 gnome-keyring util-linux
+  # the test kit types keys into Qt's window-system queue as a display's plugin does
+  qt6-base-private-dev
   # benchmarks' peers
   hyperfine fdupes jdupes rmlint curl libc-ares-dev
   # the window benchmark clicks through the application as a person would

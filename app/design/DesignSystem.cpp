@@ -1,6 +1,7 @@
 #include "design/DesignSystem.h"
 
 #include "design/DSFont.h"
+#include "design/KeyHoldTracker.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -14,6 +15,7 @@ void DesignSystem::prepareEngine(QQmlEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     applyApplicationFont();
+    KeyHoldTracker::install();
 }
 
 void DesignSystem::applyApplicationFont()

@@ -10,7 +10,9 @@
 // `activated`. A key acts on its release, and only when its press began on
 // this control while it held the focus: a key held down on one button (its
 // press opening an alert whose button takes the focus) never presses what the
-// focus moved to, and the key's auto-repeats press nothing at all. The keys
+// focus moved to, and the key's auto-repeats press nothing at all (the
+// application's KeyHoldTracker marks every repeat as one, however the
+// platform delivered it, so a hold begins one press at most). The keys
 // are taken by the control whether or not it acts, so they never reach a
 // default action of the page behind it.
 //

@@ -12,6 +12,7 @@
 #include "dashboard_cards/SmartScanHome.h"
 #include "shell/navigation/DSMainWindowWrapper.h"
 #include "notifications/InAppNotificationCenter.h"
+#include "support/DisplayKeyboard.h"
 #include "shell/sidebar/SidebarViewModel.h"
 
 #include <QPointer>
@@ -420,4 +421,51 @@ TEST_F(DashboardReviewRender, TheSmartScanAndFixAllNowWorkByKeyboardAlone)
     // The fix frees memory for real (4 MiB, see SetUp), and empties the trash.
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow().scanStatus() == ActionStatus::fixCompleted; }));
     EXPECT_FALSE(QFileInfo::exists(trashed)) << "the fix emptied the trash the scan found";
+}
+
+// "Fix All Now" held down, delivered as a busy X11 display delivers a held
+// key (each repeat a release and a press with one timestamp, neither marked
+// as a repeat), until after the fix it started is over: the hold fixes once,
+// and the button the fix turns into "Scan Again" is not pressed by the rest.
+TEST_F(DashboardReviewRender, FixAllNowHeldFixesOnceAndStartsNoScan)
+{
+    ASSERT_TRUE(shell->show());
+    shell->window()->requestActivate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shell->window()->isActive(); }));
+    ASSERT_TRUE(shell->waitForItem(QStringLiteral("dashboardCallToAction")));
+    section->onSmartScanNotification();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return flow().scanStatus() != ActionStatus::idle && flow().scanStatus() != ActionStatus::scanning; }));
+    ASSERT_EQ(flow().scanStatus(), ActionStatus::scanCompleted);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return section->page() == DashboardView::Page::Action; }));
+    QQuickItem* fix = shell->waitForItem(QStringLiteral("fixFooterButton"));
+    ASSERT_NE(fix, nullptr);
+    testsupport::processEventsFor(std::chrono::milliseconds(500));
+    fix->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fix->hasActiveFocus(); }));
+    int fixes = 0;
+    int scans = 0;
+    QObject::connect(&flow(), &DashboardSharedViewModel::scanStatusChanged, shell->window(),
+                     [&, last = flow().scanStatus()]() mutable {
+                         const ActionStatus now = flow().scanStatus();
+                         fixes += now == ActionStatus::fixing && last != now ? 1 : 0;
+                         scans += now == ActionStatus::scanning && last != now ? 1 : 0;
+                         last = now;
+                     });
+
+    testsupport::DisplayKeyboard keyboard(*shell->window());
+    keyboard.press(Qt::Key_Return);
+    testsupport::processEventsFor(std::chrono::milliseconds(600));
+    // Repeats until the fix is over, and a while after.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        keyboard.repeat(Qt::Key_Return, testsupport::RepeatShape::UnmarkedPairs);
+        return fixes > 0 && flow().scanStatus() != ActionStatus::fixing;
+    }));
+    for (int repeat = 0; repeat < 20; ++repeat)
+        keyboard.repeat(Qt::Key_Return, testsupport::RepeatShape::UnmarkedPairs);
+    keyboard.release(Qt::Key_Return);
+    testsupport::processEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(fixes, 1);
+    EXPECT_EQ(scans, 0) << "the rest of the hold started a scan";
+    EXPECT_NE(flow().scanStatus(), ActionStatus::scanning);
 }
