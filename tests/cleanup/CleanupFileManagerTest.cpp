@@ -401,9 +401,10 @@ TEST_F(CleanupFileManagerTest, OnlyWhatIsNoLongerThereIsReportedAlreadyGone)
     RUN_UNPRIVILEGED_OR_SKIP();
     writePatternFile(at("Documents/kept.txt"), 10, 1);
     writePatternFile(at("unsearchable/inside.txt"), 10, 2);
+    writePatternFile(at("unsearchable/deeper/inside.txt"), 10, 3);
     ::chmod(at("unsearchable").c_str(), 0600);
     const std::vector<FileUrl> urls = {url("Documents/missing.txt"), url("Missing/inside.txt"),
-                                       url("unsearchable/inside.txt")};
+                                       url("unsearchable/inside.txt"), url("unsearchable/deeper/inside.txt")};
 
     const auto outcome = await(manager.deleteFiles(urls, bookmark(), {}));
     ::chmod(at("unsearchable").c_str(), 0755);
@@ -412,6 +413,7 @@ TEST_F(CleanupFileManagerTest, OnlyWhatIsNoLongerThereIsReportedAlreadyGone)
     EXPECT_EQ(outcome.notDeletedURLs, urls);
     EXPECT_EQ(outcome.alreadyGoneURLs, (std::vector<FileUrl>{urls[0], urls[1]}));
     EXPECT_TRUE(exists(at("unsearchable/inside.txt")));
+    EXPECT_TRUE(exists(at("unsearchable/deeper/inside.txt")));
 }
 
 } // namespace
