@@ -19,38 +19,26 @@ void OpenerFocus::setPopup(QObject* popup)
     m_popup = popup;
     if (m_popup) {
         // Popup is not public C++: its signals are named.
-        connect(m_popup, SIGNAL(parentChanged()), this, SLOT(followParent()));
+        connect(m_popup, SIGNAL(windowChanged(QQuickWindow*)), this, SLOT(watchWindow(QQuickWindow*)));
         connect(m_popup, SIGNAL(aboutToShow()), this, SLOT(remember()));
         connect(m_popup, SIGNAL(closed()), this, SLOT(giveBack()));
     }
-    followParent();
+    auto* parent = m_popup ? m_popup->property("parent").value<QQuickItem*>() : nullptr;
+    watchWindow(parent ? parent->window() : nullptr);
     emit popupChanged();
 }
 
-void OpenerFocus::followParent()
+void OpenerFocus::watchWindow(QQuickWindow* window)
 {
-    auto* parent = m_popup ? m_popup->property("parent").value<QQuickItem*>() : nullptr;
-    if (parent == m_parent)
-        return;
-    if (m_parent)
-        disconnect(m_parent, &QQuickItem::windowChanged, this, nullptr);
-    m_parent = parent;
-    if (!m_parent)
-        return;
+    m_window = window;
     // The window's record of targets has to be there before the click that
     // opens the popup.
-    connect(m_parent, &QQuickItem::windowChanged, this, [](QQuickWindow* window) { InputTarget::of(window); });
-    InputTarget::of(m_parent->window());
-}
-
-QQuickWindow* OpenerFocus::window() const
-{
-    return m_parent ? m_parent->window() : nullptr;
+    InputTarget::of(window);
 }
 
 void OpenerFocus::remember()
 {
-    InputTarget* target = InputTarget::of(window());
+    InputTarget* target = InputTarget::of(m_window);
     m_opener = target ? target->last() : nullptr;
 }
 
@@ -60,8 +48,7 @@ void OpenerFocus::giveBack()
     m_opener = nullptr;
     while (control && !FocusKeeper::isControl(control))
         control = control->parentItem();
-    QQuickWindow* shownIn = window();
-    if (!control || !shownIn || control->window() != shownIn || focusInOpenPopup(shownIn))
+    if (!control || !m_window || control->window() != m_window || focusInOpenPopup(m_window))
         return;
     control->forceActiveFocus(Qt::PopupFocusReason);
 }

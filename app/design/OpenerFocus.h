@@ -34,16 +34,16 @@ signals:
     void popupChanged();
 
 private slots:
-    void followParent();
+    void watchWindow(QQuickWindow* window);
     void remember();
     void giveBack();
 
 private:
-    QQuickWindow* window() const;
     // Whether the focus is inside a popup still open (another alert).
     static bool focusInOpenPopup(QQuickWindow* window);
 
     QPointer<QObject> m_popup;
-    QPointer<QQuickItem> m_parent;
+    // The window of the item the popup belongs to.
+    QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_opener;
 };
