@@ -1,13 +1,14 @@
 #include "ReviewWindowTest.h"
 
-#include "screens/review/CleanupDuplicatesDetailViewModel.h"
-#include "screens/review/CleanupLargeOldDetailViewModel.h"
+#include "design/FocusKeeper.h"
 #include "shell/sidebar/SidebarViewModel.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -87,6 +88,14 @@ protected:
         return 0;
     }
 
+    // The home's files, but the application's own.
+    std::map<QString, QString> homeFiles() const
+    {
+        const testsupport::TemporaryHome& home = shell->home;
+        return manifest(home.path(), {home.filePath(QStringLiteral(".local")), home.filePath(QStringLiteral(".config")),
+                                      home.filePath(QStringLiteral(".cache"))});
+    }
+
     // The thread busy with something else, the event loop left waiting.
     static void stallFor(std::chrono::milliseconds span)
     {
@@ -136,4 +145,64 @@ TEST_F(ReviewMouseRender, LeavingAReviewByItsBackButtonPrintsNothing)
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
         QTest::mouseMove(shell->window(), QPoint(600, 700));
     }
+}
+
+// "Remove Selected" in both reviews, its confirmation opened by a click and
+// by Return, with the keyboard's focus earlier on the back button: Escape,
+// the alert's Cancel, gives the focus back to "Remove Selected" and removes
+// nothing. Before, after a click the focus went back to the back button.
+TEST_F(ReviewMouseRender, EscapeGivesTheFocusBackToTheRemoveButton)
+{
+    struct Review {
+        const char* title;
+        const char* list;
+        std::function<void()> select;
+    };
+    const std::vector<Review> reviews = {
+        {"Large", "largeOldGroupList",
+         [&] {
+             click(QStringLiteral("largeOldGroupTitle")); // the videos' card opens their category
+             ASSERT_NE(shell->waitForItem(QStringLiteral("largeOldFileList")), nullptr);
+             testsupport::processEventsFor(std::chrono::milliseconds(300));
+             click(QStringLiteral("largeOldRowCheckbox"));
+         }},
+        {"Duplicate", "duplicatesGroupList", [&] { click(QStringLiteral("selectAllBox")); }},
+    };
+    scanFromTheCleanupPage();
+    const auto before = homeFiles();
+    for (const Review& review : reviews) {
+        SCOPED_TRACE(review.title);
+        ASSERT_NE(openReview(QString::fromLatin1(review.title), QString::fromLatin1(review.list)), nullptr);
+        review.select();
+        QQuickItem* remove = shell->waitForItem(QStringLiteral("reviewRemoveButton"));
+        ASSERT_NE(remove, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return FocusKeeper::isControl(remove); })) << "nothing selected";
+        for (const bool byMouse : {true, false}) {
+            SCOPED_TRACE(byMouse ? "opened by a click" : "opened by Return");
+            shell->waitForItem(QStringLiteral("reviewBackButton"))->forceActiveFocus(Qt::TabFocusReason);
+            if (byMouse) {
+                click(remove);
+            } else {
+                remove->forceActiveFocus(Qt::TabFocusReason);
+                QTest::keyClick(shell->window(), Qt::Key_Return);
+            }
+            QQuickItem* cancel = nullptr;
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                cancel = visibleItem(QStringLiteral("alertSecondaryButton"));
+                return cancel && nameOf(focused()) == QLatin1String("alertPrimaryButton");
+            })) << "the confirmation did not open";
+            QTest::keyClick(shell->window(), Qt::Key_Escape);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !cancel->isVisible(); }));
+            // The alert, Qt and the page's focus keeper each may move the
+            // focus as the alert closes; once it is on a control, it stays.
+            EXPECT_TRUE(testsupport::waitUntil([&] { return FocusKeeper::isControl(focused()); }))
+                << "the focus is on no control";
+            testsupport::processEventsFor(std::chrono::milliseconds(300));
+            EXPECT_EQ(focused(), remove) << "the focus is on " << nameOf(focused()).toStdString();
+        }
+        click(QStringLiteral("reviewBackButton"));
+        ASSERT_NE(shell->waitForItem(QStringLiteral("cleanupCallToAction")), nullptr);
+    }
+    EXPECT_NE(shared().scanStatus(), ActionStatus::fixing);
+    EXPECT_EQ(homeFiles(), before) << "Escape removed a file";
 }
