@@ -9,7 +9,10 @@
 // What the last key or click in a window was aimed at: for a key, the item
 // that held the focus; for a click, the control under the pointer, which Qt
 // Quick does not give the focus. One per window, made when first asked for
-// and gone with the window; it must exist before the input it is to know.
+// and gone with the window. It must exist before the input it is to know (an
+// alert is often made only after the click that asks for it): the window's
+// focus keeper makes it with the window's content, and each alert as it is
+// made, for a window without a keeper.
 class InputTarget : public QObject {
     Q_OBJECT
 

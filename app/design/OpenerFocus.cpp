@@ -48,7 +48,10 @@ void OpenerFocus::giveBack()
     m_opener = nullptr;
     while (control && !FocusKeeper::isControl(control))
         control = control->parentItem();
-    if (!control || !m_window || control->window() != m_window || focusInOpenPopup(m_window))
+    // The alert itself may be gone from the window by now: its answer can
+    // drop what made it (the leave guard's question).
+    QQuickWindow* window = control ? control->window() : nullptr;
+    if (!window || focusInOpenPopup(window))
         return;
     control->forceActiveFocus(Qt::PopupFocusReason);
 }
