@@ -1,5 +1,7 @@
 #include "design/FocusKeeper.h"
 
+#include "design/InputTarget.h"
+
 #include <QAccessible>
 #include <QEvent>
 #include <QMetaProperty>
@@ -74,6 +76,9 @@ void FocusKeeper::watchWindow(QQuickWindow* window)
     if (!m_window)
         return;
     m_window->installEventFilter(this);
+    // Alerts give the focus back to what a key or click aimed at, and are
+    // often made only after that click: the record starts with the window.
+    InputTarget::of(m_window);
     m_focusWatch = connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &FocusKeeper::focusMoved);
 }
 

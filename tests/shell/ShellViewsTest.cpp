@@ -385,4 +385,38 @@ TEST(ShellConfirmAlert, ShowsTheGuardsMessageInTheCriticalColourAndLeaves)
     EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
 }
 
+// The leave guard's question, asked after a click on a sidebar button, with
+// the keyboard's focus earlier on another: Escape, its "Stay", gives the
+// focus back to the button clicked, and the page stays.
+TEST(ShellConfirmAlert, EscapeGivesTheFocusBackToTheSidebarButtonClicked)
+{
+    ShellHarness shell;
+    ASSERT_TRUE(shell.show());
+    shell.window()->requestActivate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shell.window()->isActive(); }));
+    shell.application->navigationPreferences().publishLeaveGuard(
+        0, LeaveGuardPreference{LeaveGuardBox::make([](const Route&, const Route&) {
+            return LeaveDecision::confirm(QStringLiteral("Stop the scan?"));
+        })});
+    const Route before = shell.application->router().currentRoute();
+    shell.waitForItem(QStringLiteral("sidebarItem0"))->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* clicked = shell.waitForItem(QStringLiteral("sidebarItem2"));
+    ASSERT_TRUE(clicked);
+    shell.click(clicked);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QQuickItem* focused = shell.window()->activeFocusItem();
+        return focused && focused->objectName() == QLatin1String("alertPrimaryButton");
+    })) << "the question did not open";
+
+    QTest::keyClick(shell.window(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shell.item(QStringLiteral("alertMessage")) == nullptr; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return FocusKeeper::isControl(shell.window()->activeFocusItem()); }))
+        << "the focus is on no control";
+    testsupport::processEventsFor(std::chrono::milliseconds(300));
+    QQuickItem* focused = shell.window()->activeFocusItem();
+    EXPECT_EQ(focused, clicked) << "the focus is on " << qPrintable(focused ? focused->objectName() : QStringLiteral("nothing"));
+    EXPECT_EQ(shell.application->router().currentRoute(), before);
+    EXPECT_TRUE(shell.application->qmlWarnings().isEmpty()) << qPrintable(shell.application->qmlWarnings().join('\n'));
+}
+
 } // namespace

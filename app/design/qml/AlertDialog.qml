@@ -39,6 +39,12 @@ Dialog {
     // Closed by Escape while still presented: that is the second button's choice.
     onClosed: if (isPresented) choose(false)
 
+    // Whichever control opened the alert, by a key or a click, has the
+    // focus back once it closes.
+    OpenerFocus {
+        popup: root
+    }
+
     function choose(primary: bool) {
         dismissed()
         if (primary)

@@ -8,6 +8,11 @@ import Vuruvizid.Design
 ToolTip {
     id: root
 
+    // Closed with its page, its delay cannot run out after the page left.
+    CloseOnWindowLoss {
+        popup: root
+    }
+
     padding: 8
     leftPadding: 10
     rightPadding: 10

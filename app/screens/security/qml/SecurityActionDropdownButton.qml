@@ -42,7 +42,10 @@ Pressable {
         isProcessing: root.isProcessing
         isEnabled: root.isEnabled
         isHovered: hover.hovered
-        isPressed: tap.pressed && look.isActionable
+        // The look ignores a press while nothing can be done; its
+        // actionable flag shares the inputs' change signal, so reading it
+        // here made every press a binding loop.
+        isPressed: tap.pressed
     }
 
     Rectangle {
