@@ -51,17 +51,7 @@ protected:
     template<typename Review>
     Review* openReview(const QString& cardTitle, const QString& listName)
     {
-        QQuickItem* card = nullptr;
-        testsupport::waitUntil([&] {
-            for (int index = 0; index < 3 && !card; ++index) {
-                QQuickItem* candidate = shell->item(QStringLiteral("cleanupCard") + QString::number(index));
-                QQuickItem* title = candidate ? ShellHarness::find(candidate, QStringLiteral("cardTitle")) : nullptr;
-                if (title && title->property("text").toString().startsWith(cardTitle))
-                    card = candidate;
-            }
-            return card != nullptr;
-        });
-        EXPECT_NE(card, nullptr) << cardTitle.toStdString();
+        QQuickItem* card = cleanupCardTitled(cardTitle);
         if (!card)
             return nullptr;
         click(card);

@@ -47,17 +47,7 @@ protected:
     // review's list named `listName`.
     QQuickItem* openReview(const QString& title, const QString& listName)
     {
-        QQuickItem* card = nullptr;
-        testsupport::waitUntil([&] {
-            for (int index = 0; index < 3 && !card; ++index) {
-                QQuickItem* candidate = shell->item(QStringLiteral("cleanupCard") + QString::number(index));
-                QQuickItem* titleItem = candidate ? ShellHarness::find(candidate, QStringLiteral("cardTitle")) : nullptr;
-                if (titleItem && titleItem->property("text").toString().startsWith(title))
-                    card = candidate;
-            }
-            return card != nullptr;
-        });
-        EXPECT_NE(card, nullptr) << title.toStdString();
+        QQuickItem* card = cleanupCardTitled(title);
         if (!card)
             return nullptr;
         click(card);

@@ -115,6 +115,24 @@ protected:
         return found;
     }
 
+    // The Cleanup card whose title starts with `cardTitle`, once the results
+    // show it; null (and a failure) when none does.
+    QQuickItem* cleanupCardTitled(const QString& cardTitle) const
+    {
+        QQuickItem* card = nullptr;
+        testsupport::waitUntil([&] {
+            for (int index = 0; index < 3 && !card; ++index) {
+                QQuickItem* candidate = shell->item(QStringLiteral("cleanupCard") + QString::number(index));
+                QQuickItem* title = candidate ? ShellHarness::find(candidate, QStringLiteral("cardTitle")) : nullptr;
+                if (title && title->property("text").toString().startsWith(cardTitle))
+                    card = candidate;
+            }
+            return card != nullptr;
+        });
+        EXPECT_NE(card, nullptr) << cardTitle.toStdString();
+        return card;
+    }
+
     QTemporaryDir systemRoot;
     std::unique_ptr<ShellHarness> shell;
 };
