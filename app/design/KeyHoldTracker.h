@@ -8,8 +8,9 @@ class QKeyEvent;
 
 // Tells a held key's auto-repeats from a person's presses for the whole
 // application, however the platform marked them, so that one hold is one
-// press to everything that answers keys (KeyboardPress, the terms sheet, Qt
-// Quick's own controls) while a text field still types each repeat.
+// press to whatever skips repeats (KeyboardPress, a page's own Keys handler
+// such as the terms sheet's Return) while a text field still types each
+// repeat.
 //
 // An X server sends each auto-repeat as a release and a press of the key
 // carrying one timestamp; Qt's X11 plugin marks the two as auto-repeated only

@@ -140,6 +140,26 @@ TEST_F(KeyHold, ATextFieldGetsEveryRepeat)
     }
 }
 
+// A page's own key handler that acts on a press unless it repeats (the terms
+// sheet's Return) acts once for a hold.
+TEST_F(KeyHold, AKeyHandlerThatSkipsRepeatsActsOnceForAHold)
+{
+    show(R"(
+        id: page
+        property int presses: 0
+        focus: true
+        Keys.onReturnPressed: event => { if (!event.isAutoRepeat) page.presses += 1 }
+    )");
+    for (RepeatShape shape : shapes) {
+        SCOPED_TRACE(nameOf(shape));
+        const int before = count("presses");
+        harness->root()->forceActiveFocus();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return harness->root()->hasActiveFocus(); }));
+        keyboard->hold(Qt::Key_Return, shape);
+        EXPECT_EQ(count("presses") - before, 1);
+    }
+}
+
 // A person pressing the same key twice in quick succession presses twice:
 // only a release and a press with one timestamp are a repeat.
 TEST_F(KeyHold, QuickPressesOfOneKeyEachPress)
