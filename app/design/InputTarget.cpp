@@ -17,27 +17,23 @@ InputTarget* InputTarget::of(QQuickWindow* window)
 
 InputTarget::InputTarget(QQuickWindow* window)
     : QObject(window)
-    , m_window(window)
 {
     window->installEventFilter(this);
 }
 
 bool InputTarget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_window)
+    // Only the window's keys and clicks are looked at, and only then is it
+    // taken for the Qt Quick window it is: its last events come from its
+    // destructor, when it no longer is one.
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    const bool click = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if ((!key && !click) || watched != parent())
         return false;
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        m_last = m_window->activeFocusItem();
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        m_last = controlAt(m_window->contentItem(), static_cast<QMouseEvent*>(event)->scenePosition());
-        break;
-    default:
-        break;
-    }
+    auto* window = static_cast<QQuickWindow*>(watched);
+    m_last = key ? window->activeFocusItem()
+                 : controlAt(window->contentItem(), static_cast<QMouseEvent*>(event)->scenePosition());
     return false;
 }
 

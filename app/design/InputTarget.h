@@ -33,6 +33,5 @@ protected:
 private:
     explicit InputTarget(QQuickWindow* window);
 
-    QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_last;
 };

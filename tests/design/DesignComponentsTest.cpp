@@ -13,6 +13,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QQuickView>
 #include <QElapsedTimer>
@@ -580,6 +581,40 @@ TEST(AlertDialog, UntitledSecondButtonCancelsAndEitherChoiceDismisses)
     harness.click(harness.item("alertPrimaryButton"));
     EXPECT_EQ(harness.root()->property("events").toStringList(),
               (QStringList{"dismissed", "secondary", "dismissed", "primary"}));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << qPrintable(harness.warnings().join('\n'));
+}
+
+// A page replaced while the pointer rests on its back button, the button's
+// tooltip still waiting to show: the page leaves the window at once, its
+// bindings stop, and it is deleted only later, so the wait runs out with no
+// window to show in. The tooltip stays closed, and nothing is printed.
+TEST(ToolTip, WaitingToShowItClosesWithThePageReplaced)
+{
+    ComponentHarness harness(R"(
+        property Component nextPage: Item {}
+        Loader {
+            objectName: "pages"
+            anchors.fill: parent
+            sourceComponent: Item {
+                RootBackMiniButton { objectName: "back"; x: 20; y: 20 }
+            }
+        }
+    )");
+    QQuickItem* back = harness.item("back");
+    QObject* toolTip = nullptr;
+    for (QObject* child : back->children()) {
+        if (child->inherits("QQuickToolTip"))
+            toolTip = child;
+    }
+    ASSERT_TRUE(toolTip);
+    const QPointer<QObject> tip(toolTip);
+    const int wait = toolTip->property("delay").toInt();
+    ASSERT_GT(wait, 0);
+    QTest::mouseMove(&harness.view(), back->mapToScene(QPointF(16, 16)).toPoint());
+    ASSERT_TRUE(back->property("highlighted").toBool()) << "the pointer is not on the button";
+    harness.object("pages")->setProperty("sourceComponent", harness.root()->property("nextPage"));
+    testsupport::processEventsFor(std::chrono::milliseconds(2 * wait));
+    EXPECT_TRUE(!tip || !tip->property("visible").toBool());
     EXPECT_TRUE(harness.warnings().isEmpty()) << qPrintable(harness.warnings().join('\n'));
 }
 
