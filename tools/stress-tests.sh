@@ -81,7 +81,9 @@ for _ in $(seq "$loops"); do
 done
 
 mkdir -p build/stress
-summary=build/stress/failures.txt
+# One summary per set of presets, so that runs of other presets on other
+# processors may go on beside this one.
+summary=build/stress/failures-$(IFS=-; echo "${presets[*]}").txt
 : >"$summary"
 echo "stress: presets ${presets[*]}, processors $cpus, $loops busy loops, $repeat runs each, $jobs tests at a time"
 for preset in "${presets[@]}"; do
