@@ -4,7 +4,6 @@
 // the hold presses nothing the focus moves to.
 #include "PopoverOverThisMachine.h"
 
-#include "design/DesignSystem.h"
 #include "support/DisplayKeyboard.h"
 #include "support/QtTestLoop.h"
 
@@ -21,16 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The item named `name` drawn under `root`, or null.
-QQuickItem* itemNamedUnder(QQuickItem* root, const QString& name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = itemNamedUnder(child, name))
-            return found;
-    return nullptr;
-}
 using testsupport::DisplayKeyboard;
 using testsupport::RepeatShape;
 
@@ -75,10 +64,7 @@ TEST(PopoverHeldKey, CleanNowHeldCleansOnceAndPressesNothingElse)
     MenuPopover popover(std::move(dependencies));
 
     QQuickView view;
-    DesignSystem::prepareEngine(*view.engine());
-    view.setInitialProperties({{QStringLiteral("popover"), QVariant::fromValue(&popover)}});
-    view.setResizeMode(QQuickView::SizeViewToRootObject);
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Popover/MenuPopoverView.qml")));
+    loadPopoverPage(view, popover);
     ASSERT_EQ(view.status(), QQuickView::Ready);
     view.show();
     view.requestActivate();

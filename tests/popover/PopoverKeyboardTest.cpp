@@ -1,6 +1,5 @@
 #include "PopoverOverThisMachine.h"
 
-#include "design/DesignSystem.h"
 #include "support/QtTestLoop.h"
 
 #include <QAccessible>
@@ -27,10 +26,7 @@ protected:
         history = std::make_unique<CPUHistoryStore>(40s);
         popover = std::make_unique<MenuPopover>(popoverOverThisMachine(ram, *history, [this] { ++mainWindowOpened; }));
 
-        DesignSystem::prepareEngine(*view.engine());
-        view.setInitialProperties({{QStringLiteral("popover"), QVariant::fromValue(popover.get())}});
-        view.setResizeMode(QQuickView::SizeViewToRootObject);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Popover/MenuPopoverView.qml")));
+        loadPopoverPage(view, *popover);
         ASSERT_EQ(view.status(), QQuickView::Ready);
         view.show();
         view.requestActivate();

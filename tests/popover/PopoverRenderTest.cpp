@@ -39,18 +39,6 @@ void collectTexts(QQuickItem* root, bool visibleOnly, QStringList& texts)
         collectTexts(child, visibleOnly, texts);
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
 // The popover over the machine's own figures, drawn for real; each page is
 // kept as screens/popover-<page>.png in the build folder.
 class PopoverRenderTest : public ::testing::Test {
@@ -69,14 +57,11 @@ protected:
         };
         popover = std::make_unique<MenuPopover>(std::move(dependencies));
 
-        DesignSystem::prepareEngine(*view.engine());
         QObject::connect(view.engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
             for (const auto& error : errors)
                 warnings.append(error.toString());
         });
-        view.setInitialProperties({{QStringLiteral("popover"), QVariant::fromValue(popover.get())}});
-        view.setResizeMode(QQuickView::SizeViewToRootObject);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vuruvizid/Popover/MenuPopoverView.qml")));
+        loadPopoverPage(view, *popover);
         ASSERT_EQ(view.status(), QQuickView::Ready) << warnings.join('\n').toStdString();
         view.show();
     }
@@ -100,7 +85,7 @@ protected:
     QStringList texts(const QString& name, bool visibleOnly) const
     {
         QStringList found;
-        collectTexts(findItem(view.contentItem(), name), visibleOnly, found);
+        collectTexts(itemNamedUnder(view.contentItem(), name), visibleOnly, found);
         return found;
     }
 
@@ -184,8 +169,8 @@ TEST_F(PopoverRenderTest, StoragePageShowsOnlyWhatItHasAndKeepsItsTotalApart)
     show(MenuPopoverRoute::StorageDetails);
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return texts(QStringLiteral("storageOverview"), true).contains(QStringLiteral("Last scan:")); }));
-    QQuickItem* label = findItem(view.contentItem(), QStringLiteral("totalLabel"));
-    QQuickItem* figure = findItem(view.contentItem(), QStringLiteral("totalFigure"));
+    QQuickItem* label = itemNamedUnder(view.contentItem(), QStringLiteral("totalLabel"));
+    QQuickItem* figure = itemNamedUnder(view.contentItem(), QStringLiteral("totalFigure"));
     ASSERT_TRUE(label && figure);
     ASSERT_TRUE(label->isVisible() && figure->isVisible());
     const QRectF labelBox = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));

@@ -24,46 +24,26 @@ class ReviewHeldKeyRender : public ReviewWindowTest {
 protected:
     void SetUp() override
     {
-        const testsupport::TemporaryHome& home = shell->home;
-        QFile large(home.filePath(QStringLiteral("Videos/holiday.mkv")));
-        QDir().mkpath(QFileInfo(large).path());
-        ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(large.resize(600'000'000)); // large on paper only: the file is sparse
-        large.close();
-        const QByteArray report(300'000, 'd');
-        home.writeFile(QStringLiteral("Documents/a/report.pdf"), report);
-        home.writeFile(QStringLiteral("Pictures/report copy.pdf"), report);
-        home.writeFile(QStringLiteral("Documents/letter.txt"), "dear friend\n");
-        ASSERT_TRUE(shell->show());
-        shell->window()->requestActivate();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return shell->window()->isActive(); }));
+        ASSERT_NO_FATAL_FAILURE(writeSparseFile(QStringLiteral("Videos/holiday.mkv"), 600'000'000));
+        ASSERT_NO_FATAL_FAILURE(writeReportAndItsCopy());
+        shell->home.writeFile(QStringLiteral("Documents/letter.txt"), "dear friend\n");
+        ASSERT_NO_FATAL_FAILURE(showActive());
         keyboard = std::make_unique<DisplayKeyboard>(*shell->window());
-
-        shell->application->sidebar()->selectIndex(1);
-        ASSERT_TRUE(shell->waitForItem(QStringLiteral("cleanupCallToAction")));
-        testsupport::processEventsFor(std::chrono::milliseconds(300));
-        click(QStringLiteral("cleanupCallToAction"));
-        ASSERT_TRUE(waitForStatus(ActionStatus::scanCompleted));
+        ASSERT_NO_FATAL_FAILURE(scanFromTheCleanupPage());
     }
 
-    // Opens the review of the Cleanup card whose title starts with
-    // `cardTitle`, and answers its model once the page has handed it its host.
-    template<typename Review>
-    Review* openReview(const QString& cardTitle, const QString& listName)
+    // The duplicates review, opened with Select All clicked: the report's
+    // copy is selected, the first file kept. Null (and a failure) otherwise.
+    CleanupDuplicatesDetailViewModel* duplicatesWithTheCopySelected()
     {
-        QQuickItem* card = cleanupCardTitled(cardTitle);
-        if (!card)
+        auto* review = openReview<CleanupDuplicatesDetailViewModel>(QStringLiteral("Duplicate"),
+                                                                    QStringLiteral("duplicatesGroupList"));
+        if (!review)
             return nullptr;
-        click(card);
-        QQuickItem* list = shell->waitForItem(listName);
-        EXPECT_NE(list, nullptr) << listName.toStdString();
-        Review* review = nullptr;
-        testsupport::waitUntil([&] {
-            for (QQuickItem* page = list; page && !review; page = page->parentItem())
-                review = page->property("viewModel").value<Review*>();
-            return review != nullptr && review->host() != nullptr;
-        });
-        return review;
+        click(QStringLiteral("selectAllBox"));
+        const bool selected = testsupport::waitUntil([&] { return review->selectedCount() == 1; });
+        EXPECT_TRUE(selected) << "Select All selected " << review->selectedCount();
+        return selected ? review : nullptr;
     }
 
     // Gives the keyboard's focus to the visible control named `name`.
@@ -177,11 +157,8 @@ TEST_F(ReviewHeldKeyRender, DuplicatesRemoveSelectedHeldOpensTheAlertAndKeepsThe
 {
     const QString first = shell->home.filePath(QStringLiteral("Documents/a/report.pdf"));
     const QString copy = shell->home.filePath(QStringLiteral("Pictures/report copy.pdf"));
-    auto* review = openReview<CleanupDuplicatesDetailViewModel>(QStringLiteral("Duplicate"),
-                                                                QStringLiteral("duplicatesGroupList"));
+    auto* review = duplicatesWithTheCopySelected();
     ASSERT_NE(review, nullptr);
-    click(QStringLiteral("selectAllBox"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return review->selectedCount() == 1; }));
     ASSERT_TRUE(review->setsLosingEveryCopy().isEmpty());
     for (Qt::Key key : pressingKeys) {
         if (HasFatalFailure())
@@ -197,11 +174,8 @@ TEST_F(ReviewHeldKeyRender, DeleteEveryCopyHeldOpensTheAlertAndKeepsTheFiles)
 {
     const QString first = shell->home.filePath(QStringLiteral("Documents/a/report.pdf"));
     const QString copy = shell->home.filePath(QStringLiteral("Pictures/report copy.pdf"));
-    auto* review = openReview<CleanupDuplicatesDetailViewModel>(QStringLiteral("Duplicate"),
-                                                                QStringLiteral("duplicatesGroupList"));
+    auto* review = duplicatesWithTheCopySelected();
     ASSERT_NE(review, nullptr);
-    click(QStringLiteral("selectAllBox"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return review->selectedCount() == 1; }));
     const QString moved = shell->home.filePath(QStringLiteral("Elsewhere/report.pdf"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).path()));
     ASSERT_TRUE(QFile::rename(first, moved));

@@ -30,17 +30,10 @@ class ReviewKeyboardRender : public ReviewWindowTest {
 protected:
     void SetUp() override
     {
-        const testsupport::TemporaryHome& home = shell->home;
-        for (const QString& name : {QStringLiteral("Videos/holiday.mkv"), QStringLiteral("Videos/wedding.mkv")}) {
-            QFile large(home.filePath(name));
-            QDir().mkpath(QFileInfo(large).path());
-            ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(large.resize(520'000'000)); // large on paper only: the file is sparse
-        }
-        home.writeFile(QStringLiteral("Documents/letter.txt"), "dear friend\n");
-        ASSERT_TRUE(shell->show());
-        shell->window()->requestActivate();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return shell->window()->isActive(); }));
+        for (const QString& name : {QStringLiteral("Videos/holiday.mkv"), QStringLiteral("Videos/wedding.mkv")})
+            ASSERT_NO_FATAL_FAILURE(writeSparseFile(name, 520'000'000));
+        shell->home.writeFile(QStringLiteral("Documents/letter.txt"), "dear friend\n");
+        ASSERT_NO_FATAL_FAILURE(showActive());
     }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

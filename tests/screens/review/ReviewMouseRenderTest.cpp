@@ -18,34 +18,14 @@ class ReviewMouseRender : public ReviewWindowTest {
 protected:
     void SetUp() override
     {
-        const testsupport::TemporaryHome& home = shell->home;
-        QFile large(home.filePath(QStringLiteral("Videos/holiday.mkv")));
-        QDir().mkpath(QFileInfo(large).path());
-        ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(large.resize(520'000'000)); // large on paper only: the file is sparse
-        large.close();
-        const QByteArray report(300'000, 'd');
-        home.writeFile(QStringLiteral("Documents/a/report.pdf"), report);
-        home.writeFile(QStringLiteral("Pictures/report copy.pdf"), report);
-        ASSERT_TRUE(shell->show());
-        shell->window()->requestActivate();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return shell->window()->isActive(); }));
-    }
-
-    // The Cleanup page, scanned by a click on its button.
-    void scanFromTheCleanupPage()
-    {
-        shell->application->sidebar()->selectIndex(1);
-        ASSERT_NE(shell->waitForItem(QStringLiteral("cleanupCallToAction")), nullptr);
-        testsupport::processEventsFor(std::chrono::milliseconds(300));
-        click(QStringLiteral("cleanupCallToAction"));
-        ASSERT_TRUE(waitForStatus(ActionStatus::scanCompleted));
-        testsupport::processEventsFor(std::chrono::milliseconds(300));
+        ASSERT_NO_FATAL_FAILURE(writeSparseFile(QStringLiteral("Videos/holiday.mkv"), 520'000'000));
+        ASSERT_NO_FATAL_FAILURE(writeReportAndItsCopy());
+        ASSERT_NO_FATAL_FAILURE(showActive());
     }
 
     // The Cleanup card whose title starts with `title`, clicked; then the
     // review's list named `listName`.
-    QQuickItem* openReview(const QString& title, const QString& listName)
+    QQuickItem* openReviewList(const QString& title, const QString& listName)
     {
         QQuickItem* card = cleanupCardTitled(title);
         if (!card)
@@ -111,10 +91,10 @@ protected:
 // and the click.
 TEST_F(ReviewMouseRender, LeavingAReviewByItsBackButtonPrintsNothing)
 {
-    scanFromTheCleanupPage();
+    ASSERT_NO_FATAL_FAILURE(scanFromTheCleanupPage());
     for (const bool rested : {true, false}) {
         SCOPED_TRACE(rested ? "the tooltip showing" : "the tooltip waiting to show");
-        ASSERT_NE(openReview(QStringLiteral("Large"), QStringLiteral("largeOldGroupList")), nullptr);
+        ASSERT_NE(openReviewList(QStringLiteral("Large"), QStringLiteral("largeOldGroupList")), nullptr);
         QQuickItem* back = shell->waitForItem(QStringLiteral("reviewBackButton"));
         ASSERT_NE(back, nullptr);
         const QPoint at = back->mapToScene(QPointF(16, 16)).toPoint();
@@ -158,11 +138,11 @@ TEST_F(ReviewMouseRender, EscapeGivesTheFocusBackToTheRemoveButton)
          }},
         {"Duplicate", "duplicatesGroupList", [&] { click(QStringLiteral("selectAllBox")); }},
     };
-    scanFromTheCleanupPage();
+    ASSERT_NO_FATAL_FAILURE(scanFromTheCleanupPage());
     const auto before = homeFiles();
     for (const Review& review : reviews) {
         SCOPED_TRACE(review.title);
-        ASSERT_NE(openReview(QString::fromLatin1(review.title), QString::fromLatin1(review.list)), nullptr);
+        ASSERT_NE(openReviewList(QString::fromLatin1(review.title), QString::fromLatin1(review.list)), nullptr);
         review.select();
         QQuickItem* remove = shell->waitForItem(QStringLiteral("reviewRemoveButton"));
         ASSERT_NE(remove, nullptr);

@@ -41,9 +41,7 @@ protected:
     void writeHome()
     {
         const testsupport::TemporaryHome& home = shell->home;
-        const QByteArray report(300'000, 'd');
-        home.writeFile(QStringLiteral("Documents/a/report.pdf"), report);
-        home.writeFile(QStringLiteral("Pictures/report copy.pdf"), report);
+        ASSERT_NO_FATAL_FAILURE(writeReportAndItsCopy());
         QImage noise(420, 420, QImage::Format_RGB32);
         QRandomGenerator random(7);
         for (int y = 0; y < noise.height(); ++y)
@@ -58,13 +56,8 @@ protected:
         const QByteArray beachBytes = picture.readAll();
         home.writeFile(QStringLiteral("Pictures/2023/beach.png"), beachBytes);
         home.writeFile(QStringLiteral("Downloads/beach (1).png"), beachBytes);
-        for (const auto& [name, size] : {std::pair{QStringLiteral("Videos/holiday.mkv"), 520'000'000LL},
-                                         std::pair{QStringLiteral("Videos/trip <b>2019<i>.mov"), 610'000'000LL}}) {
-            QFile large(home.filePath(name));
-            QDir().mkpath(QFileInfo(large).path());
-            ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(large.resize(size));
-        }
+        ASSERT_NO_FATAL_FAILURE(writeSparseFile(QStringLiteral("Videos/holiday.mkv"), 520'000'000));
+        ASSERT_NO_FATAL_FAILURE(writeSparseFile(QStringLiteral("Videos/trip <b>2019<i>.mov"), 610'000'000));
         const QString old = home.writeFile(QStringLiteral("Documents/old/thesis.pdf"), QByteArray(40'000, 't'));
         const timespec twoYearsAgo{::time(nullptr) - 2 * 365 * 24 * 3600, 0};
         const timespec times[2] = {twoYearsAgo, twoYearsAgo};
@@ -77,59 +70,6 @@ protected:
         const QString homePath = shell->home.path();
         return {homePath + QStringLiteral("/.local/share/Redivodivi"), homePath + QStringLiteral("/.config"),
                 homePath + QStringLiteral("/.cache")};
-    }
-
-    // The Cleanup card whose title starts with `title`.
-    QQuickItem* card(const QString& title) const
-    {
-        for (int index = 0; index < 3; ++index) {
-            QQuickItem* candidate = shell->item(QStringLiteral("cleanupCard") + QString::number(index));
-            QQuickItem* titleItem = candidate ? ShellHarness::find(candidate, QStringLiteral("cardTitle")) : nullptr;
-            if (titleItem && titleItem->property("text").toString().startsWith(title))
-                return candidate;
-        }
-        return nullptr;
-    }
-
-    void openCleanupHome()
-    {
-        shell->application->sidebar()->selectIndex(1);
-        ASSERT_TRUE(shell->waitForItem(QStringLiteral("cleanupCallToAction")));
-        testsupport::processEventsFor(std::chrono::milliseconds(300));
-    }
-
-    template<typename Review>
-    Review* openReview(const QString& cardTitle, const QString& listName)
-    {
-        EXPECT_TRUE(shell->waitForItem(QStringLiteral("cleanupCallToAction")));
-        QQuickItem* target = nullptr;
-        testsupport::waitUntil([&] { return (target = card(cardTitle)) != nullptr; });
-        EXPECT_NE(target, nullptr) << cardTitle.toStdString();
-        if (!target)
-            return nullptr;
-        click(target);
-        return reviewOnScreen<Review>(listName);
-    }
-
-    // The review model of the page that shows the list `listName`. The page
-    // is made asynchronously: its list can be in the window a moment before
-    // the page's own properties are set, and its review reads the findings
-    // only once the page hands it its host, so this waits for all three.
-    template<typename Review>
-    Review* reviewOnScreen(const QString& listName)
-    {
-        QQuickItem* list = shell->waitForItem(listName);
-        EXPECT_NE(list, nullptr) << listName.toStdString();
-        Review* review = nullptr;
-        testsupport::waitUntil([&] {
-            for (QQuickItem* page = list; page && !review; page = page->parentItem())
-                review = page->property("viewModel").value<Review*>();
-            if constexpr (requires { review->host(); })
-                return review != nullptr && review->host() != nullptr;
-            else
-                return review != nullptr; // made with its host
-        });
-        return review;
     }
 
     // Taps the filter chip `id` on the page, as a user does; each tap
@@ -215,9 +155,9 @@ protected:
 
 TEST_F(ReviewRender, DuplicatesAndLargeOldReviewsDeleteExactlyTheSelection)
 {
-    writeHome();
+    ASSERT_NO_FATAL_FAILURE(writeHome());
     ASSERT_TRUE(shell->show());
-    openCleanupHome();
+    ASSERT_NO_FATAL_FAILURE(openCleanupHome());
     click(QStringLiteral("cleanupCallToAction"));
     ASSERT_TRUE(waitForStatus(ActionStatus::scanCompleted));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shared().duplicateGroups().size() == 2u; }))
@@ -302,7 +242,7 @@ protected:
 
     void SetUp() override
     {
-        writeHome();
+        ASSERT_NO_FATAL_FAILURE(writeHome());
         const testsupport::TemporaryHome& home = shell->home;
         smartscanhome::boundTheMemoryPurge(home);
         home.writeFile(QStringLiteral(".cache/mozilla/firefox/profile/cache2/entry"), QByteArray(30'000, 'f'));
@@ -392,9 +332,7 @@ TEST_F(DashboardReviewRender, JunkCleansAtOnceAndDuplicatesAfterConfirmation)
 // button and press it, then Tab to "Fix All Now" and press it.
 TEST_F(DashboardReviewRender, TheSmartScanAndFixAllNowWorkByKeyboardAlone)
 {
-    ASSERT_TRUE(shell->show());
-    shell->window()->requestActivate();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return shell->window()->isActive(); }));
+    ASSERT_NO_FATAL_FAILURE(showActive());
     ASSERT_TRUE(shell->waitForItem(QStringLiteral("dashboardCallToAction")));
     testsupport::processEventsFor(std::chrono::milliseconds(300));
     const auto tabTo = [&](const QString& objectName) {
@@ -429,9 +367,7 @@ TEST_F(DashboardReviewRender, TheSmartScanAndFixAllNowWorkByKeyboardAlone)
 // and the button the fix turns into "Scan Again" is not pressed by the rest.
 TEST_F(DashboardReviewRender, FixAllNowHeldFixesOnceAndStartsNoScan)
 {
-    ASSERT_TRUE(shell->show());
-    shell->window()->requestActivate();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return shell->window()->isActive(); }));
+    ASSERT_NO_FATAL_FAILURE(showActive());
     ASSERT_TRUE(shell->waitForItem(QStringLiteral("dashboardCallToAction")));
     section->onSmartScanNotification();
     ASSERT_TRUE(testsupport::waitUntil(

@@ -2,6 +2,7 @@
 
 #include "screens/cleanup/CleanupSharedViewModel.h"
 #include "screens/cleanup/CleanupViewModel.h"
+#include "shell/sidebar/SidebarViewModel.h"
 
 #include "support/window/ShellHarness.h"
 #include "support/window/HiddenPainting.h"
@@ -33,6 +34,49 @@ protected:
         shell = std::make_unique<ShellHarness>();
     }
     ~ReviewWindowTest() override { qunsetenv("VURUVIZID_JUNK_SYSTEM_ROOT"); }
+
+    // A file of `bytes` below the home that takes no room on disk: large on
+    // paper only.
+    void writeSparseFile(const QString& relativePath, qint64 bytes) const
+    {
+        QFile file(shell->home.filePath(relativePath));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(bytes));
+    }
+
+    // A document and, in another folder, its copy: one set of duplicates.
+    void writeReportAndItsCopy() const
+    {
+        const QByteArray report(300'000, 'd');
+        shell->home.writeFile(QStringLiteral("Documents/a/report.pdf"), report);
+        shell->home.writeFile(QStringLiteral("Pictures/report copy.pdf"), report);
+    }
+
+    // Shows the window and waits until it is active: keys go to it.
+    void showActive()
+    {
+        ASSERT_TRUE(shell->show());
+        shell->window()->requestActivate();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shell->window()->isActive(); }));
+    }
+
+    // The Cleanup page, chosen in the sidebar.
+    void openCleanupHome()
+    {
+        shell->application->sidebar()->selectIndex(1);
+        ASSERT_TRUE(shell->waitForItem(QStringLiteral("cleanupCallToAction")));
+        testsupport::processEventsFor(std::chrono::milliseconds(300));
+    }
+
+    // The Cleanup page, scanned by a click on its button.
+    void scanFromTheCleanupPage()
+    {
+        ASSERT_NO_FATAL_FAILURE(openCleanupHome());
+        click(QStringLiteral("cleanupCallToAction"));
+        ASSERT_TRUE(waitForStatus(ActionStatus::scanCompleted));
+        testsupport::processEventsFor(std::chrono::milliseconds(300));
+    }
 
     // Every file below `root` but those under `leftOut` (the application's
     // own folders): relative path -> size and, below 50 MB, content hash.
@@ -131,6 +175,39 @@ protected:
         });
         EXPECT_NE(card, nullptr) << cardTitle.toStdString();
         return card;
+    }
+
+    // The review of the Cleanup card whose title starts with `cardTitle`,
+    // opened by a click on the card.
+    template<typename Review>
+    Review* openReview(const QString& cardTitle, const QString& listName)
+    {
+        QQuickItem* card = cleanupCardTitled(cardTitle);
+        if (!card)
+            return nullptr;
+        click(card);
+        return reviewOnScreen<Review>(listName);
+    }
+
+    // The review model of the page that shows the list `listName`. The page
+    // is made asynchronously: its list can be in the window a moment before
+    // the page's own properties are set, and its review reads the findings
+    // only once the page hands it its host, so this waits for all three.
+    template<typename Review>
+    Review* reviewOnScreen(const QString& listName)
+    {
+        QQuickItem* list = shell->waitForItem(listName);
+        EXPECT_NE(list, nullptr) << listName.toStdString();
+        Review* review = nullptr;
+        testsupport::waitUntil([&] {
+            for (QQuickItem* page = list; page && !review; page = page->parentItem())
+                review = page->property("viewModel").value<Review*>();
+            if constexpr (requires { review->host(); })
+                return review != nullptr && review->host() != nullptr;
+            else
+                return review != nullptr; // made with its host
+        });
+        return review;
     }
 
     QTemporaryDir systemRoot;

@@ -2,9 +2,7 @@
 // a key: Escape, the alert's Cancel, gives the focus back to the control
 // that opened the alert. Each case has a display of its own, so its window
 // keeps the focus.
-#include "support/window/ShellHarness.h"
-
-#include "SecurityTestSupport.h"
+#include "SecurityWindowTest.h"
 
 #include "design/FocusKeeper.h"
 #include "screens/security/SecurityListPageViewModel.h"
@@ -26,36 +24,20 @@ using testsupport::waitUntil;
 
 namespace {
 
-class SecurityAlertFocus : public testing::Test {
+class SecurityAlertFocus : public SecurityWindowTest {
 protected:
     void SetUp() override
     {
-        section = std::make_unique<SecuritySection>(contextWith(scanner, analytics), &shell.application->router(),
-                                                    shell.application->navigation()->navigateAction(),
-                                                    &shell.application->navigationPreferences());
-        section->registerWith(shell.application->routePages());
-        ASSERT_TRUE(shell.show());
-        shell.window()->requestActivate();
-        ASSERT_TRUE(waitUntil([&] { return shell.window()->isActive(); }));
+        ASSERT_NO_FATAL_FAILURE(showSection(contextWith(scanner, analytics)));
         SecurityViewModel* security = section->viewModel();
-        ASSERT_TRUE(waitUntil([&] { return security->securityService()->isSetUpFinished(); }));
         scanner->scanResults = {FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/invoice.pdf.exe")),
                                 FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/setup-crack.com"))};
         security->startScan();
         ASSERT_TRUE(waitUntil([&] { return !security->isScanning() && security->allThreats().threats.size() == 2; }));
-        shell.application->router().go(Route::security(Routes::Security::Route::home()));
-        section->open(SecuritySection::Page::Threats);
+        go(SecuritySection::Page::Threats);
         ASSERT_TRUE(shell.waitForItem(QStringLiteral("threatList")));
         ASSERT_TRUE(waitUntil([&] { return rowDeleteButton() != nullptr; }));
         processEventsFor(std::chrono::milliseconds(300));
-    }
-
-    void TearDown() override
-    {
-        // The page goes before the section it shows.
-        shell.application->router().go(Route::dashboard(Routes::Dashboard::home()));
-        processEventsFor(std::chrono::milliseconds(300));
-        section.reset();
     }
 
     // The first visible item under the window's content that `matches`.
@@ -116,10 +98,6 @@ protected:
         processEventsFor(std::chrono::milliseconds(100));
     }
 
-    ShellHarness shell;
-    std::shared_ptr<GatedMalwareScanner> scanner = std::make_shared<GatedMalwareScanner>();
-    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
-    std::unique_ptr<SecuritySection> section;
 };
 
 } // namespace

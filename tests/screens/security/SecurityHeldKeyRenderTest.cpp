@@ -2,9 +2,7 @@
 // delivered as a busy X11 display delivers a held key (each repeat a release
 // and a press with one timestamp, neither marked as a repeat): each opens its
 // confirmation and leaves the threat as it was, and no scan starts.
-#include "support/window/ShellHarness.h"
-
-#include "SecurityTestSupport.h"
+#include "SecurityWindowTest.h"
 
 #include "screens/security/SecuritySection.h"
 #include "screens/security/SecurityViewModel.h"
@@ -27,31 +25,16 @@ namespace {
 using testsupport::DisplayKeyboard;
 using testsupport::RepeatShape;
 
-class SecurityHeldKeyRender : public testing::Test {
+class SecurityHeldKeyRender : public SecurityWindowTest {
 protected:
     void SetUp() override
     {
         scanner->quarantine.clear();
         SecurityContext context = contextWith(scanner, analytics);
         context.lastDefinitionsUpdate = [] { return std::optional<Date>(Date::fromUnixSeconds(1'773'000'000)); };
-        section = std::make_unique<SecuritySection>(context, &shell.application->router(),
-                                                    shell.application->navigation()->navigateAction(),
-                                                    &shell.application->navigationPreferences());
-        section->registerWith(shell.application->routePages());
-        ASSERT_TRUE(shell.show());
-        shell.window()->requestActivate();
-        ASSERT_TRUE(waitUntil([&] { return shell.window()->isActive(); }));
-        ASSERT_TRUE(waitUntil([&] { return section->viewModel()->securityService()->isSetUpFinished(); }));
-        shell.application->router().go(Route::security(Routes::Security::Route::home()));
+        ASSERT_NO_FATAL_FAILURE(showSection(context));
+        go();
         keyboard = std::make_unique<DisplayKeyboard>(*shell.window());
-    }
-
-    void TearDown() override
-    {
-        // The page goes before the section it shows.
-        shell.application->router().go(Route::dashboard(Routes::Dashboard::home()));
-        processEventsFor(std::chrono::milliseconds(300));
-        section.reset();
     }
 
     // The visible row button a screen reader names `name`.
@@ -76,10 +59,6 @@ protected:
         return false;
     }
 
-    ShellHarness shell;
-    std::shared_ptr<GatedMalwareScanner> scanner = std::make_shared<GatedMalwareScanner>();
-    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
-    std::unique_ptr<SecuritySection> section;
     std::unique_ptr<DisplayKeyboard> keyboard;
 };
 

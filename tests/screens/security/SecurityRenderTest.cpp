@@ -2,9 +2,7 @@
 // fake malware scanner, through its six home states, the threats page with a
 // failed action and the quarantine; each picture stays as
 // screens/security-<state>.png in the build folder, to be looked at.
-#include "support/window/ShellHarness.h"
-
-#include "SecurityTestSupport.h"
+#include "SecurityWindowTest.h"
 
 #include "screens/security/SecurityHomePageViewModel.h"
 #include "screens/security/SecurityListPageViewModel.h"
@@ -31,7 +29,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-class SecurityRender : public testing::Test {
+class SecurityRender : public SecurityWindowTest {
 protected:
     void SetUp() override
     {
@@ -39,20 +37,8 @@ protected:
         SecurityContext context = contextWith(scanner, analytics);
         context.lastDefinitionsUpdate = [] { return std::optional<Date>(Date::fromUnixSeconds(1'773'000'000)); };
         context.libraryDiagnostics = [] { return QVariantMap{{QStringLiteral("is_initialized"), true}}; };
-        section = std::make_unique<SecuritySection>(context, &shell.application->router(),
-                                                    shell.application->navigation()->navigateAction(),
-                                                    &shell.application->navigationPreferences());
-        section->registerWith(shell.application->routePages());
-        ASSERT_TRUE(shell.show());
-        ASSERT_TRUE(waitUntil([&] { return section->viewModel()->securityService()->isSetUpFinished(); }));
+        ASSERT_NO_FATAL_FAILURE(showSection(context));
         go(SecuritySection::Page::Home);
-    }
-
-    void go(SecuritySection::Page page)
-    {
-        shell.application->router().go(Route::security(Routes::Security::Route::home()));
-        if (page != SecuritySection::Page::Home)
-            section->open(page);
     }
 
     QImage settled(const QString& state)
@@ -82,14 +68,6 @@ protected:
     static QRect sceneRect(const QQuickItem* item)
     {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
-    }
-
-    void TearDown() override
-    {
-        // The page goes before the section it shows.
-        shell.application->router().go(Route::dashboard(Routes::Dashboard::home()));
-        processEventsFor(std::chrono::milliseconds(300));
-        section.reset();
     }
 
     // Waits until the named item shows `text` in its `property`.
@@ -135,10 +113,6 @@ protected:
         return count;
     }
 
-    ShellHarness shell;
-    std::shared_ptr<GatedMalwareScanner> scanner = std::make_shared<GatedMalwareScanner>();
-    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
-    std::unique_ptr<SecuritySection> section;
 };
 
 } // namespace
