@@ -29,6 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(showSection(contextWith(scanner, analytics)));
+        ASSERT_NO_FATAL_FAILURE(activate());
         SecurityViewModel* security = section->viewModel();
         scanner->scanResults = {FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/invoice.pdf.exe")),
                                 FakeMalwareScanner::detection(QStringLiteral("/home/user/Downloads/setup-crack.com"))};

@@ -33,6 +33,7 @@ protected:
         SecurityContext context = contextWith(scanner, analytics);
         context.lastDefinitionsUpdate = [] { return std::optional<Date>(Date::fromUnixSeconds(1'773'000'000)); };
         ASSERT_NO_FATAL_FAILURE(showSection(context));
+        ASSERT_NO_FATAL_FAILURE(activate());
         go();
         keyboard = std::make_unique<DisplayKeyboard>(*shell.window());
     }

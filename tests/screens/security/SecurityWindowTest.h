@@ -15,8 +15,8 @@
 // whose scans wait for the test: what the Security window tests share.
 class SecurityWindowTest : public testing::Test {
 protected:
-    // Installs the section made of `context`, shows the window active (keys
-    // and clicks reach it) and waits until the section has set itself up.
+    // Installs the section made of `context`, shows the window and waits
+    // until the section has set itself up.
     void showSection(const SecurityContext& context)
     {
         section = std::make_unique<SecuritySection>(context, &shell.application->router(),
@@ -24,9 +24,16 @@ protected:
                                                     &shell.application->navigationPreferences());
         section->registerWith(shell.application->routePages());
         ASSERT_TRUE(shell.show());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return section->viewModel()->securityService()->isSetUpFinished(); }));
+    }
+
+    // Makes the window the active one, so that keys go to it. Only on a
+    // display of the test's own: on the shared one, another test's window
+    // can be given the focus at any time.
+    void activate()
+    {
         shell.window()->requestActivate();
         ASSERT_TRUE(testsupport::waitUntil([&] { return shell.window()->isActive(); }));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return section->viewModel()->securityService()->isSetUpFinished(); }));
     }
 
     // The Security home page; another of the section's pages over it.
