@@ -1,5 +1,5 @@
 # vuruvizid_add_test(NAME SOURCES files... [LINKS targets...] [RENDERS|WINDOW] [NO_QT] [ENV k=v...]
-#                    [PATIENCES n] [LABELS labels...] [PROGRAM target])
+#                    [PATIENCES n] [LABELS labels...] [PROGRAM target] [CASES_APART])
 #
 # Adds a group of GoogleTest cases to its area's test program: one program per
 # folder of tests/ (tests/screens/review is the area "screens_review", its
@@ -15,8 +15,15 @@
 # program's cases when CTest starts (so building runs nothing) and run alone,
 # with the group's ENV and LABELS and a time limit of PATIENCES of the test
 # kit's patience (vuruvizid_test_time_limit; with VURUVIZID_TEST_EACH_CASE off,
-# the group is one test, "NAME"). A group's cases are those of the
-# suites its own sources define, so a suite belongs to one group of an area.
+# the group is one test, "NAME", unless the group asks for CASES_APART). A
+# group's cases are those of the suites its own sources define, so a suite
+# belongs to one group of an area.
+#
+# CASES_APART: the group's cases spend their time waiting, not computing (a
+# real program paced to the second, a lock held for its whole wait), so even
+# where groups are one test each case is its own and they wait side by side.
+# In one process they waited one after the other, and such a group came last
+# in the sanitizer run by minutes.
 #
 # Tests that draw nothing run on Qt's offscreen platform. RENDERS groups grab
 # pixels, so they run with the xcb platform and Mesa's software OpenGL on one
@@ -65,9 +72,9 @@ function(_vuruvizid_area_is_tested out_var)
   endif()
 endfunction()
 
-# Cases a group run leaves out (GoogleTest patterns, ":" between them), each
+# Cases a tree's run leaves out (GoogleTest patterns, ":" between them), each
 # with its reason where the preset sets it.
-set(VURUVIZID_TEST_CASES_LEFT_OUT "" CACHE STRING "Cases the group runs leave out")
+set(VURUVIZID_TEST_CASES_LEFT_OUT "" CACHE STRING "Cases the tree's run leaves out")
 
 # The test kit's patience (tests/support/Patience.h): how long a test waits for
 # something it expects before it takes the silence for a hang. A slow or shared
@@ -257,9 +264,6 @@ endfunction()
 # every case came to half of the run's processor time. A group's cases run one
 # after the other, so its time limit covers several cases' limits.
 function(_vuruvizid_add_group_test name program filter environment timeout labels fixtures)
-  if(VURUVIZID_TEST_CASES_LEFT_OUT)
-    string(APPEND filter "-${VURUVIZID_TEST_CASES_LEFT_OUT}")
-  endif()
   add_test(NAME ${name} COMMAND ${program} --gtest_filter=${filter})
   math(EXPR group_timeout "${timeout} * 4")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${group_timeout})
@@ -272,7 +276,7 @@ function(_vuruvizid_add_group_test name program filter environment timeout label
 endfunction()
 
 function(vuruvizid_add_test name)
-  cmake_parse_arguments(ARG "RENDERS;WINDOW;NO_QT" "PATIENCES;PROGRAM" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "RENDERS;WINDOW;NO_QT;CASES_APART" "PATIENCES;PROGRAM" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
   set(drawing_group_named FALSE)
   if(name IN_LIST VURUVIZID_TEST_DRAWING_GROUPS)
     set(drawing_group_named TRUE)
@@ -310,6 +314,9 @@ function(vuruvizid_add_test name)
     message(FATAL_ERROR "${name}: its sources define no test suite")
   endif()
   _vuruvizid_claim_suites(${program} ${name} "${filter}")
+  if(VURUVIZID_TEST_CASES_LEFT_OUT)
+    string(APPEND filter "-${VURUVIZID_TEST_CASES_LEFT_OUT}")
+  endif()
 
   set(environment "TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TEST_BINARY_DIR=${PROJECT_BINARY_DIR}" ${ARG_ENV})
   set(fixtures)
@@ -332,7 +339,7 @@ function(vuruvizid_add_test name)
   endif()
   vuruvizid_test_time_limit(time_limit ${ARG_PATIENCES})
 
-  if(NOT VURUVIZID_TEST_EACH_CASE)
+  if(NOT VURUVIZID_TEST_EACH_CASE AND NOT ARG_CASES_APART)
     _vuruvizid_add_group_test(${name} ${program} "${filter}" "${environment}" ${time_limit} "${ARG_LABELS}"
                               "${fixtures}")
     return()
